@@ -1,0 +1,77 @@
+#include "driver/program.h"
+
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "driver/getarg.h"
+#include "driver/initialisation.h"
+#include "driver/program_state.h"
+#include "driver/run_end_time.h"
+#include "driver/stop.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "platform/args.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+
+void run_program() {
+  const ClockReading start_time = clock_now();
+  const std::string program = kProgramName;
+
+  if (int status = unit_open(IOUT, program + ".out", FileStatus::kReplace, FileAction::kWrite)) {
+    console_write_line(" File open failed--status = " + edit_I(status, 6));
+    UTL_STOP();
+  }
+  write_line(IOUT, std::string(20, ' ') + "Output from program " + program);
+  write_line(IOUT, std::string(80, '-'));
+
+  std::string input_name;
+  UTL_GETARG(input_name);
+  if (is_blank(input_name)) {
+    console_write_line(" Enter name of input file:");
+    console_read_line(input_name);
+    if (input_name.size() > 2000) input_name.resize(2000);
+  }
+  if (is_blank(input_name)) UTL_STOP("No input file entered");
+  input_name = trim(input_name);
+
+  if (int status = unit_open(IN, input_name, FileStatus::kOld, FileAction::kRead)) {
+    console_write_line(" File open failed--status = " + edit_I(status, 6));
+    UTL_STOP();
+  }
+  write_line(IOUT, "");
+  write_line(IOUT, " Reading input from file: " + input_name);
+
+  run_initialisation();
+  run_control_loop();
+
+  run_clean_up();
+  write_line(IOUT, "");
+  write_line(IOUT, " Normal termination of " + program);
+  write_line(0, "");
+  write_line(0, " Normal termination of " + program);
+  UTL_RUN_END_TIME(start_time, IOUT);
+  mark_normal_termination();
+  UTL_STOP();
+}
+
+int program_main(int argc, char** argv) {
+  args_set(argc, argv);
+  try {
+    run_program();
+  } catch (const StopRequest&) {
+  } catch (const std::exception& failure) {
+    // No path should get here; when one does, keep what was written.
+    console_write_line(std::string(" Unexpected failure: ") + failure.what());
+  }
+  unit_close_all();
+  console_flush();
+  return normal_termination() ? 0 : 1;
+}
+
+}  // namespace kalvorin

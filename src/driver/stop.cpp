@@ -1,0 +1,85 @@
+#include "driver/stop.h"
+
+#include <algorithm>
+
+#include "input/text_util.h"
+#include "platform/console.h"
+#include "platform/output.h"
+
+namespace kalvorin {
+
+std::string ERROR_TEXT;
+
+namespace {
+bool g_normal_termination = false;
+}
+
+void set_error_text(std::string_view text) {
+  ERROR_TEXT.assign(text.substr(0, std::min(text.size(), kErrorTextLength)));
+}
+
+void UTL_STOP(std::string_view msg, std::optional<int> iunit) {
+  if (!is_blank(ERROR_TEXT)) UTL_PRINT_ERROR_TEXT(iunit);
+  if (!is_blank(msg)) {
+    int target = iunit.value_or(0);
+    write_line(target, "");
+    write_line(target, msg);
+  }
+  throw StopRequest{};
+}
+
+void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit, std::string_view errflag,
+                          std::string_view blankbefore, std::string_view blankafter) {
+  if (is_blank(ERROR_TEXT)) return;
+  int target = iunit.has_value() && *iunit >= 1 ? *iunit : 0;
+  constexpr std::size_t kWidth = 78;
+
+  std::string text = trim_right(ERROR_TEXT);
+  if (text[0] != ' ') text.insert(0, " ");
+  if (same_upper(blankbefore, "YES")) write_line(target, "");
+  if (same_upper(errflag, "YES")) text = " Error: " + text;
+
+  // Continuation lines are indented one past the first non-blank column of
+  // the first 20; a text blank there keeps the smallest indent that fits.
+  std::size_t first = text.find_first_not_of(' ');
+  std::size_t indent = (first == std::string::npos || first >= 20) ? 1 : first + 2;
+  const std::size_t length = text.size();
+
+  bool ok = true;
+  std::size_t pos = 0;
+  std::size_t allotment = kWidth;
+  std::string prefix;
+  while (pos < length && ok) {
+    std::size_t end = pos + allotment;
+    if (end >= length) {
+      end = length;
+    } else {
+      // Break after the last blank of the allotment that follows a word, so
+      // that no word is split; the indent blanks are no break point.
+      std::size_t word = text.find_first_not_of(' ', pos);
+      std::size_t blank = text.rfind(' ', end - 1);
+      if (word < end && blank != std::string::npos && blank > word) end = blank + 1;
+    }
+    ok = write_line(target, prefix + trim_right(text.substr(pos, end - pos)));
+    pos = end;
+    prefix.assign(indent, ' ');
+    allotment = kWidth - indent;
+  }
+  if (!ok) {
+    // The error text cannot be printed where asked; give it to the console.
+    ERROR_TEXT.clear();
+    throw StopRequest{};
+  }
+  if (same_upper(blankafter, "YES")) write_line(target, "");
+}
+
+void UTL_PROGRAMMER_ERROR(std::string_view name) {
+  console_write_line("");
+  console_write_line(" *** PROGRAMMING ERROR CALLING SUBROUTINE " + std::string(name) + " ***");
+  UTL_STOP();
+}
+
+void mark_normal_termination() { g_normal_termination = true; }
+bool normal_termination() { return g_normal_termination; }
+
+}  // namespace kalvorin

@@ -1,0 +1,42 @@
+// The program-wide failure convention: the pending error text, the stop
+// that unwinds to main, and the printer of error texts.
+#ifndef KALVORIN_DRIVER_STOP_H_
+#define KALVORIN_DRIVER_STOP_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kalvorin {
+
+// Longest error text kept.
+inline constexpr std::size_t kErrorTextLength = 2000;
+
+// Pending error message; blank when there is none.
+extern std::string ERROR_TEXT;
+
+// Replaces ERROR_TEXT, cut to its length.
+void set_error_text(std::string_view text);
+
+// Thrown by UTL_STOP; main catches it, closes every unit and exits.
+struct StopRequest {};
+
+// Prints any pending error text (to IUNIT, else the console), then MSG after
+// an empty line, then stops the program. Never returns.
+[[noreturn]] void UTL_STOP(std::string_view msg = {}, std::optional<int> iunit = {});
+
+// Prints ERROR_TEXT wrapped to 78 columns. The flags are compared with "YES"
+// without regard to case.
+void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit = {}, std::string_view errflag = {},
+                          std::string_view blankbefore = {}, std::string_view blankafter = {});
+
+// Reports a wrong call between routines and stops.
+[[noreturn]] void UTL_PROGRAMMER_ERROR(std::string_view name);
+
+// Set by the driver just before its final stop, so that main exits with 0.
+void mark_normal_termination();
+bool normal_termination();
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_DRIVER_STOP_H_

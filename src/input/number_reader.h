@@ -1,0 +1,20 @@
+// Strict readers of numbers written in text fields, as a Fortran formatted
+// read takes them: a field that does not read is an error, never a silent 0.
+#ifndef KALVORIN_INPUT_NUMBER_READER_H_
+#define KALVORIN_INPUT_NUMBER_READER_H_
+
+#include <string_view>
+
+namespace kalvorin {
+
+// Real field without implied decimals: blanks ignored, optional sign, digits
+// with an optional decimal point, optional exponent introduced by E or D (or
+// a bare signed exponent). A field of blanks reads as 0.
+bool read_real_field(std::string_view field, double& value);
+
+// Integer field: blanks ignored, optional sign and digits; blanks read as 0.
+bool read_integer_field(std::string_view field, int& value);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_INPUT_NUMBER_READER_H_

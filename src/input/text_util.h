@@ -1,0 +1,35 @@
+// Small text helpers shared by every subsystem.
+#ifndef KALVORIN_INPUT_TEXT_UTIL_H_
+#define KALVORIN_INPUT_TEXT_UTIL_H_
+
+#include <string>
+#include <string_view>
+
+namespace kalvorin {
+
+// True when `text` holds nothing but blanks.
+bool is_blank(std::string_view text);
+
+// `text` without trailing blanks.
+std::string trim_right(std::string_view text);
+std::string_view trim_right_view(std::string_view text);
+
+// `text` without leading and trailing blanks.
+std::string trim(std::string_view text);
+
+// Letters a-z and A-Z converted; nothing else changes.
+std::string to_upper(std::string_view text);
+std::string to_lower(std::string_view text);
+
+// Equal without regard to case and trailing blanks.
+bool same_upper(std::string_view a, std::string_view b);
+
+// `text` cut to `width` characters and blank-padded to it.
+std::string fit(std::string_view text, std::size_t width);
+
+// `text` right-aligned in `width` columns (not cut).
+std::string right_align(std::string_view text, std::size_t width);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_INPUT_TEXT_UTIL_H_

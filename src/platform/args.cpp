@@ -1,0 +1,22 @@
+#include "platform/args.h"
+
+#include <vector>
+
+namespace kalvorin {
+namespace {
+std::vector<std::string>& arguments() {
+  static std::vector<std::string> values;
+  return values;
+}
+}  // namespace
+
+void args_set(int argc, char** argv) {
+  arguments().assign(argv, argv + argc);
+}
+
+std::string args_get(int n) {
+  if (n < 1 || n >= static_cast<int>(arguments().size())) return {};
+  return arguments()[n];
+}
+
+}  // namespace kalvorin

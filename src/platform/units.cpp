@@ -1,0 +1,178 @@
+// The unit table over C stdio streams.
+#include "platform/units.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace kalvorin {
+namespace {
+
+// Codes for failures the system has no errno for.
+constexpr int kBadUnit = 9001;
+constexpr int kUnitInUse = 9002;
+constexpr int kIsDirectory = EISDIR;
+
+struct OpenFile {
+  std::string name;
+  std::FILE* stream = nullptr;
+  FileAction action = FileAction::kRead;
+  bool scratch = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  long line_number = 0;
+  long last_line_start = -1;  // stream offset of the last line read
+  std::vector<char> buffer;   // stdio buffer for written units
+};
+
+std::vector<std::unique_ptr<OpenFile>>& table() {
+  static std::vector<std::unique_ptr<OpenFile>> units(kMaxUnit + 1);
+  return units;
+}
+
+OpenFile* find(int unit) {
+  if (unit < 0 || unit > kMaxUnit) return nullptr;
+  return table()[unit].get();
+}
+
+const std::string kNoName;
+
+}  // namespace
+
+int unit_open(int unit, const std::string& name, FileStatus status, FileAction action) {
+  if (unit < 0 || unit > kMaxUnit) return kBadUnit;
+  if (table()[unit]) return kUnitInUse;
+
+  auto file = std::make_unique<OpenFile>();
+  file->action = action;
+  std::string path = name;
+  if (status == FileStatus::kScratch) {
+    char pattern[] = "kalvorin_scratch_XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd < 0) return errno;
+    close(fd);
+    path = pattern;
+    file->scratch = true;
+  }
+
+  struct stat info {};
+  bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && S_ISDIR(info.st_mode)) return kIsDirectory;
+  if (status == FileStatus::kOld && !exists) return ENOENT;
+  if (status == FileStatus::kNew && exists) return EEXIST;
+
+  const char* mode = "r";
+  if (action == FileAction::kWrite) {
+    mode = "w";
+  } else if (!exists) {
+    // Reading a file that does not exist yet: UNKNOWN and NEW create it empty.
+    std::FILE* created = std::fopen(path.c_str(), "w");
+    if (!created) return errno;
+    std::fclose(created);
+  }
+  errno = 0;
+  file->stream = std::fopen(path.c_str(), mode);
+  if (!file->stream) return errno ? errno : EIO;
+  if (action == FileAction::kWrite) {
+    file->buffer.resize(1 << 16);
+    std::setvbuf(file->stream, file->buffer.data(), _IOFBF, file->buffer.size());
+  }
+  if (fstat(fileno(file->stream), &info) == 0) {
+    file->device = info.st_dev;
+    file->inode = info.st_ino;
+  }
+  file->name = file->scratch ? path : name;
+  table()[unit] = std::move(file);
+  return 0;
+}
+
+void unit_close(int unit, bool delete_file) {
+  OpenFile* file = find(unit);
+  if (!file) return;
+  std::fclose(file->stream);
+  if (delete_file || file->scratch) std::remove(file->name.c_str());
+  table()[unit].reset();
+}
+
+void unit_close_all() {
+  for (int unit = 0; unit <= kMaxUnit; ++unit) unit_close(unit);
+}
+
+bool unit_is_open(int unit) { return find(unit) != nullptr; }
+
+const std::string& unit_file_name(int unit) {
+  OpenFile* file = find(unit);
+  return file ? file->name : kNoName;
+}
+
+long unit_line_number(int unit) {
+  OpenFile* file = find(unit);
+  return file ? file->line_number : 0;
+}
+
+ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length) {
+  line.clear();
+  OpenFile* file = find(unit);
+  if (!file || file->action != FileAction::kRead) return ReadStatus::kError;
+  std::FILE* in = file->stream;
+  long start = std::ftell(in);
+  int c = getc_unlocked(in);
+  if (c == EOF) return std::ferror(in) ? ReadStatus::kError : ReadStatus::kEnd;
+  while (c != EOF && c != '\n') {
+    if (line.size() < max_length + 1) line.push_back(static_cast<char>(c));
+    c = getc_unlocked(in);
+  }
+  if (std::ferror(in)) return ReadStatus::kError;
+  // A line end written as CR LF reads the same as LF alone.
+  if (!line.empty() && line.back() == '\r' && line.size() <= max_length + 1) line.pop_back();
+  if (line.size() > max_length) line.resize(max_length);
+  file->last_line_start = start;
+  ++file->line_number;
+  return ReadStatus::kOk;
+}
+
+bool unit_backspace(int unit) {
+  OpenFile* file = find(unit);
+  if (!file || file->last_line_start < 0) return false;
+  if (std::fseek(file->stream, file->last_line_start, SEEK_SET) != 0) return false;
+  file->last_line_start = -1;
+  --file->line_number;
+  return true;
+}
+
+bool unit_write_line(int unit, std::string_view text) {
+  OpenFile* file = find(unit);
+  if (!file || file->action != FileAction::kWrite) return false;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
+    return false;
+  return std::fputc('\n', file->stream) != EOF;
+}
+
+void unit_flush(int unit) {
+  OpenFile* file = find(unit);
+  if (file) std::fflush(file->stream);
+}
+
+int unit_holding_file(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) return -1;
+  for (int unit = 0; unit <= kMaxUnit; ++unit) {
+    OpenFile* file = table()[unit].get();
+    if (file && file->device == info.st_dev && file->inode == info.st_ino) return unit;
+  }
+  return -1;
+}
+
+bool file_exists(const std::string& name) {
+  struct stat info {};
+  return !name.empty() && stat(name.c_str(), &info) == 0;
+}
+
+bool file_delete(const std::string& name) { return std::remove(name.c_str()) == 0; }
+
+}  // namespace kalvorin

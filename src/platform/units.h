@@ -1,0 +1,67 @@
+// The unit table: every open file of the run, addressed by its unit number.
+// Unit 9 is the main input file and unit 10 the main output file; all other
+// numbers come from the allocators of the line primitives.
+#ifndef KALVORIN_PLATFORM_UNITS_H_
+#define KALVORIN_PLATFORM_UNITS_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kalvorin {
+
+// Highest unit number the table can hold.
+inline constexpr int kMaxUnit = 1000;
+
+enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown };
+enum class FileAction { kRead, kWrite };
+
+// Result of a line read.
+enum class ReadStatus { kOk, kEnd, kError };
+
+// Opens `name` on `unit`. Returns 0 on success, otherwise the system's error
+// number (or a positive code of our own for a unit out of range, already
+// open, or a directory).
+int unit_open(int unit, const std::string& name, FileStatus status, FileAction action);
+
+// Closes `unit`, keeping the file unless `delete_file` is true (scratch files
+// are always deleted). Closing a unit that is not open does nothing.
+void unit_close(int unit, bool delete_file = false);
+
+// Flushes and closes every open unit; used at the end of the process.
+void unit_close_all();
+
+bool unit_is_open(int unit);
+
+// Name the file was opened under; empty when the unit is not open.
+const std::string& unit_file_name(int unit);
+
+// Number of the last line read from `unit` (0 before the first read).
+long unit_line_number(int unit);
+
+// Reads the next line into `line` without its line end (a carriage return
+// before the newline is dropped), cut to `max_length` characters.
+ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length);
+
+// Steps back so that the last line read is read again. Only one step back
+// is remembered. Returns false when there is nothing to step back over.
+bool unit_backspace(int unit);
+
+// Writes one line and its line end. Returns false on failure.
+bool unit_write_line(int unit, std::string_view text);
+
+// Flushes a written unit to the file system.
+void unit_flush(int unit);
+
+// Unit open on the same file as `name`, or -1.
+int unit_holding_file(const std::string& name);
+
+// True when `name` is an existing file system entry.
+bool file_exists(const std::string& name);
+
+// Deletes a file; returns false when it could not be deleted.
+bool file_delete(const std::string& name);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_PLATFORM_UNITS_H_

@@ -1,0 +1,94 @@
+#include "test_util.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "platform/console.h"
+#include "platform/units.h"
+
+namespace kalvorin::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "kalvorin_test_XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+  previous_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+
+void write_file(const std::string& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::vector<std::string> lines;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+ProcessResult run_process(const std::string& command, const std::string& input) {
+  write_file(".stdin", input);
+  std::string full = "(" + command + ") < .stdin 2>&1";
+  ProcessResult result;
+  std::FILE* pipe = popen(full.c_str(), "r");
+  if (!pipe) return result;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  int status = pclose(pipe);
+  result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::remove(".stdin");
+  return result;
+}
+
+std::string mask_clock_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::string out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("Run end date and time") != std::string::npos ||
+        line.find("Elapsed run time:") != std::string::npos) {
+      for (char& c : line)
+        if (c >= '0' && c <= '9') c = '#';
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+void reset_program_state() {
+  console_flush();
+  unit_close_all();
+  ERROR_TEXT.clear();
+  VERBOSE = 3;
+  NCOVMAT = 0;
+  OUTNAME.clear();
+  DERIVATIVES_INTERFACE_FILE.clear();
+}
+
+}  // namespace kalvorin::testing

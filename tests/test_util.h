@@ -1,0 +1,51 @@
+// Shared fixtures for the unit and end-to-end tests: a temporary directory,
+// small files, running a program and capturing its output.
+#ifndef KALVORIN_TESTS_TEST_UTIL_H_
+#define KALVORIN_TESTS_TEST_UTIL_H_
+
+#include <string>
+#include <vector>
+
+namespace kalvorin::testing {
+
+// A fresh directory that the test works in; removed with its contents on
+// destruction. The process's working directory is changed to it and back.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Path of `name` inside the directory.
+  std::string file(const std::string& name) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+void write_file(const std::string& path, const std::string& contents);
+std::string read_file(const std::string& path);
+std::vector<std::string> read_lines(const std::string& path);
+
+struct ProcessResult {
+  int exit_status = -1;
+  std::string output;  // standard output and standard error together
+};
+
+// Runs `command` through /bin/sh in the current directory, with `input` on
+// its standard input.
+ProcessResult run_process(const std::string& command, const std::string& input = "");
+
+// Replaces the digits of the run-end date and elapsed-time lines by '#', so
+// that outputs of different runs compare equal.
+std::string mask_clock_lines(const std::string& text);
+
+// Closes every unit and resets the program-wide state between unit tests.
+void reset_program_state();
+
+}  // namespace kalvorin::testing
+
+#endif  // KALVORIN_TESTS_TEST_UTIL_H_
