@@ -1,0 +1,68 @@
+// Filters that turn keyitem values of a block into typed variables, group
+// defaults, merges, name checks and the echo of a chain.
+#ifndef KALVORIN_INPUT_FILTERS_H_
+#define KALVORIN_INPUT_FILTERS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/key_item_list.h"
+
+namespace kalvorin {
+
+// Single-value filters for KEYITEM of entry LIST (from 1); the target keeps
+// its value when the entry has no such pair. Failures stop the run.
+void UTL_FILTER_I(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  int& ivar, int list = 1);
+void UTL_FILTER_D(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  double& dvar, int list = 1);
+void UTL_FILTER_L(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  bool& lvar, int list = 1);
+// CVAR takes the value cut to CVAR_LENGTH characters.
+void UTL_FILTER_C(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  std::string& cvar, int list = 1, std::size_t cvar_length = kValueLength);
+
+// List filters: KEYITEM of every entry into ARRAY (NDIM elements); entry
+// FIRSTLIST+k goes to element START+k (both from 1). NERR counts values that
+// do not convert.
+void UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<int>& iarray, int& noverflow, int start = 1,
+                      int firstlist = 1);
+void UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<double>& darray, int& noverflow, int start = 1,
+                      int firstlist = 1);
+void UTL_FILTERLIST_L(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<bool>& larray, int& noverflow, int start = 1,
+                      int firstlist = 1);
+void UTL_FILTERLIST_C(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<std::string>& carray, int& noverflow, int start = 1,
+                      int firstlist = 1, std::size_t carray_length = kValueLength);
+
+// Inserts the pairs of each item's group entry after the item's first pair.
+void UTL_GROUPLIST(std::string_view defgroup, const KeyItemListPtr& grouphead, int iout,
+                   const KeyItemListPtr& itemhead, int ngroups, int nitems);
+
+// Links the pairs of each source entry behind the target entry of the same
+// first value.
+void UTL_MERGELIST(std::string_view targetlabel, std::string_view sourcelabel,
+                   const KeyItemListPtr& targethead, const KeyItemListPtr& sourcehead, int iout);
+
+// Shifts each name left and stops after reporting every name that breaks
+// the naming rule.
+void UTL_CHECK_NAMES(int iout, int n, std::vector<std::string>& names);
+
+// MODE "lo" or "hi"; anything else is a programming error.
+void UTL_CASETRANS(std::string& text, std::string_view mode);
+
+// Looks for NAME (turned to upper case in place) among the first N NAMES,
+// starting at IHINT; NOTFOUND 0 when found (IHINT its index), else 1.
+void UTL_FINDNAME(int& notfound, int n, int& ihint, const std::vector<std::string>& names,
+                  std::string& name);
+
+// Echo of every entry of the chain.
+void UTL_WRITELIST(const KeyItemListPtr& head, int iout);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_INPUT_FILTERS_H_

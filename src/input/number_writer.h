@@ -1,0 +1,24 @@
+// The number writer: a value into a field of given width with as many
+// significant digits as fit, and the value the written text represents.
+#ifndef KALVORIN_INPUT_NUMBER_WRITER_H_
+#define KALVORIN_INPUT_NUMBER_WRITER_H_
+
+#include <string>
+
+namespace kalvorin {
+
+// IFAIL 0 success; 1 and 2 exponent beyond the single or double protocol;
+// 3 does not fit in NW; -1, -2, -3 unusable texts. WORD holds the text
+// (left-aligned, no padding); TVAL the read-back value. PRECPR 0, 1 or 2.
+// WORD_LENGTH is the length of the caller's text (23 or 25 in this system).
+void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, double& tval,
+                int nopoint, int word_length = 25);
+
+// IVAL left-aligned in a field of min(TEXT_LENGTH, 30, NMAX) characters;
+// "#" characters filling the field when it does not fit. The result has
+// no trailing blanks.
+std::string UTL_INT2TEXT(long long ival, std::size_t text_length = 30, int nmax = 30);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_INPUT_NUMBER_WRITER_H_
