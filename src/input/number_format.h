@@ -11,6 +11,9 @@ namespace kalvorin {
 std::string edit_I(long long value, int w);
 void append_I(std::string& out, long long value, int w);
 
+// Gw.d: the general real edit.
+std::string edit_G(double value, int w, int d, int scale = 0);
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_INPUT_NUMBER_FORMAT_H_
