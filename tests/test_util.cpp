@@ -12,6 +12,8 @@
 
 #include "driver/program_state.h"
 #include "driver/stop.h"
+#include "model/model_commands.h"
+#include "model/model_interface.h"
 #include "platform/console.h"
 #include "platform/units.h"
 
@@ -89,6 +91,8 @@ void reset_program_state() {
   NCOVMAT = 0;
   OUTNAME.clear();
   DERIVATIVES_INTERFACE_FILE.clear();
+  reset_model_interface();
+  BAS_CLN();
 }
 
 }  // namespace kalvorin::testing
