@@ -203,6 +203,22 @@ TEST_F(ExtractionTest, LaterCallsRunTheCompiledSetOnNewOutput) {
   EXPECT_EQ(r.values, (std::vector<double>{10, 20}));
 }
 
+TEST_F(ExtractionTest, ExtractionsAreListedFromVerbose4) {
+  add_file("vif ~\nl1 !a! !b!\n", "1.5 -0.000123\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  VERBOSE = 4;
+  testing::CapturedOutput out;
+  ASSERT_EQ(extract().ifail, 0);
+  // Values in G12.5 from column 30.
+  EXPECT_EQ(out.text(),
+            "\n"
+            " Extractions are printed because Verbose is > 3\n"
+            " \"Extracted Item Name\"     \"Extracted Value\"\n"
+            "  A                            1.5000    \n"
+            "  B                          -0.12300E-03\n"
+            "\n");
+}
+
 TEST_F(ExtractionTest, FilesAreReadInListOrderWithTheirOwnDelimiters) {
   add_file("vif ~\n~A=~ !a!\n", "A= 1\n", "a.ins", "a.out", "OBS");
   add_file("VIF    %\n%B=% !b!\n", "B= 2\n", "b.ins", "b.out", "obs");

@@ -125,6 +125,8 @@ TEST_F(TemplateTest, ValuesAreRightAlignedInEverySpaceOfTheirParameter) {
   EXPECT_DOUBLE_EQ(values[0], 123.456);
   EXPECT_DOUBLE_EQ(values[1], 2.0);
   EXPECT_EQ(model_interface().parameter_value_text[0], "123.45600");
+  // In no template: width 1000, cut to the 15 characters of the protocol.
+  EXPECT_EQ(model_interface().parameter_value_text[2], "5.0000000E-01");
 }
 
 TEST_F(TemplateTest, ValuesTakeWhatTheirNarrowestSpaceHolds) {
