@@ -1,6 +1,7 @@
 #include "input/number_reader.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -23,47 +24,78 @@ std::string squeeze(std::string_view field) {
 }  // namespace
 
 bool read_real_field(std::string_view field, double& value) {
-  std::string text = squeeze(field);
-  if (text.empty()) {
+  // The number is rebuilt, every character checked, in the form that
+  // from_chars takes; model output files hold hundreds of thousands of
+  // numbers, so short fields are rebuilt on the stack.
+  char stack[64];
+  std::string heap;
+  char* normal = stack;
+  if (field.size() + 2 > sizeof stack) {
+    heap.resize(field.size() + 2);
+    normal = heap.data();
+  }
+  std::size_t n = 0;
+  std::size_t i = 0;
+  const std::size_t size = field.size();
+  auto skip_blanks = [&] {
+    while (i < size && field[i] == ' ') ++i;
+  };
+  skip_blanks();
+  if (i == size) {
     value = 0.0;
     return true;
   }
-  // Rebuild the number in the form strtod takes, checking every character.
-  std::string normal;
-  std::size_t i = 0;
-  if (text[i] == '+' || text[i] == '-') normal.push_back(text[i++]);
-  std::size_t mantissa_digits = 0;
-  while (i < text.size() && is_digit(text[i])) {
-    normal.push_back(text[i++]);
-    ++mantissa_digits;
+  if (field[i] == '+' || field[i] == '-') {
+    if (field[i] == '-') normal[n++] = '-';
+    ++i;
   }
-  if (i < text.size() && text[i] == '.') {
-    normal.push_back(text[i++]);
-    while (i < text.size() && is_digit(text[i])) {
-      normal.push_back(text[i++]);
+  std::size_t mantissa_digits = 0;
+  bool point = false;
+  for (; i < size; ++i) {
+    char c = field[i];
+    if (c == ' ') continue;
+    if (is_digit(c)) {
+      normal[n++] = c;
       ++mantissa_digits;
+    } else if (c == '.' && !point) {
+      normal[n++] = c;
+      point = true;
+    } else {
+      break;
     }
   }
   if (mantissa_digits == 0) return false;
-  if (i < text.size()) {
-    char c = text[i];
+  if (i < size) {
+    char c = field[i];
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
       ++i;
     } else if (c != '+' && c != '-') {
       return false;
     }
-    normal.push_back('e');
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal.push_back(text[i++]);
+    normal[n++] = 'e';
+    skip_blanks();
+    if (i < size && (field[i] == '+' || field[i] == '-')) {
+      if (field[i] == '-') normal[n++] = '-';
+      ++i;
+    }
     std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) {
-      normal.push_back(text[i++]);
+    for (; i < size; ++i) {
+      if (field[i] == ' ') continue;
+      if (!is_digit(field[i])) return false;
+      normal[n++] = field[i];
       ++exponent_digits;
     }
-    if (exponent_digits == 0 || i != text.size()) return false;
+    if (exponent_digits == 0) return false;
   }
-  errno = 0;
-  double result = std::strtod(normal.c_str(), nullptr);
-  if (std::isinf(result)) return false;
+  double result = 0.0;
+  auto [end, error] = std::from_chars(normal, normal + n, result);
+  if (error != std::errc() || end != normal + n) {
+    // Out of range: an overflow is no number, an underflow reads as strtod
+    // rounds it.
+    normal[n] = '\0';
+    result = std::strtod(normal, nullptr);
+    if (std::isinf(result)) return false;
+  }
   value = result;
   return true;
 }

@@ -86,15 +86,17 @@ class Extractor {
     for (int i = 0; i < nlines;) {
       std::string_view text = stored_line(i);
       if (text.size() > kInstructionBufferLength) over_long(text);
-      instruction_.assign(text);
       LineResult result = execute_line(i);
-      if (result == LineResult::kFailed) return fail();
+      if (result == LineResult::kFailed) {
+        // The caller sees the instruction that failed, cut to its buffer.
+        if (!no_instruction_) instruction_.assign(text);
+        return fail();
+      }
       i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
     }
     if (compiling) {
       for (int k = 0; k < ndep; ++k) {
         if (referenced_[k]) continue;
-        instruction_.clear();
         set_error_text(kHeader + "extract-value \"" + trim_right(obsnam_[k]) +
                        "\" not referenced in the user-supplied instruction set.");
         return fail();
@@ -333,7 +335,7 @@ class Extractor {
       if (attempt == kOpenAttempts) break;
     }
     unit_ = -1;
-    instruction_.clear();
+    no_instruction_ = true;
     return error("cannot open model output file " + shown(current_file()) + ".");
   }
 
@@ -347,7 +349,7 @@ class Extractor {
     if (status == ReadStatus::kEnd)
       return error("unexpected end to model output file " + shown(current_file()) + ".");
     if (status == ReadStatus::kError) {
-      instruction_.clear();
+      no_instruction_ = true;
       set_error_text("Unable to read model output file " + shown(current_file()) + ".");
       return false;
     }
@@ -519,6 +521,7 @@ class Extractor {
   const std::vector<bool>& read_category_;
   std::vector<double>& simval_;
   std::string& instruction_;
+  bool no_instruction_ = false;  // a failure that returns no instruction
   bool echo_;
 
   NameSearch names_;

@@ -45,11 +45,14 @@ void write_echo(int iout) {
   write_line(iout, " ECHO MODEL COMMAND LINES:");
   write_line(iout, "");
   write_line(iout, " Command ID    Purpose       Command Line");
-  write_line(iout, " " + std::string(12, '-') + "  " + std::string(12, '-') + "  " +
-                       std::string(50, '-'));
+  std::string underline(" ");
+  underline.append(12, '-').append(2, ' ').append(12, '-').append(2, ' ').append(50, '-');
+  write_line(iout, underline);
   for (const ModelCommand& c : state().commands) {
-    write_line(iout, " " + fit(c.id, 12) + "  " + fit(c.purpose, 12) + "  " +
-                         trim_right(c.command));
+    std::string row(" ");
+    row.append(fit(c.id, 12)).append("  ").append(fit(c.purpose, 12)).append("  ");
+    row.append(trim_right(c.command));
+    write_line(iout, row);
   }
 }
 

@@ -32,6 +32,9 @@ struct ModelInterfaceTable {
   std::vector<std::string> MODINFILE;
   std::vector<std::string> TEMPLATEFILE;
   std::vector<char> parameter_delimiter;  // blank until the template header is read
+  // Parameter of each space of each template, in the order the check met
+  // them: the writer tries these first and searches only when one differs.
+  std::vector<std::vector<int>> template_space_parameters;
   std::vector<std::string> MODOUTFILE;
   std::vector<std::string> INSTRUCTIONFILE;
   std::vector<char> marker_delimiter;     // blank until the instruction header is read

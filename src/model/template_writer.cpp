@@ -32,8 +32,11 @@ struct Space {
 // messages shared by the check and the writer.
 class SpaceScanner {
  public:
-  SpaceScanner(char delimiter, const NameSearch& names, const std::string& file)
-      : delimiter_(delimiter), names_(names), file_(file) {}
+  // EXPECTED, when given, holds the parameter found for each space when the
+  // template was checked.
+  SpaceScanner(char delimiter, const NameSearch& names, const std::string& file,
+               const std::vector<int>* expected = nullptr)
+      : delimiter_(delimiter), names_(names), file_(file), expected_(expected) {}
 
   // Calls `on_space(space, parameter index)` for each space of LINE (line
   // number N); false with ERROR_TEXT set on a malformed space.
@@ -58,11 +61,18 @@ class SpaceScanner {
       if (first == std::string_view::npos)
         return fail("Blank parameter space at line " + number(n) + " of file " + shown(file_) +
                     ".");
-      std::string name = to_upper(trim_right_view(inside.substr(first)).substr(0, kNameLength));
-      int index = names_.find(name, hint_);
-      if (index < 0)
-        return fail("Parameter \"" + name + "\" cited on line " + number(n) +
-                    " of template file " + shown(file_) + " has not been supplied with a value.");
+      std::string_view name = trim_right_view(inside.substr(first)).substr(0, kNameLength);
+      int index = -1;
+      if (expected_ && spaces_ < expected_->size() && names_.matches((*expected_)[spaces_], name)) {
+        index = hint_ = (*expected_)[spaces_];
+      } else {
+        const std::string upper = to_upper(name);
+        index = names_.find(upper, hint_);
+        if (index < 0)
+          return fail("Parameter \"" + upper + "\" cited on line " + number(n) +
+                      " of template file " + shown(file_) + " has not been supplied with a value.");
+      }
+      ++spaces_;
       on_space(Space{a, b}, index);
       p = b + 1;
     }
@@ -79,6 +89,8 @@ class SpaceScanner {
   char delimiter_;
   const NameSearch& names_;
   const std::string& file_;
+  const std::vector<int>* expected_;
+  std::size_t spaces_ = 0;  // spaces met so far in the file
   int hint_ = 0;
 };
 
@@ -112,6 +124,8 @@ bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
     return false;
   }
   mio.parameter_delimiter[i] = line[4];
+  std::vector<int>& found = mio.template_space_parameters[i];
+  found.clear();
   SpaceScanner scanner(line[4], names, file);
   for (long n = 2;; ++n) {
     status = unit_read_line(unit, line, kModelLineLength);
@@ -119,6 +133,7 @@ bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
     bool ok = status == ReadStatus::kOk;
     if (!ok) set_error_text("Unable to read template file " + shown(file) + ".");
     ok = ok && scanner.scan(line, n, [&](const Space& space, int index) {
+      found.push_back(index);
       nw[index] = std::min<int>(nw[index], static_cast<int>(space.close - space.open + 1));
     });
     if (!ok) {
@@ -199,7 +214,11 @@ bool write_model_input(int i, const NameSearch& names) {
     return finish(false);
   }
   const std::vector<std::string>& texts = mio.parameter_value_text;
-  SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl);
+  const std::vector<int>* expected =
+      i < static_cast<int>(mio.template_space_parameters.size())
+          ? &mio.template_space_parameters[i]
+          : nullptr;
+  SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl, expected);
   for (long n = 2;; ++n) {
     ReadStatus status = unit_read_line(in_unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
@@ -271,6 +290,7 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
   }
   ModelInterfaceTable& mio = model_interface();
   mio.parameter_delimiter.assign(mio.MODINFILE.size(), ' ');
+  mio.template_space_parameters.assign(mio.MODINFILE.size(), {});
   const NameSearch names(std::vector<std::string>(apar.begin(), apar.begin() + npt));
   for (int i = 0; i < mio.NMODIN(); ++i) {
     if (!check_template(i, names, nw)) {

@@ -140,6 +140,15 @@ TEST_F(TemplateTest, ValuesTakeWhatTheirNarrowestSpaceHolds) {
   EXPECT_DOUBLE_EQ(values[1], 123.5);
 }
 
+TEST_F(TemplateTest, SpacesThatMovedSinceTheCheckAreStillFound) {
+  use_template("vtf #\n#alpha  # #b      #\n");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  write_file("t.tpl", "vtf #\n#B      # #Alpha  #\n");
+  std::vector<double> values = {1.5, 2.5, 0.0};
+  ASSERT_EQ(write(values), 0) << ERROR_TEXT;
+  EXPECT_EQ(read_file("m.in"), "2.5000000 1.5000000\n");
+}
+
 TEST_F(TemplateTest, ValueThatDoesNotFitStopsBeforeAnyFileIsWritten) {
   use_template("vtf #\n#alpha#\n");
   use_template("vtf #\n#b#\n", "u.tpl", "u.in");
