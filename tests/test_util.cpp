@@ -83,6 +83,12 @@ std::string mask_clock_lines(const std::string& text) {
   return out;
 }
 
+void open_main_input(const std::string& text) {
+  write_file("main.in", text);
+  if (unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0)
+    throw std::runtime_error("cannot open main.in");
+}
+
 void reset_program_state() {
   console_flush();
   unit_close_all();

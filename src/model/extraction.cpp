@@ -76,7 +76,8 @@ class Extractor {
       names_ = NameSearch(std::vector<std::string>(obsnam_.begin(), obsnam_.begin() + ndep));
       referenced_.assign(static_cast<std::size_t>(ndep), false);
     }
-    if (program_.lines.size() != set_.line_start.size()) program_.lines.resize(set_.line_start.size());
+    if (program_.lines.size() != set_.line_start.size())
+      program_.lines.resize(set_.line_start.size());
     if (echo_) {
       write_line(iout_, "");
       write_line(iout_, " Extractions are printed because Verbose is > 3");
@@ -263,8 +264,7 @@ class Extractor {
         std::string_view columns = token.substr(close + 1);
         std::size_t colon = columns.find(':');
         if (colon == std::string_view::npos || !read_count(columns.substr(0, colon), item.c1) ||
-            !read_count(columns.substr(colon + 1), item.c2) || item.c1 < 1 || item.c2 < item.c1)
-        {
+            !read_count(columns.substr(colon + 1), item.c2) || item.c1 < 1 || item.c2 < item.c1) {
           // This message has no blank after its colon.
           set_error_text("Error reading model output file(s):" + cannot_interpret);
           return false;
@@ -460,8 +460,8 @@ class Extractor {
 
   bool non_fixed(const InstructionItem& item) {
     const std::string_view line = current_line();
-    std::size_t start = position_ < length_ ? line.find_first_not_of(' ', position_)
-                                            : std::string_view::npos;
+    std::size_t start =
+        position_ < length_ ? line.find_first_not_of(' ', position_) : std::string_view::npos;
     if (start == std::string_view::npos) return cannot_find(item);
     std::size_t end = line.find(' ', start);
     if (end == std::string_view::npos) end = line.size();

@@ -95,8 +95,8 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
       {"secondary marker after the current position", "~X~ ~=~ !a! ~=~ !b!\n", "=X = 5 = 6\n", 5,
        6},
       {"whitespace", "l1 w w !a! w !b!\n", "1  2 3 4\n", 3, 4},
-      {"tab: the next word starting after the column", "l1 t10 !a! t14 !b!\n",
-       "xxxxxxxx99.5 7 8\n", 0.5, 8},
+      {"tab: the next word starting after the column", "l1 t10 !a! t14 !b!\n", "xxxxxxxx99.5 7 8\n",
+       0.5, 8},
       {"fixed columns", "l1 [a]3:5 [B]6:9\n", "ab1.5  -2.\n", 1.5, -2},
       {"semi-fixed grows to the whole number", "l1 (a)4:5 (b)12:20\n", "  123.5  x  7.25\n", 123.5,
        7.25},
@@ -131,16 +131,19 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
       {"l5 !a!\nl1 !b!\n", "1\n", " unexpected end to model output file out.txt.", "l5 !a!"},
       {"~Q~ !a!\nl1 !b!\n", "1\n2\n", " unexpected end to model output file out.txt.", "~Q~ !a!"},
       {"l1 !a! ~Z~ !b!\n", "1 2\n",
-       " unable to find secondary marker on line 1 of model output file out.txt.", "l1 !a! ~Z~ !b!"},
+       " unable to find secondary marker on line 1 of model output file out.txt.",
+       "l1 !a! ~Z~ !b!"},
       {"l2 !a! w !b!\n", "x\n1\n",
-       " unable to find requested whitespace, or whitespace precedes end of line at line 2 of model "
+       " unable to find requested whitespace, or whitespace precedes end of line at line 2 of "
+       "model "
        "output file out.txt.",
        "l2 !a! w !b!"},
       {"l1 !a! t1 !b!\n", "1.5 2\n",
        " backwards move to tab position not allowed on line 1 of model output file out.txt.",
        "l1 !a! t1 !b!"},
       {"l1 t20 !a! !b!\n", "1.5\n",
-       " tab position beyond end of line at line 1 of model output file out.txt.", "l1 t20 !a! !b!"},
+       " tab position beyond end of line at line 1 of model output file out.txt.",
+       "l1 t20 !a! !b!"},
       {"l1 !a! !b!\n", "1\n",
        " cannot find extract-value \"b\" on line 1 of model output file out.txt.", "l1 !a! !b!"},
       {"l1 !a! !dum! !b!\n", "1\n",
@@ -152,9 +155,11 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
        " cannot find extract-value \"b\" on line 1 of model output file out.txt.", "l1 !a! [b]5:7"},
       {"l1 !a! [b]3:4\n", "1      \n",
        " cannot find extract-value \"b\" on line 1 of model output file out.txt.", "l1 !a! [b]3:4"},
-      {"l1 [a5:7 !b!\n", "1\n", " missing \"]\" or \")\" character in instruction.", "l1 [a5:7 !b!"},
+      {"l1 [a5:7 !b!\n", "1\n", " missing \"]\" or \")\" character in instruction.",
+       "l1 [a5:7 !b!"},
       {"l1 [a]x:7 !b!\n", "1\n",
-       "cannot interpret user-supplied instruction for reading model output file.", "l1 [a]x:7 !b!"},
+       "cannot interpret user-supplied instruction for reading model output file.",
+       "l1 [a]x:7 !b!"},
       {"l1 q !a! !b!\n", "1\n",
        " cannot interpret user-supplied instruction for reading model output file.",
        "l1 q !a! !b!"},
@@ -172,8 +177,8 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
        " extract-value name \"ZZ\" from user-supplied instruction set is not cited in main program "
        "input file.",
        "l1 !a! !zz!"},
-      {"l1 !a!\n", "1\n", " extract-value \"B\" not referenced in the user-supplied instruction set.",
-       ""},
+      {"l1 !a!\n", "1\n",
+       " extract-value \"B\" not referenced in the user-supplied instruction set.", ""},
       {"l1 !a! !b!\nl1 !A!\n", "1 2\n3\n",
        " extract-value \"A\" is extracted more than once by the instruction set (instruction file "
        "ins.txt).",
@@ -255,9 +260,12 @@ TEST_F(ExtractionTest, InstructionFilesAreTranslatedAndMeasured) {
   add_file("vif ~\n\tl1\t\t[a]1:2\n~  two  blanks~   w\n", "", "t.ins", "t.out");
   ASSERT_EQ(store(), 0) << ERROR_TEXT;
   EXPECT_EQ(stored_lines(),
-            (std::vector<std::string>{"\x02" "1 ", "l0000000002", "l1 !dum! !dum! !a!",
-                                      "l1 !dum! !dum! !b!", "\x02" "1 ", "l1 [a]1:2",
-                                      "~  two  blanks~   w"}));
+            (std::vector<std::string>{"\x02"
+                                      "1 ",
+                                      "l0000000002", "l1 !dum! !dum! !a!", "l1 !dum! !dum! !b!",
+                                      "\x02"
+                                      "1 ",
+                                      "l1 [a]1:2", "~  two  blanks~   w"}));
   long characters = 0;
   int lines = 0, nmodin = 0, nmodout = 0, advances = 0;
   MIO_INI_DIMS(characters, lines, nmodin, nmodout, advances);

@@ -25,11 +25,11 @@ enum class ItemKind {
 
 struct InstructionItem {
   ItemKind kind = ItemKind::kContinuation;
-  int number = 0;       // N of a line advance or tab; category of a pseudo-line
-  int c1 = 0;           // columns of a fixed or semi-fixed value
+  int number = 0;  // N of a line advance or tab; category of a pseudo-line
+  int c1 = 0;      // columns of a fixed or semi-fixed value
   int c2 = 0;
-  int observation = -1; // index (from 0) of the observation a value item fills
-  std::string text;     // marker text, or the name as written for messages
+  int observation = -1;      // index (from 0) of the observation a value item fills
+  std::string text;          // marker text, or the name as written for messages
   std::string retry_marker;  // text of a marker item that directly follows a non-fixed value
 };
 

@@ -79,8 +79,8 @@ class InstructionFileReader {
       if (status == ReadStatus::kEnd) break;
       if (status == ReadStatus::kError) return fail_read();
       if (is_blank(line)) {
-        write_line(0, " ERROR: Blank line encountered in instruction file \"" + trim_right(file_) +
-                          "\"");
+        write_line(
+            0, " ERROR: Blank line encountered in instruction file \"" + trim_right(file_) + "\"");
         return false;
       }
       if (first) {

@@ -65,8 +65,8 @@ void select(int iout, const char* routine, const std::vector<std::string_view>& 
   const std::vector<ModelCommand>& commands = state().commands;
   if (commands.empty()) {
     write_line(iout, "");
-    write_line(iout, std::string(" ERROR: No command lines defined for BASIC Module (") + routine +
-                         ")");
+    write_line(iout,
+               std::string(" ERROR: No command lines defined for BASIC Module (") + routine + ")");
     UTL_STOP();
   }
   for (std::size_t i = 0; i < commands.size(); ++i) {
@@ -123,8 +123,8 @@ void BAS_INI_MODELEXEC(int in, int iout) {
       s.forward_and_derivatives = true;
     } else if (purpose != "FORWARD" && purpose != "DERIVATIVES") {
       write_line(iout, "");
-      write_line(iout, " ERROR: Command purpose \"" + trim_right(c.purpose) + "\" for Command ID \"" +
-                           trim_right(c.id) + "\"");
+      write_line(iout, " ERROR: Command purpose \"" + trim_right(c.purpose) +
+                           "\" for Command ID \"" + trim_right(c.id) + "\"");
       write_line(iout,
                  " is invalid.  Purpose must be FORWARD, DERIVATIVES, or FORWARD&DER "
                  "(BAS_INI_MODELEXEC)");

@@ -22,9 +22,8 @@ class ModelCommandsTest : public ::testing::Test {
   void SetUp() override { testing::reset_program_state(); }
   void TearDown() override { testing::reset_program_state(); }
   void commands(const std::string& rows) {
-    write_file("main.in", "BEGIN MODEL_COMMAND_LINES KEYWORDS\n" + rows +
-                              "END MODEL_COMMAND_LINES\n");
-    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+    testing::open_main_input("BEGIN MODEL_COMMAND_LINES KEYWORDS\n" + rows +
+                             "END MODEL_COMMAND_LINES\n");
   }
   testing::TempDir dir;
 };

@@ -20,8 +20,8 @@ int read_file_block(int in, int iout, const char* label, const std::vector<std::
                     KeyItemListPtr& head) {
   KeyItemList* tail = nullptr;
   int number = 0;
-  UTL_READBLOCK(static_cast<int>(columns.size()), label, columns, in, iout, columns[0], true,
-                head, tail, number);
+  UTL_READBLOCK(static_cast<int>(columns.size()), label, columns, in, iout, columns[0], true, head,
+                tail, number);
   return number;
 }
 
@@ -40,6 +40,25 @@ void copy_column(const KeyItemListPtr& head, int iout, const char* keyitem, int 
   UTL_STOP();
 }
 
+// Runs ALLOCATE; an allocation failure of ROUTINE stops the run.
+template <typename Allocate>
+void allocate_or_stop(const char* routine, Allocate&& allocate) {
+  try {
+    allocate();
+  } catch (const std::bad_alloc&) {
+    stop_with(std::string("Error in subroutine ") + routine +
+              ": cannot allocate sufficient memory to store model-interface filenames.");
+  }
+}
+
+// Two empty lines, the title, an empty line.
+void echo_title(int iout, const char* title) {
+  write_line(iout, "");
+  write_line(iout, "");
+  write_line(iout, title);
+  write_line(iout, "");
+}
+
 }  // namespace
 
 void MIO_INI_INPUTFILES(int in, int iout) {
@@ -47,23 +66,16 @@ void MIO_INI_INPUTFILES(int in, int iout) {
   const int n = read_file_block(in, iout, "MODEL_INPUT_FILES", {"MODINFILE", "TEMPLATEFILE"}, head);
   if (n < 1) stop_with("Error: No model-input files were specified.");
   ModelInterfaceTable& mio = model_interface();
-  try {
+  allocate_or_stop("MIO_INI_INPUTFILES", [&] {
     mio.MODINFILE.assign(n, std::string());
     mio.TEMPLATEFILE.assign(n, std::string());
     mio.parameter_delimiter.assign(n, ' ');
-  } catch (const std::bad_alloc&) {
-    stop_with(
-        "Error in subroutine MIO_INI_INPUTFILES: cannot allocate sufficient memory to store "
-        "model-interface filenames.");
-  }
+  });
   copy_column(head, iout, "MODINFILE", n, mio.MODINFILE, kFileNameLength);
   copy_column(head, iout, "TEMPLATEFILE", n, mio.TEMPLATEFILE, kFileNameLength);
   UTL_RELEASELIST(head);
   if (VERBOSE < 3) return;
-  write_line(iout, "");
-  write_line(iout, "");
-  write_line(iout, " MODEL-INPUT AND CORRESPONDING TEMPLATE FILES:");
-  write_line(iout, "");
+  echo_title(iout, " MODEL-INPUT AND CORRESPONDING TEMPLATE FILES:");
   for (int i = 0; i < n; ++i) {
     write_line(iout, " Model-input file: " + trim_right(mio.MODINFILE[i]) +
                          "   Template file: " + trim_right(mio.TEMPLATEFILE[i]));
@@ -76,26 +88,19 @@ void MIO_INI_OUTPUTFILES(int in, int iout) {
                                 {"MODOUTFILE", "INSTRUCTIONFILE", "CATEGORY"}, head);
   if (n < 1) stop_with("Error: No model-output files were specified.");
   ModelInterfaceTable& mio = model_interface();
-  try {
+  allocate_or_stop("MIO_INI_OUTPUTFILES", [&] {
     mio.MODOUTFILE.assign(n, std::string());
     mio.INSTRUCTIONFILE.assign(n, std::string());
     mio.marker_delimiter.assign(n, ' ');
     mio.CATEGORY.assign(n, "0");
-  } catch (const std::bad_alloc&) {
-    stop_with(
-        "Error in subroutine MIO_INI_OUTPUTFILES: cannot allocate sufficient memory to store "
-        "model-interface filenames.");
-  }
+  });
   copy_column(head, iout, "MODOUTFILE", n, mio.MODOUTFILE, kFileNameLength);
   copy_column(head, iout, "INSTRUCTIONFILE", n, mio.INSTRUCTIONFILE, kFileNameLength);
   copy_column(head, iout, "CATEGORY", n, mio.CATEGORY, kCategoryLength);
   for (std::string& category : mio.CATEGORY) category = to_upper(category);
   UTL_RELEASELIST(head);
   if (VERBOSE < 3) return;
-  write_line(iout, "");
-  write_line(iout, "");
-  write_line(iout, " MODEL-OUTPUT AND CORRESPONDING INSTRUCTION FILES:");
-  write_line(iout, "");
+  echo_title(iout, " MODEL-OUTPUT AND CORRESPONDING INSTRUCTION FILES:");
   for (int j = 0; j < n; ++j) {
     write_line(iout, " Model-output file: " + trim_right(mio.MODOUTFILE[j]) +
                          "   Instruction file: " + trim_right(mio.INSTRUCTIONFILE[j]) +

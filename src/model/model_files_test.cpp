@@ -19,15 +19,11 @@ class ModelFilesTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::reset_program_state(); }
   void TearDown() override { testing::reset_program_state(); }
-  void input(const std::string& text) {
-    write_file("main.in", text);
-    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
-  }
   testing::TempDir dir;
 };
 
 TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
-  input(
+  testing::open_main_input(
       "BEGIN MODEL_INPUT_FILES TABLE\n"
       "  NROW=2 NCOL=2\n"
       "  model.in  model.tpl\n"
@@ -59,7 +55,7 @@ TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
 
 TEST_F(ModelFilesTest, NothingIsEchoedBelowVerbose3AndLongCategoriesAreCut) {
   VERBOSE = 2;
-  input(
+  testing::open_main_input(
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "  MODINFILE=m.in\n"
       "END MODEL_INPUT_FILES\n"
@@ -75,14 +71,14 @@ TEST_F(ModelFilesTest, NothingIsEchoedBelowVerbose3AndLongCategoriesAreCut) {
 }
 
 TEST_F(ModelFilesTest, EmptyBlocksStop) {
-  input(
+  testing::open_main_input(
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "END MODEL_INPUT_FILES\n");
   EXPECT_THROW(MIO_INI_INPUTFILES(IN, IOUT), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: No model-input files were specified.");
 
   testing::reset_program_state();
-  input(
+  testing::open_main_input(
       "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
       "END MODEL_OUTPUT_FILES\n");
   EXPECT_THROW(MIO_INI_OUTPUTFILES(IN, IOUT), StopRequest);
@@ -107,7 +103,9 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
   mio.INSTRUCTIONFILE = {"a.ins", "b.ins"};
   mio.marker_delimiter = {'~', '%'};
   mio.CATEGORY = {"0", "OBS"};
-  mio.instructions.text = "\x02" "1 l1 !a!";
+  mio.instructions.text =
+      "\x02"
+      "1 l1 !a!";
   mio.instructions.line_start = {1, 4};
   mio.instructions.total_characters = 9;
   mio.instructions.line_count = 2;

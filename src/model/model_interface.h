@@ -18,14 +18,14 @@ inline constexpr std::size_t kParameterTextLength = 23;
 
 // The instructions of every instruction file, stored one after the other.
 struct InstructionSet {
-  std::string text;              // all stored lines concatenated
-  std::vector<int> line_start;   // 1-based position of each line's first character
-  long total_characters = 0;     // sizes measured by the first pass
+  std::string text;             // all stored lines concatenated
+  std::vector<int> line_start;  // 1-based position of each line's first character
+  long total_characters = 0;    // sizes measured by the first pass
   int line_count = 0;
   int line_advance_count = 0;
   bool allocated = false;
-  int ndep = 0;                  // observations the extraction caches are sized for
-  InstructionProgram program;    // items compiled by the first extraction
+  int ndep = 0;                // observations the extraction caches are sized for
+  InstructionProgram program;  // items compiled by the first extraction
 };
 
 struct ModelInterfaceTable {
@@ -37,8 +37,8 @@ struct ModelInterfaceTable {
   std::vector<std::vector<int>> template_space_parameters;
   std::vector<std::string> MODOUTFILE;
   std::vector<std::string> INSTRUCTIONFILE;
-  std::vector<char> marker_delimiter;     // blank until the instruction header is read
-  std::vector<std::string> CATEGORY;      // upper case, at most 6 characters
+  std::vector<char> marker_delimiter;  // blank until the instruction header is read
+  std::vector<std::string> CATEGORY;   // upper case, at most 6 characters
   std::vector<std::string> parameter_value_text;
   bool value_texts_allocated = false;
   InstructionSet instructions;

@@ -24,16 +24,16 @@ using testing::write_file;
 TEST(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
   testing::reset_program_state();
   testing::TempDir dir;
-  write_file("main.in",
-             "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
-             "  COMMAND='sh model.sh'\n"
-             "END MODEL_COMMAND_LINES\n"
-             "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
-             "  MODINFILE=model.in TEMPLATEFILE=model.tpl\n"
-             "END MODEL_INPUT_FILES\n"
-             "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
-             "  MODOUTFILE=model.out INSTRUCTIONFILE=model.ins\n"
-             "END MODEL_OUTPUT_FILES\n");
+  testing::open_main_input(
+      "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
+      "  COMMAND='sh model.sh'\n"
+      "END MODEL_COMMAND_LINES\n"
+      "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
+      "  MODINFILE=model.in TEMPLATEFILE=model.tpl\n"
+      "END MODEL_INPUT_FILES\n"
+      "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
+      "  MODOUTFILE=model.out INSTRUCTIONFILE=model.ins\n"
+      "END MODEL_OUTPUT_FILES\n");
   // The model doubles each of its two inputs and reports them under a title.
   write_file("model.sh",
              "read k s < model.in\n"
@@ -41,7 +41,6 @@ TEST(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
              "$(echo \"$s * 2\" | bc) > model.out\n");
   write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
   write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
-  ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
   VERBOSE = 0;
   testing::CapturedOutput out;
 

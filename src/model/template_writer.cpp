@@ -50,8 +50,9 @@ class SpaceScanner {
       if (!a_ptr) break;
       std::size_t a = static_cast<const char*>(a_ptr) - data;
       const void* b_ptr = std::memchr(data + a + 1, delimiter_, length - a - 1);
-      if (!b_ptr) return fail("Unbalanced parameter delimiters at line " + number(n) +
-                              " of template file " + shown(file_) + ".");
+      if (!b_ptr)
+        return fail("Unbalanced parameter delimiters at line " + number(n) + " of template file " +
+                    shown(file_) + ".");
       std::size_t b = static_cast<const char*>(b_ptr) - data;
       if (b - a < 2)
         return fail("Parameter space less than three characters wide at line " + number(n) +
@@ -214,10 +215,9 @@ bool write_model_input(int i, const NameSearch& names) {
     return finish(false);
   }
   const std::vector<std::string>& texts = mio.parameter_value_text;
-  const std::vector<int>* expected =
-      i < static_cast<int>(mio.template_space_parameters.size())
-          ? &mio.template_space_parameters[i]
-          : nullptr;
+  const std::vector<int>* expected = i < static_cast<int>(mio.template_space_parameters.size())
+                                         ? &mio.template_space_parameters[i]
+                                         : nullptr;
   SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl, expected);
   for (long n = 2;; ++n) {
     ReadStatus status = unit_read_line(in_unit, line, kModelLineLength);
@@ -239,8 +239,8 @@ bool write_model_input(int i, const NameSearch& names) {
     });
     if (!fits) {
       // Only a template changed since it was checked can get here.
-      set_error_text(std::string(kWriteHeader) + "a parameter space on line " +
-                     std::to_string(n) + " of template file " + shown(tpl) +
+      set_error_text(std::string(kWriteHeader) + "a parameter space on line " + std::to_string(n) +
+                     " of template file " + shown(tpl) +
                      " is narrower than when the template was checked.");
       return finish(false);
     }
@@ -300,8 +300,8 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
   }
 }
 
-void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar,
-                             int nopoint, const std::vector<int>& nw, int double_protocol,
+void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar, int nopoint,
+                             const std::vector<int>& nw, int double_protocol,
                              std::vector<double>& pval) {
   ifail = 0;
   if (!convert_values(npt, apar, nopoint, nw, double_protocol, pval)) {

@@ -22,8 +22,8 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
 // DOUBLE, decimal-point setting NOPOINT), replaces PVAL by the values the
 // texts represent, then writes every model input file from its template.
 // No model input file is touched when a value does not fit.
-void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar,
-                             int nopoint, const std::vector<int>& nw, int double_protocol,
+void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar, int nopoint,
+                             const std::vector<int>& nw, int double_protocol,
                              std::vector<double>& pval);
 
 // The message for number-writer status STATUS (not 0) of PARAMETER.
