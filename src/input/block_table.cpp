@@ -50,8 +50,10 @@ int header_number(const BlockRead& block, const std::string& word) {
   UTL_STOP();
 }
 
-void read_header(BlockRead& block, Table& table) {
+// False when the file ends before the header.
+bool read_header(BlockRead& block, Table& table) {
   UTL_NEXTLINE(block.inunit, block.iout, block.line);
+  if (is_blank(block.line)) return false;
   UTL_SQUEEZE_EQUALS(block.line);
   int nextcol = 1;
   int nerr = 0;
@@ -76,6 +78,7 @@ void read_header(BlockRead& block, Table& table) {
       table.group_option_value = trim_right(token.substr(10, kGroupNameLength));
     }
   }
+  return true;
 }
 
 [[noreturn]] void wrong_default_column_count(const BlockRead& block, const Table& table) {
@@ -201,7 +204,8 @@ void read_data_files(BlockRead& block, Table& table) {
   int rows = 0;
   for (int f = 0; f < table.datafiles; ++f) {
     std::string line;
-    unit_read_line(block.inunit, line, kInputLineLength);
+    // Past the end of the block's file every further name would be blank.
+    if (unit_read_line(block.inunit, line, kInputLineLength) == ReadStatus::kEnd) break;
     // Every name line belongs to the block, even once all rows are read.
     if (rows >= table.nrow) continue;
     std::vector<std::string> words = leading_words(line, 2);
@@ -232,15 +236,17 @@ void read_data_files(BlockRead& block, Table& table) {
 
 void UTL_READBLOCKTABLE(BlockRead& block) {
   Table table;
-  read_header(block, table);
+  // The END check then reports the end of the file.
+  if (!read_header(block, table)) return;
   read_column_labels(block, table);
   find_key_and_group_columns(block, table);
 
   if (table.datafiles > 0) {
     read_data_files(block, table);
   } else {
+    // A unit that fails to read once would fail for every further row.
     for (int row = 0; row < table.nrow; ++row)
-      if (UTL_READTABLEROW(block, table, block.inunit) == RowResult::kEnd) break;
+      if (UTL_READTABLEROW(block, table, block.inunit) != RowResult::kRow) break;
   }
 
   if (table.errors > 0) {

@@ -123,6 +123,14 @@ TEST_F(BlockReaderTest, TableStops) {
       {"data file missing",
        "NROW=1 NCOL=1 COLUMNLABELS DATAFILES=1\nPARAMNAME\nnofile.txt\n",
        {"", " *** ERROR: Can't open file \"nofile.txt\"", " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+      {"end of the file before the header",
+       "",
+       {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_DATA "
+            "block"}},
+      {"end of the file among the data-file names",
+       "NROW=0 NCOL=8 DATAFILES=2000000000\n",
+       {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_DATA "
+            "block"}},
       {"unmatched quotes in rows",
        "NROW=3 NCOL=2 COLUMNLABELS\nPARAMNAME X\np1 'a\np2 b\np3 c\"\nEND PARAMETER_DATA\n",
        {" *** ERROR: Unmatched quotes in line:", " p1 'a", " *** ERROR: Unmatched quotes in line:",
