@@ -41,12 +41,12 @@ int header_number(const BlockRead& block, const std::string& word) {
   std::string value = word.substr(word.find('=') + 1);
   int number = 0;
   if (!is_blank(value) && read_integer_field(value, number)) return number;
-  write_lines(block.iout,
-              {"", " *** ERROR: The value of \"" + word + "\" in the " + block.label +
-                       " block is not an integer",
-               " (file \"" + unit_file_name(block.inunit) + "\", line " +
-                   std::to_string(unit_line_number(block.inunit)) +
-                   ") -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+  write_lines(block.iout, {"",
+                           " *** ERROR: The value of \"" + word + "\" in the " + block.label +
+                               " block is not an integer",
+                           " (file \"" + unit_file_name(block.inunit) + "\", line " +
+                               std::to_string(unit_line_number(block.inunit)) +
+                               ") -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
   UTL_STOP();
 }
 
@@ -117,10 +117,11 @@ void read_column_labels(BlockRead& block, Table& table) {
       UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
       const std::string word = word_at(line, istart, istop);
       if (is_blank(word)) {
-        write_lines(block.iout, {"", " *** ERROR: Expected " + edit_I(table.ncol, 3) +
-                                         " column names but only " + edit_I(k, 3) +
-                                         " were listed in ",
-                                 " " + block.label + " block -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+        write_lines(block.iout,
+                    {"",
+                     " *** ERROR: Expected " + edit_I(table.ncol, 3) + " column names but only " +
+                         edit_I(k, 3) + " were listed in ",
+                     " " + block.label + " block -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
         UTL_STOP();
       }
       table.labels.push_back(block_word(word));
@@ -146,10 +147,11 @@ void find_key_and_group_columns(const BlockRead& block, Table& table) {
     if (table.group_column < 0 && table.labels[k] == "GROUPNAME") table.group_column = k;
   }
   if (table.group_column >= 0 && table.group_option) {
-    write_lines(block.iout,
-                {"", " *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option",
-                 " in TABLE format, in block \"" + block.label + "\"",
-                 " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+    write_lines(
+        block.iout,
+        {"", " *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option",
+         " in TABLE format, in block \"" + block.label + "\"",
+         " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
     UTL_STOP();
   }
   if (table.key_column >= 0) return;
@@ -185,8 +187,9 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
 
   std::string group = table.group_option_value;
   if (table.group_column >= 0)
-    group = trim_right(std::string_view(values[table.group_column]).substr(
-        0, std::min(values[table.group_column].size(), kGroupNameLength)));
+    group =
+        trim_right(std::string_view(values[table.group_column])
+                       .substr(0, std::min(values[table.group_column].size(), kGroupNameLength)));
   UTL_NEWLIST(group, *block.head, block.iout, *block.tail);
   ++*block.number;
 
@@ -250,7 +253,7 @@ void UTL_READBLOCKTABLE(BlockRead& block) {
   }
 
   if (table.errors > 0) {
-    write_lines(block.iout, {"", " " + edit_I(table.errors, 6) +
+    write_lines(block.iout, {"", std::string(" ").append(edit_I(table.errors, 6)) +
                                      " Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
     UTL_STOP();
   }

@@ -20,14 +20,15 @@ const std::vector<std::string> kParameterColumns = {"PARAMNAME", "GROUPNAME", "S
                                                     "ADJUSTABLE"};
 
 TEST_F(BlockReaderTest, TableWithColumnLabels) {
-  input("BEGIN PARAMETER_VALUES TABLE\n"
-        "  NROW = 3 NCOL=2 columnlabels\n"
-        "  StartValue, paramname  ignored\n"
-        "  1.0e-4 k1\n"
-        "# 2\n"  // rows are read raw: a comment line is a row
-        "  'a b' k3\n"
-        "END PARAMETER_VALUES\n"
-        "after\n");
+  input(
+      "BEGIN PARAMETER_VALUES TABLE\n"
+      "  NROW = 3 NCOL=2 columnlabels\n"
+      "  StartValue, paramname  ignored\n"
+      "  1.0e-4 k1\n"
+      "# 2\n"  // rows are read raw: a comment line is a row
+      "  'a b' k3\n"
+      "END PARAMETER_VALUES\n"
+      "after\n");
   EXPECT_EQ(read("PARAMETER_VALUES", "PARAMNAME", false, {"PARAMNAME", "STARTVALUE"}), 3);
   EXPECT_EQ(entries(), (Lines{"|PARAMNAME=k1|STARTVALUE=1.0e-4", "|PARAMNAME=2|STARTVALUE=#",
                               "|PARAMNAME=k3|STARTVALUE=a b"}));
@@ -36,18 +37,21 @@ TEST_F(BlockReaderTest, TableWithColumnLabels) {
 }
 
 TEST_F(BlockReaderTest, TableWithDefaultColumnsAndShortRows) {
-  input("BEGIN PARAMETER_DATA TABLE\nNCOL=4 NROW=2\n"
-        "p1 g1 1.5 yes\n"
-        "p2\n"  // missing columns are blank
-        "END PARAMETER_DATA\n");
+  input(
+      "BEGIN PARAMETER_DATA TABLE\nNCOL=4 NROW=2\n"
+      "p1 g1 1.5 yes\n"
+      "p2\n"  // missing columns are blank
+      "END PARAMETER_DATA\n");
   EXPECT_EQ(read("PARAMETER_DATA", "PARAMNAME", true, kParameterColumns), 2);
-  EXPECT_EQ(entries(), (Lines{"g1|PARAMNAME=p1|GROUPNAME=g1|GROUPNAME=g1|STARTVALUE=1.5|ADJUSTABLE=yes",
-                              "|PARAMNAME=p2|GROUPNAME=|STARTVALUE=|ADJUSTABLE="}));
+  EXPECT_EQ(entries(),
+            (Lines{"g1|PARAMNAME=p1|GROUPNAME=g1|GROUPNAME=g1|STARTVALUE=1.5|ADJUSTABLE=yes",
+                   "|PARAMNAME=p2|GROUPNAME=|STARTVALUE=|ADJUSTABLE="}));
 }
 
 TEST_F(BlockReaderTest, TableGroupColumnGivesTheCutGroupAndTheFullValue) {
-  input("BEGIN OBSERVATION_DATA TABLE\nNROW=1 NCOL=3 COLUMNLABELS\nGroupName OBSNAME OBSVALUE\n"
-        "heads_of_layer_one o1 3.5\nEND OBSERVATION_DATA\n");
+  input(
+      "BEGIN OBSERVATION_DATA TABLE\nNROW=1 NCOL=3 COLUMNLABELS\nGroupName OBSNAME OBSVALUE\n"
+      "heads_of_layer_one o1 3.5\nEND OBSERVATION_DATA\n");
   EXPECT_EQ(read("OBSERVATION_DATA", "OBSNAME", true), 1);
   EXPECT_EQ(head_->GROUP, "heads_of_lay");
   EXPECT_EQ(entries(), Lines{"heads_of_lay|OBSNAME=o1|GROUPNAME=heads_of_lay|"
@@ -55,8 +59,9 @@ TEST_F(BlockReaderTest, TableGroupColumnGivesTheCutGroupAndTheFullValue) {
 }
 
 TEST_F(BlockReaderTest, TableGroupOptionAndSingleEntryKey) {
-  input("BEGIN PARALLEL_CONTROL TABLE\nNROW=2 NCOL=2 COLUMNLABELS GROUPNAME=Long_Group_Name\n"
-        "WAIT VERBOSE\n1.5 3\n2 4\nEND PARALLEL_CONTROL\n");
+  input(
+      "BEGIN PARALLEL_CONTROL TABLE\nNROW=2 NCOL=2 COLUMNLABELS GROUPNAME=Long_Group_Name\n"
+      "WAIT VERBOSE\n1.5 3\n2 4\nEND PARALLEL_CONTROL\n");
   // With the keyitem "*" the first column is the key, and every column is a pair.
   EXPECT_EQ(read("PARALLEL_CONTROL", "*", false), 2);
   EXPECT_EQ(entries(), (Lines{"Long_Group_N|GROUPNAME=Long_Group_N|WAIT=1.5|VERBOSE=3",
@@ -66,9 +71,10 @@ TEST_F(BlockReaderTest, TableGroupOptionAndSingleEntryKey) {
 TEST_F(BlockReaderTest, TableRowsFromDataFiles) {
   write_file("rows1.txt", "name value\np1 1\np2 2\np3 3\n");
   write_file("rows2.txt", std::string("p4 4\np5 5\n") + "p6 6\np7 7\np8 8\np9 9\n");
-  input("BEGIN PARAMETER_VALUES TABLE\nNROW=5 NCOL=2 DATAFILES=3\n"
-        "rows1.txt skip=1\n'rows2.txt'\nnever_opened.txt\n"
-        "END PARAMETER_VALUES\n");
+  input(
+      "BEGIN PARAMETER_VALUES TABLE\nNROW=5 NCOL=2 DATAFILES=3\n"
+      "rows1.txt skip=1\n'rows2.txt'\nnever_opened.txt\n"
+      "END PARAMETER_VALUES\n");
   EXPECT_EQ(read("PARAMETER_VALUES", "PARAMNAME", false, {"PARAMNAME", "STARTVALUE"}), 5);
   EXPECT_EQ(entries(), (Lines{"|PARAMNAME=p1|STARTVALUE=1", "|PARAMNAME=p2|STARTVALUE=2",
                               "|PARAMNAME=p3|STARTVALUE=3", "|PARAMNAME=p4|STARTVALUE=4",
@@ -107,7 +113,8 @@ TEST_F(BlockReaderTest, TableStops) {
       {"group column and group option",
        "NROW=1 NCOL=2 COLUMNLABELS GROUPNAME=g\nPARAMNAME GROUPNAME\n",
        {"", " *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option",
-        " in TABLE format, in block \"PARAMETER_DATA\"", " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+        " in TABLE format, in block \"PARAMETER_DATA\"",
+        " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
       {"no key column",
        "NROW=1 NCOL=2 COLUMNLABELS\nNAME VALUE\n",
        {"", " *** ERROR: List of column names does not include \"PARAMNAME\"",
@@ -122,23 +129,25 @@ TEST_F(BlockReaderTest, TableStops) {
         " (file \"main.in\", line 2) -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
       {"data file missing",
        "NROW=1 NCOL=1 COLUMNLABELS DATAFILES=1\nPARAMNAME\nnofile.txt\n",
-       {"", " *** ERROR: Can't open file \"nofile.txt\"", " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+       {"", " *** ERROR: Can't open file \"nofile.txt\"",
+        " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
       {"end of the file before the header",
        "",
-       {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_DATA "
-            "block"}},
+       {"",
+        " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_DATA "
+        "block"}},
       {"end of the file among the data-file names",
        "NROW=0 NCOL=8 DATAFILES=2000000000\n",
-       {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_DATA "
-            "block"}},
+       {"",
+        " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_DATA "
+        "block"}},
       {"unmatched quotes in rows",
        "NROW=3 NCOL=2 COLUMNLABELS\nPARAMNAME X\np1 'a\np2 b\np3 c\"\nEND PARAMETER_DATA\n",
        {" *** ERROR: Unmatched quotes in line:", " p1 'a", " *** ERROR: Unmatched quotes in line:",
         " p3 c\"", "", "      2 Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
   };
-  const std::vector<std::string> defaults = {"PARAMNAME",  "GROUPNAME",  "STARTVALUE",
-                                             "ADJUSTABLE", "LOWERBOUND", "UPPERBOUND",
-                                             "TRANSFORM",  "SCALE"};
+  const std::vector<std::string> defaults = {"PARAMNAME",  "GROUPNAME",  "STARTVALUE", "ADJUSTABLE",
+                                             "LOWERBOUND", "UPPERBOUND", "TRANSFORM",  "SCALE"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::reset_program_state();

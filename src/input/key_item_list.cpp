@@ -64,8 +64,9 @@ void UTL_COPYLIST(const KeyItemListPtr& source, KeyItemListPtr& target) {
   for (KeyItemList* entry = keep.get(); entry; entry = entry->NEXTLIST.get()) {
     UTL_NEWLIST(entry->GROUP, target, 0, tail);
     for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
-      UTL_ADDNODE(0, node->KEYWORD, *tail,
-                  std::string_view(node->STRING).substr(0, std::min(node->STRING.size(), kValueLength)));
+      UTL_ADDNODE(
+          0, node->KEYWORD, *tail,
+          std::string_view(node->STRING).substr(0, std::min(node->STRING.size(), kValueLength)));
   }
 }
 
