@@ -92,3 +92,23 @@ void reset_program_state() {
 }
 
 }  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+
+CapturedOutput::CapturedOutput(const std::string& path) : path_(path) {
+  unit_close(10);
+  unit_open(10, path_, FileStatus::kReplace, FileAction::kWrite);
+}
+
+CapturedOutput::~CapturedOutput() { unit_close(10); }
+
+std::string CapturedOutput::text() {
+  unit_close(10);
+  return read_file(path_);
+}
+
+}  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+void make_directory(const std::string& path) { std::filesystem::create_directories(path); }
+}  // namespace kalvorin::testing

@@ -49,3 +49,24 @@ void reset_program_state();
 }  // namespace kalvorin::testing
 
 #endif  // KALVORIN_TESTS_TEST_UTIL_H_
+
+namespace kalvorin::testing {
+
+// Opens `path` as the main output file on unit 10 for a unit test, and
+// returns what was written to it once the test closes it.
+class CapturedOutput {
+ public:
+  explicit CapturedOutput(const std::string& path = "captured.out");
+  ~CapturedOutput();
+  // Closes the unit and returns the whole text written.
+  std::string text();
+
+ private:
+  std::string path_;
+};
+
+}  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+void make_directory(const std::string& path);
+}  // namespace kalvorin::testing

@@ -1,0 +1,186 @@
+// Single-value and list filters: keyitem values into typed variables.
+#include "input/filters.h"
+
+#include <algorithm>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/free_value.h"
+#include "input/text_util.h"
+#include "platform/output.h"
+
+namespace kalvorin {
+namespace {
+
+std::string upper_key(std::string_view keyitem) {
+  std::string key = to_upper(trim_right_view(keyitem));
+  if (key.size() > kKeywordLength) key.resize(kKeywordLength);
+  return key;
+}
+
+std::string_view value40(const KeyItemNode& node) { return trim_right_view(node.VALUE); }
+
+KeyItemList& entry_or_stop(const KeyItemListPtr& head, int iout, int list, const char* routine) {
+  KeyItemList* entry = list_entry(head, std::max(list, 1));
+  if (!entry) {
+    write_line(iout, "");
+    write_line(iout, " *** PROGRAMMER ERROR: LIST exceeds number of lists ");
+    write_line(iout, std::string(" -- STOP EXECUTION (") + routine + ")");
+    UTL_STOP();
+  }
+  return *entry;
+}
+
+void write_conversion(int iout, const char* severity, const KeyItemNode& node, const char* type,
+                      const char* routine) {
+  write_line(iout, "");
+  write_line(iout, std::string(" *** ") + severity + ": For keyword \"" +
+                       trim_right(node.KEYWORD) + "\" the value \"" + std::string(value40(node)) +
+                       "\"");
+  write_line(iout, std::string(" can't be interpreted as ") + type + " -- (" + routine + ")");
+}
+
+// The common walk of the numeric and logical single-value filters.
+template <typename T, typename Convert>
+void filter_single(const KeyItemListPtr& head, int iout, std::string_view keyitem, T& target,
+                   int list, const char* type, const char* routine, bool blank_after,
+                   Convert convert) {
+  KeyItemList& entry = entry_or_stop(head, iout, list, routine);
+  const std::string key = upper_key(keyitem);
+  const KeyItemNode* failed = nullptr;
+  for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get()) {
+    if (node->KEYWORD != key) continue;
+    T value{};
+    if (convert(*node, value)) {
+      target = value;
+      failed = nullptr;
+    } else {
+      if (VERBOSE >= 1) {
+        write_conversion(iout, "WARNING", *node, type, routine);
+        if (blank_after) write_line(iout, "");
+      }
+      failed = node;
+    }
+  }
+  if (failed) {
+    write_conversion(iout, "ERROR", *failed, type, routine);
+    if (blank_after) write_line(iout, "");
+    UTL_STOP();
+  }
+}
+
+// The common walk of the list filters; `convert` returns false on a value
+// that does not convert.
+template <typename Store>
+void filter_list(const KeyItemListPtr& head, std::string_view keyitem, int ndim,
+                 int& noverflow, int start, int firstlist, Store store) {
+  noverflow = 0;
+  const std::string key = upper_key(keyitem);
+  int index = std::max(start, 1);
+  KeyItemList* entry = list_entry(head, std::max(firstlist, 1));
+  for (; entry; entry = entry->NEXTLIST.get(), ++index) {
+    if (index > ndim) {
+      // The entries from this one on have no element.
+      for (; entry; entry = entry->NEXTLIST.get()) ++noverflow;
+      return;
+    }
+    for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
+      if (node->KEYWORD == key) store(*node, static_cast<std::size_t>(index - 1));
+  }
+}
+
+void write_list_error(int iout, const KeyItemNode& node, const char* tail) {
+  write_line(iout, "");
+  write_line(iout, " *** ERROR: For keyword \"" + trim_right(node.KEYWORD) + "\" the value \"" +
+                       std::string(value40(node)) + "\"");
+  write_line(iout, tail);
+}
+
+}  // namespace
+
+void UTL_FILTER_I(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  int& ivar, int list) {
+  ierr = 0;
+  filter_single(head, iout, keyitem, ivar, list, "an INTEGER", "UTL_FILTER_I", false,
+                [](const KeyItemNode& node, int& value) { return read_free_integer(node.VALUE, value); });
+}
+
+void UTL_FILTER_D(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  double& dvar, int list) {
+  ierr = 0;
+  filter_single(head, iout, keyitem, dvar, list, "a DOUBLE PRECISION", "UTL_FILTER_D", false,
+                [](const KeyItemNode& node, double& value) { return read_free_real(node.VALUE, value); });
+}
+
+void UTL_FILTER_L(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  bool& lvar, int list) {
+  ierr = 0;
+  filter_single(head, iout, keyitem, lvar, list, "a LOGICAL", "UTL_FILTER_L", true,
+                [](const KeyItemNode& node, bool& value) {
+                  std::string_view text(node.STRING);
+                  return read_logical_word(text.substr(0, std::min(text.size(), kKeywordLength)), value);
+                });
+}
+
+void UTL_FILTER_C(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  std::string& cvar, int list, std::size_t cvar_length) {
+  ierr = 0;
+  KeyItemList& entry = entry_or_stop(head, iout, list, "UTL_FILTER_C");
+  const std::string key = upper_key(keyitem);
+  for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
+    if (node->KEYWORD == key) cvar = trim_right(node->STRING.substr(0, std::min(node->STRING.size(), cvar_length)));
+}
+
+void UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<int>& iarray, int& noverflow, int start,
+                      int firstlist) {
+  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
+              [&](const KeyItemNode& node, std::size_t i) {
+                int value = 0;
+                if (read_free_integer(node.VALUE, value)) {
+                  iarray[i] = value;
+                } else {
+                  write_list_error(iout, node,
+                                   " can't be interpreted as an INTEGER -- STOP EXECUTION (UTL_FILTERLIST_I)");
+                  ++nerr;
+                }
+              });
+}
+
+void UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<double>& darray, int& noverflow, int start,
+                      int firstlist) {
+  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
+              [&](const KeyItemNode& node, std::size_t i) {
+                double value = 0.0;
+                if (read_free_real(node.VALUE, value)) {
+                  darray[i] = value;
+                } else {
+                  write_list_error(
+                      iout, node,
+                      " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)");
+                  ++nerr;
+                }
+              });
+}
+
+void UTL_FILTERLIST_L(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<bool>& larray, int& noverflow, int start,
+                      int firstlist) {
+  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
+              [&](const KeyItemNode& node, std::size_t i) {
+                bool value = false;
+                if (read_logical_word(node.VALUE, value)) larray[i] = value;
+              });
+}
+
+void UTL_FILTERLIST_C(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
+                      int& nerr, std::vector<std::string>& carray, int& noverflow, int start,
+                      int firstlist, std::size_t carray_length) {
+  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
+              [&](const KeyItemNode& node, std::size_t i) {
+                carray[i] = trim_right(node.STRING.substr(0, std::min(node.STRING.size(), carray_length)));
+              });
+}
+
+}  // namespace kalvorin
