@@ -106,12 +106,7 @@ bool UTL_READLIST(KeywordsRead& read) {
         read.ended = true;
         break;
       }
-      write_lines(
-          block.iout,
-          {"", " *** Error reading \"" + block.label + "\" block.  BLOCKLABEL on END line does",
-           " not match BLOCKLABEL on BEGIN line.  Last line read was:", shown_line(block.line),
-           " -- STOP EXECUTION (UTL_READLIST)"});
-      UTL_STOP();
+      end_label_mismatch(block, "UTL_READLIST");
     }
 
     bool next_line = is_blank(token);

@@ -123,6 +123,14 @@ void write_lines(int iout, std::initializer_list<std::string_view> texts) {
   for (std::string_view text : texts) write_line(iout, text);
 }
 
+void end_label_mismatch(const BlockRead& block, std::string_view routine) {
+  write_lines(block.iout,
+              {"", " *** Error reading \"" + block.label + "\" block.  BLOCKLABEL on END line does",
+               " not match BLOCKLABEL on BEGIN line.  Last line read was:", shown_line(block.line),
+               " -- STOP EXECUTION (" + std::string(routine) + ")"});
+  UTL_STOP();
+}
+
 std::string shown_line(const std::string& line) {
   return std::string(" ").append(trim_right_view(line));
 }
@@ -176,12 +184,7 @@ void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::stri
     std::vector<std::string> words = leading_words(line, 2);
     if (block_word(words[0]) == "END") {
       if (block_word(words[1]) == block.label) return;
-      write_lines(
-          block.iout,
-          {"", " *** Error reading \"" + block.label + "\" block.  BLOCKLABEL on END line does",
-           " not match BLOCKLABEL on BEGIN line.  Last line read was:", shown_line(block.line),
-           " -- STOP EXECUTION (UTL_READBLOCKFILES)"});
-      UTL_STOP();
+      end_label_mismatch(block, "UTL_READBLOCKFILES");
     }
     // The file name keeps its case and its full length.
     int nextcol = 1, istart = 0, istop = 0, ivalue = 0;

@@ -47,12 +47,7 @@ TEST_F(BlockReaderTest, RequiredBlockSkipsOtherBlocksWithANote) {
       "BEGIN OBSERVATION_DATA\n OBSNAME=o1 OBSVALUE=1\nEND OBSERVATION_DATA\n";
   for (int verbose : {1, 2}) {
     SCOPED_TRACE(verbose);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    head_.reset();
-    tail_ = nullptr;
-    number_ = 0;
-    input(text);
+    restart(text);
     VERBOSE = verbose;
     // An optional block that stands after a block read later is not found.
     EXPECT_EQ(read("OPTIONS", "*", false), 0);
@@ -105,9 +100,7 @@ TEST_F(BlockReaderTest, SearchStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(c.text);
+    restart(c.text);
     EXPECT_THROW(read("CONTROL_DATA", "*", c.required), StopRequest);
     EXPECT_EQ(output(), c.expected);
   }
@@ -227,9 +220,7 @@ TEST_F(BlockReaderTest, KeywordErrorsAreCountedBeforeTheStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(std::string("BEGIN PARAMETER_DATA\n") + c.body + "END PARAMETER_DATA\n");
+    restart(std::string("BEGIN PARAMETER_DATA\n") + c.body + "END PARAMETER_DATA\n");
     EXPECT_THROW(read("PARAMETER_DATA", "PARAMNAME", true), StopRequest);
     EXPECT_EQ(output(), c.expected);
   }
@@ -266,9 +257,7 @@ TEST_F(BlockReaderTest, EndLineMustNameTheBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(c.text);
+    restart(c.text);
     EXPECT_THROW(read("PARAMETER_VALUES", "PARAMNAME", false, {"PARAMNAME", "STARTVALUE"}),
                  StopRequest);
     EXPECT_EQ(output(), c.expected);
@@ -347,9 +336,7 @@ TEST_F(BlockReaderTest, FilesBlockStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(c.main);
+    restart(c.main);
     EXPECT_THROW(read("MODEL_INPUT_FILES", "MODINFILE", true, {"MODINFILE", "TEMPLATEFILE"}),
                  StopRequest);
     EXPECT_EQ(output(), c.expected);

@@ -150,9 +150,7 @@ TEST_F(BlockReaderTest, TableStops) {
                                              "LOWERBOUND", "UPPERBOUND", "TRANSFORM",  "SCALE"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(std::string("BEGIN PARAMETER_DATA TABLE\n") + c.block);
+    restart(std::string("BEGIN PARAMETER_DATA TABLE\n") + c.block);
     EXPECT_THROW(read("PARAMETER_DATA", "PARAMNAME", true, defaults), StopRequest);
     EXPECT_EQ(output(), c.expected);
   }
