@@ -4,6 +4,7 @@
 #include <string>
 
 #include "driver/program_state.h"
+#include "driver/run_tables.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/text_util.h"
@@ -55,6 +56,7 @@ void BAS_INI_OPTIONS(int in, int iout) {
 }
 
 void MAIN_INI_CONTROL(int in, int iout, int& ncovmat) {
+  reset_weight_matrices();
   ncovmat = 0;
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
