@@ -470,7 +470,8 @@ class Extractor {
       return true;
     }
     double value = 0.0;
-    if (read_real_field(line.substr(start, end - start), value)) {
+    // A word holds no blank, so it is read as a token as it stands.
+    if (read_real_token(line.substr(start, end - start), value)) {
       position_ = static_cast<int>(end);
       return store(item, value);
     }
@@ -478,7 +479,7 @@ class Extractor {
     if (!item.retry_marker.empty()) {
       std::size_t marker = line.find(item.retry_marker, start + 1);
       if (marker != std::string_view::npos && marker < end &&
-          read_real_field(line.substr(start, marker - start), value)) {
+          read_real_token(line.substr(start, marker - start), value)) {
         position_ = static_cast<int>(marker);
         return store(item, value);
       }
