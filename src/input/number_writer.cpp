@@ -48,7 +48,8 @@ void append_short_exponent(std::string& text, char letter, int exponent) {
 std::string full_width_form(double value, bool single) {
   RoundedDigits rounded;
   round_significant(std::fabs(value), single ? 8 : 16, rounded);
-  std::string text = value < 0 ? "-" : "";
+  std::string text;
+  if (value < 0) text.push_back('-');
   text.push_back(rounded.digits[0]);
   text.push_back('.');
   text.append(rounded.digits, 1);
@@ -157,7 +158,8 @@ struct Writer {
       }
     }
     const char letter = exponent_letter(precpr);
-    word = pos == 0 ? "-" : "";
+    word.clear();
+    if (pos == 0) word.push_back('-');
     if (layout == Layout::kLeadingZero) {
       word.push_back('.');
       word.append(rounded.digits);
@@ -174,7 +176,8 @@ struct Writer {
   std::string whole_number_candidate(int digits, char letter) {
     RoundedDigits rounded;
     round_significant(magnitude, digits, rounded);
-    std::string text = pos == 0 ? "-" : "";
+    std::string text;
+    if (pos == 0) text.push_back('-');
     text.append(rounded.digits);
     append_short_exponent(text, letter, magnitude == 0.0 ? 0 : rounded.exponent - digits);
     return text;
