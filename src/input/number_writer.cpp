@@ -187,12 +187,12 @@ struct Writer {
   Next exponent_form_without_point() {
     const char letter = exponent_letter(precpr);
     const int l = iexp - w + 3;
-    int digits = l >= 100    ? w - 4
-                 : l >= 10   ? w - 3
-                 : l >= 0    ? w - 2
-                 : l > -10   ? w - 3
-                 : l > -100  ? w - 4
-                             : w - 5;
+    int digits = l >= 100   ? w - 4
+                 : l >= 10  ? w - 3
+                 : l >= 0   ? w - 2
+                 : l > -10  ? w - 3
+                 : l > -100 ? w - 4
+                            : w - 5;
     if (pos == 0) --digits;
     enum class Direction { kNone, kUp, kDown } direction = Direction::kNone;
     bool below_one = false;
@@ -266,11 +266,22 @@ void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, d
     ifail = 2;
     return;
   }
+  if (nw < 1) {
+    ifail = 3;  // no text fits in no columns
+    return;
+  }
   ifail = 0;
   const int pos = val >= 0 ? 1 : 0;
   const int np = nopoint == 1 ? 1 : 0;
-  Writer writer{val,    magnitude, pos,  iexp, std::min(nw, single ? kSingleWidth : kDoubleWidth),
-                precpr, static_cast<std::size_t>(std::max(word_length, 0)), word, ifail};
+  Writer writer{val,
+                magnitude,
+                pos,
+                iexp,
+                std::min(nw, single ? kSingleWidth : kDoubleWidth),
+                precpr,
+                static_cast<std::size_t>(std::max(word_length, 0)),
+                word,
+                ifail};
   const int w = writer.w;
 
   Next next = Next::kExponentForm;
