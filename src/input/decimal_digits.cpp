@@ -1,3 +1,4 @@
+// Rounded decimal digits of doubles, taken from to_chars.
 #include "input/decimal_digits.h"
 
 #include <charconv>

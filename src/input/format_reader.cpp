@@ -1,3 +1,4 @@
+// Parsing of reading formats and reading of values by their fields.
 #include "input/format_reader.h"
 
 #include <cctype>

@@ -1,3 +1,4 @@
+// Free-form reading: items, separators, repeat counts and the slash.
 #include "input/list_reader.h"
 
 #include "input/number_reader.h"

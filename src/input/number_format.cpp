@@ -1,3 +1,4 @@
+// The fixed-width edits, built on exactly rounded digits from to_chars.
 #include "input/number_format.h"
 
 #include <charconv>
