@@ -62,7 +62,8 @@ class SpaceScanner {
       if (first == std::string_view::npos)
         return fail("Blank parameter space at line " + number(n) + " of file " + shown(file_) +
                     ".");
-      std::string_view name = trim_right_view(inside.substr(first)).substr(0, kNameLength);
+      // Cut to the name length first: blanks before the cut do not count.
+      std::string_view name = trim_right_view(inside.substr(first, kNameLength));
       int index = -1;
       if (expected_ && spaces_ < expected_->size() && names_.matches((*expected_)[spaces_], name)) {
         index = hint_ = (*expected_)[spaces_];
@@ -146,18 +147,18 @@ bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
   return true;
 }
 
-bool names_installed(const char* header) {
+// Both names of model input file I are given.
+bool names_installed(int i) {
   const ModelInterfaceTable& mio = model_interface();
-  for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (is_blank(mio.TEMPLATEFILE[i])) {
-      set_error_text(std::string(header) + "names have not been installed for all template files.");
-      return false;
-    }
-    if (is_blank(mio.MODINFILE[i])) {
-      set_error_text(std::string(header) +
-                     "names have not been installed for all model input files.");
-      return false;
-    }
+  if (is_blank(mio.TEMPLATEFILE[i])) {
+    set_error_text(std::string(kInitHeader) +
+                   "names have not been installed for all template files.");
+    return false;
+  }
+  if (is_blank(mio.MODINFILE[i])) {
+    set_error_text(std::string(kInitHeader) +
+                   "names have not been installed for all model input files.");
+    return false;
   }
   return true;
 }
@@ -284,16 +285,12 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
     return;
   }
   nw.assign(static_cast<std::size_t>(npt), kNoTemplateWidth);
-  if (!names_installed(kInitHeader)) {
-    ifail = 1;
-    return;
-  }
   ModelInterfaceTable& mio = model_interface();
   mio.parameter_delimiter.assign(mio.MODINFILE.size(), ' ');
   mio.template_space_parameters.assign(mio.MODINFILE.size(), {});
   const NameSearch names(std::vector<std::string>(apar.begin(), apar.begin() + npt));
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!check_template(i, names, nw)) {
+    if (!names_installed(i) || !check_template(i, names, nw)) {
       ifail = 1;
       return;
     }

@@ -101,6 +101,13 @@ TEST_F(TemplateTest, MissingNamesAndFilesAreReported) {
             "Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all model "
             "input files.");
 
+  // Each template is checked in turn: a file that cannot be opened is
+  // reported before the blank names of a later entry.
+  model_interface().TEMPLATEFILE = {"absent.tpl", ""};
+  model_interface().MODINFILE = {"m.in", "n.in"};
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(ERROR_TEXT, "Cannot open template file absent.tpl.");
+
   int ifail = 0;
   MIO_INI_TEMPLATE(ifail, 0, names, nw);
   EXPECT_EQ(ifail, 1);
@@ -184,6 +191,14 @@ TEST_F(TemplateTest, TemplateRemovedAfterTheCheckIsReported) {
   EXPECT_EQ(write(values), 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error writing parameters to model input file(s): cannot open template file t.tpl.");
+}
+
+
+TEST_F(TemplateTest, NameIsCutToTwelveCharactersBeforeItsTrailingBlanksGo) {
+  names = {"ABCDEFGHIJK", "ABCDEFGHIJKL"};
+  use_template("vtf #\n#abcdefghijk  x#  # abcdefghijklmn #\n");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  EXPECT_EQ(nw, (std::vector<int>{16, 18}));
 }
 
 }  // namespace
