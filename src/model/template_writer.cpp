@@ -253,8 +253,13 @@ bool write_model_input(int i, const NameSearch& names) {
     }
   }
   unit_close(in_unit);
-  unit_flush(out_unit);
-  unit_close(out_unit);
+  // Buffered lines reach the file only now; a file that is not complete
+  // would feed the model garbage.
+  if (!unit_close(out_unit)) {
+    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " +
+                   shown(modin) + ".");
+    return false;
+  }
   return true;
 }
 

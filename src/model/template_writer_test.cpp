@@ -201,5 +201,17 @@ TEST_F(TemplateTest, NameIsCutToTwelveCharactersBeforeItsTrailingBlanksGo) {
   EXPECT_EQ(nw, (std::vector<int>{16, 18}));
 }
 
+
+TEST_F(TemplateTest, ModelInputFileThatCannotBeCompletedIsReported) {
+  // The device takes the open and refuses the data when it is flushed.
+  use_template("vtf #\n#alpha#\n", "t.tpl", "/dev/full");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  std::vector<double> values = {1.0, 1.0, 1.0};
+  EXPECT_EQ(write(values), 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error writing parameters to model input file(s): cannot write to model input file "
+            "/dev/full.");
+}
+
 }  // namespace
 }  // namespace kalvorin

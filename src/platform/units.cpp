@@ -94,13 +94,15 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   return 0;
 }
 
-void unit_close(int unit, bool delete_file) {
+bool unit_close(int unit, bool delete_file) {
   OpenFile* file = find(unit);
-  if (!file) return;
-  std::fclose(file->stream);
+  if (!file) return true;
+  const bool written = !std::ferror(file->stream);
+  const bool closed = std::fclose(file->stream) == 0;
   std::free(file->line_buffer);
   if (delete_file || file->scratch) std::remove(file->name.c_str());
   table()[unit].reset();
+  return written && closed;
 }
 
 void unit_close_all() {
