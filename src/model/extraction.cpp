@@ -227,7 +227,9 @@ class Extractor {
     const char c = token[0];
     const std::string cannot_interpret =
         "cannot interpret user-supplied instruction for reading model output file.";
-    if (c == kPseudoLineMark) {
+    // Stored lines lose their trailing blanks and pseudo-lines keep theirs,
+    // so a control character in a user's instruction is no file start.
+    if (c == kPseudoLineMark && first && text.size() == 3 && text[2] == ' ') {
       item.kind = ItemKind::kPseudoLine;
       if (token.size() < 2 || token[1] < '0' || token[1] > '9')
         programmer_error("Programmer error: In MIO_EXT, cannot interpret MCVFLAG in CIS array");

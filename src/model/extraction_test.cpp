@@ -236,6 +236,9 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
       {"l1 !! !a! !b!\n", "1 2\n",
        " cannot interpret user-supplied instruction for reading model output file.",
        "l1 !! !a! !b!"},
+      {"l1 !a! !b!\n\x02" "1\n", "1 2\n",
+       " cannot interpret user-supplied instruction for reading model output file.",
+       "\x02" "1"},
       // Model output files that end early.
       {"l1 !a! !b!\n", "\n",
        " cannot find extract-value \"a\" on line 1 of model output file out.txt.", "l1 !a! !b!"},
