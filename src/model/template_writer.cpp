@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "driver/stop.h"
@@ -163,6 +164,35 @@ bool names_installed(int i) {
   return true;
 }
 
+// True when FILE and OTHER name one existing file.
+bool same_file(const std::string& file, const std::string& other) {
+  std::error_code error;
+  return std::filesystem::equivalent(trim_right(file), trim_right(other), error) && !error;
+}
+
+// No model input file is one of the templates or instruction files, which
+// the first model run would otherwise overwrite.
+bool model_inputs_spare_interface_files() {
+  const ModelInterfaceTable& mio = model_interface();
+  auto clash = [](const std::string& modin, const std::vector<std::string>& files,
+                  const char* kind) {
+    for (const std::string& file : files) {
+      if (is_blank(file) || !same_file(modin, file)) continue;
+      set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
+                     " is the same file as " + kind + " file " + shown(file) + ".");
+      return true;
+    }
+    return false;
+  };
+  for (const std::string& modin : mio.MODINFILE) {
+    if (!file_exists(trim_right(modin))) continue;
+    if (clash(modin, mio.TEMPLATEFILE, "template") ||
+        clash(modin, mio.INSTRUCTIONFILE, "instruction"))
+      return false;
+  }
+  return true;
+}
+
 // Puts every value through the number writer into its value text; false
 // with ERROR_TEXT set when one does not fit.
 bool convert_values(int npt, const std::vector<std::string>& apar, int nopoint,
@@ -300,6 +330,7 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
       return;
     }
   }
+  if (!model_inputs_spare_interface_files()) ifail = 1;
 }
 
 void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar, int nopoint,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "driver/stop.h"
 #include "model/model_interface.h"
 #include "platform/units.h"
@@ -172,14 +174,12 @@ TEST_F(TemplateTest, ValueThatDoesNotFitStopsBeforeAnyFileIsWritten) {
   EXPECT_FALSE(file_exists("u.in"));
 }
 
-TEST_F(TemplateTest, WriterNeverReplacesItsOwnTemplate) {
+TEST_F(TemplateTest, TemplateThatIsItsOwnModelInputFileIsRefusedAtTheCheck) {
   use_template("vtf #\n#alpha#\n", "same.txt", "same.txt");
-  ASSERT_EQ(check(), 0) << ERROR_TEXT;
-  std::vector<double> values = {1.0, 1.0, 1.0};
-  EXPECT_EQ(write(values), 1);
+  EXPECT_EQ(check(), 1);
   EXPECT_EQ(ERROR_TEXT,
-            "Error writing parameters to model input file(s): cannot open model input file "
-            "same.txt to write updated parameter values prior to running model.");
+            "Error in subroutine MIO_INI_TEMPLATE: model input file same.txt is the same file as "
+            "template file same.txt.");
   EXPECT_EQ(read_file("same.txt"), "vtf #\n#alpha#\n");
 }
 
@@ -211,6 +211,36 @@ TEST_F(TemplateTest, ModelInputFileThatCannotBeCompletedIsReported) {
   EXPECT_EQ(ERROR_TEXT,
             "Error writing parameters to model input file(s): cannot write to model input file "
             "/dev/full.");
+}
+
+
+TEST_F(TemplateTest, ModelInputFileMayNotBeAnotherInterfaceFile) {
+  struct Case {
+    std::string second_modin;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"u.in", ""},
+      {"t.tpl",
+       "Error in subroutine MIO_INI_TEMPLATE: model input file t.tpl is the same file as template "
+       "file t.tpl."},
+      {"./my.ins",
+       "Error in subroutine MIO_INI_TEMPLATE: model input file ./my.ins is the same file as "
+       "instruction file \"my ins\"."},
+  };
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    write_file("my ins", "vif ~\n");
+    write_file("my.ins", "vif ~\n");
+    std::filesystem::remove("my.ins");
+    std::filesystem::create_symlink("my ins", "my.ins");
+    use_template("vtf #\n#alpha#\n");
+    use_template("vtf #\n#b#\n", "u.tpl", c.second_modin);
+    model_interface().INSTRUCTIONFILE = {"my ins"};
+    EXPECT_EQ(check(), c.error.empty() ? 0 : 1) << c.second_modin;
+    EXPECT_EQ(ERROR_TEXT, c.error) << c.second_modin;
+    std::filesystem::remove("my.ins");
+  }
 }
 
 }  // namespace
