@@ -44,32 +44,35 @@ void expand_tabs(std::string& line) {
   line = std::move(out);
 }
 
-// True when every exponent of FIELD is introduced by E or D: the number
-// readers also take a bare signed exponent (1.5-3) and Q, which in a model
-// output file would turn a date such as 2023-05 into a value.
+// True when the exponent of FIELD, a number that has read, is introduced by
+// E or D: the number readers also take a bare signed exponent (1.5-3) and
+// Q, which in a model output file would turn a date such as 2023-05 into a
+// value. Only the end of the field is looked at.
 bool exponent_is_marked(std::string_view field) {
-  char previous = ' ';
-  for (char c : field) {
-    if (c == ' ') continue;
-    if (c == 'Q' || c == 'q') return false;
-    if ((c == '+' || c == '-') && previous != ' ' && previous != 'E' && previous != 'e' &&
-        previous != 'D' && previous != 'd')
-      return false;
-    previous = c;
+  std::size_t i = field.size();
+  while (i > 0 && (field[i - 1] == ' ' || (field[i - 1] >= '0' && field[i - 1] <= '9'))) --i;
+  if (i == 0) return true;
+  char c = field[i - 1];
+  if (c == '+' || c == '-') {
+    --i;
+    while (i > 0 && field[i - 1] == ' ') --i;
+    if (i == 0) return true;  // the sign of the number itself
+    c = field[i - 1];
+    if (c == '.' || (c >= '0' && c <= '9')) return false;
   }
-  return true;
+  return c != 'Q' && c != 'q';
 }
 
 // A number of a model output file, read from exactly FIELD: optional sign,
 // digits with an optional decimal point, optional exponent after E or D;
 // blanks ignored.
 bool read_model_number(std::string_view field, double& value) {
-  return exponent_is_marked(field) && read_real_field(field, value);
+  return read_real_field(field, value) && exponent_is_marked(field);
 }
 
 // The same for a word, which holds no blank (read without copying).
 bool read_model_word(std::string_view word, double& value) {
-  return exponent_is_marked(word) && read_real_token(word, value);
+  return read_real_token(word, value) && exponent_is_marked(word);
 }
 
 // Result of one instruction line.

@@ -109,6 +109,8 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
        "A\nA x\nA B 4\n5\n", 4, 5},
       {"exponents with D and blanks inside fixed fields", "l1 [a]1:6 [b]7:12\n", "1.5D2  -3 e1\n",
        150, -30},
+      {"signed exponents after E or D, blanks inside", "l1 !a! [b]8:17\n", "1.5E-03 -2.5d+ 01\n",
+       0.0015, -25},
       {"a negative line advance reads the next line; t0 stays at the start", "l-1 t0 !a!\nl1 !b!\n",
        "7\n8\n", 7, 8},
       {"a line advance later on a line runs as written", "l1 !a! l2 !b!\n", "1\nx\n2\n", 1, 2},
