@@ -1,8 +1,176 @@
 #include "input/number_format.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "input/decimal_digits.h"
 
 namespace kalvorin {
+namespace {
+
+// Fields up to this width are built on the stack.
+constexpr int kStackField = 400;
+
+void append_stars(std::string& out, int w) {
+  if (w > 0) out.append(static_cast<std::size_t>(w), '*');
+}
+
+void append_blanks(std::string& out, int count) {
+  if (count > 0) out.append(static_cast<std::size_t>(count), ' ');
+}
+
+// Writes NaN and the infinities the way the compiler's run-time library
+// does; returns false for a finite value.
+bool append_non_finite(std::string& out, double value, int w) {
+  if (std::isnan(value)) {
+    if (w < 3) {
+      append_stars(out, w);
+    } else {
+      append_blanks(out, w - 3);
+      out.append("NaN");
+    }
+    return true;
+  }
+  if (!std::isinf(value)) return false;
+  const bool negative = value < 0;
+  const int sign = negative ? 1 : 0;
+  if (w >= 8 + sign) {
+    append_blanks(out, w - 8 - sign);
+    out.append(negative ? "-Infinity" : "Infinity");
+  } else if (w >= 3 + sign) {
+    append_blanks(out, w - 3 - sign);
+    out.append(negative ? "-Inf" : "Inf");
+  } else {
+    append_stars(out, w);
+  }
+  return true;
+}
+
+// Scratch digits reused between calls, so that no edit allocates.
+RoundedDigits& scratch_digits() {
+  static thread_local RoundedDigits digits;
+  return digits;
+}
+
+// The exponent part after the mantissa: letter, sign and digits. Returns its
+// length, or 0 when the exponent does not fit the requested digits.
+int exponent_text(char* text, int exponent, int exponent_digits, char letter) {
+  const int magnitude = std::abs(exponent);
+  int length = 0;
+  int digits;
+  if (exponent_digits <= 0) {
+    if (magnitude <= 99) {
+      text[length++] = letter;
+      digits = 2;
+    } else if (magnitude <= 999) {
+      digits = 3;  // the letter gives way to the third digit
+    } else {
+      return 0;
+    }
+  } else {
+    digits = exponent_digits;
+    int needed = 1;
+    for (int rest = magnitude / 10; rest > 0; rest /= 10) ++needed;
+    if (needed > digits || digits > 9) return 0;
+    text[length++] = letter;
+  }
+  text[length++] = exponent < 0 ? '-' : '+';
+  int rest = magnitude;
+  for (int i = digits - 1; i >= 0; --i) {
+    text[length + i] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  return length + digits;
+}
+
+// The E, D and ES edits: scale factor `scale` as kP.
+void append_exponent_form(std::string& out, double value, int w, int d, int exponent_digits,
+                          int scale, char letter) {
+  if (append_non_finite(out, value, w)) return;
+  int count;  // significant digits written
+  if (scale > 0) {
+    if (d < 0 || scale >= d + 2) return append_stars(out, w);
+    count = d + 1;
+  } else {
+    if (scale <= -d) return append_stars(out, w);
+    count = d + scale;
+  }
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  RoundedDigits& rounded = scratch_digits();
+  round_significant(magnitude, count, rounded);
+  const int exponent = magnitude == 0.0 ? 0 : rounded.exponent - scale;
+
+  char exponent_part[16];
+  const int exponent_length = exponent_text(exponent_part, exponent, exponent_digits, letter);
+  if (exponent_length == 0) return append_stars(out, w);
+
+  const int leading_zeros = scale < 0 ? -scale : 0;
+  const int mantissa = count + 1 + leading_zeros;  // digits, point, zeros after it
+  int length = (negative ? 1 : 0) + mantissa + exponent_length;
+  if (length > w) return append_stars(out, w);
+  const bool zero_before_point = scale <= 0 && length < w;
+  if (zero_before_point) ++length;
+
+  append_blanks(out, w - length);
+  if (negative) out.push_back('-');
+  const char* digits = rounded.digits.data();
+  if (scale > 0) {
+    out.append(digits, static_cast<std::size_t>(scale));
+    out.push_back('.');
+    out.append(digits + scale, static_cast<std::size_t>(count - scale));
+  } else {
+    if (zero_before_point) out.push_back('0');
+    out.push_back('.');
+    out.append(static_cast<std::size_t>(leading_zeros), '0');
+    out.append(digits, static_cast<std::size_t>(count));
+  }
+  out.append(exponent_part, static_cast<std::size_t>(exponent_length));
+}
+
+// Fixed notation from digits already rounded: the first `integer_digits` of
+// `digits` before the point, the rest after it, in w columns. Appends
+// nothing and returns false when it does not fit.
+bool append_fixed_from_digits(std::string& out, bool negative, const char* digits,
+                              int integer_digits, int decimals, int w) {
+  int length = (negative ? 1 : 0) + (integer_digits > 0 ? integer_digits : 1) + 1 + decimals;
+  bool zero_before_point = integer_digits == 0;
+  if (length > w && zero_before_point && decimals > 0) {
+    zero_before_point = false;
+    --length;
+  }
+  if (length > w) return false;
+  append_blanks(out, w - length);
+  if (negative) out.push_back('-');
+  if (zero_before_point) out.push_back('0');
+  out.append(digits, static_cast<std::size_t>(integer_digits));
+  out.push_back('.');
+  out.append(digits + integer_digits, static_cast<std::size_t>(decimals));
+  return true;
+}
+
+void append_fixed(std::string& out, double value, int w, int d, char* buffer, std::size_t size) {
+  const bool negative = std::signbit(value);
+  auto result = std::to_chars(buffer, buffer + size, std::fabs(value), std::chars_format::fixed, d);
+  // to_chars gives "ddd.ddd", or "ddd" with no decimals.
+  int integer_digits = d > 0 ? static_cast<int>(result.ptr - buffer) - d - 1
+                             : static_cast<int>(result.ptr - buffer);
+  const char* digits = buffer;
+  if (integer_digits == 1 && buffer[0] == '0') integer_digits = 0;
+  if (integer_digits == 0) {
+    digits = buffer + 2;  // past "0."
+  } else if (d > 0) {
+    // Close the gap of the point so that the digits run on.
+    for (int i = integer_digits; i < integer_digits + d; ++i) buffer[i] = buffer[i + 1];
+  }
+  if (!append_fixed_from_digits(out, negative, digits, integer_digits, d, w)) {
+    append_stars(out, w);
+  }
+}
+
+}  // namespace
 
 void append_I(std::string& out, long long value, int w) {
   char digits[24];
@@ -19,6 +187,91 @@ void append_I(std::string& out, long long value, int w) {
 std::string edit_I(long long value, int w) {
   std::string out;
   append_I(out, value, w);
+  return out;
+}
+
+void append_F(std::string& out, double value, int w, int d) {
+  if (append_non_finite(out, value, w)) return;
+  if (d < 0 || w < 1) return append_stars(out, w);
+  // A magnitude of 10^(w+1) or more cannot fit; below that the integer part
+  // has at most w + 2 digits, which bounds the buffer.
+  if (w <= 300 && std::fabs(value) >= std::pow(10.0, w + 1)) return append_stars(out, w);
+  const std::size_t size = static_cast<std::size_t>(w) + static_cast<std::size_t>(d) + 320;
+  if (size <= 2 * kStackField) {
+    char buffer[2 * kStackField];
+    append_fixed(out, value, w, d, buffer, size);
+  } else {
+    std::vector<char> buffer(size);
+    append_fixed(out, value, w, d, buffer.data(), size);
+  }
+}
+
+std::string edit_F(double value, int w, int d) {
+  std::string out;
+  append_F(out, value, w, d);
+  return out;
+}
+
+void append_E(std::string& out, double value, int w, int d, int exponent_digits, int scale) {
+  append_exponent_form(out, value, w, d, exponent_digits, scale, 'E');
+}
+
+std::string edit_E(double value, int w, int d, int exponent_digits, int scale) {
+  std::string out;
+  append_E(out, value, w, d, exponent_digits, scale);
+  return out;
+}
+
+void append_D(std::string& out, double value, int w, int d, int scale) {
+  append_exponent_form(out, value, w, d, 0, scale, 'D');
+}
+
+std::string edit_D(double value, int w, int d, int scale) {
+  std::string out;
+  append_D(out, value, w, d, scale);
+  return out;
+}
+
+void append_ES(std::string& out, double value, int w, int d) {
+  append_exponent_form(out, value, w, d, 0, 1, 'E');
+}
+
+std::string edit_ES(double value, int w, int d) {
+  std::string out;
+  append_ES(out, value, w, d);
+  return out;
+}
+
+void append_G(std::string& out, double value, int w, int d, int scale) {
+  if (append_non_finite(out, value, w)) return;
+  if (d < 1) return append_stars(out, w);
+  constexpr int kTrailingBlanks = 4;
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  RoundedDigits& rounded = scratch_digits();
+  round_significant(magnitude, d, rounded);
+  int integer_digits;
+  int decimals;
+  if (magnitude == 0.0) {
+    // Zero is written with d - 1 decimals.
+    integer_digits = 0;
+    decimals = d - 1;
+  } else if (rounded.exponent >= 0 && rounded.exponent <= d) {
+    integer_digits = rounded.exponent;
+    decimals = d - rounded.exponent;
+  } else {
+    return append_exponent_form(out, value, w, d, 0, scale, 'E');
+  }
+  if (!append_fixed_from_digits(out, negative, rounded.digits.data(), integer_digits, decimals,
+                                w - kTrailingBlanks)) {
+    return append_stars(out, w);
+  }
+  append_blanks(out, kTrailingBlanks);
+}
+
+std::string edit_G(double value, int w, int d, int scale) {
+  std::string out;
+  append_G(out, value, w, d, scale);
   return out;
 }
 

@@ -1,5 +1,12 @@
 // Fixed-width number edits, as a Fortran formatted write produces them.
 // Every fixed-width number the program writes goes through this module.
+//
+// Each edit fills exactly w columns: right-aligned text, or w asterisks when
+// the value does not fit. Non-finite values are written as "NaN", "Inf",
+// "-Inf", "Infinity" or "-Infinity", whichever fits. Exact ties round to the
+// even digit. A negative value (negative zero included) keeps its minus sign.
+// Exponents beyond two digits drop the letter (0.17977+309) unless a number
+// of exponent digits is given.
 #ifndef KALVORIN_INPUT_NUMBER_FORMAT_H_
 #define KALVORIN_INPUT_NUMBER_FORMAT_H_
 
@@ -10,6 +17,32 @@ namespace kalvorin {
 // Iw: right-aligned in w columns; w asterisks when it does not fit.
 std::string edit_I(long long value, int w);
 void append_I(std::string& out, long long value, int w);
+
+// Fw.d: fixed notation with d decimals (d = 0 keeps the point: "123.").
+std::string edit_F(double value, int w, int d);
+void append_F(std::string& out, double value, int w, int d);
+
+// Ew.d or Ew.dEe (exponent_digits = e > 0), with scale factor kP (scale):
+// k = 0 gives 0.ddddE+xx; 0 < k < d + 2 gives k digits before the point and
+// d - k + 1 after; -d < k < 0 gives -k zeros after the point. A scale factor
+// out of these ranges gives asterisks.
+std::string edit_E(double value, int w, int d, int exponent_digits = 0, int scale = 0);
+void append_E(std::string& out, double value, int w, int d, int exponent_digits = 0,
+              int scale = 0);
+
+// Dw.d: Ew.d with the letter D (0.1000000000000000D+01 in D24.16).
+std::string edit_D(double value, int w, int d, int scale = 0);
+void append_D(std::string& out, double value, int w, int d, int scale = 0);
+
+// ESw.d: one nonzero digit before the point and d after.
+std::string edit_ES(double value, int w, int d);
+void append_ES(std::string& out, double value, int w, int d);
+
+// Gw.d and kPGw.d: when the value rounded to d significant digits lies in
+// [0.1, 10^d), or is zero, fixed notation with d significant digits in w - 4
+// columns and four blanks; otherwise Ew.d with the scale factor.
+std::string edit_G(double value, int w, int d, int scale = 0);
+void append_G(std::string& out, double value, int w, int d, int scale = 0);
 
 }  // namespace kalvorin
 

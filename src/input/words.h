@@ -15,9 +15,9 @@ inline constexpr int kInputLineLength = 2000;
 inline constexpr int kModelLineLength = 50000;
 
 // The next line of INUNIT that is neither blank nor a comment ("#" in
-// column 1); blank at the end of the file or on a read error. Comment lines
-// are echoed to IOUT when VERBOSE >= 4 and IOUT > 0.
-void UTL_NEXTLINE(int inunit, int iout, std::string& line);
+// column 1), cut to LENGTH; blank at the end of the file or on a read error.
+// Comment lines are echoed to IOUT when VERBOSE >= 4 and IOUT > 0.
+void UTL_NEXTLINE(int inunit, int iout, std::string& line, int length = kInputLineLength);
 
 // The next word of LINE at or after column NEXTCOL. NCODE: 0 word only,
 // 1 upper-cased in place, 2 read as integer, 3 read as double.
@@ -56,7 +56,8 @@ int UTL_NEXTUNIT();
 // Smallest unit from LOW to HIGH that is not open, or -1.
 int UTL_FREEUNIT(int low, int high);
 
-// Columns ISTART..ISTOP of LINE (empty when ISTOP < ISTART).
+// Columns ISTART..ISTOP of LINE without trailing blanks (empty when
+// ISTOP < ISTART).
 std::string word_at(const std::string& line, int istart, int istop);
 
 }  // namespace kalvorin

@@ -1,0 +1,56 @@
+// The three block formats behind UTL_READBLOCK and the helpers they share.
+// Internal to the block reader.
+#ifndef KALVORIN_INPUT_BLOCK_FORMATS_H_
+#define KALVORIN_INPUT_BLOCK_FORMATS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/key_item_list.h"
+
+namespace kalvorin {
+
+// One call of UTL_READBLOCK: its arguments, with the label and keyitem in
+// upper case, and the current line of the input unit.
+struct BlockRead {
+  int ndefault = 0;
+  std::string label;    // upper case, at most 40 characters
+  std::string keyitem;  // upper case, at most 40 characters
+  const std::vector<std::string>* defaultorder = nullptr;
+  int inunit = 0;
+  int iout = 0;
+  KeyItemListPtr* head = nullptr;
+  KeyItemList** tail = nullptr;
+  int* number = nullptr;
+  std::string line;  // the line that ended the block, once a format reader returns
+};
+
+// The first `count` words of LINE (quotes honoured), each cut to 40
+// characters; missing words are empty.
+std::vector<std::string> leading_words(std::string& line, int count);
+
+// Upper case of a word of a BEGIN, END or header line, cut to 40.
+std::string block_word(std::string_view word);
+
+// True when LINE is "END <label>" (any case).
+bool is_end_line(std::string& line, const std::string& label);
+
+// Writes each text as a line to IOUT.
+void write_lines(int iout, std::initializer_list<std::string_view> texts);
+
+// The line as the messages show it: one leading blank, no trailing blanks.
+std::string shown_line(const std::string& line);
+
+// Reads the entries of a KEYWORDS block; leaves the END line in block.line.
+void UTL_READBLOCKKEYS(BlockRead& block);
+
+// Reads the entries of a TABLE block; leaves the END line in block.line.
+void UTL_READBLOCKTABLE(BlockRead& block);
+
+// Reads the blocks of the files named in a FILES block.
+void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::string_view keyitem);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_INPUT_BLOCK_FORMATS_H_

@@ -1,0 +1,212 @@
+// UTL_READBLOCK: the search for a block's BEGIN line, the choice of its
+// format, the check of its END line, and the FILES format.
+#include "input/block_reader.h"
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/block_formats.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr std::size_t kLabelLength = 40;
+
+// Stops the run when a label or keyitem argument is longer than 40.
+void check_argument_length(std::string_view value, const char* argument, int iout) {
+  if (trim_right_view(value).size() <= kLabelLength) return;
+  write_lines(iout, {"", std::string(" Programmer error: ") + argument +
+                             " argument too long (UTL_READBLOCK)"});
+  UTL_STOP();
+}
+
+// Finds the BEGIN line of the block. False when an optional block is absent.
+bool find_begin_line(BlockRead& block, bool required) {
+  while (true) {
+    UTL_NEXTLINE(block.inunit, block.iout, block.line);
+    if (is_blank(block.line)) {
+      if (!required) return false;
+      write_lines(block.iout,
+                  {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for",
+                   " " + block.label + " block"});
+      UTL_STOP();
+    }
+    std::vector<std::string> words = leading_words(block.line, 2);
+    const std::string first = block_word(words[0]);
+    const std::string second = block_word(words[1]);
+    if (first == "BEGIN" && second == block.label) return true;
+    if (first == "BEGIN") {
+      if (!required) {
+        // The next reader must see this BEGIN line again.
+        unit_backspace(block.inunit);
+        return false;
+      }
+      if (VERBOSE >= 2)
+        write_line(block.iout, " NOTE: Input block named \"" + second + "\" will be ignored.");
+    } else if (!required) {
+      write_lines(block.iout,
+                  {" Error (UTL_READBLOCK) -- Expected input block starting with BEGIN but found:",
+                   shown_line(block.line)});
+      UTL_STOP();
+    }
+  }
+}
+
+void report_item_count(const BlockRead& block) {
+  if (VERBOSE < 4) return;
+  if (*block.number > 0) {
+    write_lines(block.iout, {"", " " + edit_I(*block.number, 7) + " Item(s) of type " +
+                                     block.keyitem + " were read from " + block.label + " block "});
+  } else {
+    write_line(block.iout, " No items of type " + block.keyitem + " were read from " +
+                               block.label + " block ");
+  }
+}
+
+void check_end_line(BlockRead& block) {
+  if (is_blank(block.line)) {
+    write_lines(block.iout, {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading " +
+                                     block.label + " block"});
+    UTL_STOP();
+  }
+  std::string line = block.line;
+  if (is_end_line(line, block.label)) return;
+  write_lines(block.iout, {"", " Error (UTL_READBLOCK) -- expected END " + block.label +
+                                   " but found:",
+                           " Current line is: ", shown_line(block.line)});
+  UTL_STOP();
+}
+
+// Closes a file opened for a FILES block, also when its block stops the run.
+class UnitCloser {
+ public:
+  explicit UnitCloser(int unit) : unit_(unit) {}
+  ~UnitCloser() { unit_close(unit_); }
+  UnitCloser(const UnitCloser&) = delete;
+  UnitCloser& operator=(const UnitCloser&) = delete;
+
+ private:
+  int unit_;
+};
+
+}  // namespace
+
+std::vector<std::string> leading_words(std::string& line, int count) {
+  std::vector<std::string> words;
+  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
+  double rvalue = 0.0;
+  for (int i = 0; i < count; ++i) {
+    UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
+    std::string word = word_at(line, istart, istop);
+    if (word.size() > kLabelLength) word.resize(kLabelLength);
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+std::string block_word(std::string_view word) {
+  return to_upper(trim_right_view(word.substr(0, std::min(word.size(), kLabelLength))));
+}
+
+bool is_end_line(std::string& line, const std::string& label) {
+  std::vector<std::string> words = leading_words(line, 2);
+  return block_word(words[0]) == "END" && block_word(words[1]) == label;
+}
+
+void write_lines(int iout, std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) write_line(iout, text);
+}
+
+std::string shown_line(const std::string& line) { return " " + trim_right(line); }
+
+void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
+                   const std::vector<std::string>& defaultorder, int inunit, int iout,
+                   std::string_view keyitem, bool required, KeyItemListPtr& head,
+                   KeyItemList*& tail, int& number) {
+  check_argument_length(blocklabel, "BLOCKLABEL", iout);
+  check_argument_length(keyitem, "KEYITEM", iout);
+  if (VERBOSE >= 4)
+    write_line(iout, " Looking for input block \"" + trim(blocklabel) + "\" on unit " +
+                         edit_I(inunit, 5));
+
+  BlockRead block;
+  block.ndefault = ndefault;
+  block.label = to_upper(trim(blocklabel));
+  block.keyitem = to_upper(trim(keyitem));
+  block.defaultorder = &defaultorder;
+  block.inunit = inunit;
+  block.iout = iout;
+  block.head = &head;
+  block.tail = &tail;
+  block.number = &number;
+
+  if (!find_begin_line(block, required)) return;
+
+  std::string begin_line = block.line;
+  std::string format = leading_words(begin_line, 3)[2];
+  const std::string format_upper = to_upper(format);
+  if (format_upper.empty() || format_upper == "KEYWORDS") {
+    UTL_READBLOCKKEYS(block);
+  } else if (format_upper == "TABLE") {
+    UTL_READBLOCKTABLE(block);
+  } else if (format_upper == "FILES") {
+    UTL_READBLOCKFILES(block, blocklabel, keyitem);
+  } else {
+    set_error_text("ERROR: Invalid BLOCKFORMAT \"" + format + "\" found in " + block.label +
+                   " input block.  BLOCKFORMAT must be one of: \"KEYWORDS\", \"TABLE\", or "
+                   "\"FILES\".");
+    UTL_STOP();
+  }
+  report_item_count(block);
+  check_end_line(block);
+}
+
+void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::string_view keyitem) {
+  while (true) {
+    UTL_NEXTLINE(block.inunit, block.iout, block.line);
+    std::string line = block.line;
+    std::vector<std::string> words = leading_words(line, 2);
+    if (block_word(words[0]) == "END") {
+      if (block_word(words[1]) == block.label) return;
+      write_lines(block.iout,
+                  {"", " *** Error reading \"" + block.label +
+                           "\" block.  BLOCKLABEL on END line does",
+                   " not match BLOCKLABEL on BEGIN line.  Last line read was:",
+                   shown_line(block.line), " -- STOP EXECUTION (UTL_READBLOCKFILES)"});
+      UTL_STOP();
+    }
+    // The file name keeps its case and its full length.
+    int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
+    double rvalue = 0.0;
+    UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
+    const std::string file = word_at(line, istart, istop);
+    if (!file_exists(file)) {
+      write_lines(block.iout, {"", " *** ERROR: File \"" + file + "\" does not exist",
+                               " -- STOP EXECUTION (UTL_READBLOCKFILES)"});
+      UTL_STOP();
+    }
+    // A file that is open already is one of the files being read: a block
+    // naming itself, directly or through others, would never end.
+    if (unit_holding_file(file) >= 0) {
+      write_lines(block.iout,
+                  {"", " *** Error opening file \"" + file + "\" ",
+                   " File is already open -- STOP EXECUTION (UTL_READBLOCKFILES)"});
+      UTL_STOP();
+    }
+    const int unit = UTL_FREEUNIT(7, 1000);
+    if (unit < 0 || unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+      write_lines(block.iout, {"", " *** Error opening file \"" + file + "\" ",
+                               " -- STOP EXECUTION (UTL_READBLOCKFILES)"});
+      UTL_STOP();
+    }
+    UnitCloser closer(unit);
+    UTL_READBLOCK(block.ndefault, blocklabel, *block.defaultorder, unit, block.iout, keyitem, true,
+                  *block.head, *block.tail, *block.number);
+  }
+}
+
+}  // namespace kalvorin

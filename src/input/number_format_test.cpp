@@ -1,0 +1,94 @@
+// Tests of the fixed-width edits against texts written by a Fortran run-time
+// library, and of the append forms that the reports use.
+#include "input/number_format.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace kalvorin {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct EditCase {
+  const char* format;
+  char letter;  // G, E, D, F, or S for ES
+  int w;
+  int d;
+  int exponent_digits;
+  int scale;
+  double value;
+  const char* text;
+};
+
+const EditCase kCases[] = {
+#include "input/number_format_cases.inc"
+};
+
+std::string apply(const EditCase& c) {
+  switch (c.letter) {
+    case 'G':
+      return edit_G(c.value, c.w, c.d, c.scale);
+    case 'E':
+      return edit_E(c.value, c.w, c.d, c.exponent_digits, c.scale);
+    case 'D':
+      return edit_D(c.value, c.w, c.d, c.scale);
+    case 'S':
+      return edit_ES(c.value, c.w, c.d);
+    default:
+      return edit_F(c.value, c.w, c.d);
+  }
+}
+
+TEST(NumberFormat, MatchesTheFortranRunTimeLibrary) {
+  ASSERT_GT(std::size(kCases), 1000u);
+  int failures = 0;
+  for (const EditCase& c : kCases) {
+    std::string text = apply(c);
+    if (text != c.text) {
+      ++failures;
+      ADD_FAILURE() << c.format << " of " << c.value << ": got [" << text << "] expected ["
+                    << c.text << "]";
+      if (failures > 20) break;
+    }
+  }
+}
+
+// The layouts the reports name, spelled out so that a reader sees them.
+TEST(NumberFormat, ReportLayouts) {
+  EXPECT_EQ(edit_D(1.0, 24, 16), "  0.1000000000000000D+01");
+  EXPECT_EQ(edit_G(99999.7, 12, 5), " 0.10000E+06");
+  EXPECT_EQ(edit_G(99999.4, 12, 5), "  99999.    ");
+  EXPECT_EQ(edit_G(1.7976931348623157e308, 12, 5), " 0.17977+309");
+  EXPECT_EQ(edit_G(123.456, 13, 6, 1), "  123.456    ");
+  EXPECT_EQ(edit_G(0.0123456, 13, 6, 1), " 1.234560E-02");
+  EXPECT_EQ(edit_E(-0.0123456, 10, 3), "-0.123E-01");
+  EXPECT_EQ(edit_F(2.5, 5, 0), "   2.");
+  EXPECT_EQ(edit_F(-0.0, 5, 2), "-0.00");
+}
+
+TEST(NumberFormat, AppendFormsAddToTheText) {
+  std::string line = " x";
+  append_G(line, 0.5, 10, 3);
+  append_E(line, 12.0, 10, 3);
+  append_D(line, 12.0, 10, 3);
+  append_ES(line, 12.0, 10, 3);
+  append_F(line, 12.0, 6, 1);
+  append_I(line, 12, 4);
+  EXPECT_EQ(line, " x 0.500     0.120E+02 0.120D+02 1.200E+01  12.0  12");
+}
+
+TEST(NumberFormat, ValuesThatDoNotFitGiveAsterisks) {
+  EXPECT_EQ(edit_F(1e300, 10, 3), "**********");
+  EXPECT_EQ(edit_F(1.0, 0, 0), "");
+  EXPECT_EQ(edit_E(1e-300, 12, 4, 2), "************");  // exponent needs three digits
+  EXPECT_EQ(edit_E(1.0, 12, 4, 0, 6), "************");  // scale factor out of range
+  EXPECT_EQ(edit_G(-1.0, 5, 1), "*****");
+  EXPECT_EQ(edit_I(-100, 3), "***");
+}
+
+}  // namespace
+}  // namespace kalvorin

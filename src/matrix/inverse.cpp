@@ -1,0 +1,181 @@
+// Inverses of variance-covariance matrices: directly for a diagonal one,
+// through the eigen-decomposition of each diagonal block otherwise.
+#include "matrix/inverse.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "driver/stop.h"
+#include "matrix/eigen.h"
+#include "matrix/symmetric_eigen.h"
+#include "platform/console.h"
+
+namespace kalvorin {
+
+namespace {
+
+[[noreturn]] void stop_programmer_error(std::string_view message) {
+  console_write_line("");
+  console_write_line(" " + std::string(message));
+  UTL_STOP();
+}
+
+struct BlockRange {
+  int first;
+  int last;
+};
+
+// Consecutive blocks of 1..N: a block runs on while an earlier column of it
+// reaches below the current column.
+std::vector<BlockRange> find_blocks(const CDMATRIX& a) {
+  const int n = a.NR;
+  std::vector<int> last_row(static_cast<std::size_t>(n), 0);
+  for_each_entry(a, [&](int, int row, int col) { last_row[col - 1] = row; });
+  std::vector<BlockRange> blocks;
+  int start = 1;
+  int reach = 1;
+  bool open = false;
+  for (int c = 1; c <= n; ++c) {
+    if (last_row[c - 1] > c) {
+      if (!open) start = c;
+      open = true;
+      reach = std::max(reach, last_row[c - 1]);
+    } else if (reach == c) {
+      open = false;
+    }
+    if (!open) {
+      blocks.push_back({start, reach});
+      start = c + 1;
+      reach = c + 1;
+    }
+  }
+  return blocks;
+}
+
+}  // namespace
+
+void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
+  ifail = 0;
+  if (a.NR != a.NC) {
+    stop_programmer_error("Programmer ERROR: \"A\" matrix not square in UTL_INVERT_DIAG_CDM");
+  }
+  const int n = a.NR;
+  if (a.NNZ > n) {
+    bool diagonal = true;
+    for_each_entry(a, [&](int k, int row, int col) {
+      if (row != col && a.DVAL[k - 1] != 0.0) diagonal = false;
+    });
+    if (!diagonal) {
+      stop_programmer_error("Programmer ERROR: \"A\" matrix not diagonal in UTL_INVERT_DIAG_CDM");
+    }
+  }
+  const std::string name = a.ARRAYNAME;
+  UTL_CONSTRUCTCDMATRIX(n, n, n, b, name + "SQRT");
+  logdet = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const int k = UTL_GETPOS_CDM(a, i, i);
+    const double v = k > 0 ? a.DVAL[k - 1] : 0.0;
+    // A NaN is no positive variance either.
+    if (!(v > 0.0)) {
+      ifail = 1;
+      return;
+    }
+    logdet += std::log(v);
+    a.DVAL[k - 1] = 1.0 / v;
+    b.IPOS[i - 1] = position_of(i, i, n);
+    b.DVAL[i - 1] = std::sqrt(1.0 / v);
+    b.ICOL[i - 1] = i;
+  }
+  b.NNZ = n;
+}
+
+void UTL_PREPINVERSE(const CDMATRIX& a, CDMATRIX& p, std::string_view name) {
+  if (a.NR != a.NC) {
+    console_write_line(" Programmer error: UTL_PREPINVERSE expecting square matrix as");
+    console_write_line(" input, but NR not equal to NC for input CDMATRIX structure");
+    UTL_STOP();
+  }
+  const int n = a.NR;
+  const std::vector<BlockRange> blocks = find_blocks(a);
+  long long stored = 0;
+  for (const BlockRange& block : blocks) {
+    const long long size = block.last - block.first + 1;
+    stored += size * size;
+  }
+  if (stored > INT_MAX) {
+    stop_programmer_error("ERROR: Diagonal blocks too large to store (UTL_PREPINVERSE)");
+  }
+  // The result is built aside, so that P may be A itself.
+  CDMATRIX result;
+  UTL_CONSTRUCTCDMATRIX(static_cast<int>(stored), n, n, result, name);
+  result.NNZ = static_cast<int>(stored);
+  // Column j's block rows are held consecutively from ICOL(j), so an entry
+  // of A finds its place in P without a search.
+  std::vector<BlockRange> block_of(static_cast<std::size_t>(n));
+  int k = 0;
+  for (const BlockRange& block : blocks) {
+    for (int j = block.first; j <= block.last; ++j) {
+      block_of[j - 1] = block;
+      result.ICOL[j - 1] = k + 1;
+      for (int i = block.first; i <= block.last; ++i) result.IPOS[k++] = position_of(i, j, n);
+    }
+  }
+  for_each_entry(a, [&](int entry, int row, int col) {
+    const BlockRange& block = block_of[col - 1];
+    if (row < block.first || row > block.last) return;
+    result.DVAL[result.ICOL[col - 1] + (row - block.first) - 1] = a.DVAL[entry - 1];
+  });
+  p = std::move(result);
+}
+
+void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
+  ifail = 0;
+  const std::string b_name = b.ARRAYNAME;
+  if (a.NR != a.NC) stop_programmer_error("Programmer error: \"A\" matrix not square in UTL_SVD");
+  const int n = a.NR;
+  CDMATRIX inverse;
+  UTL_PREPINVERSE(a, inverse, a.ARRAYNAME);
+  CDMATRIX root;
+  UTL_COPYCDMATRIX(root, inverse);
+  root.ARRAYNAME = b_name;
+
+  // Each block: eigen-decomposition of a dense copy, then both products.
+  std::vector<double> eigenvalues(static_cast<std::size_t>(n));
+  std::vector<double> offdiagonal(static_cast<std::size_t>(n));
+  std::vector<double> roots;
+  std::vector<double> vectors;
+  std::vector<double> work;
+  for (const DiagonalBlock& block : diagonal_blocks(inverse, "UTL_SVD")) {
+    const std::size_t size = static_cast<std::size_t>(block.size);
+    double* values = inverse.DVAL.data() + block.offset;
+    double* d = eigenvalues.data() + (block.first - 1);
+    double* e = offdiagonal.data() + (block.first - 1);
+    vectors.assign(values, values + size * size);
+    householder_tridiagonalize(vectors.data(), block.size, block.first - 1, d, e, work);
+    ql_implicit(block.size, d, e, [&](int i, double c, double s) {
+      rotate_columns(vectors.data(), block.size, i, c, s);
+    });
+    eigen_product(vectors.data(), block.size, d, values, work);
+    roots.resize(size);
+    for (std::size_t j = 0; j < size; ++j) roots[j] = std::sqrt(d[j]);
+    eigen_product(vectors.data(), block.size, roots.data(), root.DVAL.data() + block.offset, work);
+  }
+
+  logdet = 0.0;
+  for (int j = 0; j < n; ++j) {
+    // A NaN is no positive eigenvalue either.
+    if (!(eigenvalues[j] > 0.0)) {
+      ifail = 1;
+      std::fill(root.DVAL.begin(), root.DVAL.end(), 0.0);
+      b = std::move(root);
+      return;
+    }
+    logdet += std::log(eigenvalues[j]);
+  }
+  b = std::move(root);
+  a = std::move(inverse);
+}
+
+}  // namespace kalvorin

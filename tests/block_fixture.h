@@ -1,0 +1,76 @@
+// Fixture of the block-reader tests: a main input file on unit 9, the
+// output file on unit 10, and a readable form of the entries read.
+#ifndef KALVORIN_TESTS_BLOCK_FIXTURE_H_
+#define KALVORIN_TESTS_BLOCK_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/program_state.h"
+#include "input/block_reader.h"
+#include "input/key_item_list.h"
+#include "input/words.h"
+#include "platform/console.h"
+#include "platform/units.h"
+#include "test_util.h"
+
+namespace kalvorin::testing {
+
+class BlockReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_program_state();
+    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  }
+  void TearDown() override { reset_program_state(); }
+
+  // Writes the main input file and opens it on unit 9.
+  void input(const std::string& text) {
+    write_file("main.in", text);
+    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+  }
+
+  // Reads one block from the main input file into the fixture's chain.
+  int read(const std::string& label, const std::string& keyitem, bool required,
+           const std::vector<std::string>& defaults = {}) {
+    UTL_READBLOCK(static_cast<int>(defaults.size()), label, defaults, IN, IOUT, keyitem, required,
+                  head_, tail_, number_);
+    return number_;
+  }
+
+  // Each entry as "group|KEY=value|KEY=value".
+  std::vector<std::string> entries() const {
+    std::vector<std::string> out;
+    for (KeyItemList* entry = head_.get(); entry; entry = entry->NEXTLIST.get()) {
+      std::string text = entry->GROUP;
+      for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
+        text += "|" + node->KEYWORD + "=" + node->STRING;
+      out.push_back(text);
+    }
+    return out;
+  }
+
+  // Lines written to the output file so far.
+  std::vector<std::string> output() {
+    unit_flush(IOUT);
+    return read_lines("out.txt");
+  }
+
+  // The next significant line of the main input file.
+  std::string next_line() {
+    std::string line;
+    UTL_NEXTLINE(IN, 0, line);
+    return line;
+  }
+
+  TempDir dir_;
+  KeyItemListPtr head_;
+  KeyItemList* tail_ = nullptr;
+  int number_ = 0;
+};
+
+}  // namespace kalvorin::testing
+
+#endif  // KALVORIN_TESTS_BLOCK_FIXTURE_H_
