@@ -38,6 +38,7 @@ void join_blocks(std::vector<CDMATRIX>& blocks, CDMATRIX& vc) {
 void UTL_COVMAT(int iout, int ncovmat, int ndep, const std::vector<DependentGroup>& groups,
                 const std::vector<CDMATRIX>& covmats, const std::vector<DependentRow>& deps,
                 CDMATRIX& vc) {
+  const GroupFinder finder(groups);
   std::vector<CDMATRIX> blocks;
   std::vector<bool> matrix_used(covmats.size(), false);
   int first = 0;  // first observation of the open block
@@ -47,13 +48,7 @@ void UTL_COVMAT(int iout, int ncovmat, int ndep, const std::vector<DependentGrou
     if (dep.correlated) {
       if (!last && deps[d + 1].correlated && same_upper(deps[d + 1].group, dep.group)) continue;
       const int k = d - first + 1;
-      const DependentGroup* group = nullptr;
-      for (const DependentGroup& g : groups) {
-        if (same_upper(g.GROUPNAME, dep.group)) {
-          group = &g;
-          break;
-        }
-      }
+      const DependentGroup* group = finder.find(dep.group);
       if (!group && VERBOSE >= 1) {
         write_line(iout, " WARNING: No match found for group \"" + dep.group + "\" (UTL_COVMAT)");
       }
@@ -71,8 +66,8 @@ void UTL_COVMAT(int iout, int ncovmat, int ndep, const std::vector<DependentGrou
       }
       if (matrix_used[im]) {
         write_line(iout, "");
-        write_line(iout, " WARNING: Covariance matrix \"" + covmatrix +
-                             "\" is being used more than once");
+        write_line(
+            iout, " WARNING: Covariance matrix \"" + covmatrix + "\" is being used more than once");
         write_line(iout, "   in populating a variance-covariance matrix for all members.");
         write_line(iout, "   The last member in the group causing the problem is");
         write_line(iout, "   \"" + dep.name + "\" (UTL_COVMAT)");
@@ -81,8 +76,8 @@ void UTL_COVMAT(int iout, int ncovmat, int ndep, const std::vector<DependentGrou
       const CDMATRIX& matrix = covmats[im];
       if (matrix.NR != k || matrix.NC != k) {
         write_line(iout, "");
-        write_line(iout, " ERROR: Number of contiguous members listed for group \"" + dep.group +
-                             "\"");
+        write_line(iout,
+                   " ERROR: Number of contiguous members listed for group \"" + dep.group + "\"");
         write_line(iout, "   is " + edit_I(k, 6) + ", which is inconsistent with dimension (" +
                              edit_I(matrix.NR, 6) + " by " + edit_I(matrix.NC, 6) + ")");
         write_line(iout, "   of covariance matrix \"" + covmatrix + "\" (UTL_COVMAT)");

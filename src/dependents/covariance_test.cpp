@@ -9,8 +9,7 @@ namespace {
 
 class CovarianceTest : public DependentsTest {
  protected:
-  static DependentRow row(const char* name, const char* group, double variance,
-                          bool correlated) {
+  static DependentRow row(const char* name, const char* group, double variance, bool correlated) {
     DependentRow r;
     r.name = name;
     r.group = group;
@@ -40,14 +39,12 @@ class CovarianceTest : public DependentsTest {
 };
 
 TEST_F(CovarianceTest, BlocksFollowRunsOfUncorrelatedAndCorrelatedObservations) {
-  const std::vector<DependentGroup> groups = {group("A", ""), group("B", ""),
-                                              group("C", "covC")};
+  const std::vector<DependentGroup> groups = {group("A", ""), group("B", ""), group("C", "covC")};
   const std::vector<CDMATRIX> covmats = {named_matrix("covC", 2, {2, 1, 1, 2})};
   // u1 and u2 of two groups form one diagonal block; c1, c2 the matrix block.
-  const std::vector<DependentRow> deps = {row("u1", "A", 4, false), row("u2", "B", 9, false),
-                                          row("c1", "C", kNotGiven, true),
-                                          row("c2", "c", kNotGiven, true),
-                                          row("u3", "A", 1, false)};
+  const std::vector<DependentRow> deps = {
+      row("u1", "A", 4, false), row("u2", "B", 9, false), row("c1", "C", kNotGiven, true),
+      row("c2", "c", kNotGiven, true), row("u3", "A", 1, false)};
   CDMATRIX vc;
   UTL_COVMAT(IOUT, 1, 5, groups, covmats, deps, vc);
   EXPECT_EQ(vc.NR, 5);
@@ -87,8 +84,7 @@ TEST_F(CovarianceTest, BlockThatDoesNotFitItsMatrixStops) {
   const std::vector<DependentGroup> groups = {group("A", ""), group("C", "covC")};
   const std::vector<CDMATRIX> covmats = {named_matrix("covC", 2, {2, 1, 1, 2})};
   // The members of C are not consecutive.
-  const std::vector<DependentRow> deps = {row("c1", "C", kNotGiven, true),
-                                          row("u1", "A", 4, false),
+  const std::vector<DependentRow> deps = {row("c1", "C", kNotGiven, true), row("u1", "A", 4, false),
                                           row("c2", "C", kNotGiven, true)};
   CDMATRIX vc;
   EXPECT_THROW(UTL_COVMAT(IOUT, 1, 3, groups, covmats, deps, vc), StopRequest);
@@ -107,8 +103,8 @@ TEST_F(CovarianceTest, GroupMatrixMissingFromTheMatrixFilesStops) {
   const std::vector<DependentRow> deps = {row("c1", "C", kNotGiven, true)};
   CDMATRIX vc;
   EXPECT_THROW(UTL_COVMAT(IOUT, 1, 1, groups, covmats, deps, vc), StopRequest);
-  EXPECT_EQ(output_lines(), std::vector<std::string>{
-                                " ERROR: No match found for CovMatrix \"covX\" (UTL_COVMAT)"});
+  EXPECT_EQ(output_lines(),
+            std::vector<std::string>{" ERROR: No match found for CovMatrix \"covX\" (UTL_COVMAT)"});
 }
 
 }  // namespace

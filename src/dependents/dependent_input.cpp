@@ -103,8 +103,8 @@ void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& nde
   KeyItemListPtr grouphead;
   KeyItemList* grouptail = nullptr;
   int ngroupentries = 0;
-  UTL_READBLOCK(0, "OBSERVATION_GROUPS", {}, inunit, iout, "GROUPNAME", false, grouphead,
-                grouptail, ngroupentries);
+  UTL_READBLOCK(0, "OBSERVATION_GROUPS", {}, inunit, iout, "GROUPNAME", false, grouphead, grouptail,
+                ngroupentries);
   if (VERBOSE == 5) echo_list(iout, "Echo OBSERVATION_GROUPS input:", grouphead);
 
   fill_group_table(iout, grouphead, ngroupentries, state.groups);
@@ -155,6 +155,7 @@ void DEP_INI_COUNT(int iout) {
   state.nderived = 0;
   state.ndirect = 0;
 
+  const GroupFinder finder(state.groups);
   int k = 0;
   for (const KeyItemList* entry = state.entries.get(); entry && k < state.nread;
        entry = entry->NEXTLIST.get(), ++k) {
@@ -165,16 +166,12 @@ void DEP_INI_COUNT(int iout) {
       group = kDefaultObservationGroup;
     }
     state.entry_group[k] = group;
-    bool found = false;
-    for (DependentGroup& g : state.groups) {
-      if (same_upper(g.GROUPNAME, group)) {
-        ++g.members;
-        state.entry_used[k] = g.USEFLAG;
-        found = true;
-        break;
-      }
-    }
-    if (!found && VERBOSE >= 1) {
+    const DependentGroup* found = finder.find(group);
+    if (found) {
+      DependentGroup& g = state.groups[found - state.groups.data()];
+      ++g.members;
+      state.entry_used[k] = g.USEFLAG;
+    } else if (VERBOSE >= 1) {
       write_line(iout, " *** Warning: Group not found: \"" + group + "\"");
     }
     state.entry_derived[k] = entry_is_derived(*entry);
@@ -212,8 +209,7 @@ void write_group_table(int iout) {
   write_line(iout, std::string(15, ' ') + "NUM. OF" + std::string(9, ' ') + "PLOT" +
                        std::string(5, ' ') + "WEIGHT" + std::string(4, ' ') + "COV. MATRIX" +
                        std::string(5, ' ') + "DEP.");
-  write_line(iout,
-             " GROUP NAME    MEMBERS  USE?  SYMBOL  MULTIPLIER  IF CORRELATED   TYPE");
+  write_line(iout, " GROUP NAME    MEMBERS  USE?  SYMBOL  MULTIPLIER  IF CORRELATED   TYPE");
   write_line(iout, " " + std::string(12, '-') + "  " + std::string(7, '-') + "  " +
                        std::string(4, '-') + "  " + std::string(6, '-') + "  " +
                        std::string(10, '-') + "  " + std::string(13, '-') + "  " +

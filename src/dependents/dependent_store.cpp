@@ -15,9 +15,9 @@
 
 namespace kalvorin {
 
-void DEP_INI_STORE(int idtype, int iout, int ncovmat, int ndep, const std::vector<CDMATRIX>& covmats,
-                   int ieqnoffset, std::vector<std::string>& names, double& logdet, CDMATRIX& vc,
-                   CDMATRIX& ws) {
+void DEP_INI_STORE(int idtype, int iout, int ncovmat, int ndep,
+                   const std::vector<CDMATRIX>& covmats, int ieqnoffset,
+                   std::vector<std::string>& names, double& logdet, CDMATRIX& vc, CDMATRIX& ws) {
   if (idtype != 1) UTL_PROGRAMMER_ERROR("DEP_INI_STORE");
   DependentState& state = dependent_state();
   DEP_INI_FILTERLIST(kDefaultObservationGroup, iout, ndep, ieqnoffset, names);

@@ -14,9 +14,9 @@ namespace kalvorin {
 // variance-covariance matrix from the variances and COVMATS and inverts it:
 // VC returns as the weight matrix, WS as its square root, LOGDET as the
 // natural logarithm of the determinant of the variance-covariance matrix.
-void DEP_INI_STORE(int idtype, int iout, int ncovmat, int ndep, const std::vector<CDMATRIX>& covmats,
-                   int ieqnoffset, std::vector<std::string>& names, double& logdet, CDMATRIX& vc,
-                   CDMATRIX& ws);
+void DEP_INI_STORE(int idtype, int iout, int ncovmat, int ndep,
+                   const std::vector<CDMATRIX>& covmats, int ieqnoffset,
+                   std::vector<std::string>& names, double& logdet, CDMATRIX& vc, CDMATRIX& ws);
 
 // Writes the table of observation names, groups, observed values and
 // weights (the diagonal of the weight matrix VC).

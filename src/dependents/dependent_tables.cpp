@@ -13,6 +13,17 @@ DependentState& dependent_state() {
 
 const std::vector<DependentRow>& dependent_table() { return dependent_state().table; }
 
+GroupFinder::GroupFinder(const std::vector<DependentGroup>& groups) : groups_(groups) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    index_.emplace(to_upper(trim_right(groups[g].GROUPNAME)), g);
+  }
+}
+
+const DependentGroup* GroupFinder::find(std::string_view name) const {
+  auto it = index_.find(to_upper(trim_right(name)));
+  return it == index_.end() ? nullptr : &groups_[it->second];
+}
+
 int DEP_GET_PLOTSYMBOL(std::string_view group, int default_symbol) {
   // Names compare as blank-padded texts: trailing blanks do not count.
   std::string_view wanted = trim_right_view(group);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "input/key_item_list.h"
@@ -39,6 +40,19 @@ struct DependentRow {
   double nondetect_value = 0.0;
   double WTOSCONSTANT = 0.0;
   std::string WTOSUSE;
+};
+
+// Finds groups by name without regard to case; the first of equal names
+// wins, as a search from the top of the table would find it.
+class GroupFinder {
+ public:
+  explicit GroupFinder(const std::vector<DependentGroup>& groups);
+  // The group named NAME, or nullptr.
+  const DependentGroup* find(std::string_view name) const;
+
+ private:
+  const std::vector<DependentGroup>& groups_;
+  std::unordered_map<std::string, std::size_t> index_;
 };
 
 // Everything the module keeps between its initialisation and DEP_CLN.

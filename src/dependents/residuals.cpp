@@ -34,8 +34,7 @@ void DEP_UEV_WRITERESIDUALS(int iout, int ndep, const std::vector<double>& simul
   const std::vector<DependentRow>& table = dependent_table();
   write_line(iout, "");
   write_line(iout, "");
-  write_line(iout,
-             " OBSERVED AND MODEL-CALCULATED VALUES, WITH RESIDUALS AND WEIGHTED RESIDUALS:");
+  write_line(iout, " OBSERVED AND MODEL-CALCULATED VALUES, WITH RESIDUALS AND WEIGHTED RESIDUALS:");
   write_line(iout, "");
   std::string header;
   put_at(header, 2, "OBSERVATION");

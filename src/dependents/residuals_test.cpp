@@ -88,8 +88,10 @@ TEST_F(ResidualsTest, CorrelatedBlockMixesTheResidualsOfItsMembers) {
   DEP_UEV_WRITERESIDUALS(IOUT, 3, simulated, names, residuals, weighted);
   const std::vector<std::string> lines = output_lines();
   ASSERT_EQ(lines.size(), 12u);
-  EXPECT_EQ(lines[8], " c1                      3.0000        2.0000        1.0000       0.36603    ");
-  EXPECT_EQ(lines[9], " c2                      4.0000        2.0000        2.0000        1.3660    ");
+  EXPECT_EQ(lines[8],
+            " c1                      3.0000        2.0000        1.0000       0.36603    ");
+  EXPECT_EQ(lines[9],
+            " c2                      4.0000        2.0000        2.0000        1.3660    ");
   // 0.25 + r' inverse(A) r = 0.25 + 2.
   EXPECT_EQ(lines[11], " SUM OF SQUARED, WEIGHTED RESIDUALS =   2.2500    ");
 }
@@ -102,8 +104,9 @@ TEST_F(ResidualsTest, NoObservationsGiveAnEmptyTableAndAZeroSum) {
   EXPECT_TRUE(residuals.empty());
   DEP_UEV_WRITERESIDUALS(IOUT, 0, {}, {}, residuals, weighted);
   const std::vector<std::string> expected = {
-      "", "", kTitle, "", kHeader1, kHeader2, kRule, "",
-      " SUM OF SQUARED, WEIGHTED RESIDUALS =   0.0000    ",
+      "",    "",       kTitle,
+      "",    kHeader1, kHeader2,
+      kRule, "",       " SUM OF SQUARED, WEIGHTED RESIDUALS =   0.0000    ",
   };
   EXPECT_EQ(output_lines(), expected);
 }

@@ -20,13 +20,6 @@ namespace {
   UTL_STOP(msg);
 }
 
-const DependentGroup* find_group(std::string_view name) {
-  for (const DependentGroup& g : dependent_state().groups) {
-    if (same_upper(g.GROUPNAME, name)) return &g;
-  }
-  return nullptr;
-}
-
 bool has_pair(const KeyItemList& entry, std::string_view keyitem) {
   std::string ignored;
   return first_value(entry, keyitem, ignored);
@@ -128,8 +121,9 @@ void UTL_CALCWEIGHT(int iunit, std::string_view name, std::string_view statflag,
     ++nerr;
   }
   weight *= multiplier;
-  // A zero weight only arises on an error row, which stops the run later.
-  variance = weight != 0.0 ? 1.0 / weight : kNotGiven;
+  // A multiplier of 0 gives an infinite variance: the observation then has
+  // weight 0 in the inverse.
+  variance = 1.0 / weight;
 }
 
 void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqnoffset,
@@ -138,7 +132,8 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
   if (!state.allocated) UTL_PROGRAMMER_ERROR("DEP_INI_FILTERLIST");
   state.table.assign(ndep, DependentRow{});
   names.assign(ndep, std::string());
-  const DependentGroup* default_group = find_group(defgroup);
+  const GroupFinder finder(state.groups);
+  const DependentGroup* default_group = finder.find(defgroup);
 
   int nerr = 0;
   int w = 0;
@@ -148,7 +143,7 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
   for (KeyItemListPtr entry = state.entries; entry && k < state.nread;
        entry = entry->NEXTLIST, ++k) {
     const EntryValues v = read_entry(entry, iout);
-    const DependentGroup* group = v.has_group ? find_group(v.group) : default_group;
+    const DependentGroup* group = v.has_group ? finder.find(v.group) : default_group;
     const bool derived = state.entry_derived[k];
     if (derived) {
       state.derived_names[iderived] = v.name;
@@ -163,8 +158,10 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
     // A missing observed value would otherwise be taken silently from the
     // entry before.
     if (!v.has_observed) {
-      write_line(iout, " Error: No observed value (VALUE, OBSVALUE or REFVALUE) given for "
-                       "dependent \"" + v.name + "\"");
+      write_line(iout,
+                 " Error: No observed value (VALUE, OBSVALUE or REFVALUE) given for "
+                 "dependent \"" +
+                     v.name + "\"");
       UTL_STOP();
     }
     DependentRow& row = state.table[w];

@@ -15,14 +15,14 @@ TEST_F(WeightsTest, WeightForEveryStatflagWithMultiplier) {
     double statistic, observed, multiplier, weight;
   };
   const Case cases[] = {
-      {"VAR", 4.0, 1.0, 2.0, 0.5},     // 1/4 x 2
-      {"var", 0.25, 1.0, 1.0, 4.0},    // case does not matter
-      {"SD", 0.5, 9.0, 3.0, 12.0},     // 1/0.25 x 3
-      {"sd", 2.0, 9.0, 1.0, 0.25},     // 1/4
-      {"CV", 0.1, 20.0, 2.0, 0.5},     // 1/(0.1 x 20)^2 x 2
-      {"CV", 0.1, -20.0, 1.0, 0.25},   // the sign of the observation squares away
-      {"WT", 4.0, 1.0, 2.0, 8.0},      // 4 x 2
-      {"SQRWT", 3.0, 1.0, 0.5, 4.5},   // 9 x 0.5
+      {"VAR", 4.0, 1.0, 2.0, 0.5},    // 1/4 x 2
+      {"var", 0.25, 1.0, 1.0, 4.0},   // case does not matter
+      {"SD", 0.5, 9.0, 3.0, 12.0},    // 1/0.25 x 3
+      {"sd", 2.0, 9.0, 1.0, 0.25},    // 1/4
+      {"CV", 0.1, 20.0, 2.0, 0.5},    // 1/(0.1 x 20)^2 x 2
+      {"CV", 0.1, -20.0, 1.0, 0.25},  // the sign of the observation squares away
+      {"WT", 4.0, 1.0, 2.0, 8.0},     // 4 x 2
+      {"SQRWT", 3.0, 1.0, 0.5, 4.5},  // 9 x 0.5
   };
   for (const Case& c : cases) {
     int nerr = 0;

@@ -25,8 +25,7 @@ void EQN_INI_INSTALL(int& ifail, int ieqn, std::string_view name, std::string_vi
   const std::string header = "Error in subroutine EQN_INI_INSTALL: ";
   std::vector<bool>& slots = installed_slots();
   if (ieqn > equation_store_capacity()) {
-    set_error_text(header +
-                   "equation number is greater than the number of allocated equations.");
+    set_error_text(header + "equation number is greater than the number of allocated equations.");
     ifail = 1;
     return;
   }
