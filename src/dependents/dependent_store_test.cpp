@@ -124,6 +124,24 @@ TEST_F(DependentStoreTest, MatrixThatIsNotPositiveDefiniteStops) {
             "dependents; matrix may not be invertible");
 }
 
+TEST_F(DependentStoreTest, AllGroupsUnusedLeavesNoObservationAndEmptyMatrices) {
+  store(
+      "BEGIN OBSERVATION_GROUPS\n"
+      "  GROUPNAME=heads USEFLAG=F\n"
+      "END OBSERVATION_GROUPS\n"
+      "BEGIN OBSERVATION_DATA\n"
+      "  OBSNAME=h1 OBSVALUE=1 GROUPNAME=heads\n"
+      "END OBSERVATION_DATA\n");
+  EXPECT_EQ(ndep_, 0);
+  EXPECT_TRUE(names_.empty());
+  EXPECT_EQ(vc_.NR, 0);
+  EXPECT_EQ(ws_.NR, 0);
+  EXPECT_EQ(logdet_, 0.0);
+  std::vector<double> residuals, weighted;
+  DEP_UEV_RESIDUALS(0, {}, ws_, residuals, weighted);
+  EXPECT_TRUE(weighted.empty());
+}
+
 TEST_F(DependentStoreTest, ObservationNamesFollowTheNamingRule) {
   EXPECT_THROW(store("BEGIN OBSERVATION_DATA\n"
                      "  OBSNAME=1abc OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n"
