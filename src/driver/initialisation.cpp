@@ -3,6 +3,7 @@
 #include "driver/options.h"
 #include "driver/parameters.h"
 #include "driver/program_state.h"
+#include "driver/run_tables.h"
 
 namespace kalvorin {
 namespace {
@@ -21,6 +22,9 @@ void run_initialisation() {
 
 void run_control_loop() {}
 
-void run_clean_up() { release_parameters(); }
+void run_clean_up() {
+  release_parameters();
+  release_run_tables();
+}
 
 }  // namespace kalvorin

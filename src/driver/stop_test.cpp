@@ -89,5 +89,13 @@ TEST_F(StopTest, ContinuationIndentFollowsTheFirstWordAndBreaksAtBlanks) {
   EXPECT_EQ(out.text(), " Error:  a\n   " + word + "\n   " + word + "\n");
 }
 
+TEST_F(StopTest, ErrorTextThatCannotBeWrittenGoesToTheConsoleAndStops) {
+  set_error_text("Model output file can't be read");
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(UTL_PRINT_ERROR_TEXT(55), StopRequest);  // no file is open on unit 55
+  console_flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), " Model output file can't be read\n");
+}
+
 }  // namespace
 }  // namespace kalvorin
