@@ -48,6 +48,25 @@ TEST(ParametersRun, EndsNormallyWithBothTables) {
                              kEndReport.substr(kEndReport.find(" Run end")));
 }
 
+TEST(ParametersRun, OptionsAfterAnotherBlockAreNotTheOptions) {
+  TempDir dir;
+  write_file("main.in",
+             "BEGIN CONTROL_DATA\n OUTNAME=x\nEND CONTROL_DATA\n"
+             "BEGIN OPTIONS\n VERBOSE=0\nEND OPTIONS\n"
+             "BEGIN PARAMETER_DATA\n PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n");
+  ProgramRun run = run_kalvorin("main.in");
+  EXPECT_EQ(run.exit_status, 0);
+  // VERBOSE stays 3: the help line of level 3, the note of the search that
+  // passes over the misplaced block, and the warning of level 1.
+  const std::string expected_start =
+      banner() + "\n Reading input from file: main.in\n\n No options were read\n\n"
+      " VERBOSE=3 -- Warnings, notes, and selected input will be written" + std::string(15, ' ') +
+      "\n NOTE: Input block named \"OPTIONS\" will be ignored.\n\n\n PARAMETER INFORMATION:\n";
+  EXPECT_EQ(run.output.substr(0, expected_start.size()), expected_start);
+  EXPECT_NE(run.output.find("\n *** Warning: No parameters for which ADJUSTABLE=\"YES\"\n"),
+            std::string::npos);
+}
+
 TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
   struct Case {
     const char* name;
