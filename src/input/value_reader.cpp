@@ -1,3 +1,5 @@
+// Line supply and messages shared by the value readers, and the choice of
+// reader for a format text.
 #include "input/value_reader.h"
 
 #include <limits>
@@ -41,8 +43,8 @@ ReadOutcome ValueReader::read_line() {
   ReadStatus status = unit_read_line(unit_, line_, kWholeLine);
   line_number_ = unit_line_number(unit_);
   if (status == ReadStatus::kEnd) {
-    return fail(ReadOutcome::kEnd, "End of file \"" + name_ + "\" reached after line " +
-                                       std::to_string(line_number_));
+    return fail(ReadOutcome::kEnd,
+                "End of file \"" + name_ + "\" reached after line " + std::to_string(line_number_));
   }
   if (status == ReadStatus::kError) {
     return fail(ReadOutcome::kError, "Cannot read line " + std::to_string(line_number_ + 1) +
