@@ -25,7 +25,8 @@ TEST(GetArg, ArgumentNumbersBelowOneTakeTheFirstWithAWarning) {
   const Case cases[] = {
       {3, {}, "main.in", ""},
       {3, 2, "", ""},
-      {3, 0, "main.in", " Warning: Argument NARG of UTL_GETARG is less than 1, using default value 1\n"},
+      {3, 0, "main.in",
+       " Warning: Argument NARG of UTL_GETARG is less than 1, using default value 1\n"},
       {0, -4, "main.in", ""},
   };
   for (const Case& c : cases) {

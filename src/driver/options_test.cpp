@@ -27,7 +27,9 @@ class OptionsTest : public ::testing::Test {
 };
 
 // A help line as written: one blank, then the text padded to 79 columns.
-std::string help(const std::string& text) { return " " + text + std::string(79 - text.size(), ' ') + "\n"; }
+std::string help(const std::string& text) {
+  return " " + text + std::string(79 - text.size(), ' ') + "\n";
+}
 
 const std::string kControl = "BEGIN CONTROL_DATA\n  OUTNAME=run\nEND CONTROL_DATA\n";
 
@@ -42,17 +44,19 @@ TEST_F(OptionsTest, VerboseLevelsEchoAndHelpLine) {
   };
   const Case cases[] = {
       {"no OPTIONS block", kControl, 3, "",
-       "\n No options were read\n\n" + help("VERBOSE=3 -- Warnings, notes, and selected input will be written")},
+       "\n No options were read\n\n" +
+           help("VERBOSE=3 -- Warnings, notes, and selected input will be written")},
       // Only the first block of the file can be the options.
       {"OPTIONS after CONTROL_DATA", kControl + "BEGIN OPTIONS\n VERBOSE=0\nEND OPTIONS\n", 3, "",
-       "\n No options were read\n\n" + help("VERBOSE=3 -- Warnings, notes, and selected input will be written")},
+       "\n No options were read\n\n" +
+           help("VERBOSE=3 -- Warnings, notes, and selected input will be written")},
       {"above 5 is 5, with the echo", "BEGIN OPTIONS\n VERBOSE=9\nEND OPTIONS\n" + kControl, 5, "",
-       "\n Echo OPTIONS input:\n\n Keyword" + std::string(33, ' ') + "Value        Group = " +
-           std::string(12, ' ') + "\n " + hyphens38 + "  " + hyphens38 + "\n VERBOSE" +
-           std::string(31, ' ') + "  9\n " + std::string(78, '-') + "\n\n" +
+       "\n Echo OPTIONS input:\n\n Keyword" + std::string(33, ' ') +
+           "Value        Group = " + std::string(12, ' ') + "\n " + hyphens38 + "  " + hyphens38 +
+           "\n VERBOSE" + std::string(31, ' ') + "  9\n " + std::string(78, '-') + "\n\n" +
            help("VERBOSE=5 -- All available output will be written")},
-      {"below 0 is 0, without a help line", "BEGIN OPTIONS\n VERBOSE=-2\nEND OPTIONS\n" + kControl, 0,
-       "", ""},
+      {"below 0 is 0, without a help line", "BEGIN OPTIONS\n VERBOSE=-2\nEND OPTIONS\n" + kControl,
+       0, "", ""},
       {"derivatives interface file",
        "BEGIN OPTIONS\n VERBOSE=1 DERIVATIVES_INTERFACE='my di.txt'\nEND OPTIONS\n" + kControl, 1,
        "my di.txt",

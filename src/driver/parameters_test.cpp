@@ -61,7 +61,7 @@ TEST_F(ParametersTest, TablesGroupsAndMergedValues) {
   EXPECT_EQ(nadj, 2);
   const ParameterTable& p = PARAMETERS;
   EXPECT_EQ(p.iptr, (std::vector<int>{1, 3}));
-  EXPECT_EQ(p.value[0], 1.0e-4);  // from PARAMETER_VALUES
+  EXPECT_EQ(p.value[0], 1.0e-4);     // from PARAMETER_VALUES
   EXPECT_EQ(p.perturbrat[2], 0.05);  // group default
   EXPECT_EQ(p.perturbrat[0], 0.01);
   EXPECT_EQ(p.perturbmin[2], 0.5);
@@ -71,16 +71,22 @@ TEST_F(ParametersTest, TablesGroupsAndMergedValues) {
 
   // Rows from the Fortran edits of the same layout. The merged entry's last
   // PARAMNAME pair is the one of PARAMETER_VALUES, so its spelling shows.
-  EXPECT_EQ(out.text(),
-            std::string("\n\n PARAMETER INFORMATION:\n") + kHeader +
-                "Adj.?  Assigned?  LN    BSCAL\n" + kUnderline + "-----  ---------  --  ----------\n" +
-                " k1           DefaultPar     0.100000E-03   0.179769+309   0.179769+309    T        T       0   0.223-307\n"
-                " p2           G1             0.350000       -1.00000        1000.00        F        T       7   -1.00    \n"
-                " p3           G1             0.179769+309    0.00000        123457.        T        F       1    2.50    \n"
-                "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" +
-                kHeader + "Par. no.  LN    BSCAL\n" + kUnderline + "--------  --  ----------\n" +
-                " k1           DefaultPar     0.100000E-03   0.179769+309   0.179769+309       1     0   0.223-307\n"
-                " p3           G1             0.179769+309    0.00000        123457.           3     1    2.50    \n");
+  EXPECT_EQ(out.text(), std::string("\n\n PARAMETER INFORMATION:\n") + kHeader +
+                            "Adj.?  Assigned?  LN    BSCAL\n" + kUnderline +
+                            "-----  ---------  --  ----------\n" +
+                            " k1           DefaultPar     0.100000E-03   0.179769+309   "
+                            "0.179769+309    T        T       0   0.223-307\n"
+                            " p2           G1             0.350000       -1.00000        1000.00   "
+                            "     F        T       7   -1.00    \n"
+                            " p3           G1             0.179769+309    0.00000        123457.   "
+                            "     T        F       1    2.50    \n"
+                            "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" +
+                            kHeader + "Par. no.  LN    BSCAL\n" + kUnderline +
+                            "--------  --  ----------\n" +
+                            " k1           DefaultPar     0.100000E-03   0.179769+309   "
+                            "0.179769+309       1     0   0.223-307\n"
+                            " p3           G1             0.179769+309    0.00000        123457.   "
+                            "        3     1    2.50    \n");
 }
 
 TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
@@ -93,9 +99,11 @@ TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
   int npar = 0, nadj = 0;
   EXPECT_THROW(MAININIT(IN, IOUT, npar, nadj), StopRequest);
   std::string text = out.text();
-  EXPECT_EQ(text.find("\n *** ERROR: For keyword \"PERTURBRAT\" the value \"fast\"\n"
-                      " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n"),
-            0u)
+  EXPECT_EQ(
+      text.find(
+          "\n *** ERROR: For keyword \"PERTURBRAT\" the value \"fast\"\n"
+          " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n"),
+      0u)
       << text;
   EXPECT_NE(text.find(" ERROR: BSCAL<0 for parameter: a\n"), std::string::npos);
   const std::string tail = "\n      2 Error(s) encountered -- STOP EXECUTION (MAININIT)\n";
@@ -159,28 +167,27 @@ TEST_F(ParametersTest, VerboseFiveEchoesEveryStage) {
   MAININIT(IN, IOUT, npar, nadj);
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const Pairs group = {{"GROUPNAME", "g1"}, {"PERTURBRAT", "0.05"}};
-  const Pairs own = {{"PARAMNAME", "k1"}, {"GROUPNAME", "g1"}, {"STARTVALUE", "2"},
-                     {"ADJUSTABLE", "yes"}};
-  const Pairs grouped = {{"PARAMNAME", "k1"},   {"GROUPNAME", "g1"},  {"PERTURBRAT", "0.05"},
-                         {"GROUPNAME", "g1"},   {"STARTVALUE", "2"}, {"ADJUSTABLE", "yes"}};
+  const Pairs own = {
+      {"PARAMNAME", "k1"}, {"GROUPNAME", "g1"}, {"STARTVALUE", "2"}, {"ADJUSTABLE", "yes"}};
+  const Pairs grouped = {{"PARAMNAME", "k1"}, {"GROUPNAME", "g1"}, {"PERTURBRAT", "0.05"},
+                         {"GROUPNAME", "g1"}, {"STARTVALUE", "2"}, {"ADJUSTABLE", "yes"}};
   Pairs merged = grouped;
   merged.insert(merged.end(), {{"PARAMNAME", "K1"}, {"STARTVALUE", "3.5"}});
-  const std::string row =
-      " K1           g1              3.50000       0.179769+309   0.179769+309";
-  EXPECT_EQ(without_reader_lines(out.text()),
-            "\n Echo Parameter_Groups input:\n" + listing("", group) +
-                "\n Echo parameter input before inserting group information:\n" + listing("", own) +
-                "\n Echo parameter input after inserting group information:\n" +
-                listing("G1", grouped) + "\n Echo Parameter_Groups input after UTL_GROUPLIST:\n" +
-                listing("G1", group) + "\n Echo Parameter_Values block:\n" +
-                listing("", {{"PARAMNAME", "K1"}, {"STARTVALUE", "3.5"}}) +
-                "\n Echo parameter input after merging with Parameter_Values block:\n" +
-                listing("G1", merged) + "\n\n PARAMETER INFORMATION:\n" + kHeader +
-                "Adj.?  Assigned?  LN    BSCAL\n" + kUnderline +
-                "-----  ---------  --  ----------\n" + row + "    T        T       0   0.223-307\n" +
-                "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + kHeader +
-                "Par. no.  LN    BSCAL\n" + kUnderline + "--------  --  ----------\n" + row +
-                "       1     0   0.223-307\n");
+  const std::string row = " K1           g1              3.50000       0.179769+309   0.179769+309";
+  EXPECT_EQ(
+      without_reader_lines(out.text()),
+      "\n Echo Parameter_Groups input:\n" + listing("", group) +
+          "\n Echo parameter input before inserting group information:\n" + listing("", own) +
+          "\n Echo parameter input after inserting group information:\n" + listing("G1", grouped) +
+          "\n Echo Parameter_Groups input after UTL_GROUPLIST:\n" + listing("G1", group) +
+          "\n Echo Parameter_Values block:\n" +
+          listing("", {{"PARAMNAME", "K1"}, {"STARTVALUE", "3.5"}}) +
+          "\n Echo parameter input after merging with Parameter_Values block:\n" +
+          listing("G1", merged) + "\n\n PARAMETER INFORMATION:\n" + kHeader +
+          "Adj.?  Assigned?  LN    BSCAL\n" + kUnderline + "-----  ---------  --  ----------\n" +
+          row + "    T        T       0   0.223-307\n" +
+          "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + kHeader + "Par. no.  LN    BSCAL\n" +
+          kUnderline + "--------  --  ----------\n" + row + "       1     0   0.223-307\n");
   EXPECT_EQ(PARAMETERS.perturbrat[0], 0.05);
   EXPECT_EQ(PARAMETERS.value[0], 3.5);
 }
