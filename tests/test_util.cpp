@@ -108,3 +108,7 @@ std::string CapturedOutput::text() {
 }
 
 }  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+void make_directory(const std::string& path) { std::filesystem::create_directories(path); }
+}  // namespace kalvorin::testing

@@ -66,3 +66,7 @@ class CapturedOutput {
 };
 
 }  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+void make_directory(const std::string& path);
+}  // namespace kalvorin::testing

@@ -37,7 +37,7 @@ void run_program() {
     console_read_line(input_name);
     if (input_name.size() > 2000) input_name.resize(2000);
   }
-  if (is_blank(input_name)) UTL_STOP("No input file entered");
+  if (is_blank(input_name)) UTL_STOP(" No input file entered");
   input_name = trim(input_name);
 
   if (int status = unit_open(IN, input_name, FileStatus::kOld, FileAction::kRead)) {

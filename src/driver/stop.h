@@ -22,7 +22,8 @@ void set_error_text(std::string_view text);
 struct StopRequest {};
 
 // Prints any pending error text (to IUNIT, else the console), then MSG after
-// an empty line, then stops the program. Never returns.
+// an empty line, then stops the program. Never returns. MSG is written as
+// given, so it carries its own leading blank.
 [[noreturn]] void UTL_STOP(std::string_view msg = {}, std::optional<int> iunit = {});
 
 // Prints ERROR_TEXT wrapped to 78 columns. The flags are compared with "YES"

@@ -1,0 +1,72 @@
+#include "driver/options.h"
+
+#include <algorithm>
+#include <string>
+
+#include "driver/program_state.h"
+#include "driver/run_tables.h"
+#include "input/block_reader.h"
+#include "input/filters.h"
+#include "input/text_util.h"
+#include "platform/output.h"
+
+namespace kalvorin {
+namespace {
+
+const char* const kVerboseHelp[] = {
+    "VERBOSE=0 -- No extraneous output",
+    "VERBOSE=1 -- Warnings will be written",
+    "VERBOSE=2 -- Warnings and notes will be written",
+    "VERBOSE=3 -- Warnings, notes, and selected input will be written",
+    "VERBOSE=4 -- Warnings, notes, and all input will be written",
+    "VERBOSE=5 -- All available output will be written",
+};
+
+}  // namespace
+
+void BAS_INI_OPTIONS(int in, int iout) {
+  DERIVATIVES_INTERFACE_FILE.clear();
+  KeyItemListPtr head;
+  KeyItemList* tail = nullptr;
+  int number = 0;
+  UTL_READBLOCK(0, "OPTIONS", {}, in, iout, "*", false, head, tail, number);
+
+  if (number == 0) {
+    write_line(iout, "");
+    write_line(iout, " No options were read");
+  } else {
+    int ierr = 0;
+    UTL_FILTER_I(ierr, head, iout, "VERBOSE", VERBOSE);
+    VERBOSE = std::clamp(VERBOSE, 0, 5);
+    if (VERBOSE > 4) {
+      write_line(iout, "");
+      write_line(iout, " Echo OPTIONS input:");
+      UTL_WRITELIST(head, iout);
+    }
+    UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", DERIVATIVES_INTERFACE_FILE);
+  }
+  if (VERBOSE > 0) {
+    write_line(iout, "");
+    write_line(iout, " " + fit(kVerboseHelp[VERBOSE], 79));
+  }
+  if (!is_blank(DERIVATIVES_INTERFACE_FILE)) {
+    write_line(iout, "");
+    write_line(iout, " Derivatives interface file is: " + DERIVATIVES_INTERFACE_FILE);
+  }
+}
+
+void MAIN_INI_CONTROL(int in, int iout, int& ncovmat) {
+  reset_weight_matrices();
+  ncovmat = 0;
+  KeyItemListPtr head;
+  KeyItemList* tail = nullptr;
+  int number = 0;
+  UTL_READBLOCK(0, "CONTROL_DATA", {}, in, iout, "*", true, head, tail, number);
+  OUTNAME.clear();
+  if (number > 0) {
+    int ierr = 0;
+    UTL_FILTER_C(ierr, head, iout, "OUTNAME", OUTNAME);
+  }
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,173 @@
+#include "driver/parameters.h"
+
+#include <cmath>
+#include <limits>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/block_reader.h"
+#include "input/filters.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "platform/output.h"
+
+namespace kalvorin {
+
+ParameterTable PARAMETERS;
+
+namespace {
+
+constexpr double kLargest = std::numeric_limits<double>::max();
+constexpr double kSmallestNormal = std::numeric_limits<double>::min();
+constexpr std::size_t kNameLength = 12;
+
+void heading(int iout, const std::string& text) {
+  write_line(iout, "");
+  write_line(iout, " " + text);
+}
+
+void echo(int iout, const std::string& title, const KeyItemListPtr& head) {
+  heading(iout, title);
+  UTL_WRITELIST(head, iout);
+}
+
+std::string flag(bool value) { return value ? "T" : "F"; }
+
+std::string hyphens(int n) { return std::string(static_cast<std::size_t>(n), '-'); }
+
+// Name, group and the three values: the columns both tables share.
+std::string common_columns(const ParameterTable& p, std::size_t i) {
+  std::string row = " " + fit(p.name[i], kNameLength) + " " + fit(p.group[i], kNameLength);
+  for (double v : {p.value[i], p.lower_bound[i], p.upper_bound[i]}) row += "  " + edit_G(v, 13, 6);
+  return row;
+}
+
+const std::string kHeaderStart = " Param. name " + std::string(4, ' ') + "Group" + std::string(10, ' ') +
+                                 "Value" + std::string(7, ' ') + "Lower bound" + std::string(4, ' ') +
+                                 "Upper bound" + std::string(3, ' ');
+const std::string kUnderlineStart =
+    " " + hyphens(12) + " " + hyphens(12) + "  " + hyphens(13) + "  " + hyphens(13) + "  " + hyphens(13);
+
+void write_parameter_table(int iout, const ParameterTable& p) {
+  heading(iout, "PARAMETER INFORMATION:");
+  write_line(iout, kHeaderStart + "Adj.?  Assigned?  LN    BSCAL");
+  write_line(iout, kUnderlineStart + "  " + hyphens(5) + "  " + hyphens(9) + "  --  " + hyphens(10));
+  for (std::size_t i = 0; i < p.name.size(); ++i)
+    write_line(iout, common_columns(p, i) + "    " + flag(p.adjustable[i]) + "        " +
+                         flag(p.assigned[i]) + "      " + edit_I(p.ln[i], 2) + "  " +
+                         edit_G(p.bscal[i], 10, 3));
+}
+
+void write_adjustable_table(int iout, const ParameterTable& p) {
+  heading(iout, "INFORMATION FOR ADJUSTABLE PARAMETERS:");
+  write_line(iout, kHeaderStart + "Par. no.  LN    BSCAL");
+  write_line(iout, kUnderlineStart + "  " + hyphens(8) + "  --  " + hyphens(10));
+  for (int number : p.iptr) {
+    std::size_t i = static_cast<std::size_t>(number - 1);
+    write_line(iout, common_columns(p, i) + "  " + edit_I(number, 6) + "    " + edit_I(p.ln[i], 2) +
+                         "  " + edit_G(p.bscal[i], 10, 3));
+  }
+}
+
+}  // namespace
+
+void MAININIT(int in, int iout, int& npar, int& nadj) {
+  ParameterTable& p = PARAMETERS;
+  release_parameters();
+  KeyItemList* tail = nullptr;
+
+  int ngroups = 0;
+  UTL_READBLOCK(0, "PARAMETER_GROUPS", {}, in, iout, "GROUPNAME", false, p.groups_head, tail,
+                ngroups);
+  if (VERBOSE == 5) echo(iout, "Echo Parameter_Groups input:", p.groups_head);
+
+  tail = nullptr;
+  npar = 0;
+  UTL_READBLOCK(4, "PARAMETER_DATA", {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}, in,
+                iout, "PARAMNAME", true, p.data_head, tail, npar);
+  if (VERBOSE > 4) echo(iout, "Echo parameter input before inserting group information:", p.data_head);
+
+  UTL_GROUPLIST("DefaultPar", p.groups_head, iout, p.data_head, ngroups, npar);
+  if (VERBOSE > 4) {
+    echo(iout, "Echo parameter input after inserting group information:", p.data_head);
+    echo(iout, "Echo Parameter_Groups input after UTL_GROUPLIST:", p.groups_head);
+  }
+
+  tail = nullptr;
+  int nvalues = 0;
+  UTL_READBLOCK(2, "PARAMETER_VALUES", {"PARAMNAME", "STARTVALUE"}, in, iout, "PARAMNAME", false,
+                p.values_head, tail, nvalues);
+  if (VERBOSE > 4) echo(iout, "Echo Parameter_Values block:", p.values_head);
+  UTL_MERGELIST("PARAMETER_DATA", "PARAMETER_VALUES", p.data_head, p.values_head, iout);
+  if (VERBOSE > 4)
+    echo(iout, "Echo parameter input after merging with Parameter_Values block:", p.data_head);
+
+  const std::size_t n = static_cast<std::size_t>(npar);
+  p.name.assign(n, "");
+  p.group.assign(n, "DefaultPar");
+  p.value.assign(n, kLargest);
+  p.lower_bound.assign(n, kLargest);
+  p.upper_bound.assign(n, kLargest);
+  p.adjustable.assign(n, false);
+  p.assigned.assign(n, false);
+  p.ln.assign(n, 0);
+  p.bscal.assign(n, kSmallestNormal);
+  p.isenmethod.assign(n, 1);
+  p.perturbrat.assign(n, 0.01);
+  p.perturbmin.assign(n, 0.0);
+  p.template_width.assign(n, 0);
+  p.working.assign(n, 0.0);
+
+  int errors = 0, overflow = 0;
+  const KeyItemListPtr& data = p.data_head;
+  UTL_FILTERLIST_C(data, iout, "PARAMNAME", npar, errors, p.name, overflow, 1, 1, kNameLength);
+  UTL_FILTERLIST_C(data, iout, "GROUPNAME", npar, errors, p.group, overflow, 1, 1, kNameLength);
+  UTL_FILTERLIST_D(data, iout, "STARTVALUE", npar, errors, p.value, overflow);
+  UTL_FILTERLIST_D(data, iout, "LOWERBOUND", npar, errors, p.lower_bound, overflow);
+  UTL_FILTERLIST_D(data, iout, "UPPERBOUND", npar, errors, p.upper_bound, overflow);
+  UTL_FILTERLIST_L(data, iout, "ADJUSTABLE", npar, errors, p.adjustable, overflow);
+  UTL_FILTERLIST_I(data, iout, "LN", npar, errors, p.ln, overflow);
+  UTL_FILTERLIST_D(data, iout, "BSCAL", npar, errors, p.bscal, overflow);
+  UTL_FILTERLIST_I(data, iout, "ISENMETHOD", npar, errors, p.isenmethod, overflow);
+  UTL_FILTERLIST_D(data, iout, "PERTURBRAT", npar, errors, p.perturbrat, overflow);
+  UTL_FILTERLIST_D(data, iout, "PERTURBMIN", npar, errors, p.perturbmin, overflow);
+  for (double& v : p.perturbmin) v = std::fabs(v);
+
+  nadj = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    p.assigned[i] = p.value[i] != kLargest;
+    if (!p.adjustable[i]) continue;
+    ++nadj;
+    if (p.bscal[i] < 0.0) {
+      write_line(iout, " ERROR: BSCAL<0 for parameter: " + p.name[i]);
+      ++errors;
+    }
+    p.ln[i] = p.ln[i] > 0 ? 1 : 0;
+  }
+
+  write_line(iout, "");
+  write_parameter_table(iout, p);
+  UTL_CHECK_NAMES(iout, npar, p.name);
+
+  if (nadj > 0) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (p.adjustable[i]) p.iptr.push_back(static_cast<int>(i + 1));
+    p.perturbation.assign(static_cast<std::size_t>(nadj), 0.0);
+  } else if (VERBOSE > 0) {
+    write_line(iout, "");
+    write_line(iout, " *** Warning: No parameters for which ADJUSTABLE=\"YES\"");
+    write_line(iout, "");
+  }
+
+  write_line(iout, "");
+  if (nadj > 0) write_adjustable_table(iout, p);
+
+  if (errors > 0) {
+    write_line(iout, " " + edit_I(errors, 6) + " Error(s) encountered -- STOP EXECUTION (MAININIT)");
+    UTL_STOP();
+  }
+}
+
+void release_parameters() { PARAMETERS = ParameterTable{}; }
+
+}  // namespace kalvorin

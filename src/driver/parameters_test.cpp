@@ -1,0 +1,121 @@
+#include "driver/parameters.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "platform/units.h"
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::CapturedOutput;
+using testing::TempDir;
+using testing::write_file;
+
+class ParametersTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::reset_program_state(); }
+  void TearDown() override {
+    release_parameters();
+    testing::reset_program_state();
+  }
+  // Opens `text` as the main input file on unit 9.
+  void input(const std::string& text) {
+    write_file("main.in", text);
+    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+  }
+  TempDir dir_;
+};
+
+const char* const kBlocks =
+    "BEGIN PARAMETER_GROUPS KEYWORDS\n"
+    "  GROUPNAME=G1 ADJUSTABLE=yes PERTURBRAT=0.05\n"
+    "END PARAMETER_GROUPS\n"
+    "BEGIN PARAMETER_DATA\n"
+    "  PARAMNAME=K1 STARTVALUE=5.0 ADJUSTABLE=yes\n"
+    "  PARAMNAME=p2 GROUPNAME=G1 STARTVALUE=0.35 LOWERBOUND=-1 UPPERBOUND=1000\n"
+    "     LN=7 BSCAL=-1 ADJUSTABLE=no\n"
+    "  PARAMNAME=p3 GROUPNAME=G1 LOWERBOUND=0 UPPERBOUND=123456.7 LN=9 BSCAL=2.5\n"
+    "     PERTURBMIN=-0.5 ISENMETHOD=2\n"
+    "END PARAMETER_DATA\n"
+    "BEGIN PARAMETER_VALUES TABLE\n"
+    "  NROW=1 NCOL=2\n"
+    "  k1 1.0e-4\n"
+    "END PARAMETER_VALUES\n";
+
+const char* const kHeader =
+    " Param. name     Group          Value       Lower bound    Upper bound   ";
+const char* const kUnderline =
+    " ------------ ------------  -------------  -------------  -------------  ";
+
+TEST_F(ParametersTest, TablesGroupsAndMergedValues) {
+  input(kBlocks);
+  CapturedOutput out;
+  int npar = 0, nadj = 0;
+  MAININIT(IN, IOUT, npar, nadj);
+  EXPECT_EQ(npar, 3);
+  EXPECT_EQ(nadj, 2);
+  const ParameterTable& p = PARAMETERS;
+  EXPECT_EQ(p.iptr, (std::vector<int>{1, 3}));
+  EXPECT_EQ(p.value[0], 1.0e-4);  // from PARAMETER_VALUES
+  EXPECT_EQ(p.perturbrat[2], 0.05);  // group default
+  EXPECT_EQ(p.perturbrat[0], 0.01);
+  EXPECT_EQ(p.perturbmin[2], 0.5);
+  EXPECT_EQ(p.isenmethod, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(p.ln, (std::vector<int>{0, 7, 1}));
+  EXPECT_EQ(p.value[2], std::numeric_limits<double>::max());
+
+  // Rows from the Fortran edits of the same layout. The merged entry's last
+  // PARAMNAME pair is the one of PARAMETER_VALUES, so its spelling shows.
+  EXPECT_EQ(out.text(),
+            std::string("\n\n PARAMETER INFORMATION:\n") + kHeader +
+                "Adj.?  Assigned?  LN    BSCAL\n" + kUnderline + "-----  ---------  --  ----------\n" +
+                " k1           DefaultPar     0.100000E-03   0.179769+309   0.179769+309    T        T       0   0.223-307\n"
+                " p2           G1             0.350000       -1.00000        1000.00        F        T       7   -1.00    \n"
+                " p3           G1             0.179769+309    0.00000        123457.        T        F       1    2.50    \n"
+                "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" +
+                kHeader + "Par. no.  LN    BSCAL\n" + kUnderline + "--------  --  ----------\n" +
+                " k1           DefaultPar     0.100000E-03   0.179769+309   0.179769+309       1     0   0.223-307\n"
+                " p3           G1             0.179769+309    0.00000        123457.           3     1    2.50    \n");
+}
+
+TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
+  input(
+      "BEGIN PARAMETER_DATA\n"
+      "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes BSCAL=-1\n"
+      "  PARAMNAME=b STARTVALUE=1 PERTURBRAT=fast\n"
+      "END PARAMETER_DATA\n");
+  CapturedOutput out;
+  int npar = 0, nadj = 0;
+  EXPECT_THROW(MAININIT(IN, IOUT, npar, nadj), StopRequest);
+  std::string text = out.text();
+  EXPECT_EQ(text.find("\n *** ERROR: For keyword \"PERTURBRAT\" the value \"fast\"\n"
+                      " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n"),
+            0u)
+      << text;
+  EXPECT_NE(text.find(" ERROR: BSCAL<0 for parameter: a\n"), std::string::npos);
+  const std::string tail = "\n      2 Error(s) encountered -- STOP EXECUTION (MAININIT)\n";
+  ASSERT_GE(text.size(), tail.size());
+  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  EXPECT_NE(text.find("INFORMATION FOR ADJUSTABLE PARAMETERS:"), std::string::npos);
+}
+
+TEST_F(ParametersTest, NoAdjustableParameterWarns) {
+  input("BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n");
+  CapturedOutput out;
+  int npar = 0, nadj = 0;
+  MAININIT(IN, IOUT, npar, nadj);
+  EXPECT_EQ(nadj, 0);
+  std::string text = out.text();
+  EXPECT_NE(text.find("\n\n *** Warning: No parameters for which ADJUSTABLE=\"YES\"\n\n\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("INFORMATION FOR ADJUSTABLE"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kalvorin

@@ -1,0 +1,66 @@
+#include "driver/stop.h"
+
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::CapturedOutput;
+using testing::TempDir;
+
+class StopTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::reset_program_state(); }
+  void TearDown() override { testing::reset_program_state(); }
+  TempDir dir_;
+};
+
+TEST_F(StopTest, ErrorTextWrapsAt78ColumnsWithoutSplittingWords) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::string long200 = " " + std::string(199, 'x');
+  const Case cases[] = {
+      // One leading blank and no other: cut at the allotment, indent 3.
+      {long200, long200.substr(0, 78) + "\n   " + long200.substr(78, 75) + "\n   " +
+                    long200.substr(153) + "\n"},
+      // A blank is put in front; words move whole to the next line.
+      {"Error in file " + std::string(60, 'a') + " near word",
+       " Error in file " + std::string(60, 'a') + "\n   near word\n"},
+      {"short", " short\n"},
+  };
+  for (const Case& c : cases) {
+    CapturedOutput out;
+    set_error_text(c.text);
+    UTL_PRINT_ERROR_TEXT(10);
+    EXPECT_EQ(out.text(), c.expected);
+  }
+}
+
+TEST_F(StopTest, ErrorFlagAndBlankLines) {
+  CapturedOutput out;
+  set_error_text("Template file not found");
+  UTL_PRINT_ERROR_TEXT(10, "yes", "YES", "Yes");
+  EXPECT_EQ(out.text(), "\n Error:  Template file not found\n\n");
+  EXPECT_EQ(ERROR_TEXT, "Template file not found");
+}
+
+TEST_F(StopTest, StopPrintsPendingTextThenMessageAndThrows) {
+  CapturedOutput out;
+  set_error_text("pending problem");
+  EXPECT_THROW(UTL_STOP(" final word", 10), StopRequest);
+  EXPECT_EQ(out.text(), " pending problem\n\n final word\n");
+}
+
+TEST_F(StopTest, BlankErrorTextPrintsNothing) {
+  CapturedOutput out;
+  set_error_text("   ");
+  UTL_PRINT_ERROR_TEXT(10, "YES", "YES", "YES");
+  EXPECT_EQ(out.text(), "");
+}
+
+}  // namespace
+}  // namespace kalvorin
