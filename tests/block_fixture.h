@@ -32,6 +32,16 @@ class BlockReaderTest : public ::testing::Test {
     ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
   }
 
+  // Starts again from a clean state with `text` as the main input file.
+  void restart(const std::string& text) {
+    reset_program_state();
+    head_.reset();
+    tail_ = nullptr;
+    number_ = 0;
+    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    input(text);
+  }
+
   // Reads one block from the main input file into the fixture's chain.
   int read(const std::string& label, const std::string& keyitem, bool required,
            const std::vector<std::string>& defaults = {}) {

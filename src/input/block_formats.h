@@ -42,6 +42,9 @@ void write_lines(int iout, std::initializer_list<std::string_view> texts);
 // The line as the messages show it: one leading blank, no trailing blanks.
 std::string shown_line(const std::string& line);
 
+// Stops on an END line that names another block; ROUTINE is the reader.
+[[noreturn]] void end_label_mismatch(const BlockRead& block, std::string_view routine);
+
 // Reads the entries of a KEYWORDS block; leaves the END line in block.line.
 void UTL_READBLOCKKEYS(BlockRead& block);
 

@@ -106,12 +106,7 @@ bool UTL_READLIST(KeywordsRead& read) {
         read.ended = true;
         break;
       }
-      write_lines(block.iout,
-                  {"", " *** Error reading \"" + block.label +
-                           "\" block.  BLOCKLABEL on END line does",
-                   " not match BLOCKLABEL on BEGIN line.  Last line read was:",
-                   shown_line(block.line), " -- STOP EXECUTION (UTL_READLIST)"});
-      UTL_STOP();
+      end_label_mismatch(block, "UTL_READLIST");
     }
 
     bool next_line = is_blank(token);
@@ -134,8 +129,8 @@ bool UTL_READLIST(KeywordsRead& read) {
 
     UTL_NEXTLINE(block.inunit, block.iout, block.line);
     if (is_blank(block.line)) {
-      write_line(block.iout, " *** ERROR: Did not find \"END " + block.label +
-                                 "\" -- (UTL_READLIST)");
+      write_line(block.iout,
+                 " *** ERROR: Did not find \"END " + block.label + "\" -- (UTL_READLIST)");
       read.ended = true;
       found_end = false;
       break;
@@ -146,7 +141,8 @@ bool UTL_READLIST(KeywordsRead& read) {
   }
 
   if (nerr > 0) {
-    write_line(block.iout, " " + edit_I(nerr, 5) + " Errors found -- STOP EXECUTION (UTL_READLIST)");
+    write_line(block.iout, std::string(" ").append(edit_I(nerr, 5)) +
+                               " Errors found -- STOP EXECUTION (UTL_READLIST)");
     UTL_STOP();
   }
   return found_end;
@@ -158,13 +154,12 @@ void write_warning_box(const BlockRead& block) {
     // The closing "*" stands in the box's 65th column when the text fits.
     return " *" + text + std::string(text.size() < 63 ? 63 - text.size() : 0, ' ') + "*";
   };
-  write_lines(block.iout,
-              {"", " " + stars,
-               boxed("  WARNING: Expected to find keyitem \"" + block.keyitem + "\""),
-               boxed("    in input block labeled \"" + block.label + "\""),
-               boxed("    for which blockformat = KEYWORDS (the default),"),
-               boxed("    but keyitem \"" + block.keyitem + "\" was not found."),
-               boxed("  Is blockformat specified correctly?"), " " + stars, ""});
+  write_lines(block.iout, {"", " " + stars,
+                           boxed("  WARNING: Expected to find keyitem \"" + block.keyitem + "\""),
+                           boxed("    in input block labeled \"" + block.label + "\""),
+                           boxed("    for which blockformat = KEYWORDS (the default),"),
+                           boxed("    but keyitem \"" + block.keyitem + "\" was not found."),
+                           boxed("  Is blockformat specified correctly?"), " " + stars, ""});
 }
 
 }  // namespace

@@ -59,25 +59,27 @@ bool find_begin_line(BlockRead& block, bool required) {
 void report_item_count(const BlockRead& block) {
   if (VERBOSE < 4) return;
   if (*block.number > 0) {
-    write_lines(block.iout, {"", " " + edit_I(*block.number, 7) + " Item(s) of type " +
-                                     block.keyitem + " were read from " + block.label + " block "});
+    write_lines(block.iout,
+                {"", std::string(" ").append(edit_I(*block.number, 7)) + " Item(s) of type " +
+                         block.keyitem + " were read from " + block.label + " block "});
   } else {
-    write_line(block.iout, " No items of type " + block.keyitem + " were read from " +
-                               block.label + " block ");
+    write_line(block.iout,
+               " No items of type " + block.keyitem + " were read from " + block.label + " block ");
   }
 }
 
 void check_end_line(BlockRead& block) {
   if (is_blank(block.line)) {
-    write_lines(block.iout, {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading " +
-                                     block.label + " block"});
+    write_lines(block.iout,
+                {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading " +
+                         block.label + " block"});
     UTL_STOP();
   }
   std::string line = block.line;
   if (is_end_line(line, block.label)) return;
-  write_lines(block.iout, {"", " Error (UTL_READBLOCK) -- expected END " + block.label +
-                                   " but found:",
-                           " Current line is: ", shown_line(block.line)});
+  write_lines(block.iout,
+              {"", " Error (UTL_READBLOCK) -- expected END " + block.label + " but found:",
+               " Current line is: ", shown_line(block.line)});
   UTL_STOP();
 }
 
@@ -121,7 +123,17 @@ void write_lines(int iout, std::initializer_list<std::string_view> texts) {
   for (std::string_view text : texts) write_line(iout, text);
 }
 
-std::string shown_line(const std::string& line) { return " " + trim_right(line); }
+void end_label_mismatch(const BlockRead& block, std::string_view routine) {
+  write_lines(block.iout,
+              {"", " *** Error reading \"" + block.label + "\" block.  BLOCKLABEL on END line does",
+               " not match BLOCKLABEL on BEGIN line.  Last line read was:", shown_line(block.line),
+               " -- STOP EXECUTION (" + std::string(routine) + ")"});
+  UTL_STOP();
+}
+
+std::string shown_line(const std::string& line) {
+  return std::string(" ").append(trim_right_view(line));
+}
 
 void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
                    const std::vector<std::string>& defaultorder, int inunit, int iout,
@@ -130,8 +142,8 @@ void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
   check_argument_length(blocklabel, "BLOCKLABEL", iout);
   check_argument_length(keyitem, "KEYITEM", iout);
   if (VERBOSE >= 4)
-    write_line(iout, " Looking for input block \"" + trim(blocklabel) + "\" on unit " +
-                         edit_I(inunit, 5));
+    write_line(
+        iout, " Looking for input block \"" + trim(blocklabel) + "\" on unit " + edit_I(inunit, 5));
 
   BlockRead block;
   block.ndefault = ndefault;
@@ -172,12 +184,7 @@ void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::stri
     std::vector<std::string> words = leading_words(line, 2);
     if (block_word(words[0]) == "END") {
       if (block_word(words[1]) == block.label) return;
-      write_lines(block.iout,
-                  {"", " *** Error reading \"" + block.label +
-                           "\" block.  BLOCKLABEL on END line does",
-                   " not match BLOCKLABEL on BEGIN line.  Last line read was:",
-                   shown_line(block.line), " -- STOP EXECUTION (UTL_READBLOCKFILES)"});
-      UTL_STOP();
+      end_label_mismatch(block, "UTL_READBLOCKFILES");
     }
     // The file name keeps its case and its full length.
     int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
@@ -192,9 +199,8 @@ void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::stri
     // A file that is open already is one of the files being read: a block
     // naming itself, directly or through others, would never end.
     if (unit_holding_file(file) >= 0) {
-      write_lines(block.iout,
-                  {"", " *** Error opening file \"" + file + "\" ",
-                   " File is already open -- STOP EXECUTION (UTL_READBLOCKFILES)"});
+      write_lines(block.iout, {"", " *** Error opening file \"" + file + "\" ",
+                               " File is already open -- STOP EXECUTION (UTL_READBLOCKFILES)"});
       UTL_STOP();
     }
     const int unit = UTL_FREEUNIT(7, 1000);

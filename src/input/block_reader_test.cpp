@@ -47,12 +47,7 @@ TEST_F(BlockReaderTest, RequiredBlockSkipsOtherBlocksWithANote) {
       "BEGIN OBSERVATION_DATA\n OBSNAME=o1 OBSVALUE=1\nEND OBSERVATION_DATA\n";
   for (int verbose : {1, 2}) {
     SCOPED_TRACE(verbose);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    head_.reset();
-    tail_ = nullptr;
-    number_ = 0;
-    input(text);
+    restart(text);
     VERBOSE = verbose;
     // An optional block that stands after a block read later is not found.
     EXPECT_EQ(read("OPTIONS", "*", false), 0);
@@ -105,9 +100,7 @@ TEST_F(BlockReaderTest, SearchStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(c.text);
+    restart(c.text);
     EXPECT_THROW(read("CONTROL_DATA", "*", c.required), StopRequest);
     EXPECT_EQ(output(), c.expected);
   }
@@ -138,8 +131,9 @@ TEST_F(BlockReaderTest, OverlongArgumentsAreProgrammerErrors) {
 }
 
 TEST_F(BlockReaderTest, EchoAtHighVerbosity) {
-  input("# first\nBEGIN OPTIONS\n# inside\n VERBOSE=4\nEND OPTIONS\n"
-        "BEGIN PARAMETER_DATA\nEND PARAMETER_DATA\n");
+  input(
+      "# first\nBEGIN OPTIONS\n# inside\n VERBOSE=4\nEND OPTIONS\n"
+      "BEGIN PARAMETER_DATA\nEND PARAMETER_DATA\n");
   VERBOSE = 4;
   EXPECT_EQ(read("OPTIONS", "*", false), 1);
   number_ = 0;
@@ -147,23 +141,17 @@ TEST_F(BlockReaderTest, EchoAtHighVerbosity) {
   tail_ = nullptr;
   EXPECT_EQ(read("PARAMETER_DATA", "paramname", true), 0);
   const std::string stars(65, '*');
-  EXPECT_EQ(output(),
-            (Lines{" Looking for input block \"OPTIONS\" on unit     9",
-                   "# first",
-                   "# inside",
-                   "",
-                   "       1 Item(s) of type * were read from OPTIONS block ",
-                   " Looking for input block \"PARAMETER_DATA\" on unit     9",
-                   "",
-                   " " + stars,
-                   " *  WARNING: Expected to find keyitem \"PARAMNAME\"                *",
-                   " *    in input block labeled \"PARAMETER_DATA\"                    *",
-                   " *    for which blockformat = KEYWORDS (the default),            *",
-                   " *    but keyitem \"PARAMNAME\" was not found.                     *",
-                   " *  Is blockformat specified correctly?                          *",
-                   " " + stars,
-                   "",
-                   " No items of type PARAMNAME were read from PARAMETER_DATA block "}));
+  EXPECT_EQ(
+      output(),
+      (Lines{" Looking for input block \"OPTIONS\" on unit     9", "# first", "# inside", "",
+             "       1 Item(s) of type * were read from OPTIONS block ",
+             " Looking for input block \"PARAMETER_DATA\" on unit     9", "", " " + stars,
+             " *  WARNING: Expected to find keyitem \"PARAMNAME\"                *",
+             " *    in input block labeled \"PARAMETER_DATA\"                    *",
+             " *    for which blockformat = KEYWORDS (the default),            *",
+             " *    but keyitem \"PARAMNAME\" was not found.                     *",
+             " *  Is blockformat specified correctly?                          *", " " + stars, "",
+             " No items of type PARAMNAME were read from PARAMETER_DATA block "}));
 }
 
 TEST_F(BlockReaderTest, EmptyKeywordsBlockWarnsOnlyFromVerbosityOne) {
@@ -174,15 +162,16 @@ TEST_F(BlockReaderTest, EmptyKeywordsBlockWarnsOnlyFromVerbosityOne) {
 }
 
 TEST_F(BlockReaderTest, KeywordEntriesStartAtTheKeyitem) {
-  input("BEGIN PARAMETER_DATA\n"
-        "  GROUPNAME=g1 PARAMNAME=p1\n"        // before the first keyitem: dropped
-        "  PARAMNAME=a X=1\n"
-        "  Y = 'two words'   junk ,=ignored\n"  // tokens without a keyitem are ignored
-        "  Z= , W=3\n"                          // a keyitem without a value ends the line
-        "  paramname = b  startvalue=5 Note=\"a,b\"\n"
-        "  PARAMNAME=c\n"
-        "END PARAMETER_DATA\n"
-        "after\n");
+  input(
+      "BEGIN PARAMETER_DATA\n"
+      "  GROUPNAME=g1 PARAMNAME=p1\n"  // before the first keyitem: dropped
+      "  PARAMNAME=a X=1\n"
+      "  Y = 'two words'   junk ,=ignored\n"  // tokens without a keyitem are ignored
+      "  Z= , W=3\n"                          // a keyitem without a value ends the line
+      "  paramname = b  startvalue=5 Note=\"a,b\"\n"
+      "  PARAMNAME=c\n"
+      "END PARAMETER_DATA\n"
+      "after\n");
   EXPECT_EQ(read("PARAMETER_DATA", "PARAMNAME", true), 3);
   EXPECT_EQ(entries(), (Lines{"|PARAMNAME=a|X=1|Y=two words", "|PARAMNAME=b|STARTVALUE=5|NOTE=a,b",
                               "|PARAMNAME=c"}));
@@ -191,11 +180,11 @@ TEST_F(BlockReaderTest, KeywordEntriesStartAtTheKeyitem) {
 }
 
 TEST_F(BlockReaderTest, SingleEntryBlock) {
-  input("BEGIN OPTIONS\n  text\n  VERBOSE=5\n  DERIVATIVES_INTERFACE = 'my file.txt' a=b=c\n"
-        "  END OPTIONS\n");
+  input(
+      "BEGIN OPTIONS\n  text\n  VERBOSE=5\n  DERIVATIVES_INTERFACE = 'my file.txt' a=b=c\n"
+      "  END OPTIONS\n");
   EXPECT_EQ(read("OPTIONS", "*", false), 1);
-  EXPECT_EQ(entries(),
-            Lines{"|VERBOSE=5|DERIVATIVES_INTERFACE=my file.txt|A=b=c"});
+  EXPECT_EQ(entries(), Lines{"|VERBOSE=5|DERIVATIVES_INTERFACE=my file.txt|A=b=c"});
 }
 
 TEST_F(BlockReaderTest, LongValuesKeepTheirFullText) {
@@ -231,9 +220,7 @@ TEST_F(BlockReaderTest, KeywordErrorsAreCountedBeforeTheStop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(std::string("BEGIN PARAMETER_DATA\n") + c.body + "END PARAMETER_DATA\n");
+    restart(std::string("BEGIN PARAMETER_DATA\n") + c.body + "END PARAMETER_DATA\n");
     EXPECT_THROW(read("PARAMETER_DATA", "PARAMNAME", true), StopRequest);
     EXPECT_EQ(output(), c.expected);
   }
@@ -248,8 +235,9 @@ TEST_F(BlockReaderTest, EndLineMustNameTheBlock) {
   const Case cases[] = {
       {"end of file after a table",
        "BEGIN PARAMETER_VALUES TABLE\nNROW=1 NCOL=2 COLUMNLABELS\nPARAMNAME STARTVALUE\na 1\n",
-       {"", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_VALUES "
-            "block"}},
+       {"",
+        " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_VALUES "
+        "block"}},
       {"a row too many",
        "BEGIN PARAMETER_VALUES TABLE\nNROW=1 NCOL=2 COLUMNLABELS\nPARAMNAME STARTVALUE\na 1\n"
        "b 2\nEND PARAMETER_VALUES\n",
@@ -263,15 +251,13 @@ TEST_F(BlockReaderTest, EndLineMustNameTheBlock) {
         " *    for which blockformat = KEYWORDS (the default),            *",
         " *    but keyitem \"PARAMNAME\" was not found.                     *",
         " *  Is blockformat specified correctly?                          *",
-        " " + std::string(65, '*'), "",
-        "", " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_VALUES "
-            "block"}},
+        " " + std::string(65, '*'), "", "",
+        " *** ERROR (UTL_READBLOCK): End-of-file encountered when reading PARAMETER_VALUES "
+        "block"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(c.text);
+    restart(c.text);
     EXPECT_THROW(read("PARAMETER_VALUES", "PARAMNAME", false, {"PARAMNAME", "STARTVALUE"}),
                  StopRequest);
     EXPECT_EQ(output(), c.expected);
@@ -279,15 +265,16 @@ TEST_F(BlockReaderTest, EndLineMustNameTheBlock) {
 }
 
 TEST_F(BlockReaderTest, FilesBlocksReadTheBlockFromEachFile) {
-  write_file("first.txt",
-             "BEGIN OPTIONS\nEND OPTIONS\nBEGIN PARAMETER_DATA\n PARAMNAME=a\nEND PARAMETER_DATA\n");
+  write_file(
+      "first.txt",
+      "BEGIN OPTIONS\nEND OPTIONS\nBEGIN PARAMETER_DATA\n PARAMNAME=a\nEND PARAMETER_DATA\n");
   write_file("second list.txt",
              "BEGIN PARAMETER_DATA TABLE\nNROW=1 NCOL=1 COLUMNLABELS\nparamname\nb\n"
              "END PARAMETER_DATA\n");
-  write_file("nested.txt",
-             "BEGIN PARAMETER_DATA FILES\n first.txt\nEND PARAMETER_DATA\n");
-  input("BEGIN PARAMETER_DATA FILES\n first.txt extra words\n 'second list.txt'\n"
-        "# a comment\n nested.txt\nEND PARAMETER_DATA\nnext\n");
+  write_file("nested.txt", "BEGIN PARAMETER_DATA FILES\n first.txt\nEND PARAMETER_DATA\n");
+  input(
+      "BEGIN PARAMETER_DATA FILES\n first.txt extra words\n 'second list.txt'\n"
+      "# a comment\n nested.txt\nEND PARAMETER_DATA\nnext\n");
   VERBOSE = 2;
   EXPECT_EQ(read("PARAMETER_DATA", "PARAMNAME", true), 3);
   EXPECT_EQ(entries(), (Lines{"|PARAMNAME=a", "|PARAMNAME=b", "|PARAMNAME=a"}));
@@ -338,7 +325,8 @@ TEST_F(BlockReaderTest, FilesBlockStops) {
        {"", " *** Error opening file \"adir\" ", " -- STOP EXECUTION (UTL_READBLOCKFILES)"}},
       {"a file without the block",
        "BEGIN MODEL_INPUT_FILES FILES\n other.txt\nEND MODEL_INPUT_FILES\n",
-       {" NOTE: Input block named \"OPTIONS\" will be ignored.", "", " *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for",
+       {" NOTE: Input block named \"OPTIONS\" will be ignored.", "",
+        " *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for",
         " MODEL_INPUT_FILES block"}},
       {"another block's END line",
        "BEGIN MODEL_INPUT_FILES FILES\nEND MODEL_OUTPUT_FILES\n",
@@ -348,9 +336,7 @@ TEST_F(BlockReaderTest, FilesBlockStops) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
-    input(c.main);
+    restart(c.main);
     EXPECT_THROW(read("MODEL_INPUT_FILES", "MODINFILE", true, {"MODINFILE", "TEMPLATEFILE"}),
                  StopRequest);
     EXPECT_EQ(output(), c.expected);

@@ -41,17 +41,19 @@ int header_number(const BlockRead& block, const std::string& word) {
   std::string value = word.substr(word.find('=') + 1);
   int number = 0;
   if (!is_blank(value) && read_integer_field(value, number)) return number;
-  write_lines(block.iout,
-              {"", " *** ERROR: The value of \"" + word + "\" in the " + block.label +
-                       " block is not an integer",
-               " (file \"" + unit_file_name(block.inunit) + "\", line " +
-                   std::to_string(unit_line_number(block.inunit)) +
-                   ") -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+  write_lines(block.iout, {"",
+                           " *** ERROR: The value of \"" + word + "\" in the " + block.label +
+                               " block is not an integer",
+                           " (file \"" + unit_file_name(block.inunit) + "\", line " +
+                               std::to_string(unit_line_number(block.inunit)) +
+                               ") -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
   UTL_STOP();
 }
 
-void read_header(BlockRead& block, Table& table) {
+// False when the file ends before the header.
+bool read_header(BlockRead& block, Table& table) {
   UTL_NEXTLINE(block.inunit, block.iout, block.line);
+  if (is_blank(block.line)) return false;
   UTL_SQUEEZE_EQUALS(block.line);
   int nextcol = 1;
   int nerr = 0;
@@ -76,6 +78,7 @@ void read_header(BlockRead& block, Table& table) {
       table.group_option_value = trim_right(token.substr(10, kGroupNameLength));
     }
   }
+  return true;
 }
 
 [[noreturn]] void wrong_default_column_count(const BlockRead& block, const Table& table) {
@@ -114,10 +117,11 @@ void read_column_labels(BlockRead& block, Table& table) {
       UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
       const std::string word = word_at(line, istart, istop);
       if (is_blank(word)) {
-        write_lines(block.iout, {"", " *** ERROR: Expected " + edit_I(table.ncol, 3) +
-                                         " column names but only " + edit_I(k, 3) +
-                                         " were listed in ",
-                                 " " + block.label + " block -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+        write_lines(block.iout,
+                    {"",
+                     " *** ERROR: Expected " + edit_I(table.ncol, 3) + " column names but only " +
+                         edit_I(k, 3) + " were listed in ",
+                     " " + block.label + " block -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
         UTL_STOP();
       }
       table.labels.push_back(block_word(word));
@@ -143,10 +147,11 @@ void find_key_and_group_columns(const BlockRead& block, Table& table) {
     if (table.group_column < 0 && table.labels[k] == "GROUPNAME") table.group_column = k;
   }
   if (table.group_column >= 0 && table.group_option) {
-    write_lines(block.iout,
-                {"", " *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option",
-                 " in TABLE format, in block \"" + block.label + "\"",
-                 " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+    write_lines(
+        block.iout,
+        {"", " *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option",
+         " in TABLE format, in block \"" + block.label + "\"",
+         " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
     UTL_STOP();
   }
   if (table.key_column >= 0) return;
@@ -182,8 +187,9 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
 
   std::string group = table.group_option_value;
   if (table.group_column >= 0)
-    group = trim_right(std::string_view(values[table.group_column]).substr(
-        0, std::min(values[table.group_column].size(), kGroupNameLength)));
+    group =
+        trim_right(std::string_view(values[table.group_column])
+                       .substr(0, std::min(values[table.group_column].size(), kGroupNameLength)));
   UTL_NEWLIST(group, *block.head, block.iout, *block.tail);
   ++*block.number;
 
@@ -201,7 +207,8 @@ void read_data_files(BlockRead& block, Table& table) {
   int rows = 0;
   for (int f = 0; f < table.datafiles; ++f) {
     std::string line;
-    unit_read_line(block.inunit, line, kInputLineLength);
+    // Past the end of the block's file every further name would be blank.
+    if (unit_read_line(block.inunit, line, kInputLineLength) == ReadStatus::kEnd) break;
     // Every name line belongs to the block, even once all rows are read.
     if (rows >= table.nrow) continue;
     std::vector<std::string> words = leading_words(line, 2);
@@ -232,19 +239,21 @@ void read_data_files(BlockRead& block, Table& table) {
 
 void UTL_READBLOCKTABLE(BlockRead& block) {
   Table table;
-  read_header(block, table);
+  // The END check then reports the end of the file.
+  if (!read_header(block, table)) return;
   read_column_labels(block, table);
   find_key_and_group_columns(block, table);
 
   if (table.datafiles > 0) {
     read_data_files(block, table);
   } else {
+    // A unit that fails to read once would fail for every further row.
     for (int row = 0; row < table.nrow; ++row)
-      if (UTL_READTABLEROW(block, table, block.inunit) == RowResult::kEnd) break;
+      if (UTL_READTABLEROW(block, table, block.inunit) != RowResult::kRow) break;
   }
 
   if (table.errors > 0) {
-    write_lines(block.iout, {"", " " + edit_I(table.errors, 6) +
+    write_lines(block.iout, {"", std::string(" ").append(edit_I(table.errors, 6)) +
                                      " Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
     UTL_STOP();
   }

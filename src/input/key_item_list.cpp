@@ -57,13 +57,16 @@ void UTL_APPENDLIST(KeyItemListPtr& head, const KeyItemListPtr& list2) {
 }
 
 void UTL_COPYLIST(const KeyItemListPtr& source, KeyItemListPtr& target) {
+  // Held here, so that copying a chain onto itself does not release it first.
+  const KeyItemListPtr keep = source;
   UTL_RELEASELIST(target);
   KeyItemList* tail = nullptr;
-  for (KeyItemList* entry = source.get(); entry; entry = entry->NEXTLIST.get()) {
+  for (KeyItemList* entry = keep.get(); entry; entry = entry->NEXTLIST.get()) {
     UTL_NEWLIST(entry->GROUP, target, 0, tail);
     for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
-      UTL_ADDNODE(0, node->KEYWORD, *tail,
-                  std::string_view(node->STRING).substr(0, std::min(node->STRING.size(), kValueLength)));
+      UTL_ADDNODE(
+          0, node->KEYWORD, *tail,
+          std::string_view(node->STRING).substr(0, std::min(node->STRING.size(), kValueLength)));
   }
 }
 

@@ -14,6 +14,15 @@ bool read_real_field(std::string_view field, double& value);
 
 // Integer field: blanks ignored, optional sign and digits; blanks read as 0.
 bool read_integer_field(std::string_view field, int& value);
+bool read_integer_field(std::string_view field, long long& value);
+
+// One number written without blanks, in the forms read_real_field takes
+// (1, -1.5, .5, 1.E-4, 1.5D+07, 1.5+7). An empty token does not read. A
+// magnitude beyond the largest double does not read.
+bool read_real_token(std::string_view token, double& value);
+
+// Optional sign and digits, without blanks; false when empty or out of range.
+bool read_integer_token(std::string_view token, long long& value);
 
 }  // namespace kalvorin
 

@@ -52,7 +52,7 @@ void conversion_error(int iout, int ncode, const std::string& word, std::string&
   std::string shown = line.substr(0, std::min(line.size(), static_cast<std::size_t>(length)));
   write_line(iout, "");
   write_line(iout, source + what);
-  write_line(iout, " " + trim_right(shown));
+  write_line(iout, std::string(" ").append(trim_right_view(shown)));
   UTL_STOP();
 }
 
@@ -150,7 +150,7 @@ void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std
     UTL_NEXTWORD(iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit, length);
     if (is_blank(word_at(line, istart, istop))) {
       write_line(iout, " *** ERROR: Unmatched quotes in line:");
-      write_line(iout, " " + trim_right(line));
+      write_line(iout, std::string(" ").append(trim_right_view(line)));
       ++nerr;
       break;
     }
@@ -216,7 +216,7 @@ bool UTL_SAMENAME(std::string_view text1, std::string_view text2) {
 std::string UTL_QUOTEIFBLANK(std::string_view textin) {
   std::string_view text = trim_right_view(textin);
   if (text.find(' ') == std::string_view::npos) return std::string(textin);
-  return "\"" + std::string(text) + "\"";
+  return std::string("\"").append(text).append("\"");
 }
 
 void UTL_BLANKOUT(std::string& text, std::string_view part) {

@@ -132,9 +132,18 @@ TEST_F(WordsTest, NumbersFromWords) {
   };
   const std::string digits42 = "1" + std::string(41, '0');
   const Case cases[] = {
-      {"42", 2, 42},        {"  -7,", 2, -7},      {"", 2, 0},         {"''", 2, 0},
-      {"+3", 2, 3},         {"1.5d2", 3, 150},     {"2E-3", 3, 0.002}, {".5", 3, 0.5},
-      {"-4.", 3, -4},       {"7", 3, 7},           {"", 3, 0},         {"1.0D+1", 3, 10},
+      {"42", 2, 42},
+      {"  -7,", 2, -7},
+      {"", 2, 0},
+      {"''", 2, 0},
+      {"+3", 2, 3},
+      {"1.5d2", 3, 150},
+      {"2E-3", 3, 0.002},
+      {".5", 3, 0.5},
+      {"-4.", 3, -4},
+      {"7", 3, 7},
+      {"", 3, 0},
+      {"1.0D+1", 3, 10},
       {digits42.c_str(), 3, 1e41},
   };
   for (const Case& c : cases) {
@@ -158,8 +167,8 @@ TEST_F(WordsTest, SilentConversionErrorsFlagTheLastColumn) {
     int ncode;
   };
   const Case cases[] = {
-      {"1.5", 2}, {"abc", 2}, {"99999999999", 2}, {"1e5", 2},
-      {std::string(43, '1'), 3}, {"1.2.3", 3}, {"x", 3}, {"1e", 3},
+      {"1.5", 2},   {"abc", 2}, {"99999999999", 2}, {"1e5", 2}, {std::string(43, '1'), 3},
+      {"1.2.3", 3}, {"x", 3},   {"1e", 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -204,8 +213,8 @@ TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
     EXPECT_THROW(
         UTL_NEXTWORD(10, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue, c.inunit),
         StopRequest);
-    const std::vector<std::string> expected = {
-        "", c.first_line, c.ncode == 2 ? "   x=1  1.5" : "   x=1  1.5x"};
+    const std::vector<std::string> expected = {"", c.first_line,
+                                               c.ncode == 2 ? "   x=1  1.5" : "   x=1  1.5x"};
     EXPECT_EQ(output(), expected);
   }
 }

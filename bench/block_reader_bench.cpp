@@ -1,0 +1,81 @@
+// Cost of reading large input blocks: an observation table and a keyword
+// block of one entry per observation, and the words of long model lines.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "driver/program_state.h"
+#include "input/block_reader.h"
+#include "input/words.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr int kInputUnit = 9;
+
+std::string write_input(const std::string& name, int rows, bool table) {
+  std::string path = "/tmp/kalvorin_bench_" + std::to_string(getpid()) + "_" + name;
+  std::ofstream out(path);
+  if (table) {
+    out << "BEGIN OBSERVATION_DATA TABLE\nNROW=" << rows
+        << " NCOL=4 COLUMNLABELS\nOBSNAME OBSVALUE STATISTIC GROUPNAME\n";
+    for (int i = 0; i < rows; ++i) out << "obs_" << i << "  " << 1.25 + i << "  0.01  heads\n";
+  } else {
+    out << "BEGIN OBSERVATION_DATA\n";
+    for (int i = 0; i < rows; ++i)
+      out << "  OBSNAME = obs_" << i << "  OBSVALUE=" << 1.25 + i << " STATISTIC = 0.01\n";
+  }
+  out << "END OBSERVATION_DATA\n";
+  return path;
+}
+
+void read_block(benchmark::State& state, bool table) {
+  const int rows = static_cast<int>(state.range(0));
+  const std::string path = write_input(table ? "table" : "keywords", rows, table);
+  VERBOSE = 0;
+  for (auto _ : state) {
+    unit_open(kInputUnit, path, FileStatus::kOld, FileAction::kRead);
+    KeyItemListPtr head;
+    KeyItemList* tail = nullptr;
+    int number = 0;
+    UTL_READBLOCK(0, "OBSERVATION_DATA", {}, kInputUnit, 0, "OBSNAME", true, head, tail, number);
+    benchmark::DoNotOptimize(number);
+    unit_close(kInputUnit);
+  }
+  state.SetItemsProcessed(state.iterations() * rows);
+  std::remove(path.c_str());
+}
+
+void BM_TableBlock(benchmark::State& state) { read_block(state, true); }
+void BM_KeywordsBlock(benchmark::State& state) { read_block(state, false); }
+BENCHMARK(BM_TableBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeywordsBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Every word of a model output line of 50000 columns.
+void BM_WordsOfLongLine(benchmark::State& state) {
+  std::string model_line;
+  while (model_line.size() < 49000) model_line += " 1.234567E+02";
+  for (auto _ : state) {
+    std::string line = model_line;
+    int nextcol = 1, istart = 0, istop = 0, ivalue = 0, words = 0;
+    double rvalue = 0.0;
+    while (true) {
+      UTL_NEXTWORD(-1, 3, false, nextcol, line, istart, istop, ivalue, rvalue, -1,
+                   kModelLineLength);
+      if (istart == kModelLineLength) break;
+      ++words;
+    }
+    benchmark::DoNotOptimize(words);
+  }
+}
+BENCHMARK(BM_WordsOfLongLine)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kalvorin
+
+BENCHMARK_MAIN();

@@ -1,0 +1,62 @@
+// Tests of the strict number fields and tokens: the forms they take and the
+// texts they refuse.
+#include "input/number_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace kalvorin {
+namespace {
+
+TEST(NumberReader, RealFieldsAndTokens) {
+  struct Case {
+    const char* text;
+    bool reads;
+    double value;
+  };
+  const Case fields[] = {
+      {"", true, 0.0},           {"     ", true, 0.0},        {" 1 2 . 5 ", true, 12.5},
+      {"-1.5D+03", true, -1500}, {"1.E-4", true, 1e-4},       {".5", true, 0.5},
+      {"+7", true, 7},           {"2.5-2", true, 0.025},      {"2.5q2", true, 250},
+      {"1e-400", true, 0.0},     {"4.9e-324", true, 4.9e-324}, {"1e400", false, 0},
+      {"-", false, 0},           {".", false, 0},             {"1.5E", false, 0},
+      {"1.5E+", false, 0},       {"E5", false, 0},            {"1.5x", false, 0},
+      {"NaN", false, 0},         {"1,5", false, 0},           {"--1", false, 0},
+  };
+  for (const Case& c : fields) {
+    double value = -1.0;
+    EXPECT_EQ(read_real_field(c.text, value), c.reads) << c.text;
+    if (c.reads) {
+      EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+  }
+  double value = 0.0;
+  EXPECT_FALSE(read_real_token("", value));
+  EXPECT_FALSE(read_real_token("1 2", value));
+  EXPECT_TRUE(read_real_token("0.1000000000000000D+01", value));
+  EXPECT_EQ(value, 1.0);
+}
+
+TEST(NumberReader, IntegerFieldsAndTokens) {
+  int small = 0;
+  long long wide = 0;
+  EXPECT_TRUE(read_integer_field("  -1 2", small));
+  EXPECT_EQ(small, -12);
+  EXPECT_TRUE(read_integer_field("   ", small));
+  EXPECT_EQ(small, 0);
+  EXPECT_TRUE(read_integer_field("-2147483648", small));
+  EXPECT_EQ(small, INT_MIN);
+  EXPECT_FALSE(read_integer_field("2147483648", small));
+  EXPECT_TRUE(read_integer_field("2147483648", wide));
+  EXPECT_EQ(wide, 2147483648LL);
+  EXPECT_TRUE(read_integer_token("-9223372036854775808", wide));
+  EXPECT_EQ(wide, LLONG_MIN);
+  EXPECT_FALSE(read_integer_token("9223372036854775808", wide));
+  EXPECT_FALSE(read_integer_token("1.0", wide));
+  EXPECT_FALSE(read_integer_token("+", wide));
+  EXPECT_FALSE(read_integer_token("", wide));
+}
+
+}  // namespace
+}  // namespace kalvorin
