@@ -24,7 +24,8 @@ std::vector<double> correlated_block(int n) {
   std::vector<double> a(static_cast<std::size_t>(n) * n);
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) {
-      a[i + static_cast<std::size_t>(j) * n] = std::pow(0.9, std::abs(i - j)) + (i == j ? 0.1 : 0.0);
+      a[i + static_cast<std::size_t>(j) * n] =
+          std::pow(0.9, std::abs(i - j)) + (i == j ? 0.1 : 0.0);
     }
   }
   return a;
@@ -58,8 +59,15 @@ void run_svd(benchmark::State& state, int blocks, int n) {
   }
 }
 
-void BM_SvdOneBlock(benchmark::State& state) { run_svd(state, 1, static_cast<int>(state.range(0))); }
-BENCHMARK(BM_SvdOneBlock)->Arg(50)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
+void BM_SvdOneBlock(benchmark::State& state) {
+  run_svd(state, 1, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_SvdOneBlock)
+    ->Arg(50)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SvdHundredBlocksOf50(benchmark::State& state) { run_svd(state, 100, 50); }
@@ -92,7 +100,12 @@ void run_dsyev(benchmark::State& state, int blocks, int n) {
 void BM_DsyevOneBlock(benchmark::State& state) {
   run_dsyev(state, 1, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_DsyevOneBlock)->Arg(50)->Arg(250)->Arg(500)->Arg(1000)->Arg(2000)
+BENCHMARK(BM_DsyevOneBlock)
+    ->Arg(50)
+    ->Arg(250)
+    ->Arg(500)
+    ->Arg(1000)
+    ->Arg(2000)
     ->Unit(benchmark::kMillisecond);
 
 void BM_DsyevHundredBlocksOf50(benchmark::State& state) { run_dsyev(state, 100, 50); }

@@ -20,7 +20,7 @@ namespace {
 struct Layout {
   bool general;  // G edit, else F
   int width;
-  int digits;    // significant digits (G) or decimals (F)
+  int digits;  // significant digits (G) or decimals (F)
   int per_line;
   int header_leading;
   int header_extra;
@@ -60,7 +60,8 @@ int open_named_file(int iout, int unit, const std::string& file) {
     write_line(iout, " " + file);
   }
   if (file_unit < 0 || unit_open(file_unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
-    stop_reading(iout, unit, "Cannot open file \"" + file + "\" named in an OPEN/CLOSE control record");
+    stop_reading(iout, unit,
+                 "Cannot open file \"" + file + "\" named in an OPEN/CLOSE control record");
   }
   return file_unit;
 }
@@ -76,8 +77,8 @@ void report_reading(int iout, std::string_view name, int unit, const std::string
 
 void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout,
                        std::span<double> array, int& iprn) {
-  const std::size_t size = static_cast<std::size_t>(std::max(nr, 0)) *
-                           static_cast<std::size_t>(std::max(nc, 0));
+  const std::size_t size =
+      static_cast<std::size_t>(std::max(nr, 0)) * static_cast<std::size_t>(std::max(nc, 0));
   if (array.size() < size) UTL_PROGRAMMER_ERROR("UTL_READ2DARRAY_D");
   std::string line;
   UTL_NEXTLINE(unit, -1, line);
@@ -126,8 +127,9 @@ void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout
     constant = location == 0;
     source = location;
     if (!constant && (!unit_is_open(source) || !unit_is_readable(source))) {
-      stop_reading(iout, unit, "Unit " + std::to_string(source) + " named in the array control record for " +
-                                   trim_right(name) + " is not open for reading");
+      stop_reading(iout, unit,
+                   "Unit " + std::to_string(source) + " named in the array control record for " +
+                       trim_right(name) + " is not open for reading");
     }
   }
 
@@ -196,8 +198,8 @@ void UTL_COLUMNHEADER(int first, int last, int leading, int n, int width, int io
         const std::string number = std::to_string(group + k - 1);
         const int end = leading + k * (width + 1);  // 1-based position of the last digit
         const int start = std::max(end - static_cast<int>(number.size()), 0);
-        body.replace(static_cast<std::size_t>(start),
-                     static_cast<std::size_t>(end - start), number.substr(number.size() - (end - start)));
+        body.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
+                     number.substr(number.size() - (end - start)));
       }
       write_line(iout, " " + body);
     }
@@ -206,8 +208,8 @@ void UTL_COLUMNHEADER(int first, int last, int leading, int n, int width, int io
 }
 
 void UTL_CDMATRIX2ARR_D(std::span<double> array, const CDMATRIX& a) {
-  const std::size_t size = static_cast<std::size_t>(std::max(a.NR, 0)) *
-                           static_cast<std::size_t>(std::max(a.NC, 0));
+  const std::size_t size =
+      static_cast<std::size_t>(std::max(a.NR, 0)) * static_cast<std::size_t>(std::max(a.NC, 0));
   if (array.size() < size) UTL_PROGRAMMER_ERROR("UTL_CDMATRIX2ARR_D");
   std::fill_n(array.begin(), size, 0.0);
   for_each_entry(a, [&](int k, int row, int col) {

@@ -25,8 +25,7 @@ void UTL_WRITEARRAY(int iout, int iprn, int nr, int nc, std::span<const double> 
 // Column numbers FIRST..LAST, N per line, the number k of a line ending at
 // column LEADING + k * (WIDTH + 1) of the line after its first blank; then a
 // line of periods.
-void UTL_COLUMNHEADER(int first, int last, int leading, int n, int width, int iout,
-                      int extra = 0);
+void UTL_COLUMNHEADER(int first, int last, int leading, int n, int width, int iout, int extra = 0);
 
 // Full NR x NC array of A: zeros with the stored entries filled in.
 void UTL_CDMATRIX2ARR_D(std::span<double> array, const CDMATRIX& a);

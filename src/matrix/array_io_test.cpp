@@ -65,20 +65,19 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
     int code;
     const char* row;
   } cases[] = {
-      {1, "   1    1.50    "},     // G10.3
-      {2, "   1    1.50000    "},  // G13.6
-      {7, "   1     2."},           // F5.0
-      {12, "   1    1.500    "},   // G11.4
-      {0, "   1    1.500    "},    // outside 1-21: as 12
-      {22, "   1    1.500    "},
-      {18, "   1  ******"},         // F6.5: does not fit
-      {21, "   1    1.5    "},      // G9.2
+      {1, "   1    1.50    "},                           // G10.3
+      {2, "   1    1.50000    "},                        // G13.6
+      {7, "   1     2."},                                // F5.0
+      {12, "   1    1.500    "},                         // G11.4
+      {0, "   1    1.500    "},                          // outside 1-21: as 12
+      {22, "   1    1.500    "},  {18, "   1  ******"},  // F6.5: does not fit
+      {21, "   1    1.5    "},                           // G9.2
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     if (!unit_is_open(kOutUnit)) {
-      ASSERT_EQ(
-          unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite), 0);
+      ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
+                0);
     }
     UTL_WRITEARRAY(kOutUnit, c.code, 1, 1, value, "v");
     const std::vector<std::string> lines = output();
@@ -108,8 +107,7 @@ TEST_F(ArrayIoTest, ColumnHeaderForms) {
 TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
   VERBOSE = 4;
   testing::write_file(dir_.file("values.txt"), "1 2\n");
-  testing::write_file(dir_.file("m.txt"),
-                      "OPEN/CLOSE values.txt 1.0 (FREE) -1\nCONSTANT 1.5\n");
+  testing::write_file(dir_.file("m.txt"), "OPEN/CLOSE values.txt 1.0 (FREE) -1\nCONSTANT 1.5\n");
   ASSERT_EQ(unit_open(31, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead), 0);
   std::vector<double> array(2);
   int iprn = 0;
@@ -120,9 +118,14 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
   UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
   EXPECT_EQ(array, (std::vector<double>{1.5, 1.5}));
   const std::vector<std::string> expected = {
-      "",  " OPENING FILE ON UNIT    7:", " values.txt",
-      "",  " Reading rates",               " on unit    7 with format: (FREE)",
-      "",  " rates =   1.50000    ",
+      "",
+      " OPENING FILE ON UNIT    7:",
+      " values.txt",
+      "",
+      " Reading rates",
+      " on unit    7 with format: (FREE)",
+      "",
+      " rates =   1.50000    ",
   };
   EXPECT_EQ(output(), expected);
 }

@@ -90,21 +90,20 @@ void write_full(const CDMATRIX& a, int iout, bool compressed, const std::string&
     write_line(iout, " " + edit_I(a.NR, 9) + " " + edit_I(a.NC, 9));
   } else {
     write_line(iout, "");
-    write_line(iout, name.empty() ? " Full matrix generated from compressed structure:"
-                                  : " Full matrix generated from compressed structure \"" +
-                                        name + "\":");
+    write_line(iout, name.empty()
+                         ? " Full matrix generated from compressed structure:"
+                         : " Full matrix generated from compressed structure \"" + name + "\":");
     write_line(iout, "");
-    write_wrapped(iout, std::string(row_names != nullptr ? 14 : 8, ' '), a.NC,
-                  [&](std::string& line, int j) {
-                    if (column_names != nullptr) {
-                      line += std::string(6, ' ') + name_cell(*column_names, j, 12) +
-                              std::string(7, ' ');
-                    } else {
-                      line += std::string(10, ' ');
-                      append_I(line, j + 1, 5);
-                      line += std::string(10, ' ');
-                    }
-                  });
+    write_wrapped(
+        iout, std::string(row_names != nullptr ? 14 : 8, ' '), a.NC, [&](std::string& line, int j) {
+          if (column_names != nullptr) {
+            line += std::string(6, ' ') + name_cell(*column_names, j, 12) + std::string(7, ' ');
+          } else {
+            line += std::string(10, ' ');
+            append_I(line, j + 1, 5);
+            line += std::string(10, ' ');
+          }
+        });
   }
   // One row at a time: a cursor per column walks down its stored entries.
   std::vector<int> cursor(static_cast<std::size_t>(std::max(a.NC, 0)));

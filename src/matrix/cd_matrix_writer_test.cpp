@@ -13,7 +13,7 @@ constexpr const char* kD1 = "  0.1000000000000000D+01";     // D24.16 of 1.0
 constexpr const char* kDHalf = "  0.5000000000000000D+00";  // 0.5
 constexpr const char* kD0 = "  0.0000000000000000D+00";
 constexpr const char* kDNeg = " -0.2250000000000000D+01";  // -2.25
-constexpr const char* kG1 = "   1.000000000000000    ";     // G24.16 of 1.0
+constexpr const char* kG1 = "   1.000000000000000    ";    // G24.16 of 1.0
 constexpr const char* kGHalf = "  0.5000000000000000    ";
 constexpr const char* kG0 = "   0.000000000000000    ";
 constexpr const char* kGNeg = "  -2.250000000000000    ";
@@ -81,8 +81,8 @@ TEST_F(CdMatrixWriterTest, FullMatrixWithNames) {
         written([&](int u) { UTL_WRITECDMATRIX(a, 1, u, false, &column_names, &c.rows); });
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[1], " Full matrix generated from compressed structure:");
-    EXPECT_EQ(lines[3], std::string(14, ' ') + "      c1                 " +
-                            "      a_much_longe       ");
+    EXPECT_EQ(lines[3],
+              std::string(14, ' ') + "      c1                 " + "      a_much_longe       ");
     EXPECT_EQ(lines[4], cat({c.label1, " ", kG1, " ", kGHalf}));
   }
 }
@@ -97,18 +97,15 @@ TEST_F(CdMatrixWriterTest, KeywordForms) {
   };
   EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 1, u, true); }), complete);
   const std::vector<std::string> compressed = {
-      " COMPRESSEDMATRIX covA",
-      "            3            2            2",
-      cat({"            1  ", kD1}),
-      cat({"            3  ", kDHalf}),
+      " COMPRESSEDMATRIX covA",        "            3            2            2",
+      cat({"            1  ", kD1}),   cat({"            3  ", kDHalf}),
       cat({"            4  ", kDNeg}),
   };
   EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 0, u, true); }), compressed);
   const CDMATRIX unnamed = example("");
   EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(unnamed, -3, u, true); })[0],
             " COMPRESSEDMATRIX");
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(unnamed, 2, u, true); })[0],
-            " COMPLETEMATRIX");
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(unnamed, 2, u, true); })[0], " COMPLETEMATRIX");
 }
 
 TEST_F(CdMatrixWriterTest, ListingOfStoredEntries) {

@@ -62,8 +62,9 @@ void store_entry(CDMATRIX& a, int k, std::int64_t position, double value, int un
   const std::string entry = "Entry " + std::to_string(k) + " of compressed matrix \"" +
                             trim_right(name) + "\" has position " + std::to_string(position);
   if (position < 1 || position > size) {
-    stop_reading(iout, unit, entry + ", outside the " + std::to_string(a.NR) + " by " +
-                                 std::to_string(a.NC) + " matrix");
+    stop_reading(iout, unit,
+                 entry + ", outside the " + std::to_string(a.NR) + " by " + std::to_string(a.NC) +
+                     " matrix");
   }
   if (k > 1 && position <= a.IPOS[k - 2]) {
     stop_reading(iout, unit, entry + ", not above the position of the entry before it");
@@ -134,7 +135,8 @@ void UTL_READ_STDMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
     ValueReader reader(unit, iout, "(FREE)", "matrix \"" + trim_right(name) + "\"");
     for (int i = 1; i <= nr; ++i) {
       reader.start_record();
-      for (int j = 1; j <= nc; ++j) array[(i - 1) + static_cast<std::size_t>(j - 1) * nr] = reader.real();
+      for (int j = 1; j <= nc; ++j)
+        array[(i - 1) + static_cast<std::size_t>(j - 1) * nr] = reader.real();
     }
   }
   UTL_ARR2CDMATRIX_D(nr, nc, array, a, 1, name);
@@ -148,9 +150,10 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   const bool control_record = dims.upper_word() == "CONTROLRECORD";
   const std::string what = "compressed matrix \"" + trim_right(name) + "\"";
   if (idim < 0 || nr < 1 || nc < 1) {
-    stop_reading(iout, unit, "The dimensions of " + what + " (" + std::to_string(idim) + " " +
-                                 std::to_string(nr) + " " + std::to_string(nc) +
-                                 ") must be entries >= 0, rows >= 1 and columns >= 1");
+    stop_reading(iout, unit,
+                 "The dimensions of " + what + " (" + std::to_string(idim) + " " +
+                     std::to_string(nr) + " " + std::to_string(nc) +
+                     ") must be entries >= 0, rows >= 1 and columns >= 1");
   }
   UTL_CONSTRUCTCDMATRIX(idim, nr, nc, a, name);
 
@@ -203,7 +206,8 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   const std::string format = word_at(line, istart, istop);
   if (open_close &&
       (source < 0 || unit_open(source, file, FileStatus::kOld, FileAction::kRead) != 0)) {
-    stop_reading(iout, unit, "Cannot open file \"" + file + "\" named in the control record of " + what);
+    stop_reading(iout, unit,
+                 "Cannot open file \"" + file + "\" named in the control record of " + what);
   }
   UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const int iprn = ivalue;

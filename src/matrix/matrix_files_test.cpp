@@ -52,8 +52,8 @@ class MatrixFilesTest : public ::testing::Test {
     open_files(text);
     CDMATRIX a;
     ::testing::internal::CaptureStdout();
-    EXPECT_THROW(
-        for (int i = 0; i < reads; ++i) UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a), StopRequest);
+    EXPECT_THROW(for (int i = 0; i < reads; ++i) UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a),
+                 StopRequest);
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
     return output();
@@ -98,7 +98,7 @@ TEST_F(MatrixFilesTest, CompleteMatrixValueForms) {
   testing::write_file(dir_.file("values.txt"), "1 2\n3 4\n");
   const struct {
     const char* label;
-    std::string body;  // after the keyword line
+    std::string body;            // after the keyword line
     std::vector<double> values;  // column-major
     std::size_t echo_lines;
   } cases[] = {
@@ -106,25 +106,37 @@ TEST_F(MatrixFilesTest, CompleteMatrixValueForms) {
       {"repeat count", "2 2\n2*1.5\n3 4\n", {1.5, 3, 1.5, 4}, 0},
       {"constant", "2 2 controlrecord\nCONSTANT 2.5\n", {2.5, 2.5, 2.5, 2.5}, 0},
       {"constant without value", "2 2 CONTROLRECORD\nCONSTANT\n", {0, 0, 0, 0}, 0},
-      {"comments before the control record", "2 2 CONTROLRECORD\n\n# note\nCONSTANT 1\n",
-       {1, 1, 1, 1}, 0},
-      {"internal, no echo", "2 2 CONTROLRECORD\nINTERNAL 1.0 (FREE) -1\n1 2\n3 4\n",
-       {1, 3, 2, 4}, 0},
-      {"internal, multiplier 0 leaves the values", "2 2 CONTROLRECORD\nINTERNAL 0 (free) -1\n1 2\n3 4\n",
-       {1, 3, 2, 4}, 0},
-      {"internal, multiplier 2", "2 2 CONTROLRECORD\nINTERNAL 2 (FREE) -1\n1 2\n3 4\n",
-       {2, 6, 4, 8}, 0},
-      {"internal with echo", "2 2 CONTROLRECORD\nINTERNAL 1.0 (FREE)\n1 2\n3 4\n", {1, 3, 2, 4},
-       8},
+      {"comments before the control record",
+       "2 2 CONTROLRECORD\n\n# note\nCONSTANT 1\n",
+       {1, 1, 1, 1},
+       0},
+      {"internal, no echo",
+       "2 2 CONTROLRECORD\nINTERNAL 1.0 (FREE) -1\n1 2\n3 4\n",
+       {1, 3, 2, 4},
+       0},
+      {"internal, multiplier 0 leaves the values",
+       "2 2 CONTROLRECORD\nINTERNAL 0 (free) -1\n1 2\n3 4\n",
+       {1, 3, 2, 4},
+       0},
+      {"internal, multiplier 2",
+       "2 2 CONTROLRECORD\nINTERNAL 2 (FREE) -1\n1 2\n3 4\n",
+       {2, 6, 4, 8},
+       0},
+      {"internal with echo", "2 2 CONTROLRECORD\nINTERNAL 1.0 (FREE)\n1 2\n3 4\n", {1, 3, 2, 4}, 8},
       {"open/close", "2 2 CONTROLRECORD\nOPEN/CLOSE 'values.txt' 1.0 (FREE) -1\n", {1, 3, 2, 4}, 0},
-      {"fixed-field format", "2 2 CONTROLRECORD\nINTERNAL 1.0 (2F5.0) -1\n    1    2\n 3.00  4.0\n",
-       {1, 3, 2, 4}, 0},
+      {"fixed-field format",
+       "2 2 CONTROLRECORD\nINTERNAL 1.0 (2F5.0) -1\n    1    2\n 3.00  4.0\n",
+       {1, 3, 2, 4},
+       0},
       {"implied decimals and a format running over lines",
-       "2 2 CONTROLRECORD\nINTERNAL 1.0 '(1X,F4.1)' -1\n   10\n   20\n 3.0\n   40\n", {1, 3, 2, 4}, 0},
+       "2 2 CONTROLRECORD\nINTERNAL 1.0 '(1X,F4.1)' -1\n   10\n   20\n 3.0\n   40\n",
+       {1, 3, 2, 4},
+       0},
       {"fixed form, constant", "2 2 CONTROLRECORD\n         0       7.0\n", {7, 7, 7, 7}, 0},
       {"fixed form, values from the file's own unit",
        "2 2 CONTROLRECORD\n        30       1.0(FREE)" + std::string(22, ' ') + "-1\n1 2\n3 4\n",
-       {1, 3, 2, 4}, 0},
+       {1, 3, 2, 4},
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -177,12 +189,22 @@ TEST_F(MatrixFilesTest, CompressedMatrixForms) {
     std::vector<int> icol;
   } cases[] = {
       {"entries 1 and 9", "COMPRESSEDMATRIX c\n2 3 3\n1 4.0\n9 5.0\n", {1, 9}, {4, 5}, {1, 0, 2}},
-      {"multiplier 0 gives zeros", "COMPRESSEDMATRIX c\n2 3 3 CONTROLRECORD\nINTERNAL 0 (FREE) -1\n1 4.0\n9 4.0\n",
-       {1, 9}, {0, 0}, {1, 0, 2}},
-      {"pairs spread over lines", "COMPRESSEDMATRIX c\n3 2 2 CONTROLRECORD\nINTERNAL 2 (FREE) -1\n1\n1.5 2 2.5\n4 3\n",
-       {1, 2, 4}, {3, 5, 6}, {1, 3}},
-      {"fixed-field pairs", "COMPRESSEDMATRIX c\n2 2 2 CONTROLRECORD\nINTERNAL 1 \"(I5,F10.0)\" -1\n    1       1.5\n    4        2.\n",
-       {1, 4}, {1.5, 2}, {1, 2}},
+      {"multiplier 0 gives zeros",
+       "COMPRESSEDMATRIX c\n2 3 3 CONTROLRECORD\nINTERNAL 0 (FREE) -1\n1 4.0\n9 4.0\n",
+       {1, 9},
+       {0, 0},
+       {1, 0, 2}},
+      {"pairs spread over lines",
+       "COMPRESSEDMATRIX c\n3 2 2 CONTROLRECORD\nINTERNAL 2 (FREE) -1\n1\n1.5 2 2.5\n4 3\n",
+       {1, 2, 4},
+       {3, 5, 6},
+       {1, 3}},
+      {"fixed-field pairs",
+       "COMPRESSEDMATRIX c\n2 2 2 CONTROLRECORD\nINTERNAL 1 \"(I5,F10.0)\" -1\n    1       1.5\n   "
+       " 4        2.\n",
+       {1, 4},
+       {1.5, 2},
+       {1, 2}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
@@ -215,25 +237,36 @@ TEST_F(MatrixFilesTest, MessagesOfTheFormat) {
     int reads;
     std::vector<std::string> expected;
   } cases[] = {
-      {"skyline", "SKYLINEMATRIX s\n", 1,
+      {"skyline",
+       "SKYLINEMATRIX s\n",
+       1,
        {" Error: Reading of matrix in SKYLINE format is not currently supported.",
         " Error is in file opened on unit      30 (UTL_READMATRIX_CDM)"}},
-      {"unknown keyword", "DIAGONALMATRIX d\n", 1,
+      {"unknown keyword",
+       "DIAGONALMATRIX d\n",
+       1,
        {" Error reading file opened on unit      30:",
         " Expected matrix-format keyword, either: COMPLETEMATRIX or COMPRESSEDMATRIX,",
         " but read: \"DIAGONALMATRIX  \".  (UTL_READMATRIX_CDM)"}},
-      {"one matrix more than the file holds", "COMPLETEMATRIX a\n1 1\n1\n", 2,
+      {"one matrix more than the file holds",
+       "COMPLETEMATRIX a\n1 1\n1\n",
+       2,
        {" Error reading file opened on unit      30:",
         " Expected matrix-format keyword, either: COMPLETEMATRIX or COMPRESSEDMATRIX,",
         " but read: \"" + blank16 + "\".  (UTL_READMATRIX_CDM)"}},
       {"compressed control record starting with CONSTANT",
-       "COMPRESSEDMATRIX c\n1 1 1 CONTROLRECORD\nCONSTANT 1.0\n", 1,
+       "COMPRESSEDMATRIX c\n1 1 1 CONTROLRECORD\nCONSTANT 1.0\n",
+       1,
        {" Error reading compressed matrix \"c\" (UTL_READ_CMPMATRIX_CDM)",
         " Control record must start with one of: \"INTERNAL\", or \"OPEN/CLOSE\"."}},
-      {"no control record after the dimension line", "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n\n", 1,
+      {"no control record after the dimension line",
+       "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n\n",
+       1,
        {"", " *** ERROR: End-of-file encountered while attempting to read:", " a",
         " from unit     30"}},
-      {"unmatched quotes in the name", "COMPLETEMATRIX 'a\n1 1\n1\n", 1,
+      {"unmatched quotes in the name",
+       "COMPLETEMATRIX 'a\n1 1\n1\n",
+       1,
        {" *** ERROR: Unmatched quotes in line:", " COMPLETEMATRIX 'a"}},
   };
   for (const auto& c : cases) {
@@ -251,32 +284,42 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
     std::string text;
     std::vector<std::string> expected;
   } cases[] = {
-      {"comment taken as the dimension line", "COMPLETEMATRIX a\n# 2 2\n1 0\n0 1\n",
+      {"comment taken as the dimension line",
+       "COMPLETEMATRIX a\n# 2 2\n1 0\n0 1\n",
        {"", " FILE \"" + file + "\": ERROR CONVERTING \"#\" TO AN INTEGER IN LINE:", " # 2 2"}},
-      {"word where a number belongs", "COMPLETEMATRIX a\n2 2\n1 0\n0 x1\n",
+      {"word where a number belongs",
+       "COMPLETEMATRIX a\n2 2\n1 0\n0 x1\n",
        {"", " ERROR: Cannot read \"x1\" as a number of matrix \"a\"",
         " Line 4 of file \"" + file + "\""}},
-      {"file ends early", "COMPLETEMATRIX a\n2 2\n1 0\n0\n",
+      {"file ends early",
+       "COMPLETEMATRIX a\n2 2\n1 0\n0\n",
        {"", " ERROR: End of file while reading matrix \"a\"", " Line 4 of file \"" + file + "\""}},
       {"file named in OPEN/CLOSE missing",
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\nOPEN/CLOSE missing.txt 1.0 (FREE) -1\n",
        {"", " ERROR: Cannot open file \"missing.txt\" named in an OPEN/CLOSE control record",
         " Line 3 of file \"" + file + "\""}},
-      {"entries out of order", "COMPRESSEDMATRIX c\n2 2 2\n3 1.0\n2 1.0\n",
-       {"", " ERROR: Entry 2 of compressed matrix \"c\" has position 2, not above the position "
-            "of the entry before it",
+      {"entries out of order",
+       "COMPRESSEDMATRIX c\n2 2 2\n3 1.0\n2 1.0\n",
+       {"",
+        " ERROR: Entry 2 of compressed matrix \"c\" has position 2, not above the position "
+        "of the entry before it",
         " Line 4 of file \"" + file + "\""}},
-      {"entry outside the matrix", "COMPRESSEDMATRIX c\n1 2 2 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n5 1.0\n",
+      {"entry outside the matrix",
+       "COMPRESSEDMATRIX c\n1 2 2 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n5 1.0\n",
        {"", " ERROR: Entry 1 of compressed matrix \"c\" has position 5, outside the 2 by 2 matrix",
         " Line 4 of file \"" + file + "\""}},
-      {"entry line with a position only", "COMPRESSEDMATRIX c\n1 2 2\n3\n",
+      {"entry line with a position only",
+       "COMPRESSEDMATRIX c\n1 2 2\n3\n",
        {"", " ERROR: Too few values in the line for compressed matrix \"c\"",
         " Line 3 of file \"" + file + "\""}},
-      {"position that is no integer", "COMPRESSEDMATRIX c\n1 2 2\n1.5 2.0\n",
+      {"position that is no integer",
+       "COMPRESSEDMATRIX c\n1 2 2\n1.5 2.0\n",
        {"", " ERROR: Cannot read \"1.5\" as an integer of compressed matrix \"c\"",
         " Line 3 of file \"" + file + "\""}},
-      {"unusable format", "COMPLETEMATRIX a\n1 1 CONTROLRECORD\nINTERNAL 1 (10Q5) -1\n1\n",
-       {"", " ERROR: Cannot read a with the format \"(10Q5)\"", " Line 3 of file \"" + file + "\""}},
+      {"unusable format",
+       "COMPLETEMATRIX a\n1 1 CONTROLRECORD\nINTERNAL 1 (10Q5) -1\n1\n",
+       {"", " ERROR: Cannot read a with the format \"(10Q5)\"",
+        " Line 3 of file \"" + file + "\""}},
       {"fixed control record that does not read",
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n        3x       1.0\n",
        {"", " ERROR READING ARRAY CONTROL RECORD FOR a:", "         3x       1.0"}},

@@ -71,8 +71,8 @@ void stop_reading(int iout, int unit, std::string_view problem) {
   write_line(target, " ERROR: " + std::string(problem));
   const std::string& file = unit_file_name(unit);
   if (!file.empty()) {
-    write_line(target, " Line " + std::to_string(unit_line_number(unit)) + " of file \"" +
-                           file + "\"");
+    write_line(target,
+               " Line " + std::to_string(unit_line_number(unit)) + " of file \"" + file + "\"");
   }
   UTL_STOP();
 }
@@ -257,7 +257,8 @@ ValueReader::Field ValueReader::next_field() {
     }
     if (item_repeats_left_ == 0) item_repeats_left_ = it.repeat;
     Field field{std::string(), it.kind, it.decimals};
-    if (column_ < line_.size()) field.text = line_.substr(column_, static_cast<std::size_t>(it.width));
+    if (column_ < line_.size())
+      field.text = line_.substr(column_, static_cast<std::size_t>(it.width));
     column_ += static_cast<std::size_t>(it.width);
     if (--item_repeats_left_ == 0) ++item_;
     return field;
@@ -274,7 +275,8 @@ double ValueReader::real() {
     return value;
   }
   const Field field = next_field();
-  if (field.kind != Kind::kReal) fail("The format gives an integer field for a real value of " + what_);
+  if (field.kind != Kind::kReal)
+    fail("The format gives an integer field for a real value of " + what_);
   if (!read_real_with_decimals(field.text, field.decimals, value)) {
     fail("Cannot read \"" + trim(field.text) + "\" as a number of " + what_);
   }
@@ -291,7 +293,8 @@ std::int64_t ValueReader::integer() {
     return value;
   }
   const Field field = next_field();
-  if (field.kind != Kind::kInteger) fail("The format gives a real field for an integer of " + what_);
+  if (field.kind != Kind::kInteger)
+    fail("The format gives a real field for an integer of " + what_);
   if (!read_integer64(field.text, value)) {
     fail("Cannot read \"" + trim(field.text) + "\" as an integer of " + what_);
   }

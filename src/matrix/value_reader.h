@@ -30,11 +30,10 @@ void read_required_line(int unit, int iout, std::string& line, std::string_view 
 class ValueReader {
  public:
   // FORMAT "(FREE)" selects free form. WHAT names the data in messages.
-  // A line of text may be given to read from alone (SINGLE_LINE) instead of
-  // the lines of UNIT, which then only names the source.
   ValueReader(int unit, int iout, std::string_view format, std::string what);
 
-  // Reads from LINE alone: running out of values on it is an error.
+  // Reads from LINE alone from now on (UNIT then only names the source);
+  // running out of values on it is an error.
   void use_single_line(std::string line);
 
   // Starts a read operation: the next value comes from a new line.
@@ -50,7 +49,7 @@ class ValueReader {
     int repeat = 1;  // copies of the item (of the group for kGroupStart)
     int width = 0;   // field width, or columns skipped for kSkip
     int decimals = 0;
-    int match = 0;   // index of the matching group end or start
+    int match = 0;  // index of the matching group end or start
   };
   struct Field {
     std::string text;
@@ -79,8 +78,8 @@ class ValueReader {
   // Fixed form.
   std::string format_text_;
   std::vector<Item> items_;
-  std::size_t revert_ = 0;   // item index reading reverts to
-  std::size_t item_ = 0;     // next item
+  std::size_t revert_ = 0;                           // item index reading reverts to
+  std::size_t item_ = 0;                             // next item
   std::vector<std::pair<std::size_t, int>> groups_;  // open groups: start item, repeats left
   int item_repeats_left_ = 0;
 };
