@@ -12,6 +12,8 @@
 
 #include "driver/program_state.h"
 #include "driver/stop.h"
+#include "model/model_commands.h"
+#include "model/model_interface.h"
 #include "platform/console.h"
 #include "platform/units.h"
 
@@ -81,6 +83,12 @@ std::string mask_clock_lines(const std::string& text) {
   return out;
 }
 
+void open_main_input(const std::string& text) {
+  write_file("main.in", text);
+  if (unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0)
+    throw std::runtime_error("cannot open main.in");
+}
+
 void reset_program_state() {
   console_flush();
   unit_close_all();
@@ -89,6 +97,8 @@ void reset_program_state() {
   NCOVMAT = 0;
   OUTNAME.clear();
   DERIVATIVES_INTERFACE_FILE.clear();
+  reset_model_interface();
+  BAS_CLN();
 }
 
 }  // namespace kalvorin::testing

@@ -43,6 +43,9 @@ ProcessResult run_process(const std::string& command, const std::string& input =
 // that outputs of different runs compare equal.
 std::string mask_clock_lines(const std::string& text);
 
+// Writes TEXT as "main.in" and opens it as the main input file (unit 9).
+void open_main_input(const std::string& text);
+
 // Closes every unit and resets the program-wide state between unit tests.
 void reset_program_state();
 

@@ -27,6 +27,9 @@ struct OpenFile {
   ino_t inode = 0;
   long line_number = 0;
   long last_line_start = -1;  // stream offset of the last line read
+  long offset = 0;            // stream offset of the next line, kept without asking the stream
+  char* line_buffer = nullptr;  // getline's buffer, reused for every line
+  std::size_t line_capacity = 0;
   std::vector<char> buffer;   // stdio buffer for written units
 };
 
@@ -95,6 +98,7 @@ void unit_close(int unit, bool delete_file) {
   OpenFile* file = find(unit);
   if (!file) return;
   std::fclose(file->stream);
+  std::free(file->line_buffer);
   if (delete_file || file->scratch) std::remove(file->name.c_str());
   table()[unit].reset();
 }
@@ -125,17 +129,17 @@ ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kRead) return ReadStatus::kError;
   std::FILE* in = file->stream;
-  long start = std::ftell(in);
-  int c = getc_unlocked(in);
-  if (c == EOF) return std::ferror(in) ? ReadStatus::kError : ReadStatus::kEnd;
-  while (c != EOF && c != '\n') {
-    if (line.size() < max_length + 1) line.push_back(static_cast<char>(c));
-    c = getc_unlocked(in);
-  }
-  if (std::ferror(in)) return ReadStatus::kError;
+  // getline scans the stream buffer with memchr: far cheaper per character
+  // than a loop of getc, which matters for model files of many megabytes.
+  ssize_t read = getline(&file->line_buffer, &file->line_capacity, in);
+  if (read < 0) return std::ferror(in) ? ReadStatus::kError : ReadStatus::kEnd;
+  const long start = file->offset;
+  file->offset += read;
+  std::size_t length = static_cast<std::size_t>(read);
+  if (length > 0 && file->line_buffer[length - 1] == '\n') --length;
   // A line end written as CR LF reads the same as LF alone.
-  if (!line.empty() && line.back() == '\r' && line.size() <= max_length + 1) line.pop_back();
-  if (line.size() > max_length) line.resize(max_length);
+  if (length > 0 && file->line_buffer[length - 1] == '\r') --length;
+  line.assign(file->line_buffer, length < max_length ? length : max_length);
   file->last_line_start = start;
   ++file->line_number;
   return ReadStatus::kOk;
@@ -145,6 +149,7 @@ bool unit_backspace(int unit) {
   OpenFile* file = find(unit);
   if (!file || file->last_line_start < 0) return false;
   if (std::fseek(file->stream, file->last_line_start, SEEK_SET) != 0) return false;
+  file->offset = file->last_line_start;
   file->last_line_start = -1;
   --file->line_number;
   return true;

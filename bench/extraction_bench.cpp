@@ -1,0 +1,112 @@
+// Extracting 100,000 observations from a model output file of 100,000
+// lines (about 10 MB) with marker, whitespace and non-fixed items, against
+// reading the same file line by line.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/extraction.h"
+#include "model/instruction_set.h"
+#include "model/model_interface.h"
+#include "platform/units.h"
+
+namespace {
+
+using namespace kalvorin;
+
+constexpr int kObservations = 100000;
+
+struct Fixture {
+  std::vector<std::string> names;
+  std::vector<double> simulated;
+
+  Fixture() {
+    auto dir = std::filesystem::temp_directory_path() / "kalvorin_extraction_bench";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream out("model.out");
+    std::ofstream ins("model.ins");
+    ins << "vif ~\n";
+    char line[160];
+    for (int i = 0; i < kObservations; ++i) {
+      std::snprintf(line, sizeof line,
+                    "  station %06d  layer %3d  time %9.3f  head = %14.7E  drawdown %10.4f  ok\n",
+                    i, i % 50, i * 0.25, 100.0 + i * 1.0e-3, i * 1.0e-4);
+      out << line;
+      char name[24];
+      std::snprintf(name, sizeof name, "h%06d", i);
+      names.push_back(name);
+      ins << "~head~ w w !" << name << "!\n";
+    }
+    out.close();
+    ins.close();
+    ModelInterfaceTable& mio = model_interface();
+    mio.MODOUTFILE = {"model.out"};
+    mio.INSTRUCTIONFILE = {"model.ins"};
+    mio.CATEGORY = {"0"};
+    int ifail = 0;
+    MIO_INI_INSTRUCT1(ifail);
+    MIO_INI_INSTRUCTALLOC(kObservations, ifail);
+    MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+    if (ifail != 0) std::abort();
+    simulated.assign(kObservations, 0.0);
+  }
+
+  bool extract() {
+    int ifail = 0;
+    std::string instruction;
+    MIO_EXT(ifail, -1, 1, kObservations, names, {true}, simulated, instruction);
+    return ifail == 0;
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_ReadLineByLine(benchmark::State& state) {
+  fixture();
+  std::string line;
+  for (auto _ : state) {
+    unit_open(20, "model.out", FileStatus::kOld, FileAction::kRead);
+    long n = 0;
+    while (unit_read_line(20, line, 50000) == ReadStatus::kOk) n += static_cast<long>(line.size());
+    benchmark::DoNotOptimize(n);
+    unit_close(20);
+  }
+  state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
+}
+BENCHMARK(BM_ReadLineByLine)->Unit(benchmark::kMillisecond);
+
+// The first call compiles the instruction set and looks up every name.
+void BM_FirstExtraction(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    state.PauseTiming();
+    model_interface().instructions.program = InstructionProgram{};
+    model_interface().instructions.program.lines.resize(
+        model_interface().instructions.line_start.size());
+    state.ResumeTiming();
+    if (!f.extract()) state.SkipWithError("extraction failed");
+  }
+}
+BENCHMARK(BM_FirstExtraction)->Unit(benchmark::kMillisecond);
+
+void BM_Extraction(benchmark::State& state) {
+  Fixture& f = fixture();
+  if (!f.extract()) state.SkipWithError("extraction failed");
+  for (auto _ : state) {
+    if (!f.extract()) state.SkipWithError("extraction failed");
+  }
+  state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
+}
+BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,105 @@
+// Writing a model input file of 50 MB from its template (1,000,000
+// parameter spaces for 10,000 parameters) against copying the same file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/model_interface.h"
+#include "model/template_writer.h"
+#include "platform/units.h"
+
+namespace {
+
+using namespace kalvorin;
+
+constexpr int kParameters = 10000;
+constexpr int kLines = 1000000;
+
+struct Fixture {
+  std::filesystem::path dir;
+  std::vector<std::string> names;
+  std::vector<int> nw;
+  std::vector<double> values;
+
+  Fixture() {
+    dir = std::filesystem::temp_directory_path() / "kalvorin_template_bench";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    std::ofstream tpl("big.tpl");
+    tpl << "vtf #\n";
+    char line[128];
+    for (int i = 0; i < kLines; ++i) {
+      // About 50 characters a line; parameters in a scattered order.
+      int p = static_cast<int>((i * 7919L) % kParameters);
+      std::snprintf(line, sizeof line, "cell %7d  value #P%05d      #  zone %4d end\n", i, p,
+                    i % 1000);
+      tpl << line;
+    }
+    tpl.close();
+    for (int p = 0; p < kParameters; ++p) {
+      char name[16];
+      std::snprintf(name, sizeof name, "P%05d", p);
+      names.push_back(name);
+      values.push_back(1.0 + p * 1.0e-3);
+    }
+    ModelInterfaceTable& mio = model_interface();
+    mio.TEMPLATEFILE = {"big.tpl"};
+    mio.MODINFILE = {"big.in"};
+    mio.parameter_delimiter = {' '};
+    int ifail = 0;
+    MIO_INI_ALLOC(ifail, kParameters);
+    MIO_INI_TEMPLATE(ifail, kParameters, names, nw);
+    if (ifail != 0) std::abort();
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+// The same file through the unit table, line by line: what a copy costs.
+void BM_CopyLineByLine(benchmark::State& state) {
+  fixture();
+  std::string line;
+  for (auto _ : state) {
+    unit_open(20, "big.tpl", FileStatus::kOld, FileAction::kRead);
+    unit_open(21, "copy.txt", FileStatus::kReplace, FileAction::kWrite);
+    while (unit_read_line(20, line, 50000) == ReadStatus::kOk) unit_write_line(21, line);
+    unit_close(20);
+    unit_close(21);
+  }
+  state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
+}
+BENCHMARK(BM_CopyLineByLine)->Unit(benchmark::kMillisecond);
+
+// The operating system's own copy, for reference.
+void BM_CopyFile(benchmark::State& state) {
+  fixture();
+  for (auto _ : state) {
+    std::filesystem::copy_file("big.tpl", "copy.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+  }
+  state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
+}
+BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
+
+void BM_WriteModelInput(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    std::vector<double> values = f.values;
+    int ifail = 0;
+    MIO_ADA_WRITEMODELINPUT(ifail, kParameters, f.names, 0, f.nw, 0, values);
+    if (ifail != 0) state.SkipWithError("write failed");
+  }
+  state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
+}
+BENCHMARK(BM_WriteModelInput)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

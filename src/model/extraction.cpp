@@ -1,0 +1,556 @@
+// The extraction of simulated values: each model output file is read once,
+// front to back, by the compiled instruction items.
+#include "model/extraction.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/number_format.h"
+#include "input/number_reader.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "model/instruction_set.h"
+#include "model/model_interface.h"
+#include "model/name_search.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+const std::string kHeader = "Error reading model output file(s): ";
+constexpr int kOpenAttempts = 201;
+constexpr int kOpenPauseMilliseconds = 1;
+constexpr int kTabStop = 8;
+
+std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
+
+// Expands the tabs of LINE to blanks up to the next 8-column stop.
+void expand_tabs(std::string& line) {
+  std::string out;
+  out.reserve(line.size() + kTabStop * 4);
+  for (char c : line) {
+    if (c == '\t') {
+      out.append(kTabStop - out.size() % kTabStop, ' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  if (out.size() > kModelLineLength) out.resize(kModelLineLength);
+  line = std::move(out);
+}
+
+// Result of one instruction line.
+enum class LineResult { kDone, kRetryPrimary, kFailed };
+
+class Extractor {
+ public:
+  Extractor(int iout, int ncat, const std::vector<std::string>& obsnam,
+            const std::vector<bool>& read_category, std::vector<double>& simval,
+            std::string& instruction)
+      : mio_(model_interface()),
+        set_(mio_.instructions),
+        program_(set_.program),
+        iout_(iout),
+        ncat_(ncat),
+        obsnam_(obsnam),
+        read_category_(read_category),
+        simval_(simval),
+        instruction_(instruction),
+        echo_(VERBOSE >= 4 && iout > 0) {}
+
+  ~Extractor() {
+    if (failed_) return;  // the failing file stays open, as the caller reports it
+    close_file();
+  }
+  Extractor(const Extractor&) = delete;
+  Extractor& operator=(const Extractor&) = delete;
+
+  bool run(int ndep) {
+    const bool compiling = !program_.complete;
+    if (compiling) {
+      names_ = NameSearch(std::vector<std::string>(obsnam_.begin(), obsnam_.begin() + ndep));
+      referenced_.assign(static_cast<std::size_t>(ndep), false);
+    }
+    if (program_.lines.size() != set_.line_start.size())
+      program_.lines.resize(set_.line_start.size());
+    if (echo_) {
+      write_line(iout_, "");
+      write_line(iout_, " Extractions are printed because Verbose is > 3");
+      write_line(iout_, " \"Extracted Item Name\"     \"Extracted Value\"");
+    }
+    const int nlines = static_cast<int>(set_.line_start.size());
+    for (int i = 0; i < nlines;) {
+      std::string_view text = stored_line(i);
+      if (text.size() > kInstructionBufferLength) over_long(text);
+      LineResult result = execute_line(i);
+      if (result == LineResult::kFailed) {
+        // The caller sees the instruction that failed, cut to its buffer.
+        if (!no_instruction_) instruction_.assign(text);
+        return fail();
+      }
+      i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
+    }
+    if (compiling) {
+      for (int k = 0; k < ndep; ++k) {
+        if (referenced_[k]) continue;
+        set_error_text(kHeader + "extract-value \"" + trim_right(obsnam_[k]) +
+                       "\" not referenced in the user-supplied instruction set.");
+        return fail();
+      }
+      program_.complete = true;
+    }
+    if (echo_) write_line(iout_, "");
+    close_file();
+    return true;
+  }
+
+ private:
+  std::string_view stored_line(int i) const {
+    const std::size_t start = set_.line_start[i] - 1;
+    const std::size_t end = i + 1 < static_cast<int>(set_.line_start.size())
+                                ? set_.line_start[i + 1] - 1
+                                : set_.text.size();
+    return std::string_view(set_.text).substr(start, end - start);
+  }
+
+  [[noreturn]] void over_long(std::string_view text) {
+    write_line(0, "");
+    write_line(0, " *** Probable programming error.");
+    write_line(0, "   In MIO_EXT, NBLB exceeds available instruction length.");
+    write_line(0, "   First part of instruction is:");
+    write_line(0, "   " + std::string(text.substr(0, kInstructionBufferLength)));
+    UTL_STOP();
+  }
+
+  [[noreturn]] void programmer_error(const char* message) {
+    write_line(iout_, message);
+    UTL_STOP();
+  }
+
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
+  bool error(const std::string& message) {
+    set_error_text(kHeader + message);
+    return false;
+  }
+
+  std::string where() const {
+    return std::to_string(line_number_) + " of model output file " + shown(current_file()) + ".";
+  }
+
+  const std::string& current_file() const { return mio_.MODOUTFILE[file_index_]; }
+
+  // --- compiling -------------------------------------------------------
+
+  // The next raw item of TEXT at or after POS; empty at the end of the line.
+  std::string_view next_token(std::string_view text, std::size_t& pos) const {
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+    if (pos >= text.size()) return {};
+    std::size_t start = pos;
+    std::size_t end;
+    if (text[pos] == delimiter_) {
+      end = text.find(delimiter_, pos + 1);
+      end = end == std::string_view::npos ? text.size() : end + 1;
+    } else {
+      end = text.find(' ', pos);
+      if (end == std::string_view::npos) end = text.size();
+    }
+    pos = end;
+    return text.substr(start, end - start);
+  }
+
+  bool read_count(std::string_view digits, int& value) const {
+    return !digits.empty() && digits.find(' ') == std::string_view::npos &&
+           read_integer_field(digits, value);
+  }
+
+  bool lookup(std::string_view name, InstructionItem& item) {
+    std::string upper = to_upper(trim_right_view(name));
+    int index = names_.find(upper, hint_);
+    if (index < 0)
+      return error("extract-value name \"" + upper +
+                   "\" from user-supplied instruction set is not cited in main program input "
+                   "file.");
+    if (referenced_[index])
+      return error("extract-value \"" + upper +
+                   "\" is extracted more than once by the instruction set (instruction file " +
+                   shown(mio_.INSTRUCTIONFILE[file_index_]) + ").");
+    referenced_[index] = true;
+    item.observation = index;
+    return true;
+  }
+
+  // Compiles item TOKEN; FIRST when it is the first item of its line.
+  // TEXT and POS give what follows it on the line.
+  bool compile(std::string_view token, bool first, std::string_view text, std::size_t pos,
+               InstructionItem& item) {
+    const char c = token[0];
+    const std::string cannot_interpret =
+        "cannot interpret user-supplied instruction for reading model output file.";
+    if (c == kPseudoLineMark) {
+      item.kind = ItemKind::kPseudoLine;
+      if (token.size() < 2 || token[1] < '0' || token[1] > '9')
+        programmer_error("Programmer error: In MIO_EXT, cannot interpret MCVFLAG in CIS array");
+      item.number = token[1] - '0';
+      return true;
+    }
+    if (token == "&") {
+      if (!first)
+        return error(
+            "if present, continuation character must be first instruction on an instruction "
+            "line.");
+      if (first_line_of_file_)
+        return error(
+            "first instruction line in instruction file cannot start with continuation "
+            "character.");
+      item.kind = ItemKind::kContinuation;
+      return true;
+    }
+    if (c == delimiter_) {
+      if (token.size() < 3 || token.back() != delimiter_) return error(cannot_interpret);
+      item.kind = first ? ItemKind::kPrimaryMarker : ItemKind::kSecondaryMarker;
+      item.text = std::string(token.substr(1, token.size() - 2));
+      return true;
+    }
+    switch (c) {
+      case 'l':
+      case 'L':
+        item.kind = ItemKind::kLineAdvance;
+        if (!read_count(token.substr(1), item.number))
+          return error("cannot read line advance item from user-supplied instruction.");
+        return true;
+      case 't':
+      case 'T':
+        item.kind = ItemKind::kTab;
+        if (!read_count(token.substr(1), item.number))
+          return error("cannot read tab position from user-supplied instruction.");
+        return true;
+      case 'w':
+      case 'W':
+        if (token.size() != 1) return error(cannot_interpret);
+        item.kind = ItemKind::kWhitespace;
+        return true;
+      case '!': {
+        std::size_t close = token.find('!', 1);
+        if (close != token.size() - 1 || close < 2) return error(cannot_interpret);
+        std::string_view name = token.substr(1, close - 1);
+        item.text = std::string(name);
+        if (same_upper(name, "dum") && name.size() == 3) {
+          item.kind = ItemKind::kDummy;
+          return true;
+        }
+        item.kind = ItemKind::kNonFixed;
+        std::size_t after = pos;
+        std::string_view next = next_token(text, after);
+        if (next.size() >= 3 && next[0] == delimiter_ && next.back() == delimiter_)
+          item.retry_marker = std::string(next.substr(1, next.size() - 2));
+        return lookup(name, item);
+      }
+      case '[':
+      case '(': {
+        const char closing = c == '[' ? ']' : ')';
+        item.kind = c == '[' ? ItemKind::kFixed : ItemKind::kSemiFixed;
+        std::size_t close = token.find(closing);
+        if (close == std::string_view::npos)
+          return error("missing \"]\" or \")\" character in instruction.");
+        std::string_view columns = token.substr(close + 1);
+        std::size_t colon = columns.find(':');
+        if (colon == std::string_view::npos || !read_count(columns.substr(0, colon), item.c1) ||
+            !read_count(columns.substr(colon + 1), item.c2) || item.c1 < 1 || item.c2 < item.c1) {
+          // This message has no blank after its colon.
+          set_error_text("Error reading model output file(s):" + cannot_interpret);
+          return false;
+        }
+        item.text = std::string(token.substr(1, close - 1));
+        return lookup(item.text, item);
+      }
+      default:
+        return error(cannot_interpret);
+    }
+  }
+
+  // --- executing -------------------------------------------------------
+
+  LineResult execute_line(int i) {
+    CompiledLine& line = program_.lines[i];
+    const std::string_view text = stored_line(i);
+    for (std::size_t k = 0;; ++k) {
+      if (k == line.items.size()) {
+        if (line.complete) break;
+        std::size_t pos = line.parse_position;
+        std::string_view token = next_token(text, pos);
+        if (token.empty()) {
+          line.complete = true;
+          break;
+        }
+        InstructionItem item;
+        if (!compile(token, k == 0, text, pos, item)) return LineResult::kFailed;
+        line.parse_position = pos;
+        line.items.push_back(std::move(item));
+      }
+      const InstructionItem& item = line.items[k];
+      if (k == 0 && item.kind != ItemKind::kContinuation && item.kind != ItemKind::kPseudoLine) {
+        primary_line_ = -1;
+        only_markers_ = false;
+      }
+      if (item.kind == ItemKind::kPseudoLine) {
+        if (!start_file(item.number)) return LineResult::kFailed;
+        continue;
+      }
+      first_line_of_file_ = false;
+      if (!reading_) continue;
+      if (item.kind == ItemKind::kPrimaryMarker) primary_line_ = i;
+      LineResult result = execute(item);
+      if (result != LineResult::kDone) return result;
+    }
+    return LineResult::kDone;
+  }
+
+  bool start_file(int category) {
+    close_file();
+    if (category < 1 || category > ncat_)
+      programmer_error("Programmer error: In MIO_EXT, MCVFLAG invalid");
+    ++file_index_;
+    reading_ = read_category_[category - 1];
+    line_number_ = 0;
+    line_.clear();
+    length_ = 0;
+    position_ = 0;
+    delimiter_ = mio_.marker_delimiter[file_index_];
+    first_line_of_file_ = true;
+    if (!reading_) return true;
+    const std::string name = trim_right(current_file());
+    unit_ = UTL_NEXTUNIT();
+    for (int attempt = 1;; ++attempt) {
+      if (unit_open(unit_, name, FileStatus::kOld, FileAction::kRead) == 0) return true;
+      sleep_milliseconds(kOpenPauseMilliseconds);
+      if (attempt == kOpenAttempts) break;
+    }
+    unit_ = -1;
+    no_instruction_ = true;
+    return error("cannot open model output file " + shown(current_file()) + ".");
+  }
+
+  void close_file() {
+    if (unit_ >= 0) unit_close(unit_);
+    unit_ = -1;
+  }
+
+  bool read_line() {
+    ReadStatus status = unit_read_line(unit_, line_, kModelLineLength);
+    if (status == ReadStatus::kEnd)
+      return error("unexpected end to model output file " + shown(current_file()) + ".");
+    if (status == ReadStatus::kError) {
+      no_instruction_ = true;
+      set_error_text("Unable to read model output file " + shown(current_file()) + ".");
+      return false;
+    }
+    ++line_number_;
+    if (std::memchr(line_.data(), '\t', line_.size())) expand_tabs(line_);
+    std::size_t last = line_.find_last_not_of(' ');
+    length_ = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+    position_ = 0;
+    return true;
+  }
+
+  std::string_view current_line() const { return std::string_view(line_).substr(0, length_); }
+
+  bool blank_at(int column) const { return line_[column - 1] == ' '; }
+
+  LineResult execute(const InstructionItem& item) {
+    const LineResult failed = LineResult::kFailed;
+    switch (item.kind) {
+      case ItemKind::kContinuation:
+        return LineResult::kDone;
+      case ItemKind::kLineAdvance: {
+        only_markers_ = false;
+        for (int k = 0; k < (item.number > 1 ? item.number : 1); ++k)
+          if (!read_line()) return failed;
+        return LineResult::kDone;
+      }
+      case ItemKind::kPrimaryMarker: {
+        only_markers_ = true;
+        for (;;) {
+          if (!read_line()) return failed;
+          std::size_t at = current_line().find(item.text);
+          if (at != std::string_view::npos) {
+            position_ = static_cast<int>(at + item.text.size());
+            return LineResult::kDone;
+          }
+        }
+      }
+      case ItemKind::kSecondaryMarker: {
+        std::size_t at = current_line().find(item.text, position_);
+        if (at != std::string_view::npos) {
+          position_ = static_cast<int>(at + item.text.size());
+          return LineResult::kDone;
+        }
+        if (only_markers_ && primary_line_ >= 0) return LineResult::kRetryPrimary;
+        error("unable to find secondary marker on line " + where());
+        return failed;
+      }
+      case ItemKind::kWhitespace: {
+        only_markers_ = false;
+        std::size_t blank =
+            position_ < length_ ? current_line().find(' ', position_) : std::string_view::npos;
+        if (blank == std::string_view::npos) {
+          error("unable to find requested whitespace, or whitespace precedes end of line at line " +
+                where());
+          return failed;
+        }
+        position_ = static_cast<int>(current_line().find_first_not_of(' ', blank));
+        return LineResult::kDone;
+      }
+      case ItemKind::kTab:
+        only_markers_ = false;
+        if (item.number < position_) {
+          error("backwards move to tab position not allowed on line " + where());
+          return failed;
+        }
+        position_ = item.number;
+        if (item.number > length_) {
+          error("tab position beyond end of line at line " + where());
+          return failed;
+        }
+        return LineResult::kDone;
+      case ItemKind::kDummy:
+      case ItemKind::kNonFixed:
+        only_markers_ = false;
+        return non_fixed(item) ? LineResult::kDone : failed;
+      case ItemKind::kFixed:
+      case ItemKind::kSemiFixed:
+        only_markers_ = false;
+        return fixed(item) ? LineResult::kDone : failed;
+      case ItemKind::kPseudoLine:
+        break;
+    }
+    return LineResult::kDone;
+  }
+
+  // "  {name}" and, from column 30, the value in general format.
+  void echo_value(const std::string& name, double value) {
+    std::string text = "  " + trim_right(name);
+    if (text.size() < 29) text.resize(29, ' ');
+    write_line(iout_, text + edit_G(value, 12, 5));
+  }
+
+  bool cannot_find(const InstructionItem& item) {
+    const std::string name = item.kind == ItemKind::kDummy ? "dum" : trim_right(item.text);
+    return error("cannot find extract-value \"" + name + "\" on line " + where());
+  }
+
+  bool cannot_read(const InstructionItem& item) {
+    return error("cannot read extract-value \"" + trim_right(item.text) + "\" from line " +
+                 where());
+  }
+
+  bool store(const InstructionItem& item, double value) {
+    simval_[item.observation] = value;
+    if (echo_) echo_value(obsnam_[item.observation], value);
+    return true;
+  }
+
+  bool non_fixed(const InstructionItem& item) {
+    const std::string_view line = current_line();
+    std::size_t start =
+        position_ < length_ ? line.find_first_not_of(' ', position_) : std::string_view::npos;
+    if (start == std::string_view::npos) return cannot_find(item);
+    std::size_t end = line.find(' ', start);
+    if (end == std::string_view::npos) end = line.size();
+    if (item.kind == ItemKind::kDummy) {
+      position_ = static_cast<int>(end);
+      return true;
+    }
+    double value = 0.0;
+    // A word holds no blank, so it is read as a token as it stands.
+    if (read_real_token(line.substr(start, end - start), value)) {
+      position_ = static_cast<int>(end);
+      return store(item, value);
+    }
+    // A number directly followed by the next marker's text.
+    if (!item.retry_marker.empty()) {
+      std::size_t marker = line.find(item.retry_marker, start + 1);
+      if (marker != std::string_view::npos && marker < end &&
+          read_real_token(line.substr(start, marker - start), value)) {
+        position_ = static_cast<int>(marker);
+        return store(item, value);
+      }
+    }
+    return cannot_read(item);
+  }
+
+  bool fixed(const InstructionItem& item) {
+    if (item.c1 > length_) return cannot_find(item);
+    int first = item.c1;
+    int last = item.c2 < length_ ? item.c2 : length_;
+    if (item.kind == ItemKind::kSemiFixed) {
+      if (blank_at(last)) {
+        while (last >= first && blank_at(last)) --last;
+        if (last < first) return cannot_find(item);
+      } else {
+        while (last < length_ && !blank_at(last + 1)) ++last;
+      }
+      if (blank_at(first)) {
+        ++first;
+      } else {
+        while (first > 1 && !blank_at(first - 1)) --first;
+      }
+    } else if (is_blank(current_line().substr(first - 1, last - first + 1))) {
+      return cannot_find(item);
+    }
+    double value = 0.0;
+    if (!read_real_field(current_line().substr(first - 1, last - first + 1), value))
+      return cannot_read(item);
+    position_ = last;
+    return store(item, value);
+  }
+
+  ModelInterfaceTable& mio_;
+  InstructionSet& set_;
+  InstructionProgram& program_;
+  int iout_;
+  int ncat_;
+  const std::vector<std::string>& obsnam_;
+  const std::vector<bool>& read_category_;
+  std::vector<double>& simval_;
+  std::string& instruction_;
+  bool no_instruction_ = false;  // a failure that returns no instruction
+  bool echo_;
+
+  NameSearch names_;
+  int hint_ = 0;
+  std::vector<bool> referenced_;
+
+  int file_index_ = -1;
+  int unit_ = -1;
+  bool reading_ = false;
+  bool failed_ = false;
+  char delimiter_ = ' ';
+  bool first_line_of_file_ = false;
+  std::string line_;
+  int length_ = 0;
+  int position_ = 0;  // last column consumed (from 1; 0 before the first)
+  long line_number_ = 0;
+  int primary_line_ = -1;
+  bool only_markers_ = false;
+};
+
+}  // namespace
+
+void MIO_EXT(int& ifail, int iout, int ncat, int ndep, const std::vector<std::string>& obsnam,
+             const std::vector<bool>& read_category, std::vector<double>& simval,
+             std::string& instruction) {
+  instruction.clear();
+  Extractor extractor(iout, ncat, obsnam, read_category, simval, instruction);
+  ifail = extractor.run(ndep) ? 0 : 1;
+}
+
+}  // namespace kalvorin

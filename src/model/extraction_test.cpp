@@ -1,0 +1,340 @@
+// Instruction items one by one on small model output fixtures, their
+// messages, and the first-call compilation.
+#include "model/extraction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "model/instruction_set.h"
+#include "model/model_interface.h"
+#include "platform/units.h"
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::write_file;
+
+struct Result {
+  int ifail = -1;
+  std::vector<double> values;
+  std::string error;
+  std::string instruction;
+};
+
+class ExtractionTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::reset_program_state(); }
+  void TearDown() override { testing::reset_program_state(); }
+
+  void add_file(const std::string& instructions, const std::string& output,
+                const std::string& ins = "ins.txt", const std::string& out = "out.txt",
+                const std::string& category = "0") {
+    write_file(ins, instructions);
+    if (!output.empty()) write_file(out, output);
+    ModelInterfaceTable& mio = model_interface();
+    mio.MODOUTFILE.push_back(out);
+    mio.INSTRUCTIONFILE.push_back(ins);
+    mio.CATEGORY.push_back(category);
+  }
+
+  // Both passes and the allocation; the first failing flag, or 0.
+  int store() {
+    int ifail = 0;
+    MIO_INI_INSTRUCT1(ifail);
+    if (ifail) return ifail;
+    MIO_INI_INSTRUCTALLOC(static_cast<int>(names.size()), ifail);
+    if (ifail) return ifail;
+    MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+    return ifail;
+  }
+
+  Result extract() {
+    Result r;
+    r.values.assign(names.size(), -999.0);
+    ERROR_TEXT.clear();
+    MIO_EXT(r.ifail, IOUT, 1, static_cast<int>(names.size()), names, {true}, r.values,
+            r.instruction);
+    r.error = ERROR_TEXT;
+    return r;
+  }
+
+  // Stored lines of the instruction set.
+  std::vector<std::string> stored_lines() const {
+    const InstructionSet& set = model_interface().instructions;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < set.line_start.size(); ++i) {
+      std::size_t end = i + 1 < set.line_start.size() ? set.line_start[i + 1] - 1 : set.text.size();
+      lines.push_back(set.text.substr(set.line_start[i] - 1, end - set.line_start[i] + 1));
+    }
+    return lines;
+  }
+
+  testing::TempDir dir;
+  std::vector<std::string> names = {"A", "B"};
+};
+
+TEST_F(ExtractionTest, EachItemFindsItsValue) {
+  struct Case {
+    const char* what;
+    std::string instructions;  // after the header "vif ~"
+    std::string output;
+    double a;
+    double b;
+  };
+  const std::vector<Case> cases = {
+      {"line advances; 0 and 1 read the next line", "l3 !a!\nl0 !b!\n", "x\nx\n1.5\n2.5\n", 1.5,
+       2.5},
+      {"dummies in any case", "l1 !dum! !DuM! !a! !b!\n", "x y 3 4\n", 3, 4},
+      {"primary marker searches from the next line", "~TOTAL~ !a!\n~TOTAL~ !b!\n",
+       "TOTAL 1\nno\nTOTAL 2\n", 1, 2},
+      {"secondary marker after the current position", "~X~ ~=~ !a! ~=~ !b!\n", "=X = 5 = 6\n", 5,
+       6},
+      {"whitespace", "l1 w w !a! w !b!\n", "1  2 3 4\n", 3, 4},
+      {"tab: the next word starting after the column", "l1 t10 !a! t14 !b!\n", "xxxxxxxx99.5 7 8\n",
+       0.5, 8},
+      {"fixed columns", "l1 [a]3:5 [B]6:9\n", "ab1.5  -2.\n", 1.5, -2},
+      {"semi-fixed grows to the whole number", "l1 (a)4:5 (b)12:20\n", "  123.5  x  7.25\n", 123.5,
+       7.25},
+      {"semi-fixed from a blank first column", "l1 (a)1:3 (b)7:8\n", " 42   1.E2\n", 42, 100},
+      {"continuation keeps line and position", "~A~\n& !a!\n& ~B~ !b!\n", "A 9 B 8\n", 9, 8},
+      {"tabs expand to 8-column stops", "l1 [a]9:11 [b]17:17\n", "x\t1.5\t7\n", 1.5, 7},
+      {"number directly followed by the next marker", "l1 !a! ~,~ !b!\n", "12.5,7\n", 12.5, 7},
+      {"secondary marker retries the primary on later lines", "~A~ ~B~ !a!\nl1 !b!\n",
+       "A\nA x\nA B 4\n5\n", 4, 5},
+      {"exponents with D and blanks inside fixed fields", "l1 [a]1:6 [b]7:12\n", "1.5D2  -3 e1\n",
+       150, -30},
+  };
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    add_file("vif ~\n" + c.instructions, c.output);
+    ASSERT_EQ(store(), 0) << c.what << ": " << ERROR_TEXT;
+    Result r = extract();
+    ASSERT_EQ(r.ifail, 0) << c.what << ": " << r.error << " [" << r.instruction << "]";
+    EXPECT_DOUBLE_EQ(r.values[0], c.a) << c.what;
+    EXPECT_DOUBLE_EQ(r.values[1], c.b) << c.what;
+  }
+}
+
+TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
+  struct Case {
+    std::string instructions;
+    std::string output;
+    std::string error;        // after "Error reading model output file(s):"
+    std::string instruction;  // returned with the failure
+  };
+  const std::vector<Case> cases = {
+      {"l5 !a!\nl1 !b!\n", "1\n", " unexpected end to model output file out.txt.", "l5 !a!"},
+      {"~Q~ !a!\nl1 !b!\n", "1\n2\n", " unexpected end to model output file out.txt.", "~Q~ !a!"},
+      {"l1 !a! ~Z~ !b!\n", "1 2\n",
+       " unable to find secondary marker on line 1 of model output file out.txt.",
+       "l1 !a! ~Z~ !b!"},
+      {"l2 !a! w !b!\n", "x\n1\n",
+       " unable to find requested whitespace, or whitespace precedes end of line at line 2 of "
+       "model "
+       "output file out.txt.",
+       "l2 !a! w !b!"},
+      {"l1 !a! t1 !b!\n", "1.5 2\n",
+       " backwards move to tab position not allowed on line 1 of model output file out.txt.",
+       "l1 !a! t1 !b!"},
+      {"l1 t20 !a! !b!\n", "1.5\n",
+       " tab position beyond end of line at line 1 of model output file out.txt.",
+       "l1 t20 !a! !b!"},
+      {"l1 !a! !b!\n", "1\n",
+       " cannot find extract-value \"b\" on line 1 of model output file out.txt.", "l1 !a! !b!"},
+      {"l1 !a! !dum! !b!\n", "1\n",
+       " cannot find extract-value \"dum\" on line 1 of model output file out.txt.",
+       "l1 !a! !dum! !b!"},
+      {"l1 !a! !b!\n", "1 2x\n",
+       " cannot read extract-value \"b\" from line 1 of model output file out.txt.", "l1 !a! !b!"},
+      {"l1 !a! [b]5:7\n", "1\n",
+       " cannot find extract-value \"b\" on line 1 of model output file out.txt.", "l1 !a! [b]5:7"},
+      {"l1 !a! [b]3:4\n", "1      \n",
+       " cannot find extract-value \"b\" on line 1 of model output file out.txt.", "l1 !a! [b]3:4"},
+      {"l1 [a5:7 !b!\n", "1\n", " missing \"]\" or \")\" character in instruction.",
+       "l1 [a5:7 !b!"},
+      {"l1 [a]x:7 !b!\n", "1\n",
+       "cannot interpret user-supplied instruction for reading model output file.",
+       "l1 [a]x:7 !b!"},
+      {"l1 q !a! !b!\n", "1\n",
+       " cannot interpret user-supplied instruction for reading model output file.",
+       "l1 q !a! !b!"},
+      {"lx !a! !b!\n", "1\n", " cannot read line advance item from user-supplied instruction.",
+       "lx !a! !b!"},
+      {"l1 t !a! !b!\n", "1\n", " cannot read tab position from user-supplied instruction.",
+       "l1 t !a! !b!"},
+      {"& l1 !a! !b!\n", "1\n",
+       " first instruction line in instruction file cannot start with continuation character.",
+       "& l1 !a! !b!"},
+      {"l1 !a! & !b!\n", "1\n",
+       " if present, continuation character must be first instruction on an instruction line.",
+       "l1 !a! & !b!"},
+      {"l1 !a! !zz!\n", "1 2\n",
+       " extract-value name \"ZZ\" from user-supplied instruction set is not cited in main program "
+       "input file.",
+       "l1 !a! !zz!"},
+      {"l1 !a!\n", "1\n",
+       " extract-value \"B\" not referenced in the user-supplied instruction set.", ""},
+      {"l1 !a! !b!\nl1 !A!\n", "1 2\n3\n",
+       " extract-value \"A\" is extracted more than once by the instruction set (instruction file "
+       "ins.txt).",
+       "l1 !A!"},
+  };
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    add_file("vif ~\n" + c.instructions, c.output);
+    ASSERT_EQ(store(), 0) << c.instructions << ERROR_TEXT;
+    Result r = extract();
+    EXPECT_EQ(r.ifail, 1) << c.instructions;
+    EXPECT_EQ(r.error, "Error reading model output file(s):" + c.error) << c.instructions;
+    EXPECT_EQ(r.instruction, c.instruction) << c.instructions;
+  }
+}
+
+TEST_F(ExtractionTest, LaterCallsRunTheCompiledSetOnNewOutput) {
+  add_file("vif ~\n~R~ !a! ~=~ !b!\n", "R 1 = 2\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(extract().ifail, 0);
+  // The instructions themselves are no longer read: garbling the stored
+  // text changes nothing.
+  model_interface().instructions.text.replace(4, 3, "xyz");
+  write_file("out.txt", "junk\nR 10 = 20\n");
+  Result r = extract();
+  ASSERT_EQ(r.ifail, 0) << r.error;
+  EXPECT_EQ(r.values, (std::vector<double>{10, 20}));
+}
+
+TEST_F(ExtractionTest, ExtractionsAreListedFromVerbose4) {
+  add_file("vif ~\nl1 !a! !b!\n", "1.5 -0.000123\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  VERBOSE = 4;
+  testing::CapturedOutput out;
+  ASSERT_EQ(extract().ifail, 0);
+  // Values in G12.5 from column 30.
+  EXPECT_EQ(out.text(),
+            "\n"
+            " Extractions are printed because Verbose is > 3\n"
+            " \"Extracted Item Name\"     \"Extracted Value\"\n"
+            "  A                            1.5000    \n"
+            "  B                          -0.12300E-03\n"
+            "\n");
+}
+
+TEST_F(ExtractionTest, FilesAreReadInListOrderWithTheirOwnDelimiters) {
+  add_file("vif ~\n~A=~ !a!\n", "A= 1\n", "a.ins", "a.out", "OBS");
+  add_file("VIF    %\n%B=% !b!\n", "B= 2\n", "b.ins", "b.out", "obs");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  EXPECT_EQ(model_interface().marker_delimiter, (std::vector<char>{'~', '%'}));
+  Result r = extract();
+  ASSERT_EQ(r.ifail, 0) << r.error;
+  EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
+  EXPECT_FALSE(unit_is_open(11));
+}
+
+TEST_F(ExtractionTest, MissingModelOutputFileIsRetriedThenReported) {
+  add_file("vif ~\nl1 !a! !b!\n", "");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  Result r = extract();
+  EXPECT_EQ(r.ifail, 1);
+  EXPECT_EQ(r.error, "Error reading model output file(s): cannot open model output file out.txt.");
+  EXPECT_EQ(r.instruction, "");
+
+  // A file that appears while the open is being retried is read.
+  std::thread writer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    write_file("out.tmp", "1 2\n");
+    std::filesystem::rename("out.tmp", "out.txt");
+  });
+  r = extract();
+  writer.join();
+  EXPECT_EQ(r.ifail, 0) << r.error;
+  EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
+}
+
+TEST_F(ExtractionTest, InstructionFilesAreTranslatedAndMeasured) {
+  add_file("vif ~\nstandardfile 2, 3 2\na\nb extra words\n", "h1\nh2\nx y 1\nx y 2\n");
+  add_file("vif ~\n\tl1\t\t[a]1:2\n~  two  blanks~   w\n", "", "t.ins", "t.out");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  EXPECT_EQ(stored_lines(),
+            (std::vector<std::string>{"\x02"
+                                      "1 ",
+                                      "l0000000002", "l1 !dum! !dum! !a!", "l1 !dum! !dum! !b!",
+                                      "\x02"
+                                      "1 ",
+                                      "l1 [a]1:2", "~  two  blanks~   w"}));
+  long characters = 0;
+  int lines = 0, nmodin = 0, nmodout = 0, advances = 0;
+  MIO_INI_DIMS(characters, lines, nmodin, nmodout, advances);
+  EXPECT_EQ(characters, 3 + 11 + 18 + 18 + 3 + 9 + 19);
+  EXPECT_EQ(lines, 7);
+  EXPECT_EQ(advances, 4);
+  EXPECT_EQ(nmodout, 2);
+}
+
+TEST_F(ExtractionTest, StandardFileExtractsItsColumn) {
+  add_file("vif ~\nSTANDARDFILE 1 2 2\nA\nB\n", "header\n1 10\n2 20\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  Result r = extract();
+  ASSERT_EQ(r.ifail, 0) << r.error;
+  EXPECT_EQ(r.values, (std::vector<double>{10, 20}));
+}
+
+TEST_F(ExtractionTest, BadInstructionFilesFailTheFirstPass) {
+  struct Case {
+    std::string contents;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"vi ~\nl1 !a!\n", "Header of \"vif\" expected on first line of instruction file ins.txt."},
+      {"vif\nl1 !a!\n", "Header of \"vif\" expected on first line of instruction file ins.txt."},
+      {"", "Header of \"vif\" expected on first line of instruction file ins.txt."},
+      {"vif ~\nl1 !a!\n   \nl1 !b!\n", ""},  // the message goes to the console only
+  };
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    add_file(c.contents, "1\n");
+    int ifail = 0;
+    MIO_INI_INSTRUCT1(ifail);
+    EXPECT_EQ(ifail, 1) << c.contents;
+    EXPECT_EQ(ERROR_TEXT, c.error) << c.contents;
+  }
+
+  testing::reset_program_state();
+  model_interface().MODOUTFILE = {"out.txt"};
+  model_interface().INSTRUCTIONFILE = {"my ins.txt"};
+  model_interface().CATEGORY = {"0"};
+  int ifail = 0;
+  MIO_INI_INSTRUCT1(ifail);
+  EXPECT_EQ(ifail, 1);
+  EXPECT_EQ(ERROR_TEXT, "Cannot open instruction file \"my ins.txt\".");
+}
+
+TEST_F(ExtractionTest, StandardFileCountsAreChecked) {
+  add_file("vif ~\nstandardfile 0 1 3\na\nb\n", "");
+  int ifail = 0;
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ifail), StopRequest);
+  EXPECT_EQ(ERROR_TEXT, "Error: Number of names read does not equal NREAD for file \"ins.txt\"");
+
+  testing::reset_program_state();
+  add_file("vif ~\nstandardfile 0 0 1\na\n", "");
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ifail), StopRequest);
+  EXPECT_EQ(ERROR_TEXT, "Error: READCOLUMN for STANDARDFILE < 1");
+}
+
+TEST_F(ExtractionTest, CategoriesOtherThanObservationsAreRejected) {
+  add_file("vif ~\nl1 !a! !b!\n", "1 2\n", "ins.txt", "out.txt", "OBSERV");
+  int ifail = 0;
+  MIO_INI_INSTRUCT1(ifail);
+  ASSERT_EQ(ifail, 0);
+  MIO_INI_INSTRUCTALLOC(2, ifail);
+  MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+  EXPECT_EQ(ifail, 1);
+  EXPECT_EQ(ERROR_TEXT, "Error: Model-output file \"out.txt\" has invalid CATEGORY: OBSERV");
+}
+
+}  // namespace
+}  // namespace kalvorin

@@ -1,0 +1,49 @@
+// The instruction set as the first extraction compiles it: every item of
+// every stored instruction line with its numbers read and its observation
+// looked up, so that later extractions neither parse nor search names.
+#ifndef KALVORIN_MODEL_INSTRUCTION_PROGRAM_H_
+#define KALVORIN_MODEL_INSTRUCTION_PROGRAM_H_
+
+#include <string>
+#include <vector>
+
+namespace kalvorin {
+
+enum class ItemKind {
+  kPseudoLine,       // start of the next model output file
+  kContinuation,     // "&"
+  kLineAdvance,      // lN
+  kPrimaryMarker,    // first marker of an instruction
+  kSecondaryMarker,  // any other marker
+  kWhitespace,       // w
+  kTab,              // tN
+  kNonFixed,         // !name!
+  kDummy,            // !dum!
+  kFixed,            // [name]c1:c2
+  kSemiFixed,        // (name)c1:c2
+};
+
+struct InstructionItem {
+  ItemKind kind = ItemKind::kContinuation;
+  int number = 0;  // N of a line advance or tab; category of a pseudo-line
+  int c1 = 0;      // columns of a fixed or semi-fixed value
+  int c2 = 0;
+  int observation = -1;      // index (from 0) of the observation a value item fills
+  std::string text;          // marker text, or the name as written for messages
+  std::string retry_marker;  // text of a marker item that directly follows a non-fixed value
+};
+
+struct CompiledLine {
+  std::vector<InstructionItem> items;
+  std::size_t parse_position = 0;  // where compiling the line goes on (0-based)
+  bool complete = false;
+};
+
+struct InstructionProgram {
+  std::vector<CompiledLine> lines;  // one per stored instruction line
+  bool complete = false;            // a whole extraction has compiled every line
+};
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_MODEL_INSTRUCTION_PROGRAM_H_

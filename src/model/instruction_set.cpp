@@ -1,0 +1,264 @@
+// Reading, translating, measuring and storing the instruction files.
+#include "model/instruction_set.h"
+
+#include <functional>
+#include <new>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "model/model_files.h"
+#include "model/model_interface.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr std::size_t kObservationNameLength = 20;
+const char* const kInstructHeader = "Error in subroutine MIO_INI_INSTRUCT1: ";
+
+std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
+
+// "l" and N written as 10 digits with leading zeros.
+std::string skip_instruction(int skip) {
+  std::string digits = std::to_string(skip);
+  if (digits.size() < 10) digits.insert(0, 10 - digits.size(), '0');
+  return "l" + digits;
+}
+
+// Reads one instruction file line by line and hands on every translated
+// line that is not blank.
+class InstructionFileReader {
+ public:
+  explicit InstructionFileReader(int j) : j_(j), file_(model_interface().INSTRUCTIONFILE[j]) {}
+  ~InstructionFileReader() { close(); }
+  InstructionFileReader(const InstructionFileReader&) = delete;
+  InstructionFileReader& operator=(const InstructionFileReader&) = delete;
+
+  bool open() {
+    unit_ = UTL_NEXTUNIT();
+    if (unit_open(unit_, trim_right(file_), FileStatus::kOld, FileAction::kRead) != 0) {
+      unit_ = -1;
+      set_error_text("Cannot open instruction file " + shown(file_) + ".");
+      return false;
+    }
+    return true;
+  }
+
+  // Reads the header; with CHECK, validates it and sets the delimiter.
+  bool read_header(bool check) {
+    std::string line;
+    ReadStatus status = unit_read_line(unit_, line, kModelLineLength);
+    if (status == ReadStatus::kError) return fail_read();
+    char& delimiter = model_interface().marker_delimiter[j_];
+    if (check) {
+      for (char& c : line)
+        if (c == '\t') c = ' ';
+      line = to_lower(line);
+      std::size_t marker = line.size() > 3 ? line.find_first_not_of(' ', 3) : std::string::npos;
+      if (status == ReadStatus::kEnd || line.compare(0, 3, "vif") != 0 ||
+          marker == std::string::npos) {
+        set_error_text("Header of \"vif\" expected on first line of instruction file " +
+                       shown(file_) + ".");
+        return false;
+      }
+      delimiter = line[marker];
+    }
+    delimiter_ = delimiter;
+    return true;
+  }
+
+  // Hands every stored line to STORE; false on an error.
+  bool read_lines(const std::function<void(const std::string&)>& store) {
+    std::string line;
+    bool first = true;
+    for (;;) {
+      ReadStatus status = unit_read_line(unit_, line, kModelLineLength);
+      if (status == ReadStatus::kEnd) break;
+      if (status == ReadStatus::kError) return fail_read();
+      if (is_blank(line)) {
+        write_line(
+            0, " ERROR: Blank line encountered in instruction file \"" + trim_right(file_) + "\"");
+        return false;
+      }
+      if (first) {
+        first = false;
+        translate_first(line);
+      } else if (standard_) {
+        translate_name(line);
+      }
+      transform(line);
+      if (!is_blank(line)) store(trim_right(line));
+    }
+    if (standard_ && names_ != nread_) {
+      set_error_text("Error: Number of names read does not equal NREAD for file \"" +
+                     trim_right(file_) + "\"");
+      UTL_STOP();
+    }
+    close();
+    return true;
+  }
+
+  void close() {
+    if (unit_ >= 0) unit_close(unit_);
+    unit_ = -1;
+  }
+
+ private:
+  bool fail_read() {
+    set_error_text("Unable to read instruction file " + shown(file_) + ".");
+    return false;
+  }
+
+  // The next word of LINE from column NEXTCOL, read as an integer when
+  // AS_INTEGER (a missing word reads as 0).
+  static std::string next_word(std::string& line, int& nextcol, bool as_integer, int& value) {
+    int istart = 0, istop = 0;
+    double rvalue = 0.0;
+    value = 0;
+    UTL_NEXTWORD(IOUT, as_integer ? 2 : 0, false, nextcol, line, istart, istop, value, rvalue, -1,
+                 kModelLineLength);
+    return word_at(line, istart, istop);
+  }
+
+  void translate_first(std::string& line) {
+    std::string work = line;
+    int nextcol = 1, unused = 0;
+    if (!same_upper(next_word(work, nextcol, false, unused), "STANDARDFILE")) return;
+    standard_ = true;
+    int skip = 0;
+    next_word(work, nextcol, true, skip);
+    next_word(work, nextcol, true, readcolumn_);
+    next_word(work, nextcol, true, nread_);
+    if (readcolumn_ < 1) {
+      set_error_text("Error: READCOLUMN for STANDARDFILE < 1");
+      UTL_STOP();
+    }
+    line = skip < 1 ? std::string() : skip_instruction(skip);
+  }
+
+  void translate_name(std::string& line) {
+    int nextcol = 1, unused = 0;
+    std::string name = next_word(line, nextcol, false, unused).substr(0, kObservationNameLength);
+    ++names_;
+    std::string out = "l1 ";
+    for (int k = 1; k < readcolumn_; ++k) out += "!dum! ";
+    line = out + "!" + name + "!";
+  }
+
+  // Tabs become blanks (the line then starts at its first non-blank); a
+  // line without a marker keeps single blanks between its items.
+  void transform(std::string& line) const {
+    if (line.find('\t') != std::string::npos) UTL_BLANKOUT(line, "\t");
+    if (line.find(delimiter_) != std::string::npos) return;
+    std::string squeezed;
+    squeezed.reserve(line.size());
+    for (char c : line) {
+      if (c == ' ' && !squeezed.empty() && squeezed.back() == ' ') continue;
+      squeezed.push_back(c);
+    }
+    line = std::move(squeezed);
+  }
+
+  int j_;
+  const std::string& file_;
+  int unit_ = -1;
+  char delimiter_ = ' ';
+  bool standard_ = false;
+  int readcolumn_ = 0;
+  int nread_ = 0;
+  int names_ = 0;
+};
+
+}  // namespace
+
+void MIO_INI_INSTRUCT1(int& ifail) {
+  ifail = 1;
+  ModelInterfaceTable& mio = model_interface();
+  InstructionSet& set = mio.instructions;
+  set.total_characters = 0;
+  set.line_count = 0;
+  set.line_advance_count = 0;
+  mio.marker_delimiter.assign(mio.MODOUTFILE.size(), ' ');
+  for (int j = 0; j < mio.NMODOUT(); ++j) {
+    if (is_blank(mio.INSTRUCTIONFILE[j])) {
+      set_error_text(std::string(kInstructHeader) +
+                     "names have not been installed for all instruction files.");
+      return;
+    }
+    if (is_blank(mio.MODOUTFILE[j])) {
+      set_error_text(std::string(kInstructHeader) +
+                     "names have not been installed for all model output files.");
+      return;
+    }
+    InstructionFileReader reader(j);
+    if (!reader.open() || !reader.read_header(true)) return;
+    bool ok = reader.read_lines([&](const std::string& line) {
+      ++set.line_count;
+      std::size_t first = line.find_first_not_of(' ');
+      if (line[first] == 'l' || line[first] == 'L') ++set.line_advance_count;
+      set.total_characters += static_cast<long>(line.size());
+    });
+    if (!ok) return;
+  }
+  set.total_characters += 3L * mio.NMODOUT();
+  set.line_count += mio.NMODOUT();
+  ifail = 0;
+}
+
+void MIO_INI_INSTRUCTALLOC(int ndep, int& ifail) {
+  ifail = 0;
+  InstructionSet& set = model_interface().instructions;
+  try {
+    set.text.clear();
+    set.text.reserve(static_cast<std::size_t>(set.total_characters));
+    set.line_start.clear();
+    set.line_start.reserve(static_cast<std::size_t>(set.line_count));
+    set.program = InstructionProgram{};
+    set.program.lines.reserve(static_cast<std::size_t>(set.line_count));
+    set.ndep = ndep;
+    set.allocated = true;
+  } catch (const std::bad_alloc&) {
+    set_error_text("Cannot allocate sufficient memory to store instruction set.");
+    ifail = 1;
+  }
+}
+
+void MIO_INI_INSTRUCTSTORE(int& ifail, int ncat, const std::vector<std::string>& categories) {
+  ifail = 1;
+  ModelInterfaceTable& mio = model_interface();
+  InstructionSet& set = mio.instructions;
+  set.text.clear();
+  set.line_start.clear();
+  const std::vector<std::string> accepted(categories.begin(), categories.begin() + ncat);
+  for (int j = 0; j < mio.NMODOUT(); ++j) {
+    InstructionFileReader reader(j);
+    if (!reader.open()) return;
+    int category = category_number(mio.CATEGORY[j], accepted);
+    if (category < 1) {
+      set_error_text("Error: Model-output file \"" + trim_right(mio.MODOUTFILE[j]) +
+                     "\" has invalid CATEGORY: " + fit(mio.CATEGORY[j], kCategoryLength));
+      return;
+    }
+    if (!reader.read_header(false)) return;
+    set.line_start.push_back(static_cast<int>(set.text.size()) + 1);
+    set.text.push_back(kPseudoLineMark);
+    set.text.push_back(static_cast<char>('0' + category % 10));
+    set.text.push_back(' ');
+    bool ok = reader.read_lines([&](const std::string& line) {
+      set.line_start.push_back(static_cast<int>(set.text.size()) + 1);
+      set.text += line;
+    });
+    if (!ok) return;
+  }
+  // The files are read twice; keep the sizes of what was stored.
+  set.total_characters = static_cast<long>(set.text.size());
+  set.line_count = static_cast<int>(set.line_start.size());
+  set.program = InstructionProgram{};
+  set.program.lines.resize(set.line_start.size());
+  ifail = 0;
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,27 @@
+// Instruction files: the first pass that checks their headers and measures
+// the instruction set, its allocation, and the second pass that stores it
+// (with the translation of the STANDARDFILE form).
+#ifndef KALVORIN_MODEL_INSTRUCTION_SET_H_
+#define KALVORIN_MODEL_INSTRUCTION_SET_H_
+
+#include <string>
+#include <vector>
+
+namespace kalvorin {
+
+// Code of the control character that starts each file's pseudo-line.
+inline constexpr char kPseudoLineMark = '\x02';
+
+// First pass: sets each file's marker delimiter and measures the set.
+void MIO_INI_INSTRUCT1(int& ifail);
+
+// Allocates the instruction set for NDEP observations.
+void MIO_INI_INSTRUCTALLOC(int ndep, int& ifail);
+
+// Second pass: checks each CATEGORY against the NCAT accepted categories
+// and stores the instruction set.
+void MIO_INI_INSTRUCTSTORE(int& ifail, int ncat, const std::vector<std::string>& categories);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_MODEL_INSTRUCTION_SET_H_

@@ -1,0 +1,54 @@
+// Hinted case-insensitive name search through a hash index.
+#include "model/name_search.h"
+
+#include "input/text_util.h"
+
+namespace kalvorin {
+
+NameSearch::NameSearch(const std::vector<std::string>& names) {
+  upper_.reserve(names.size());
+  for (const std::string& name : names) upper_.push_back(to_upper(trim_right(name)));
+  index_.reserve(upper_.size());
+  for (int i = 0; i < static_cast<int>(upper_.size()); ++i) {
+    auto [it, inserted] = index_.emplace(upper_[i], i);
+    if (!inserted && it->second >= 0) it->second = -1 - it->second;
+  }
+}
+
+bool NameSearch::matches(int index, std::string_view name) const {
+  if (index < 0 || index >= size()) return false;
+  const std::string& entry = upper_[index];
+  if (entry.size() != name.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != entry[i]) return false;
+  }
+  return true;
+}
+
+int NameSearch::find(std::string_view name, int& hint) const {
+  const int n = size();
+  if (n == 0) return -1;
+  int start = (hint < 0 || hint >= n) ? 0 : hint;
+  if (upper_[start] == name) {
+    hint = start;
+    return start;
+  }
+  auto it = index_.find(name);
+  if (it == index_.end()) return -1;
+  if (it->second >= 0) {
+    hint = it->second;
+    return it->second;
+  }
+  // A name held twice: which one is found depends on the hint.
+  for (int i = start; i < n; ++i) {
+    if (upper_[i] == name) return hint = i;
+  }
+  for (int i = start - 1; i >= 0; --i) {
+    if (upper_[i] == name) return hint = i;
+  }
+  return -1;
+}
+
+}  // namespace kalvorin

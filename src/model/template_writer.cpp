@@ -1,0 +1,321 @@
+// Template checking and the writing of model input files.
+#include "model/template_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "driver/stop.h"
+#include "input/number_writer.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "model/model_interface.h"
+#include "model/name_search.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr std::size_t kNameLength = 12;
+const char* const kInitHeader = "Error in subroutine MIO_INI_TEMPLATE: ";
+const char* const kWriteHeader = "Error writing parameters to model input file(s): ";
+
+std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
+
+// One parameter space: 0-based positions of its two delimiters.
+struct Space {
+  std::size_t open = 0;
+  std::size_t close = 0;
+};
+
+// Scans the template lines of one file for parameter spaces, with the
+// messages shared by the check and the writer.
+class SpaceScanner {
+ public:
+  // EXPECTED, when given, holds the parameter found for each space when the
+  // template was checked.
+  SpaceScanner(char delimiter, const NameSearch& names, const std::string& file,
+               const std::vector<int>* expected = nullptr)
+      : delimiter_(delimiter), names_(names), file_(file), expected_(expected) {}
+
+  // Calls `on_space(space, parameter index)` for each space of LINE (line
+  // number N); false with ERROR_TEXT set on a malformed space.
+  template <typename OnSpace>
+  bool scan(std::string_view line, long n, OnSpace&& on_space) {
+    const std::size_t length = trim_right_view(line).size();
+    const char* data = line.data();
+    std::size_t p = 0;
+    while (p < length) {
+      const void* a_ptr = std::memchr(data + p, delimiter_, length - p);
+      if (!a_ptr) break;
+      std::size_t a = static_cast<const char*>(a_ptr) - data;
+      const void* b_ptr = std::memchr(data + a + 1, delimiter_, length - a - 1);
+      if (!b_ptr)
+        return fail("Unbalanced parameter delimiters at line " + number(n) + " of template file " +
+                    shown(file_) + ".");
+      std::size_t b = static_cast<const char*>(b_ptr) - data;
+      if (b - a < 2)
+        return fail("Parameter space less than three characters wide at line " + number(n) +
+                    " of file " + shown(file_) + ".");
+      std::string_view inside = line.substr(a + 1, b - a - 1);
+      std::size_t first = inside.find_first_not_of(' ');
+      if (first == std::string_view::npos)
+        return fail("Blank parameter space at line " + number(n) + " of file " + shown(file_) +
+                    ".");
+      std::string_view name = trim_right_view(inside.substr(first)).substr(0, kNameLength);
+      int index = -1;
+      if (expected_ && spaces_ < expected_->size() && names_.matches((*expected_)[spaces_], name)) {
+        index = hint_ = (*expected_)[spaces_];
+      } else {
+        const std::string upper = to_upper(name);
+        index = names_.find(upper, hint_);
+        if (index < 0)
+          return fail("Parameter \"" + upper + "\" cited on line " + number(n) +
+                      " of template file " + shown(file_) + " has not been supplied with a value.");
+      }
+      ++spaces_;
+      on_space(Space{a, b}, index);
+      p = b + 1;
+    }
+    return true;
+  }
+
+ private:
+  static std::string number(long n) { return std::to_string(n); }
+  bool fail(const std::string& message) {
+    set_error_text(message);
+    return false;
+  }
+
+  char delimiter_;
+  const NameSearch& names_;
+  const std::string& file_;
+  const std::vector<int>* expected_;
+  std::size_t spaces_ = 0;  // spaces met so far in the file
+  int hint_ = 0;
+};
+
+// Opens FILE for reading on a free unit; the unit, or -1.
+int open_for_reading(const std::string& file) {
+  int unit = UTL_NEXTUNIT();
+  if (unit_open(unit, trim_right(file), FileStatus::kOld, FileAction::kRead) != 0) return -1;
+  return unit;
+}
+
+// Checks one template and lowers the widths of the parameters it cites.
+bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
+  ModelInterfaceTable& mio = model_interface();
+  const std::string& file = mio.TEMPLATEFILE[i];
+  int unit = open_for_reading(file);
+  if (unit < 0) {
+    set_error_text("Cannot open template file " + shown(file) + ".");
+    return false;
+  }
+  std::string line;
+  ReadStatus status = unit_read_line(unit, line, kModelLineLength);
+  if (status == ReadStatus::kError) {
+    set_error_text("Unable to read template file " + shown(file) + ".");
+    unit_close(unit);
+    return false;
+  }
+  if (status == ReadStatus::kEnd || line.size() < 5 || to_lower(line.substr(0, 3)) != "vtf" ||
+      line[4] == ' ') {
+    set_error_text("\"vtf\" header expected on first line of template file " + shown(file) + ".");
+    unit_close(unit);
+    return false;
+  }
+  mio.parameter_delimiter[i] = line[4];
+  std::vector<int>& found = mio.template_space_parameters[i];
+  found.clear();
+  SpaceScanner scanner(line[4], names, file);
+  for (long n = 2;; ++n) {
+    status = unit_read_line(unit, line, kModelLineLength);
+    if (status == ReadStatus::kEnd) break;
+    bool ok = status == ReadStatus::kOk;
+    if (!ok) set_error_text("Unable to read template file " + shown(file) + ".");
+    ok = ok && scanner.scan(line, n, [&](const Space& space, int index) {
+      found.push_back(index);
+      nw[index] = std::min<int>(nw[index], static_cast<int>(space.close - space.open + 1));
+    });
+    if (!ok) {
+      unit_close(unit);
+      return false;
+    }
+  }
+  unit_close(unit);
+  return true;
+}
+
+bool names_installed(const char* header) {
+  const ModelInterfaceTable& mio = model_interface();
+  for (int i = 0; i < mio.NMODIN(); ++i) {
+    if (is_blank(mio.TEMPLATEFILE[i])) {
+      set_error_text(std::string(header) + "names have not been installed for all template files.");
+      return false;
+    }
+    if (is_blank(mio.MODINFILE[i])) {
+      set_error_text(std::string(header) +
+                     "names have not been installed for all model input files.");
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts every value through the number writer into its value text; false
+// with ERROR_TEXT set when one does not fit.
+bool convert_values(int npt, const std::vector<std::string>& apar, int nopoint,
+                    const std::vector<int>& nw, int double_protocol, std::vector<double>& pval) {
+  std::vector<std::string>& texts = model_interface().parameter_value_text;
+  if (texts.size() < static_cast<std::size_t>(npt)) texts.resize(npt);
+  for (int k = 0; k < npt; ++k) {
+    int status = 0;
+    double tval = 0.0;
+    UTL_WRTSIG(status, pval[k], texts[k], nw[k], double_protocol, tval, nopoint,
+               static_cast<int>(kParameterTextLength));
+    if (status == 0) {
+      pval[k] = tval;
+      continue;
+    }
+    set_error_text(value_text_error(status, apar[k]));
+    return false;
+  }
+  return true;
+}
+
+// Writes model input file I from its template.
+bool write_model_input(int i, const NameSearch& names) {
+  ModelInterfaceTable& mio = model_interface();
+  const std::string& tpl = mio.TEMPLATEFILE[i];
+  const std::string& modin = mio.MODINFILE[i];
+  int in_unit = open_for_reading(tpl);
+  if (in_unit < 0) {
+    set_error_text(std::string(kWriteHeader) + "cannot open template file " + shown(tpl) + ".");
+    return false;
+  }
+  const std::string modin_name = trim_right(modin);
+  // Replacing a file that is open here (the template itself, most likely)
+  // would destroy it.
+  int out_unit = UTL_NEXTUNIT();
+  if (unit_holding_file(modin_name) >= 0 ||
+      unit_open(out_unit, modin_name, FileStatus::kReplace, FileAction::kWrite) != 0) {
+    set_error_text(std::string(kWriteHeader) + "cannot open model input file " + shown(modin) +
+                   " to write updated parameter values prior to running model.");
+    unit_close(in_unit);
+    return false;
+  }
+  auto finish = [&](bool ok) {
+    unit_close(in_unit);
+    unit_close(out_unit);
+    return ok;
+  };
+  std::string line;
+  if (unit_read_line(in_unit, line, kModelLineLength) != ReadStatus::kOk) {
+    set_error_text("Unable to read template file " + shown(tpl) + ".");
+    return finish(false);
+  }
+  const std::vector<std::string>& texts = mio.parameter_value_text;
+  const std::vector<int>* expected = i < static_cast<int>(mio.template_space_parameters.size())
+                                         ? &mio.template_space_parameters[i]
+                                         : nullptr;
+  SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl, expected);
+  for (long n = 2;; ++n) {
+    ReadStatus status = unit_read_line(in_unit, line, kModelLineLength);
+    if (status == ReadStatus::kEnd) break;
+    if (status == ReadStatus::kError) {
+      set_error_text("Unable to read template file " + shown(tpl) + ".");
+      return finish(false);
+    }
+    bool fits = true;
+    bool ok = scanner.scan(line, n, [&](const Space& space, int index) {
+      std::string_view text = trim_right_view(texts[index]);
+      const std::size_t width = space.close - space.open + 1;
+      if (text.size() > width) {
+        fits = false;
+        return;
+      }
+      std::memset(line.data() + space.open, ' ', width);
+      std::memcpy(line.data() + space.close + 1 - text.size(), text.data(), text.size());
+    });
+    if (!fits) {
+      // Only a template changed since it was checked can get here.
+      set_error_text(std::string(kWriteHeader) + "a parameter space on line " + std::to_string(n) +
+                     " of template file " + shown(tpl) +
+                     " is narrower than when the template was checked.");
+      return finish(false);
+    }
+    if (!ok) return finish(false);
+    if (!unit_write_line(out_unit, trim_right_view(line))) {
+      set_error_text(std::string(kWriteHeader) + "cannot write to model input file " +
+                     shown(modin) + ".");
+      return finish(false);
+    }
+  }
+  unit_close(in_unit);
+  unit_flush(out_unit);
+  unit_close(out_unit);
+  return true;
+}
+
+}  // namespace
+
+std::string value_text_error(int status, const std::string& parameter) {
+  const std::string name = trim_right(parameter);
+  if (status == 1 || status == 2)
+    return std::string(kWriteHeader) + "exponent of parameter \"" + name +
+           "\" is too large or too small for " + (status == 1 ? "single" : "double") +
+           " precision protocol.";
+  if (status == 3)
+    return std::string(kWriteHeader) + "field width of parameter \"" + name +
+           "\" on at least one template file is too small to represent current parameter "
+           "value. The number is too large to fit, or too small to be represented with any "
+           "precision.";
+  return "Internal error condition has arisen while attempting to write current value of "
+         "parameter \"" +
+         name + "\" to model output file.";
+}
+
+void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
+                      std::vector<int>& nw) {
+  ifail = 0;
+  if (npt < 1) {
+    set_error_text(std::string(kInitHeader) + "value supplied for NPT is zero or negative.");
+    ifail = 1;
+    return;
+  }
+  nw.assign(static_cast<std::size_t>(npt), kNoTemplateWidth);
+  if (!names_installed(kInitHeader)) {
+    ifail = 1;
+    return;
+  }
+  ModelInterfaceTable& mio = model_interface();
+  mio.parameter_delimiter.assign(mio.MODINFILE.size(), ' ');
+  mio.template_space_parameters.assign(mio.MODINFILE.size(), {});
+  const NameSearch names(std::vector<std::string>(apar.begin(), apar.begin() + npt));
+  for (int i = 0; i < mio.NMODIN(); ++i) {
+    if (!check_template(i, names, nw)) {
+      ifail = 1;
+      return;
+    }
+  }
+}
+
+void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar, int nopoint,
+                             const std::vector<int>& nw, int double_protocol,
+                             std::vector<double>& pval) {
+  ifail = 0;
+  if (!convert_values(npt, apar, nopoint, nw, double_protocol, pval)) {
+    ifail = 1;
+    return;
+  }
+  const NameSearch names(std::vector<std::string>(apar.begin(), apar.begin() + npt));
+  ModelInterfaceTable& mio = model_interface();
+  for (int i = 0; i < mio.NMODIN(); ++i) {
+    if (!write_model_input(i, names)) {
+      ifail = 1;
+      return;
+    }
+  }
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,190 @@
+// Template checking and model input writing on small template fixtures.
+#include "model/template_writer.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/stop.h"
+#include "model/model_interface.h"
+#include "platform/units.h"
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::read_file;
+using testing::write_file;
+
+class TemplateTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::reset_program_state(); }
+  void TearDown() override { testing::reset_program_state(); }
+
+  // One template "t.tpl" writing "m.in".
+  void use_template(const std::string& contents, const std::string& tpl = "t.tpl",
+                    const std::string& modin = "m.in") {
+    write_file(tpl, contents);
+    ModelInterfaceTable& mio = model_interface();
+    mio.TEMPLATEFILE.push_back(tpl);
+    mio.MODINFILE.push_back(modin);
+    mio.parameter_delimiter.push_back(' ');
+  }
+
+  int check() {
+    int ifail = -1;
+    MIO_INI_TEMPLATE(ifail, static_cast<int>(names.size()), names, nw);
+    return ifail;
+  }
+
+  int write(std::vector<double>& values) {
+    int ifail = -1;
+    MIO_ADA_WRITEMODELINPUT(ifail, static_cast<int>(names.size()), names, 0, nw, 0, values);
+    return ifail;
+  }
+
+  testing::TempDir dir;
+  std::vector<std::string> names = {"ALPHA", "B", "UNUSED"};
+  std::vector<int> nw;
+};
+
+TEST_F(TemplateTest, NarrowestSpaceOfEachParameterInEveryTemplate) {
+  use_template("vtf #\nx #alpha        # y #alpha  #\n#b#\n");
+  use_template("VTF $ anything after the delimiter\n$ALPHA     $\n", "u.tpl", "u.in");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  EXPECT_EQ(nw, (std::vector<int>{9, 3, kNoTemplateWidth}));
+  EXPECT_EQ(model_interface().parameter_delimiter, (std::vector<char>{'#', '$'}));
+}
+
+TEST_F(TemplateTest, MalformedTemplatesAreReportedWithFileAndLine) {
+  struct Case {
+    std::string contents;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"", "\"vtf\" header expected on first line of template file t.tpl."},
+      {"vtf#\n", "\"vtf\" header expected on first line of template file t.tpl."},
+      {"vtf  #\n", "\"vtf\" header expected on first line of template file t.tpl."},
+      {"vtx #\n", "\"vtf\" header expected on first line of template file t.tpl."},
+      {"vtf #\nok\n#alpha# #b\n",
+       "Unbalanced parameter delimiters at line 3 of template file t.tpl."},
+      {"vtf #\n##\n", "Parameter space less than three characters wide at line 2 of file t.tpl."},
+      {"vtf #\n #   #\n", "Blank parameter space at line 2 of file t.tpl."},
+      {"vtf #\n#zeta#\n",
+       "Parameter \"ZETA\" cited on line 2 of template file t.tpl has not been supplied with a "
+       "value."},
+      {"vtf #\n# alphabetagammadelta #\n",
+       "Parameter \"ALPHABETAGAM\" cited on line 2 of template file t.tpl has not been supplied "
+       "with a value."},
+  };
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    use_template(c.contents);
+    EXPECT_EQ(check(), 1) << c.contents;
+    EXPECT_EQ(ERROR_TEXT, c.error) << c.contents;
+  }
+}
+
+TEST_F(TemplateTest, MissingNamesAndFilesAreReported) {
+  model_interface().TEMPLATEFILE = {"no such.tpl"};
+  model_interface().MODINFILE = {"m.in"};
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(ERROR_TEXT, "Cannot open template file \"no such.tpl\".");
+
+  model_interface().TEMPLATEFILE = {""};
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all template "
+            "files.");
+  model_interface().TEMPLATEFILE = {"t.tpl"};
+  model_interface().MODINFILE = {" "};
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all model "
+            "input files.");
+
+  int ifail = 0;
+  MIO_INI_TEMPLATE(ifail, 0, names, nw);
+  EXPECT_EQ(ifail, 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error in subroutine MIO_INI_TEMPLATE: value supplied for NPT is zero or negative.");
+}
+
+TEST_F(TemplateTest, ValuesAreRightAlignedInEverySpaceOfTheirParameter) {
+  // ALPHA's narrowest space is 9 wide, so 123.456 is written as 123.45600
+  // (the fixed form with as many decimals as fit) in both of its spaces.
+  use_template(
+      "vtf #\n"
+      "a=#alpha        #;\tb=#b#   \n"
+      "plain line, tabs\tkept   \n"
+      "#ALPHA  #end\n");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  std::vector<double> values = {123.456, 2.0, 0.5};
+  ASSERT_EQ(write(values), 0) << ERROR_TEXT;
+  EXPECT_EQ(read_file("m.in"),
+            "a=      123.45600;\tb=2.0\n"
+            "plain line, tabs\tkept\n"
+            "123.45600end\n");
+  EXPECT_DOUBLE_EQ(values[0], 123.456);
+  EXPECT_DOUBLE_EQ(values[1], 2.0);
+  EXPECT_EQ(model_interface().parameter_value_text[0], "123.45600");
+  // In no template: width 1000, cut to the 15 characters of the protocol.
+  EXPECT_EQ(model_interface().parameter_value_text[2], "5.0000000E-01");
+}
+
+TEST_F(TemplateTest, ValuesTakeWhatTheirNarrowestSpaceHolds) {
+  use_template("vtf #\n#alpha#  #b  #\n");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  std::vector<double> values = {1.25, 123.456, 7.0};
+  ASSERT_EQ(write(values), 0) << ERROR_TEXT;
+  // Width 7 writes 1.25 as 1.25000; width 5 rounds 123.456 to 123.5, and
+  // the program goes on with the value the model reads.
+  EXPECT_EQ(read_file("m.in"), "1.25000  123.5\n");
+  EXPECT_DOUBLE_EQ(values[1], 123.5);
+}
+
+TEST_F(TemplateTest, SpacesThatMovedSinceTheCheckAreStillFound) {
+  use_template("vtf #\n#alpha  # #b      #\n");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  write_file("t.tpl", "vtf #\n#B      # #Alpha  #\n");
+  std::vector<double> values = {1.5, 2.5, 0.0};
+  ASSERT_EQ(write(values), 0) << ERROR_TEXT;
+  EXPECT_EQ(read_file("m.in"), "2.5000000 1.5000000\n");
+}
+
+TEST_F(TemplateTest, ValueThatDoesNotFitStopsBeforeAnyFileIsWritten) {
+  use_template("vtf #\n#alpha#\n");
+  use_template("vtf #\n#b#\n", "u.tpl", "u.in");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  write_file("m.in", "old contents\n");
+  std::vector<double> values = {1.0, 123456.0, 0.0};
+  EXPECT_EQ(write(values), 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error writing parameters to model input file(s): field width of parameter \"B\" on at "
+            "least one template file is too small to represent current parameter value. The "
+            "number is too large to fit, or too small to be represented with any precision.");
+  EXPECT_EQ(read_file("m.in"), "old contents\n");
+  EXPECT_FALSE(file_exists("u.in"));
+}
+
+TEST_F(TemplateTest, WriterNeverReplacesItsOwnTemplate) {
+  use_template("vtf #\n#alpha#\n", "same.txt", "same.txt");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  std::vector<double> values = {1.0, 1.0, 1.0};
+  EXPECT_EQ(write(values), 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error writing parameters to model input file(s): cannot open model input file "
+            "same.txt to write updated parameter values prior to running model.");
+  EXPECT_EQ(read_file("same.txt"), "vtf #\n#alpha#\n");
+}
+
+TEST_F(TemplateTest, TemplateRemovedAfterTheCheckIsReported) {
+  use_template("vtf #\n#alpha#\n");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  file_delete("t.tpl");
+  std::vector<double> values = {1.0, 1.0, 1.0};
+  EXPECT_EQ(write(values), 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error writing parameters to model input file(s): cannot open template file t.tpl.");
+}
+
+}  // namespace
+}  // namespace kalvorin
