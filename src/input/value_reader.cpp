@@ -41,8 +41,8 @@ ReadOutcome ValueReader::read_line() {
   ReadStatus status = unit_read_line(unit_, line_, kWholeLine);
   line_number_ = unit_line_number(unit_);
   if (status == ReadStatus::kEnd) {
-    return fail(ReadOutcome::kEnd, "End of file \"" + name_ + "\" reached after line " +
-                                       std::to_string(line_number_));
+    return fail(ReadOutcome::kEnd,
+                "End of file \"" + name_ + "\" reached after line " + std::to_string(line_number_));
   }
   if (status == ReadStatus::kError) {
     return fail(ReadOutcome::kError, "Cannot read line " + std::to_string(line_number_ + 1) +
@@ -53,6 +53,8 @@ ReadOutcome ValueReader::read_line() {
 
 ReadOutcome ValueReader::fail(ReadOutcome outcome, const std::string& what) {
   message_ = what;
+  const std::string at = place();
+  problem_ = what.ends_with(at) ? what.substr(0, what.size() - at.size()) : what;
   return outcome;
 }
 

@@ -9,7 +9,7 @@
 #include "input/number_reader.h"
 #include "input/text_util.h"
 #include "input/words.h"
-#include "matrix/value_reader.h"
+#include "matrix/matrix_reading.h"
 #include "platform/output.h"
 #include "platform/units.h"
 
@@ -143,13 +143,8 @@ void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout
   }
 
   report_reading(iout, name, source, format);
-  ValueReader reader(source, iout, format, trim_right(name));
-  for (int i = 1; i <= nr; ++i) {
-    reader.start_record();
-    for (int j = 1; j <= nc; ++j) {
-      array[(i - 1) + static_cast<std::size_t>(j - 1) * nr] = reader.real();
-    }
-  }
+  MatrixValues values(source, iout, format, trim_right(name), unit);
+  values.read_rows(nr, nc, array);
   if (open_close) unit_close(source);
   if (multiplier != 0.0) {
     for (std::size_t k = 0; k < size; ++k) array[k] *= multiplier;

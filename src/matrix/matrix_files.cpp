@@ -11,7 +11,7 @@
 #include "input/text_util.h"
 #include "input/words.h"
 #include "matrix/array_io.h"
-#include "matrix/value_reader.h"
+#include "matrix/matrix_reading.h"
 #include "platform/output.h"
 #include "platform/units.h"
 
@@ -132,12 +132,8 @@ void UTL_READ_STDMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
     int iprn = -1;
     UTL_READ2DARRAY_D(name, nr, nc, unit, iout, array, iprn);
   } else {
-    ValueReader reader(unit, iout, "(FREE)", "matrix \"" + trim_right(name) + "\"");
-    for (int i = 1; i <= nr; ++i) {
-      reader.start_record();
-      for (int j = 1; j <= nc; ++j)
-        array[(i - 1) + static_cast<std::size_t>(j - 1) * nr] = reader.real();
-    }
+    MatrixValues values(unit, iout, kFreeFormat, "matrix \"" + trim_right(name) + "\"", unit);
+    values.read_rows(nr, nc, array);
   }
   UTL_ARR2CDMATRIX_D(nr, nc, array, a, 1, name);
 }
@@ -158,13 +154,10 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   UTL_CONSTRUCTCDMATRIX(idim, nr, nc, a, name);
 
   if (!control_record) {
-    ValueReader reader(unit, iout, "(FREE)", what);
-    std::string line;
     for (int k = 1; k <= idim; ++k) {
-      read_required_line(unit, iout, line, what);
-      reader.use_single_line(line);
-      const std::int64_t position = reader.integer();
-      const double value = reader.real();
+      std::int64_t position = 0;
+      double value = 0.0;
+      read_entry_line(unit, iout, what, position, value);
       store_entry(a, k, position, value, unit, iout, name);
       a.NNZ = k;
     }
@@ -217,12 +210,13 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
     write_line(iout, " on unit " + edit_I(source, 4) + " with format: " + format);
   }
 
-  ValueReader reader(source, iout, format, what);
-  reader.start_record();
+  MatrixValues values(source, iout, format, what, unit);
+  values.begin();
   for (int k = 1; k <= idim; ++k) {
-    const std::int64_t position = reader.integer();
-    const double value = reader.real() * multiplier;
-    store_entry(a, k, position, value, source, iout, name);
+    std::int64_t position = 0;
+    double value = 0.0;
+    values.next_pair(k, position, value);
+    store_entry(a, k, position, value * multiplier, source, iout, name);
   }
   a.NNZ = idim;
   if (open_close) unit_close(source);

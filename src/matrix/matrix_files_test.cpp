@@ -104,6 +104,7 @@ TEST_F(MatrixFilesTest, CompleteMatrixValueForms) {
   } cases[] = {
       {"rows over two lines, extra numbers ignored", "2 2\n1.0\n2.0 99\n3,4 5\n", {1, 3, 2, 4}, 0},
       {"repeat count", "2 2\n2*1.5\n3 4\n", {1.5, 3, 1.5, 4}, 0},
+      {"slash ends a row early", "2 2\n1 2\n3 /\n", {1, 3, 2, 0}, 0},
       {"constant", "2 2 controlrecord\nCONSTANT 2.5\n", {2.5, 2.5, 2.5, 2.5}, 0},
       {"constant without value", "2 2 CONTROLRECORD\nCONSTANT\n", {0, 0, 0, 0}, 0},
       {"comments before the control record",
@@ -279,6 +280,7 @@ TEST_F(MatrixFilesTest, MessagesOfTheFormat) {
 // Bad data names the file and the line.
 TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
   const std::string file = dir_.file("m.txt");
+  testing::write_file(dir_.file("values.txt"), "1\n");
   const struct {
     const char* label;
     std::string text;
@@ -320,6 +322,41 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\nINTERNAL 1 (10Q5) -1\n1\n",
        {"", " ERROR: Cannot read a with the format \"(10Q5)\"",
         " Line 3 of file \"" + file + "\""}},
+      {"null value between two commas",
+       "COMPLETEMATRIX a\n1 2\n1,,2\n",
+       {"", " ERROR: Missing value before a comma in column 3 of matrix \"a\"",
+        " Line 3 of file \"" + file + "\""}},
+      {"fixed field that does not read",
+       "COMPLETEMATRIX a\n1 2 CONTROLRECORD\nINTERNAL 1 (2F5.0) -1\n  1.0  abc\n",
+       {"", " ERROR: Cannot read \"  abc\" as a number in columns 6-10 of a",
+        " Line 4 of file \"" + file + "\""}},
+      {"fixed field past the end of the line",
+       "COMPLETEMATRIX a\n1 2 CONTROLRECORD\nINTERNAL 1 (2F5.0) -1\n  1.0\n",
+       {"", " ERROR: The value of edit F5.0 is missing: the line ends before column 6 of a",
+        " Line 4 of file \"" + file + "\""}},
+      {"format giving a real field for a position",
+       "COMPRESSEDMATRIX c\n1 2 2 CONTROLRECORD\nINTERNAL 1 (2F5.0) -1\n    1  2.0\n",
+       {"",
+        " ERROR: Format (2F5.0) gives the real edit F5.0 for an integer value in columns "
+        "1-5 of compressed matrix \"c\"",
+        " Line 4 of file \"" + file + "\""}},
+      {"slash before the last pair is complete",
+       "COMPRESSEDMATRIX c\n2 2 2 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n1 1.0 4 /\n",
+       {"",
+        " ERROR: A slash ends the values of compressed matrix \"c\" before entry 2 is "
+        "complete",
+        " Line 4 of file \"" + file + "\""}},
+      {"compressed pairs ending early",
+       "COMPRESSEDMATRIX c\n2 2 2 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n1 1.0\n4\n",
+       {"", " ERROR: End of file while reading compressed matrix \"c\"",
+        " Line 5 of file \"" + file + "\""}},
+      {"slash in an entry line",
+       "COMPRESSEDMATRIX c\n1 2 2\n3 /\n",
+       {"", " ERROR: Too few values in the line for compressed matrix \"c\"",
+        " Line 3 of file \"" + file + "\""}},
+      {"unusable format of an OPEN/CLOSE record names the record",
+       "COMPLETEMATRIX a\n1 1 CONTROLRECORD\nOPEN/CLOSE values.txt 1 (F5) -1\n",
+       {"", " ERROR: Cannot read a with the format \"(F5)\"", " Line 3 of file \"" + file + "\""}},
       {"fixed control record that does not read",
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n        3x       1.0\n",
        {"", " ERROR READING ARRAY CONTROL RECORD FOR a:", "         3x       1.0"}},
@@ -329,6 +366,18 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
     EXPECT_EQ(stop_output(c.text), c.expected);
     unit_close(kMatrixUnit);
   }
+}
+
+TEST_F(MatrixFilesTest, PositionsBeyondThirtyTwoBits) {
+  // 50000 x 50000 holds 2.5e9 elements: the last one's position needs 64 bits.
+  const CDMATRIX a = read_one(
+      "COMPRESSEDMATRIX big\n2 50000 50000 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n"
+      "2499950001 1.5 2500000000 2.5\n");
+  EXPECT_EQ(a.IPOS, (std::vector<std::int64_t>{2499950001LL, 2500000000LL}));
+  EXPECT_EQ(a.DVAL, (std::vector<double>{1.5, 2.5}));
+  ASSERT_EQ(a.ICOL.size(), 50000u);
+  EXPECT_EQ(a.ICOL[49999], 1);
+  EXPECT_EQ(a.ICOL[49998], 0);
 }
 
 TEST_F(MatrixFilesTest, UnitMustBeOpenForReading) {
