@@ -59,16 +59,16 @@ void run_svd(benchmark::State& state, int blocks, int n) {
   }
 }
 
+// The block sizes both decompositions are timed on.
+void block_sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {50, 250, 500, 1000, 2000}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond);
+}
+
 void BM_SvdOneBlock(benchmark::State& state) {
   run_svd(state, 1, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_SvdOneBlock)
-    ->Arg(50)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SvdOneBlock)->Apply(block_sizes);
 
 void BM_SvdHundredBlocksOf50(benchmark::State& state) { run_svd(state, 100, 50); }
 BENCHMARK(BM_SvdHundredBlocksOf50)->Unit(benchmark::kMillisecond);
@@ -100,13 +100,7 @@ void run_dsyev(benchmark::State& state, int blocks, int n) {
 void BM_DsyevOneBlock(benchmark::State& state) {
   run_dsyev(state, 1, static_cast<int>(state.range(0)));
 }
-BENCHMARK(BM_DsyevOneBlock)
-    ->Arg(50)
-    ->Arg(250)
-    ->Arg(500)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DsyevOneBlock)->Apply(block_sizes);
 
 void BM_DsyevHundredBlocksOf50(benchmark::State& state) { run_dsyev(state, 100, 50); }
 BENCHMARK(BM_DsyevHundredBlocksOf50)->Unit(benchmark::kMillisecond);
