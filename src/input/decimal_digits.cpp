@@ -1,3 +1,4 @@
+// Rounded decimal digits of doubles, taken from to_chars.
 #include "input/decimal_digits.h"
 
 #include <charconv>
@@ -54,8 +55,8 @@ void round_significant(double magnitude, int count, RoundedDigits& out) {
 int scientific_exponent16(double magnitude) {
   if (magnitude == 0.0) return 0;
   char buffer[40];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                              std::chars_format::scientific, 15);
+  auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 15);
   const char* e = buffer;
   while (e < result.ptr && *e != 'e') ++e;
   return parse_exponent(e + 1, result.ptr);

@@ -1,3 +1,4 @@
+// Parsing of reading formats and reading of values by their fields.
 #include "input/format_reader.h"
 
 #include <cctype>
@@ -242,11 +243,12 @@ void FormatReader::begin() {
 }
 
 std::string FormatReader::field_place() const {
-  return " in columns " + std::to_string(field_start_ + 1) + "-" +
-         std::to_string(column_) + place();
+  return " in columns " + std::to_string(field_start_ + 1) + "-" + std::to_string(column_) +
+         place();
 }
 
-ReadOutcome FormatReader::next_field(const FormatItem*& edit, std::string_view& field) {
+ReadOutcome FormatReader::next_field(FormatItem::Kind wanted, const FormatItem*& edit,
+                                     std::string_view& field) {
   const std::vector<FormatItem>& items = format_.items();
   if (!started_) {
     ReadOutcome outcome = read_line();
@@ -294,6 +296,14 @@ ReadOutcome FormatReader::next_field(const FormatItem*& edit, std::string_view& 
                                                std::to_string(field_start_ + 1) + place());
         }
         field = std::string_view(text).substr(field_start_, width);
+        if (item.kind != wanted) {
+          const bool real = wanted == FormatItem::Kind::kReal;
+          return fail(ReadOutcome::kError,
+                      "Format " + format_.text() +
+                          (real ? " gives the integer edit " : " gives the real edit ") +
+                          item.name + (real ? " for a real value" : " for an integer value") +
+                          field_place());
+        }
         return ReadOutcome::kOk;
       }
     }
@@ -303,12 +313,8 @@ ReadOutcome FormatReader::next_field(const FormatItem*& edit, std::string_view& 
 ReadOutcome FormatReader::next_real(double& value) {
   const FormatItem* edit = nullptr;
   std::string_view field;
-  ReadOutcome outcome = next_field(edit, field);
+  ReadOutcome outcome = next_field(FormatItem::Kind::kReal, edit, field);
   if (outcome != ReadOutcome::kOk) return outcome;
-  if (edit->kind != FormatItem::Kind::kReal) {
-    return fail(ReadOutcome::kError, "Format " + format_.text() + " gives the integer edit " +
-                                         edit->name + " for a real value" + field_place());
-  }
   if (!read_formatted_real(field, edit->decimals, scale_, value)) {
     return fail(ReadOutcome::kError,
                 "Cannot read \"" + std::string(field) + "\" as a number" + field_place());
@@ -319,12 +325,8 @@ ReadOutcome FormatReader::next_real(double& value) {
 ReadOutcome FormatReader::next_integer(long long& value) {
   const FormatItem* edit = nullptr;
   std::string_view field;
-  ReadOutcome outcome = next_field(edit, field);
+  ReadOutcome outcome = next_field(FormatItem::Kind::kInteger, edit, field);
   if (outcome != ReadOutcome::kOk) return outcome;
-  if (edit->kind != FormatItem::Kind::kInteger) {
-    return fail(ReadOutcome::kError, "Format " + format_.text() + " gives the real edit " +
-                                         edit->name + " for an integer value" + field_place());
-  }
   std::string text(field);
   for (char& c : text)
     if (c == '\t') c = ' ';

@@ -62,8 +62,9 @@ class FormatReader : public ValueReader {
   ReadOutcome next_integer(long long& value) override;
 
  private:
-  // Moves through the format to the next value edit and its field.
-  ReadOutcome next_field(const FormatItem*& edit, std::string_view& field);
+  // Moves through the format to the next value edit and its field; an edit
+  // of another kind than `wanted` is an error.
+  ReadOutcome next_field(FormatItem::Kind wanted, const FormatItem*& edit, std::string_view& field);
   std::string field_place() const;
 
   ReadFormat format_;

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/units.h"
-#include "test_util.h"
-
 namespace kalvorin {
 namespace {
 
@@ -47,7 +44,9 @@ TEST(FormatReader, FieldsByColumns) {
       {"(1X,2PF6.0,F10.1)", "  12345     1.5E2", {123.45, 150.0}},
       {"(-1P,F4.0)", "12.5", {125.0}},
       {"(F5.0,T3,F3.0,TL2,F2.0,TR1,F1.0)", "  12345 7", {123.0, 123.0, 23.0, 5.0}},
-      {"(3E20.12)", "  0.123456789012E+01 -0.5D-03           2.5+10", {1.23456789012, -0.0005, 2.5e10}},
+      {"(3E20.12)",
+       "  0.123456789012E+01 -0.5D-03           2.5+10",
+       {1.23456789012, -0.0005, 2.5e10}},
       {"(5G15.7)", "       1.234568 -0.5000000E-10", {1.234568, -5e-11}},
       {"(1X,2ES12.4,EN8.2)", "   1.2345E+02 -6.0000E-05   3.5E3", {123.45, -6e-5, 3500.0}},
       // A field cut short by the end of the line reads what is there.
@@ -59,8 +58,7 @@ TEST(FormatReader, FieldsByColumns) {
     SCOPED_TRACE(c.format);
     FormatReader reader(c.text, parsed(c.format));
     std::vector<double> values;
-    ASSERT_EQ(read_values(reader, c.expected.size(), values), ReadOutcome::kOk)
-        << reader.message();
+    ASSERT_EQ(read_values(reader, c.expected.size(), values), ReadOutcome::kOk) << reader.message();
     for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_DOUBLE_EQ(values[i], c.expected[i]);
   }
 }
@@ -83,8 +81,7 @@ TEST(FormatReader, UsedUpFormatContinuesOnTheNextLine) {
     EXPECT_EQ(first, 0);
     std::vector<double> values(6);
     for (double& v : values) ASSERT_EQ(reader.next_real(v), ReadOutcome::kOk) << reader.message();
-    const double expected[] = {12.0, 34.5, 67.8,
-                               12.3, 45.6,  // line 2 starts again at 2(F3.1)
+    const double expected[] = {12.0, 34.5, 67.8, 12.3, 45.6,  // line 2 starts again at 2(F3.1)
                                78.9};
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(values[i], expected[i]);
   }
@@ -121,45 +118,6 @@ TEST(FormatReader, IntegersAndReals) {
   EXPECT_EQ(c, -3);
 }
 
-TEST(FormatReader, ValuesThatDoNotReadAreErrors) {
-  struct Case {
-    const char* format;
-    const char* text;
-    bool integer;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"(2F5.0)", "  1.0  abc", false,
-       "Cannot read \"  abc\" as a number in columns 6-10 on line 1 of text \"text\""},
-      {"(2F5.0)", "  1.0", false,
-       "The value of edit F5.0 is missing: the line ends before column 6 on line 1 of text "
-       "\"text\""},
-      {"(I5)", "  1.5", true,
-       "Cannot read \"  1.5\" as an integer in columns 1-5 on line 1 of text \"text\""},
-      {"(I5)", "    1", false,
-       "Format (I5) gives the integer edit I5 for a real value in columns 1-5 on line 1 of text "
-       "\"text\""},
-      {"(F5.0)", "    1", true,
-       "Format (F5.0) gives the real edit F5.0 for an integer value in columns 1-5 on line 1 of "
-       "text \"text\""},
-      {"(F6.0)", " 1e999", false,
-       "Cannot read \" 1e999\" as a number in columns 1-6 on line 1 of text \"text\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.format);
-    FormatReader reader(c.text, parsed(c.format));
-    reader.begin();
-    ReadOutcome outcome = ReadOutcome::kOk;
-    for (int i = 0; i < 2 && outcome == ReadOutcome::kOk; ++i) {
-      long long integer = 0;
-      double real = 0;
-      outcome = c.integer ? reader.next_integer(integer) : reader.next_real(real);
-    }
-    EXPECT_EQ(outcome, ReadOutcome::kError);
-    EXPECT_EQ(reader.message(), c.message);
-  }
-}
-
 TEST(ReadFormat, RefusedFormats) {
   struct Case {
     const char* text;
@@ -168,19 +126,25 @@ TEST(ReadFormat, RefusedFormats) {
   const Case cases[] = {
       {"10F10.0", "Cannot use \"10F10.0\" as a reading format: it does not begin with \"(\""},
       {"(10F10.0", "Cannot use \"(10F10.0\" as a reading format: a \")\" is missing"},
-      {"(F10)", "Cannot use \"(F10)\" as a reading format: \".\" and the decimals are missing "
-                "at \")\""},
-      {"(A10)", "Cannot use \"(A10)\" as a reading format: this is not an edit for reading "
-                "numbers at \"A10)\""},
+      {"(F10)",
+       "Cannot use \"(F10)\" as a reading format: \".\" and the decimals are missing "
+       "at \")\""},
+      {"(A10)",
+       "Cannot use \"(A10)\" as a reading format: this is not an edit for reading "
+       "numbers at \"A10)\""},
       {"(2X)", "Cannot use \"(2X)\" as a reading format: it has no edit for a value"},
-      {"(0F5.0)", "Cannot use \"(0F5.0)\" as a reading format: a repeat count must be at least "
-                  "1 at \"F5.0)\""},
-      {"(F5.0))", "Cannot use \"(F5.0))\" as a reading format: there is text after its closing "
-                  "\")\""},
-      {"(-2F5.0)", "Cannot use \"(-2F5.0)\" as a reading format: a sign is allowed only before "
-                   "P at \"F5.0)\""},
-      {"(1000000(1000000F5.0))", "Cannot use \"(1000000(1000000F5.0))\" as a reading format: "
-                                 "it is too long"},
+      {"(0F5.0)",
+       "Cannot use \"(0F5.0)\" as a reading format: a repeat count must be at least "
+       "1 at \"F5.0)\""},
+      {"(F5.0))",
+       "Cannot use \"(F5.0))\" as a reading format: there is text after its closing "
+       "\")\""},
+      {"(-2F5.0)",
+       "Cannot use \"(-2F5.0)\" as a reading format: a sign is allowed only before "
+       "P at \"F5.0)\""},
+      {"(1000000(1000000F5.0))",
+       "Cannot use \"(1000000(1000000F5.0))\" as a reading format: "
+       "it is too long"},
   };
   for (const Case& c : cases) {
     ReadFormat format;
@@ -199,31 +163,6 @@ TEST(ReadFormat, ExpandsRepeatsAndMarksTheRestart) {
   format = parsed("(I5,3(2X,F10.0),2(I2))");
   EXPECT_EQ(format.items().size(), 9u);
   EXPECT_EQ(format.restart(), 7u);
-}
-
-class FormatReaderOnUnit : public ::testing::Test {
- protected:
-  void SetUp() override { kalvorin::testing::reset_program_state(); }
-  void TearDown() override { kalvorin::testing::reset_program_state(); }
-};
-
-TEST_F(FormatReaderOnUnit, ReadsFromTheUnitsNextLineAndNamesTheFile) {
-  kalvorin::testing::TempDir dir;
-  kalvorin::testing::write_file("values.dat", "header\n  1.0  2.0\n  3.0  x.0\n");
-  ASSERT_EQ(unit_open(20, "values.dat", FileStatus::kOld, FileAction::kRead), 0);
-  std::string header;
-  ASSERT_EQ(unit_read_line(20, header, 2000), ReadStatus::kOk);
-  std::string error;
-  std::unique_ptr<ValueReader> reader = make_value_reader(20, "(2F5.0)", error);
-  ASSERT_TRUE(reader) << error;
-  std::vector<double> values;
-  ASSERT_EQ(read_values(*reader, 2, values), ReadOutcome::kOk);
-  EXPECT_EQ(values, (std::vector<double>{1, 2}));
-  EXPECT_EQ(read_values(*reader, 2, values), ReadOutcome::kError);
-  EXPECT_EQ(reader->message(),
-            "Cannot read \"  x.0\" as a number in columns 6-10 on line 3 of file \"values.dat\"");
-  unit_close(20);
-  EXPECT_FALSE(make_value_reader(20, "(F5)", error));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// Free-form reading: items, separators, repeat counts and the slash.
 #include "input/list_reader.h"
 
 #include "input/number_reader.h"
@@ -70,9 +71,8 @@ ReadOutcome ListReader::next_item() {
                     "Bad repeat count in \"" + std::string(token) + "\"" + place());
       }
       if (value.empty()) {
-        return fail(ReadOutcome::kError,
-                    "Missing value after the repeat count \"" + std::string(token) + "\"" +
-                        place());
+        return fail(ReadOutcome::kError, "Missing value after the repeat count \"" +
+                                             std::string(token) + "\"" + place());
       }
       item_.assign(value);
       repeats_left_ = static_cast<long>(count - 1);

@@ -30,11 +30,11 @@ class ListReader : public ValueReader {
   // reason there is none.
   ReadOutcome next_item();
 
-  bool started_ = false;      // a line of this read operation is in line()
-  bool slashed_ = false;      // a slash ended this read operation
+  bool started_ = false;       // a line of this read operation is in line()
+  bool slashed_ = false;       // a slash ended this read operation
   bool comma_pending_ = true;  // a comma now would make a null value
-  std::size_t position_ = 0;  // next column of line() to look at (0-based)
-  long repeats_left_ = 0;     // further copies of item_ to hand out
+  std::size_t position_ = 0;   // next column of line() to look at (0-based)
+  long repeats_left_ = 0;      // further copies of item_ to hand out
   std::string item_;
 };
 

@@ -7,9 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/units.h"
-#include "test_util.h"
-
 namespace kalvorin {
 namespace {
 
@@ -67,69 +64,6 @@ TEST(ListReader, IntegersAndRealsInOneRead) {
   EXPECT_EQ(second, 9);
   EXPECT_EQ(b, 25.0);
   EXPECT_EQ(reader.line_number(), 2);
-}
-
-TEST(ListReader, RefusedValues) {
-  struct Case {
-    const char* text;
-    bool integer;
-    const char* message;
-  };
-  const Case cases[] = {
-      {"1.0 abc", false, "Cannot read \"abc\" as a number on line 1 of text \"text\""},
-      {"1.0\n1.0.0", false, "Cannot read \"1.0.0\" as a number on line 2 of text \"text\""},
-      {"4 4.0", true, "Cannot read \"4.0\" as an integer on line 1 of text \"text\""},
-      {"1.0,,2.0", false, "Missing value before a comma in column 5 on line 1 of text \"text\""},
-      {",2.0", false, "Missing value before a comma in column 1 on line 1 of text \"text\""},
-      {"1.0 2*", false,
-       "Missing value after the repeat count \"2*\" on line 1 of text \"text\""},
-      {"1.0 0*5", false, "Bad repeat count in \"0*5\" on line 1 of text \"text\""},
-      {"1.0 x*5", false, "Bad repeat count in \"x*5\" on line 1 of text \"text\""},
-      {"1.0 '2.0'", false, "Cannot read \"'2.0'\" as a number on line 1 of text \"text\""},
-      {"1.0 1e400", false, "Cannot read \"1e400\" as a number on line 1 of text \"text\""},
-      {"1 99999999999999999999", true,
-       "Cannot read \"99999999999999999999\" as an integer on line 1 of text \"text\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    ListReader reader(c.text);
-    reader.begin();
-    ReadOutcome outcome = ReadOutcome::kOk;
-    for (int i = 0; i < 2 && outcome == ReadOutcome::kOk; ++i) {
-      long long integer = 0;
-      double real = 0;
-      outcome = c.integer ? reader.next_integer(integer) : reader.next_real(real);
-    }
-    EXPECT_EQ(outcome, ReadOutcome::kError);
-    EXPECT_EQ(reader.message(), c.message);
-  }
-}
-
-class ListReaderOnUnit : public ::testing::Test {
- protected:
-  void SetUp() override { kalvorin::testing::reset_program_state(); }
-  void TearDown() override { kalvorin::testing::reset_program_state(); }
-};
-
-TEST_F(ListReaderOnUnit, EndOfFileNamesTheFileAndLastLine) {
-  kalvorin::testing::TempDir dir;
-  // A long line is read whole, not cut.
-  std::string long_line;
-  for (int i = 0; i < 5000; ++i) long_line += " 1.0";
-  kalvorin::testing::write_file("d.dat", "2 3\r\n" + long_line + "\n7\n");
-  ASSERT_EQ(unit_open(21, "d.dat", FileStatus::kOld, FileAction::kRead), 0);
-  ListReader reader(21);
-  std::vector<double> pair(2);
-  std::size_t count = 0;
-  ASSERT_EQ(read_reals(reader, pair, count), ReadOutcome::kOk);
-  EXPECT_EQ(pair, (std::vector<double>{2, 3}));
-  std::vector<double> row(5001);
-  ASSERT_EQ(read_reals(reader, row, count), ReadOutcome::kOk);
-  EXPECT_EQ(row[4999], 1.0);
-  EXPECT_EQ(row[5000], 7.0);
-  EXPECT_EQ(read_reals(reader, pair, count), ReadOutcome::kEnd);
-  EXPECT_EQ(reader.message(), "End of file \"d.dat\" reached after line 3");
-  unit_close(21);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// The fixed-width edits, built on exactly rounded digits from to_chars.
 #include "input/number_format.h"
 
 #include <charconv>
@@ -46,6 +47,13 @@ bool append_non_finite(std::string& out, double value, int w) {
     append_stars(out, w);
   }
   return true;
+}
+
+// 10^n as the run-time library forms it: by repeated multiplication.
+double power_of_ten(int n) {
+  double result = 1.0;
+  for (int i = 0; i < (n >= 0 ? n : -n); ++i) result *= 10.0;
+  return n >= 0 ? result : 1.0 / result;
 }
 
 // Scratch digits reused between calls, so that no edit allocates.
@@ -155,8 +163,8 @@ void append_fixed(std::string& out, double value, int w, int d, char* buffer, st
   const bool negative = std::signbit(value);
   auto result = std::to_chars(buffer, buffer + size, std::fabs(value), std::chars_format::fixed, d);
   // to_chars gives "ddd.ddd", or "ddd" with no decimals.
-  int integer_digits = d > 0 ? static_cast<int>(result.ptr - buffer) - d - 1
-                             : static_cast<int>(result.ptr - buffer);
+  int integer_digits =
+      d > 0 ? static_cast<int>(result.ptr - buffer) - d - 1 : static_cast<int>(result.ptr - buffer);
   const char* digits = buffer;
   if (integer_digits == 1 && buffer[0] == '0') integer_digits = 0;
   if (integer_digits == 0) {
@@ -195,7 +203,14 @@ void append_F(std::string& out, double value, int w, int d) {
   if (d < 0 || w < 1) return append_stars(out, w);
   // A magnitude of 10^(w+1) or more cannot fit; below that the integer part
   // has at most w + 2 digits, which bounds the buffer.
-  if (w <= 300 && std::fabs(value) >= std::pow(10.0, w + 1)) return append_stars(out, w);
+  static const std::vector<double> powers = [] {
+    std::vector<double> table(302);
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = std::pow(10.0, static_cast<int>(i));
+    return table;
+  }();
+  if (w <= 300 && std::fabs(value) >= powers[static_cast<std::size_t>(w) + 1]) {
+    return append_stars(out, w);
+  }
   const std::size_t size = static_cast<std::size_t>(w) + static_cast<std::size_t>(d) + 320;
   if (size <= 2 * kStackField) {
     char buffer[2 * kStackField];
@@ -246,24 +261,45 @@ void append_G(std::string& out, double value, int w, int d, int scale) {
   if (append_non_finite(out, value, w)) return;
   if (d < 1) return append_stars(out, w);
   constexpr int kTrailingBlanks = 4;
-  const bool negative = std::signbit(value);
   const double magnitude = std::fabs(value);
-  RoundedDigits& rounded = scratch_digits();
-  round_significant(magnitude, d, rounded);
-  int integer_digits;
-  int decimals;
-  if (magnitude == 0.0) {
-    // Zero is written with d - 1 decimals.
-    integer_digits = 0;
-    decimals = d - 1;
-  } else if (rounded.exponent >= 0 && rounded.exponent <= d) {
-    integer_digits = rounded.exponent;
-    decimals = d - rounded.exponent;
-  } else {
+  // The run-time library chooses between the forms by comparing the
+  // magnitude with the rounding boundaries 10^(s-1) (1 - 0.5 / 10^d)
+  // computed in double precision; a magnitude equal to a computed boundary
+  // counts as above it. Doing the same keeps every digit as it writes it.
+  const double scale_d = power_of_ten(d);
+  const double boundary_factor = 1.0 - 0.5 / scale_d;
+  if (magnitude > 0.0 && (magnitude < 0.1 * boundary_factor || 0.5 >= scale_d - magnitude)) {
     return append_exponent_form(out, value, w, d, 0, scale, 'E');
   }
-  if (!append_fixed_from_digits(out, negative, rounded.digits.data(), integer_digits, decimals,
-                                w - kTrailingBlanks)) {
+  int mid = 0;
+  int low = 0;
+  int high = d + 1;
+  int lower = 0;
+  int upper = d + 1;
+  while (low <= high) {
+    mid = (low + high) / 2;
+    const double boundary = power_of_ten(mid - 1) * boundary_factor;
+    if (magnitude < boundary) {
+      upper = mid;
+      if (upper == lower + 1) break;
+      high = mid - 1;
+    } else if (magnitude > boundary) {
+      lower = mid;
+      if (upper == lower + 1) {
+        ++mid;
+        break;
+      }
+      low = mid + 1;
+    } else {
+      ++mid;
+      break;
+    }
+  }
+  const int decimals = magnitude == 0.0 ? d - 1 : d + 1 - mid;
+  const std::size_t start = out.size();
+  append_F(out, value, w - kTrailingBlanks, decimals);
+  if (w <= kTrailingBlanks || out.back() == '*') {
+    out.resize(start);
     return append_stars(out, w);
   }
   append_blanks(out, kTrailingBlanks);

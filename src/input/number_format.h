@@ -27,8 +27,7 @@ void append_F(std::string& out, double value, int w, int d);
 // d - k + 1 after; -d < k < 0 gives -k zeros after the point. A scale factor
 // out of these ranges gives asterisks.
 std::string edit_E(double value, int w, int d, int exponent_digits = 0, int scale = 0);
-void append_E(std::string& out, double value, int w, int d, int exponent_digits = 0,
-              int scale = 0);
+void append_E(std::string& out, double value, int w, int d, int exponent_digits = 0, int scale = 0);
 
 // Dw.d: Ew.d with the letter D (0.1000000000000000D+01 in D24.16).
 std::string edit_D(double value, int w, int d, int scale = 0);

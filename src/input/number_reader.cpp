@@ -1,3 +1,4 @@
+// Strict number fields and tokens, converted with from_chars.
 #include "input/number_reader.h"
 
 #include <charconv>

@@ -16,13 +16,27 @@ TEST(NumberReader, RealFieldsAndTokens) {
     double value;
   };
   const Case fields[] = {
-      {"", true, 0.0},           {"     ", true, 0.0},        {" 1 2 . 5 ", true, 12.5},
-      {"-1.5D+03", true, -1500}, {"1.E-4", true, 1e-4},       {".5", true, 0.5},
-      {"+7", true, 7},           {"2.5-2", true, 0.025},      {"2.5q2", true, 250},
-      {"1e-400", true, 0.0},     {"4.9e-324", true, 4.9e-324}, {"1e400", false, 0},
-      {"-", false, 0},           {".", false, 0},             {"1.5E", false, 0},
-      {"1.5E+", false, 0},       {"E5", false, 0},            {"1.5x", false, 0},
-      {"NaN", false, 0},         {"1,5", false, 0},           {"--1", false, 0},
+      {"", true, 0.0},
+      {"     ", true, 0.0},
+      {" 1 2 . 5 ", true, 12.5},
+      {"-1.5D+03", true, -1500},
+      {"1.E-4", true, 1e-4},
+      {".5", true, 0.5},
+      {"+7", true, 7},
+      {"2.5-2", true, 0.025},
+      {"2.5q2", true, 250},
+      {"1e-400", true, 0.0},
+      {"4.9e-324", true, 4.9e-324},
+      {"1e400", false, 0},
+      {"-", false, 0},
+      {".", false, 0},
+      {"1.5E", false, 0},
+      {"1.5E+", false, 0},
+      {"E5", false, 0},
+      {"1.5x", false, 0},
+      {"NaN", false, 0},
+      {"1,5", false, 0},
+      {"--1", false, 0},
   };
   for (const Case& c : fields) {
     double value = -1.0;

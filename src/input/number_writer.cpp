@@ -48,7 +48,8 @@ void append_short_exponent(std::string& text, char letter, int exponent) {
 std::string full_width_form(double value, bool single) {
   RoundedDigits rounded;
   round_significant(std::fabs(value), single ? 8 : 16, rounded);
-  std::string text = value < 0 ? "-" : "";
+  std::string text;
+  if (value < 0) text.push_back('-');
   text.push_back(rounded.digits[0]);
   text.push_back('.');
   text.append(rounded.digits, 1);
@@ -157,7 +158,8 @@ struct Writer {
       }
     }
     const char letter = exponent_letter(precpr);
-    word = pos == 0 ? "-" : "";
+    word.clear();
+    if (pos == 0) word.push_back('-');
     if (layout == Layout::kLeadingZero) {
       word.push_back('.');
       word.append(rounded.digits);
@@ -174,7 +176,8 @@ struct Writer {
   std::string whole_number_candidate(int digits, char letter) {
     RoundedDigits rounded;
     round_significant(magnitude, digits, rounded);
-    std::string text = pos == 0 ? "-" : "";
+    std::string text;
+    if (pos == 0) text.push_back('-');
     text.append(rounded.digits);
     append_short_exponent(text, letter, magnitude == 0.0 ? 0 : rounded.exponent - digits);
     return text;
@@ -184,12 +187,12 @@ struct Writer {
   Next exponent_form_without_point() {
     const char letter = exponent_letter(precpr);
     const int l = iexp - w + 3;
-    int digits = l >= 100    ? w - 4
-                 : l >= 10   ? w - 3
-                 : l >= 0    ? w - 2
-                 : l > -10   ? w - 3
-                 : l > -100  ? w - 4
-                             : w - 5;
+    int digits = l >= 100   ? w - 4
+                 : l >= 10  ? w - 3
+                 : l >= 0   ? w - 2
+                 : l > -10  ? w - 3
+                 : l > -100 ? w - 4
+                            : w - 5;
     if (pos == 0) --digits;
     enum class Direction { kNone, kUp, kDown } direction = Direction::kNone;
     bool below_one = false;
@@ -263,11 +266,22 @@ void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, d
     ifail = 2;
     return;
   }
+  if (nw < 1) {
+    ifail = 3;  // no text fits in no columns
+    return;
+  }
   ifail = 0;
   const int pos = val >= 0 ? 1 : 0;
   const int np = nopoint == 1 ? 1 : 0;
-  Writer writer{val,    magnitude, pos,  iexp, std::min(nw, single ? kSingleWidth : kDoubleWidth),
-                precpr, static_cast<std::size_t>(std::max(word_length, 0)), word, ifail};
+  Writer writer{val,
+                magnitude,
+                pos,
+                iexp,
+                std::min(nw, single ? kSingleWidth : kDoubleWidth),
+                precpr,
+                static_cast<std::size_t>(std::max(word_length, 0)),
+                word,
+                ifail};
   const int w = writer.w;
 
   Next next = Next::kExponentForm;

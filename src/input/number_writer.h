@@ -11,6 +11,8 @@ namespace kalvorin {
 // 3 does not fit in NW; -1, -2, -3 unusable texts. WORD holds the text
 // (left-aligned, no padding); TVAL the read-back value. PRECPR 0, 1 or 2.
 // WORD_LENGTH is the length of the caller's text (23 or 25 in this system).
+// An infinite value gives IFAIL 1 or 2 (beyond either protocol), NaN -3, and
+// a width below 1 gives 3. WORD is empty whenever IFAIL is not 0.
 void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, double& tval,
                 int nopoint, int word_length = 25);
 

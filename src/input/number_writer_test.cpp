@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "driver/program_state.h"
@@ -27,6 +28,24 @@ struct WrtsigCase {
   int ifail;
   double tval;
 };
+
+void expect_results(std::span<const WrtsigCase> cases) {
+  for (const WrtsigCase& c : cases) {
+    int ifail = -99;
+    std::string word;
+    double tval = -7.0;
+    UTL_WRTSIG(ifail, c.value, word, c.nw, c.precpr, tval, c.nopoint);
+    SCOPED_TRACE(::testing::Message() << c.value << " in width " << c.nw << " PRECPR " << c.precpr
+                                      << " NOPOINT " << c.nopoint);
+    EXPECT_EQ(ifail, c.ifail);
+    if (c.ifail == 0) {
+      EXPECT_EQ(word, c.text);
+      EXPECT_DOUBLE_EQ(tval, c.tval);
+    } else {
+      EXPECT_EQ(tval, -7.0);  // left alone on failure
+    }
+  }
+}
 
 TEST(Wrtsig, DocumentedResults) {
   const WrtsigCase cases[] = {
@@ -67,21 +86,7 @@ TEST(Wrtsig, DocumentedResults) {
       {1.23456e10, 8, 0, 1, "123456E5", 0, 1.23456e10},
       {123.456, 12, 0, 1, "123456000E-6", 0, 123.456},
   };
-  for (const WrtsigCase& c : cases) {
-    int ifail = -99;
-    std::string word;
-    double tval = -7.0;
-    UTL_WRTSIG(ifail, c.value, word, c.nw, c.precpr, tval, c.nopoint);
-    SCOPED_TRACE(::testing::Message() << c.value << " in width " << c.nw << " PRECPR " << c.precpr
-                                    << " NOPOINT " << c.nopoint);
-    EXPECT_EQ(ifail, c.ifail);
-    if (c.ifail == 0) {
-      EXPECT_EQ(word, c.text);
-      EXPECT_DOUBLE_EQ(tval, c.tval);
-    } else {
-      EXPECT_EQ(tval, -7.0);  // left alone on failure
-    }
-  }
+  expect_results(cases);
 }
 
 // Worked by hand from the layouts of the exponent form: the point moves so
@@ -100,19 +105,10 @@ TEST(Wrtsig, ExponentLayoutsAndCarries) {
       {1.23456e-7, 7, 0, 1, "123E-9", 0, 1.23e-7},
       {12345.6, 2, 0, 1, "", 3, 0},
       {-5.0, 1, 0, 0, "", 3, 0},
+      {5.0, 0, 0, 1, "", 3, 0},
+      {5.0, -4, 1, 0, "", 3, 0},
   };
-  for (const WrtsigCase& c : cases) {
-    int ifail = -99;
-    std::string word;
-    double tval = -7.0;
-    UTL_WRTSIG(ifail, c.value, word, c.nw, c.precpr, tval, c.nopoint);
-    SCOPED_TRACE(::testing::Message() << c.value << " in width " << c.nw);
-    EXPECT_EQ(ifail, c.ifail);
-    if (c.ifail == 0) {
-      EXPECT_EQ(word, c.text);
-      EXPECT_DOUBLE_EQ(tval, c.tval);
-    }
-  }
+  expect_results(cases);
 }
 
 TEST(Wrtsig, ValuesWithoutADecimalExponent) {
@@ -164,10 +160,10 @@ double last_digit_unit(const std::string& text) {
 }
 
 TEST(Wrtsig, EveryTextFitsAndReadsBackRoundedAtItsLastDigit) {
-  const double values[] = {0.0,        1.0,        -1.0,     0.1,       -0.1,     3.14159265358979,
-                           -2.7182818, 123.456,    -123.456, 0.000987,  99999.7,  -99999.7,
-                           9.9999e9,   1.2345e-10, 6.02e23,  -1.6e-19,  9.99e37,  1.5e-38,
-                           7.7e99,     -1.2e-150,  4.4e274,  9.9999e-11, 12345678.9};
+  const double values[] = {
+      0.0,      1.0,      -1.0,    0.1,       -0.1,     3.14159265358979, -2.7182818, 123.456,
+      -123.456, 0.000987, 99999.7, -99999.7,  9.9999e9, 1.2345e-10,       6.02e23,    -1.6e-19,
+      9.99e37,  1.5e-38,  7.7e99,  -1.2e-150, 4.4e274,  9.9999e-11,       12345678.9};
   int written = 0;
   for (double value : values) {
     for (int precpr = 0; precpr <= 2; ++precpr) {
@@ -178,7 +174,7 @@ TEST(Wrtsig, EveryTextFitsAndReadsBackRoundedAtItsLastDigit) {
           double tval = 0.0;
           UTL_WRTSIG(ifail, value, word, nw, precpr, tval, nopoint);
           SCOPED_TRACE(::testing::Message() << value << " in width " << nw << " PRECPR " << precpr
-                                          << " NOPOINT " << nopoint << ": " << word);
+                                            << " NOPOINT " << nopoint << ": " << word);
           ASSERT_TRUE(ifail == 0 || ifail == 1 || ifail == 2 || ifail == 3) << ifail;
           if (ifail != 0) continue;
           ++written;

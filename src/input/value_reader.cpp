@@ -1,3 +1,5 @@
+// Line supply and messages shared by the value readers, and the choice of
+// reader for a format text.
 #include "input/value_reader.h"
 
 #include <limits>

@@ -1,0 +1,3 @@
+vtf #
+intercept = #intercept     #
+slope     = #slope         #
