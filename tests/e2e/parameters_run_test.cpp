@@ -12,18 +12,21 @@ const char* const kHeader =
 const char* const kUnderline =
     " ------------ ------------  -------------  -------------  -------------  ";
 
-// The model blocks that stand around the parameter blocks, and the template
-// that the input-file block names.
+// The model and observation blocks that stand around the parameter blocks,
+// and the template and instruction files that they name.
 const char* const kCommands =
     "BEGIN MODEL_COMMAND_LINES\n  COMMAND=true PURPOSE=forward COMMANDID=m\nEND "
     "MODEL_COMMAND_LINES\n";
 const char* const kModelFiles =
+    "BEGIN OBSERVATION_DATA\n  OBSNAME=obs1 OBSVALUE=1.5 STATISTIC=0.5 STATFLAG=SD\n"
+    "END OBSERVATION_DATA\n"
     "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\nEND MODEL_INPUT_FILES\n"
     "BEGIN MODEL_OUTPUT_FILES\n  MODOUTFILE=m.out INSTRUCTIONFILE=m.ins CATEGORY=obs\n"
     "END MODEL_OUTPUT_FILES\n";
 
 void write_inputs(const std::string& main_input, const std::string& parameter = "a") {
   write_file("m.tpl", "vtf @\nvalue @" + parameter + "          @\n");
+  write_file("m.ins", "vif @\nl1 !obs1!\n");
   write_file("main.in", main_input);
 }
 
