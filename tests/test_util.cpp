@@ -77,6 +77,10 @@ std::string mask_clock_lines(const std::string& text) {
         line.find("Elapsed run time:") != std::string::npos) {
       for (char& c : line)
         if (c >= '0' && c <= '9') c = '#';
+      // The hour has no leading zero: " #:" and "##:" mask alike.
+      std::size_t hour = line.find(" #:");
+      if (hour != std::string::npos && line.find("Run end date") != std::string::npos)
+        line[hour] = '#';
     }
     out += line + "\n";
   }

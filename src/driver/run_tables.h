@@ -18,6 +18,7 @@ struct DriverDependents {
   CDMATRIX weight_matrix;          // the variance-covariance matrix, then its inverse
   CDMATRIX sqrt_weight_matrix;
   double log_determinant = 0.0;
+  std::vector<CDMATRIX> covariance_matrices;  // as read from the matrix files
 };
 
 extern DriverDependents RUN_DEPENDENTS;

@@ -66,7 +66,9 @@ void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit, std::string_view errflag,
     allotment = kWidth - indent;
   }
   if (!ok) {
-    // The error text cannot be printed where asked; give it to the console.
+    // The error text cannot be printed where asked; give it to the console
+    // before the stop, which must not try the same unit again.
+    if (target > 0) UTL_PRINT_ERROR_TEXT(0, errflag, blankbefore, blankafter);
     ERROR_TEXT.clear();
     throw StopRequest{};
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -60,6 +61,40 @@ TEST_F(StopTest, BlankErrorTextPrintsNothing) {
   set_error_text("   ");
   UTL_PRINT_ERROR_TEXT(10, "YES", "YES", "YES");
   EXPECT_EQ(out.text(), "");
+}
+
+TEST_F(StopTest, ProgrammerErrorGoesToTheConsoleBeforeThePendingText) {
+  set_error_text("pending");
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(UTL_PROGRAMMER_ERROR("UTL_CASETRANS"), StopRequest);
+  console_flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "\n *** PROGRAMMING ERROR CALLING SUBROUTINE UTL_CASETRANS ***\n pending\n");
+}
+
+TEST_F(StopTest, StopWithoutUnitWritesToTheConsole) {
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(UTL_STOP(" No input file entered"), StopRequest);
+  console_flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n No input file entered\n");
+}
+
+TEST_F(StopTest, ContinuationIndentFollowsTheFirstWordAndBreaksAtBlanks) {
+  // With the error flag the first word begins in column 2, so continuation
+  // lines have 3 blanks and 75 characters.
+  const std::string word(70, 'w');
+  CapturedOutput out;
+  set_error_text("a " + word + " " + word);
+  UTL_PRINT_ERROR_TEXT(10, "YES");
+  EXPECT_EQ(out.text(), " Error:  a\n   " + word + "\n   " + word + "\n");
+}
+
+TEST_F(StopTest, ErrorTextThatCannotBeWrittenGoesToTheConsoleAndStops) {
+  set_error_text("Model output file can't be read");
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(UTL_PRINT_ERROR_TEXT(55), StopRequest);  // no file is open on unit 55
+  console_flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), " Model output file can't be read\n");
 }
 
 }  // namespace

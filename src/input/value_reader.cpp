@@ -55,6 +55,8 @@ ReadOutcome ValueReader::read_line() {
 
 ReadOutcome ValueReader::fail(ReadOutcome outcome, const std::string& what) {
   message_ = what;
+  const std::string at = place();
+  problem_ = what.ends_with(at) ? what.substr(0, what.size() - at.size()) : what;
   return outcome;
 }
 

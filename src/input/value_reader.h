@@ -39,6 +39,9 @@ class ValueReader {
 
   // Why the last value did not read: names the file (or text) and line.
   const std::string& message() const { return message_; }
+  // The same without the closing " on line n of file ..." (where the
+  // message has one), for callers that name the place in their own words.
+  const std::string& problem() const { return problem_; }
 
   // Number of the line the last value came from (0 before any).
   long line_number() const { return line_number_; }
@@ -68,6 +71,7 @@ class ValueReader {
   std::string line_;
   long line_number_ = 0;
   std::string message_;
+  std::string problem_;
 };
 
 // Format text that selects free-form reading (compared without case and

@@ -79,6 +79,9 @@ TEST(ValueReader, ValuesThatDoNotReadAreErrors) {
     }
     EXPECT_EQ(outcome, ReadOutcome::kError);
     EXPECT_EQ(reader->message(), c.message);
+    // The problem is the message without the place that closes it.
+    const std::string message = c.message;
+    EXPECT_EQ(reader->problem(), message.substr(0, message.rfind(" on line ")));
   }
 }
 
@@ -104,6 +107,7 @@ TEST_F(ValueReaderOnUnit, ReadsFromTheUnitsNextLineAndNamesTheFile) {
   EXPECT_EQ(read_reals(*reader, values, count), ReadOutcome::kError);
   EXPECT_EQ(reader->message(),
             "Cannot read \"  x.0\" as a number in columns 6-10 on line 3 of file \"values.dat\"");
+  EXPECT_EQ(reader->problem(), "Cannot read \"  x.0\" as a number in columns 6-10");
   unit_close(20);
   EXPECT_FALSE(make_value_reader(20, "(F5)", error));
   // "(FREE)" in any case selects free-form reading.
@@ -134,6 +138,7 @@ TEST_F(ValueReaderOnUnit, EndOfFileNamesTheFileAndLastLine) {
   EXPECT_EQ(row[5000], 7.0);
   EXPECT_EQ(read_reals(reader, pair, count), ReadOutcome::kEnd);
   EXPECT_EQ(reader.message(), "End of file \"d.dat\" reached after line 3");
+  EXPECT_EQ(reader.problem(), reader.message());  // it names its place in its own way
   unit_close(21);
 }
 

@@ -164,8 +164,7 @@ void UTL_VEC2CDMATRIX_D(int ivec, std::span<const double> vec, CDMATRIX& a, int 
   }
 }
 
-void UTL_COMBINESQMATRIX(const CDMATRIX& a, const CDMATRIX& b, CDMATRIX& c,
-                         std::string_view name) {
+void UTL_COMBINESQMATRIX(const CDMATRIX& a, const CDMATRIX& b, CDMATRIX& c, std::string_view name) {
   if (a.NR != a.NC || b.NR != b.NC) {
     stop_with_console_message(
         "Programmer error: Matrix(ces) input to UTL_COMBINESQMATRIX is(are) not square");

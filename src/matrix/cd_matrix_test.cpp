@@ -53,48 +53,127 @@ CDMATRIX lower_2x2() {
 TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
   static const double nan = std::numeric_limits<double>::quiet_NaN();
   const BuildCase cases[] = {
-      {"all-zero 3x2 array", [](CDMATRIX& a) {
+      {"all-zero 3x2 array",
+       [](CDMATRIX& a) {
          const double zeros[6] = {};
          UTL_ARR2CDMATRIX_D(3, 2, zeros, a);
-       }, 3, 2, 0, 1, {1}, {0.0}, {0, 0}},
-      {"2x2 diagonal array", [](CDMATRIX& a) {
+       },
+       3,
+       2,
+       0,
+       1,
+       {1},
+       {0.0},
+       {0, 0}},
+      {"2x2 diagonal array",
+       [](CDMATRIX& a) {
          const double v[] = {5.0, 0.0, 0.0, 7.0};
          UTL_ARR2CDMATRIX_D(2, 2, v, a);
-       }, 2, 2, 2, 2, {1, 4}, {5.0, 7.0}, {1, 2}},
-      {"2x2 diagonal array, capacity 10", [](CDMATRIX& a) {
+       },
+       2,
+       2,
+       2,
+       2,
+       {1, 4},
+       {5.0, 7.0},
+       {1, 2}},
+      {"2x2 diagonal array, capacity 10",
+       [](CDMATRIX& a) {
          const double v[] = {5.0, 0.0, 0.0, 7.0};
          UTL_ARR2CDMATRIX_D(2, 2, v, a, 10);
-       }, 2, 2, 2, 10, {1, 4}, {5.0, 7.0}, {1, 2}},
-      {"negative zero is not stored, NaN is", [](CDMATRIX& a) {
+       },
+       2,
+       2,
+       2,
+       10,
+       {1, 4},
+       {5.0, 7.0},
+       {1, 2}},
+      {"negative zero is not stored, NaN is",
+       [](CDMATRIX& a) {
          const double v[] = {-0.0, nan, 0.0, 0.0, 0.0, 4.0};
          UTL_ARR2CDMATRIX_D(2, 3, v, a, 0, "a name longer than twelve");
-       }, 2, 3, 2, 2, {2, 6}, {nan, 4.0}, {1, 0, 2}},
-      {"vector (2, 0, 3)", [](CDMATRIX& a) {
+       },
+       2,
+       3,
+       2,
+       2,
+       {2, 6},
+       {nan, 4.0},
+       {1, 0, 2}},
+      {"vector (2, 0, 3)",
+       [](CDMATRIX& a) {
          const double v[] = {2.0, 0.0, 3.0};
          UTL_VEC2CDMATRIX_D(3, v, a);
-       }, 3, 3, 2, 2, {1, 9}, {2.0, 3.0}, {1, 0, 2}},
-      {"zero vector, capacity 4", [](CDMATRIX& a) {
+       },
+       3,
+       3,
+       2,
+       2,
+       {1, 9},
+       {2.0, 3.0},
+       {1, 0, 2}},
+      {"zero vector, capacity 4",
+       [](CDMATRIX& a) {
          const double v[] = {0.0, 0.0};
          UTL_VEC2CDMATRIX_D(2, v, a, 4);
-       }, 2, 2, 0, 4, {1}, {0.0}, {0, 0}},
-      {"2x2 lower with 1x1", [](CDMATRIX& c) {
+       },
+       2,
+       2,
+       0,
+       4,
+       {1},
+       {0.0},
+       {0, 0}},
+      {"2x2 lower with 1x1",
+       [](CDMATRIX& c) {
          CDMATRIX b;
          const double v[] = {9.0};
          UTL_VEC2CDMATRIX_D(1, v, b);
          UTL_COMBINESQMATRIX(lower_2x2(), b, c);
-       }, 3, 3, 4, 4, {1, 2, 5, 9}, {1.0, 2.0, 3.0, 9.0}, {1, 3, 4}},
-      {"2x2 lower with an empty column of B", [](CDMATRIX& c) {
+       },
+       3,
+       3,
+       4,
+       4,
+       {1, 2, 5, 9},
+       {1.0, 2.0, 3.0, 9.0},
+       {1, 3, 4}},
+      {"2x2 lower with an empty column of B",
+       [](CDMATRIX& c) {
          CDMATRIX b;
          const double v[] = {0.0, 6.0};
          UTL_VEC2CDMATRIX_D(2, v, b);
          UTL_COMBINESQMATRIX(lower_2x2(), b, c, "joined");
-       }, 4, 4, 4, 4, {1, 2, 6, 16}, {1.0, 2.0, 3.0, 6.0}, {1, 3, 0, 4}},
-      {"combined into one of its inputs", [](CDMATRIX& c) {
+       },
+       4,
+       4,
+       4,
+       4,
+       {1, 2, 6, 16},
+       {1.0, 2.0, 3.0, 6.0},
+       {1, 3, 0, 4}},
+      {"combined into one of its inputs",
+       [](CDMATRIX& c) {
          c = lower_2x2();
          UTL_COMBINESQMATRIX(c, c, c);
-       }, 4, 4, 6, 6, {1, 2, 6, 11, 12, 16}, {1.0, 2.0, 3.0, 1.0, 2.0, 3.0}, {1, 3, 4, 6}},
-      {"constructed empty", [](CDMATRIX& a) { UTL_CONSTRUCTCDMATRIX(3, 2, 4, a, "E"); },
-       2, 4, 0, 3, {0, 0, 0}, {0.0, 0.0, 0.0}, {0, 0, 0, 0}},
+       },
+       4,
+       4,
+       6,
+       6,
+       {1, 2, 6, 11, 12, 16},
+       {1.0, 2.0, 3.0, 1.0, 2.0, 3.0},
+       {1, 3, 4, 6}},
+      {"constructed empty",
+       [](CDMATRIX& a) { UTL_CONSTRUCTCDMATRIX(3, 2, 4, a, "E"); },
+       2,
+       4,
+       0,
+       3,
+       {0, 0, 0},
+       {0.0, 0.0, 0.0},
+       {0, 0, 0, 0}},
   };
   for (const BuildCase& c : cases) {
     SCOPED_TRACE(c.label);

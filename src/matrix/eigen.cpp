@@ -70,7 +70,8 @@ void UTL_SSVD2(int n, std::span<double> d, std::span<double> e, CDMATRIX& e_matr
   const std::vector<DiagonalBlock> blocks = diagonal_blocks(e_matrix, "UTL_SSVD2");
   std::vector<int> block_of(static_cast<std::size_t>(std::max(n, 0)));
   for (std::size_t b = 0; b < blocks.size(); ++b) {
-    for (int c = 0; c < blocks[b].size; ++c) block_of[blocks[b].first - 1 + c] = static_cast<int>(b);
+    for (int c = 0; c < blocks[b].size; ++c)
+      block_of[blocks[b].first - 1 + c] = static_cast<int>(b);
   }
   double* values = e_matrix.DVAL.data();
   // The iterations run over the whole tridiagonal matrix; a rotation of two
@@ -91,8 +92,7 @@ void UTL_SSVD2(int n, std::span<double> d, std::span<double> e, CDMATRIX& e_matr
   });
 }
 
-void UTL_EIGENPRODUCT_CDM(int n, const CDMATRIX& e_matrix, std::span<const double> s,
-                          CDMATRIX& t) {
+void UTL_EIGENPRODUCT_CDM(int n, const CDMATRIX& e_matrix, std::span<const double> s, CDMATRIX& t) {
   require_order(n, e_matrix, s.size(), "UTL_EIGENPRODUCT_CDM");
   const std::vector<DiagonalBlock> blocks = diagonal_blocks(e_matrix, "UTL_EIGENPRODUCT_CDM");
   if (t.NR != e_matrix.NR || t.NNZ != e_matrix.NNZ || t.ICOL != e_matrix.ICOL ||

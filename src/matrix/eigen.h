@@ -13,9 +13,9 @@ namespace kalvorin {
 
 // One diagonal block of a matrix with the block structure.
 struct DiagonalBlock {
-  int first = 1;            // first row and column (1-based)
-  int size = 0;             // rows and columns
-  std::size_t offset = 0;   // index in DVAL of its first entry (0-based)
+  int first = 1;           // first row and column (1-based)
+  int size = 0;            // rows and columns
+  std::size_t offset = 0;  // index in DVAL of its first entry (0-based)
 };
 
 // The diagonal blocks of A, which must store every position of each block
@@ -33,8 +33,7 @@ void UTL_TRIDIAG_CDM(CDMATRIX& e_matrix, int n, std::span<double> d, std::span<d
 void UTL_SSVD2(int n, std::span<double> d, std::span<double> e, CDMATRIX& e_matrix);
 
 // T := E diag(1/s) E^T on the positions of T, which has E's structure.
-void UTL_EIGENPRODUCT_CDM(int n, const CDMATRIX& e_matrix, std::span<const double> s,
-                          CDMATRIX& t);
+void UTL_EIGENPRODUCT_CDM(int n, const CDMATRIX& e_matrix, std::span<const double> s, CDMATRIX& t);
 
 }  // namespace kalvorin
 

@@ -165,7 +165,8 @@ Full test_matrix(int& n) {
 CDMATRIX compressed(const Full& a, int n) {
   std::vector<double> column_major(static_cast<std::size_t>(n) * n);
   for (int i = 1; i <= n; ++i) {
-    for (int j = 1; j <= n; ++j) column_major[(i - 1) + static_cast<std::size_t>(j - 1) * n] = a[i][j];
+    for (int j = 1; j <= n; ++j)
+      column_major[(i - 1) + static_cast<std::size_t>(j - 1) * n] = a[i][j];
   }
   CDMATRIX c;
   UTL_ARR2CDMATRIX_D(n, n, column_major, c);

@@ -54,7 +54,8 @@ void expect_near(const Dense& actual, const Dense& expected, double tolerance) {
   ASSERT_EQ(actual.size(), expected.size());
   for (std::size_t i = 0; i < actual.size(); ++i) {
     for (std::size_t j = 0; j < actual.size(); ++j) {
-      EXPECT_NEAR(actual[i][j], expected[i][j], tolerance) << "at (" << i + 1 << "," << j + 1 << ")";
+      EXPECT_NEAR(actual[i][j], expected[i][j], tolerance)
+          << "at (" << i + 1 << "," << j + 1 << ")";
     }
   }
 }
@@ -242,12 +243,18 @@ TEST_F(InverseTest, PrepInverseFindsTheBlocks) {
     int nnz;
   } cases[] = {
       {"2x2 block then two variances",
-       block_diagonal({{{1.0, 0.5}, {0.5, 1.0}}, {{2.0}}, {{3.0}}}), {1, 3, 5, 6}, 6},
+       block_diagonal({{{1.0, 0.5}, {0.5, 1.0}}, {{2.0}}, {{3.0}}}),
+       {1, 3, 5, 6},
+       6},
       {"two variances then a 3x3 block",
-       block_diagonal({{{2.0}}, {{3.0}}, ar1(3, 0.5)}), {1, 2, 3, 6, 9}, 11},
+       block_diagonal({{{2.0}}, {{3.0}}, ar1(3, 0.5)}),
+       {1, 2, 3, 6, 9},
+       11},
       // Row 3 of column 1 reaches over column 2, which reaches nothing.
       {"a block reached through its first column only",
-       {{1.0, 0.0, 0.2}, {0.0, 1.0, 0.0}, {0.2, 0.0, 1.0}}, {1, 4, 7}, 9},
+       {{1.0, 0.0, 0.2}, {0.0, 1.0, 0.0}, {0.2, 0.0, 1.0}},
+       {1, 4, 7},
+       9},
       // Only the upper triangle stored: every column is a block of one.
       {"upper triangle only", {{1.0, 0.5}, {0.0, 1.0}}, {1, 2}, 2},
   };
@@ -276,8 +283,8 @@ TEST_F(InverseTest, PrepInverseFindsTheBlocks) {
 TEST_F(InverseTest, BlockDiagonalInverseAgainstKnownAnswers) {
   const double rho = 0.6;
   const Dense a = block_diagonal({ar1(2, 0.5), {{4.0}}, {{9.0}}, ar1(5, rho), {{2.0}}});
-  const Dense expected = block_diagonal(
-      {ar1_inverse(2, 0.5), {{0.25}}, {{1.0 / 9}}, ar1_inverse(5, rho), {{0.5}}});
+  const Dense expected =
+      block_diagonal({ar1_inverse(2, 0.5), {{0.25}}, {{1.0 / 9}}, ar1_inverse(5, rho), {{0.5}}});
   CDMATRIX inverse = from_dense(a, "obs");
   CDMATRIX b;
   int ifail = -1;
@@ -289,8 +296,7 @@ TEST_F(InverseTest, BlockDiagonalInverseAgainstKnownAnswers) {
   EXPECT_EQ(inverse.NNZ, 4 + 1 + 1 + 25 + 1);
   EXPECT_EQ(b.ICOL, inverse.ICOL);
   EXPECT_EQ(b.IPOS, inverse.IPOS);
-  EXPECT_NEAR(logdet,
-              std::log(0.75) + std::log(36.0) + 4 * std::log(1 - rho * rho) + std::log(2.0),
+  EXPECT_NEAR(logdet, std::log(0.75) + std::log(36.0) + 4 * std::log(1 - rho * rho) + std::log(2.0),
               1e-13);
   expect_near(to_dense(inverse), expected, 1e-13);
   expect_near(multiply(a, to_dense(inverse)), identity(a.size()), 1e-13);

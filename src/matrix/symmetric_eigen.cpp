@@ -153,8 +153,7 @@ void stop_too_many_ql_iterations() {
       " ERROR: Too many iterations in UTL_SSVD2 when calculating eigenvalues.  Check");
   console_write_line(
       " for parameter values outside of their physical limits.  Adjust program control");
-  console_write_line(
-      " parameters to avoid this condition.  For example, log transform parameters");
+  console_write_line(" parameters to avoid this condition.  For example, log transform parameters");
   console_write_line(" that cannot be negative.");
   UTL_STOP(" Error in UTL_SSVD2");
 }

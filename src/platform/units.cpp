@@ -116,6 +116,11 @@ const std::string& unit_file_name(int unit) {
   return file ? file->name : kNoName;
 }
 
+bool unit_is_readable(int unit) {
+  const OpenFile* file = find(unit);
+  return file != nullptr && file->action == FileAction::kRead;
+}
+
 long unit_line_number(int unit) {
   OpenFile* file = find(unit);
   return file ? file->line_number : 0;

@@ -34,6 +34,9 @@ void unit_close_all();
 
 bool unit_is_open(int unit);
 
+// True when `unit` is open for reading.
+bool unit_is_readable(int unit);
+
 // Name the file was opened under; empty when the unit is not open.
 const std::string& unit_file_name(int unit);
 

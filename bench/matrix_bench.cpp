@@ -1,0 +1,111 @@
+// Inverting variance-covariance matrices: one correlated block of growing
+// size, and many small blocks, against the reference symmetric eigensolver
+// of LAPACK on the same matrices.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "matrix/cd_matrix.h"
+#include "matrix/inverse.h"
+
+#ifdef KALVORIN_HAVE_LAPACK
+extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
+                       double* w, double* work, const int* lwork, int* info);
+#endif
+
+namespace {
+
+using kalvorin::CDMATRIX;
+
+// Correlation of observations with distance |i - j| decaying as 0.9^|i - j|,
+// plus a little on the diagonal: a typical dense, well-conditioned block.
+std::vector<double> correlated_block(int n) {
+  std::vector<double> a(static_cast<std::size_t>(n) * n);
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      a[i + static_cast<std::size_t>(j) * n] =
+          std::pow(0.9, std::abs(i - j)) + (i == j ? 0.1 : 0.0);
+    }
+  }
+  return a;
+}
+
+// `blocks` copies of the n x n block on the diagonal of one matrix.
+CDMATRIX block_diagonal(int blocks, int n) {
+  CDMATRIX block;
+  kalvorin::UTL_ARR2CDMATRIX_D(n, n, correlated_block(n), block, 0, "cov");
+  CDMATRIX a = block;
+  for (int b = 1; b < blocks; ++b) {
+    CDMATRIX scratch;
+    kalvorin::UTL_COPYCDMATRIX(scratch, a);
+    kalvorin::UTL_COMBINESQMATRIX(scratch, block, a, "cov");
+  }
+  return a;
+}
+
+void run_svd(benchmark::State& state, int blocks, int n) {
+  const CDMATRIX original = block_diagonal(blocks, n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    CDMATRIX a = original;
+    CDMATRIX b;
+    state.ResumeTiming();
+    int ifail = 0;
+    double logdet = 0.0;
+    kalvorin::UTL_SVD(ifail, a, b, logdet);
+    if (ifail != 0) state.SkipWithError("not positive definite");
+    benchmark::DoNotOptimize(logdet);
+  }
+}
+
+// The block sizes both decompositions are timed on.
+void block_sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {50, 250, 500, 1000, 2000}) b->Arg(n);
+  b->Unit(benchmark::kMillisecond);
+}
+
+void BM_SvdOneBlock(benchmark::State& state) {
+  run_svd(state, 1, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_SvdOneBlock)->Apply(block_sizes);
+
+void BM_SvdHundredBlocksOf50(benchmark::State& state) { run_svd(state, 100, 50); }
+BENCHMARK(BM_SvdHundredBlocksOf50)->Unit(benchmark::kMillisecond);
+
+#ifdef KALVORIN_HAVE_LAPACK
+// Eigenvalues and eigenvectors of each block; LAPACK knows no block structure,
+// so the block-diagonal case calls it once per block, its best case.
+void run_dsyev(benchmark::State& state, int blocks, int n) {
+  const std::vector<double> block = correlated_block(n);
+  std::vector<double> a(block.size());
+  std::vector<double> w(static_cast<std::size_t>(n));
+  int lwork = -1;
+  int info = 0;
+  double query = 0.0;
+  dsyev_("V", "L", &n, a.data(), &n, w.data(), &query, &lwork, &info);
+  lwork = static_cast<int>(query);
+  std::vector<double> work(static_cast<std::size_t>(lwork));
+  for (auto _ : state) {
+    for (int b = 0; b < blocks; ++b) {
+      state.PauseTiming();
+      a = block;
+      state.ResumeTiming();
+      dsyev_("V", "L", &n, a.data(), &n, w.data(), work.data(), &lwork, &info);
+      benchmark::DoNotOptimize(w.data());
+    }
+  }
+}
+
+void BM_DsyevOneBlock(benchmark::State& state) {
+  run_dsyev(state, 1, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_DsyevOneBlock)->Apply(block_sizes);
+
+void BM_DsyevHundredBlocksOf50(benchmark::State& state) { run_dsyev(state, 100, 50); }
+BENCHMARK(BM_DsyevHundredBlocksOf50)->Unit(benchmark::kMillisecond);
+#endif
+
+}  // namespace
+
+BENCHMARK_MAIN();

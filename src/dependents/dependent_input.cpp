@@ -1,0 +1,226 @@
+// Reading the observation blocks and counting the observations.
+#include "dependents/dependent_input.h"
+
+#include <vector>
+
+#include "dependents/dependent_tables.h"
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/block_reader.h"
+#include "input/filters.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "platform/output.h"
+
+namespace kalvorin {
+
+namespace {
+
+const std::vector<std::string> kObservationColumns = {"OBSNAME",  "OBSVALUE",  "STATISTIC",
+                                                      "STATFLAG", "GROUPNAME", "EQUATION"};
+
+void echo_list(int iout, const char* title, const KeyItemListPtr& head) {
+  write_line(iout, "");
+  write_line(iout, std::string(" ") + title);
+  UTL_WRITELIST(head, iout);
+}
+
+// Copies the group entries' values into the group table.
+void fill_group_table(int iout, const KeyItemListPtr& grouphead, int nentries,
+                      std::vector<DependentGroup>& groups) {
+  const int ngroup = nentries > 0 ? nentries : 1;
+  groups.assign(ngroup, DependentGroup{});
+  if (nentries > 0) {
+    std::vector<std::string> names(ngroup, kDefaultObservationGroup);
+    std::vector<bool> useflags(ngroup, true);
+    std::vector<int> plotsymbols(ngroup, 1);
+    std::vector<double> multipliers(ngroup, 1.0);
+    std::vector<std::string> covmatrices(ngroup);
+    int nerr = 0;
+    int noverflow = 0;
+    UTL_FILTERLIST_C(grouphead, iout, "GROUPNAME", ngroup, nerr, names, noverflow, 1, 1,
+                     kGroupNameLength);
+    UTL_FILTERLIST_L(grouphead, iout, "USEFLAG", ngroup, nerr, useflags, noverflow);
+    UTL_FILTERLIST_I(grouphead, iout, "PLOTSYMBOL", ngroup, nerr, plotsymbols, noverflow);
+    UTL_FILTERLIST_D(grouphead, iout, "WTMULTIPLIER", ngroup, nerr, multipliers, noverflow);
+    UTL_FILTERLIST_C(grouphead, iout, "COVMATRIX", ngroup, nerr, covmatrices, noverflow, 1, 1,
+                     kGroupNameLength);
+    // The filters have named every value that does not convert.
+    if (nerr > 0) UTL_STOP();
+    for (int g = 0; g < ngroup; ++g) {
+      groups[g].GROUPNAME = to_upper(trim_right(names[g]));
+      groups[g].USEFLAG = useflags[g];
+      groups[g].PLOTSYMBOL = plotsymbols[g];
+      groups[g].WTMULTIPLIER = multipliers[g];
+      groups[g].COVMATRIX = trim_right(covmatrices[g]);
+    }
+  }
+  for (DependentGroup& g : groups) g.type = g.USEFLAG ? 1 : 0;
+}
+
+const char* group_type_text(int type) {
+  switch (type) {
+    case 1:
+      return "OBS";
+    case 2:
+      return "PRED";
+    default:
+      return "UNUSED";
+  }
+}
+
+void write_count(int iout, const char* label, int count) {
+  write_line(iout, std::string("  ") + label + edit_I(count, 6));
+}
+
+}  // namespace
+
+bool first_value(const KeyItemList& entry, std::string_view keyitem, std::string& value) {
+  for (const KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get()) {
+    if (node->KEYWORD == keyitem) {
+      value = node->STRING;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool entry_is_derived(const KeyItemList& entry) {
+  // The last EQUATION pair decides, as it does for every filtered value.
+  bool derived = false;
+  for (const KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get()) {
+    if (node->KEYWORD == "EQUATION") derived = trim(node->STRING) != "_";
+  }
+  return derived;
+}
+
+void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& ndep, int& nderived,
+                  int& ndirect, int& nread, bool keep_copy) {
+  if (idtype != 1) UTL_PROGRAMMER_ERROR("DEP_INI_READ");
+  DependentState& state = dependent_state();
+  state = DependentState{};
+
+  KeyItemListPtr grouphead;
+  KeyItemList* grouptail = nullptr;
+  int ngroupentries = 0;
+  UTL_READBLOCK(0, "OBSERVATION_GROUPS", {}, inunit, iout, "GROUPNAME", false, grouphead, grouptail,
+                ngroupentries);
+  if (VERBOSE == 5) echo_list(iout, "Echo OBSERVATION_GROUPS input:", grouphead);
+
+  fill_group_table(iout, grouphead, ngroupentries, state.groups);
+  if (VERBOSE == 5) {
+    write_line(iout, "");
+    write_line(iout, " OBSERVATION-GROUP INFORMATION (before inserting group information):");
+    write_group_table(iout);
+  }
+
+  KeyItemList* tail = nullptr;
+  nread = 0;
+  UTL_READBLOCK(6, "OBSERVATION_DATA", kObservationColumns, inunit, iout, "OBSNAME", true,
+                state.entries, tail, nread);
+  if (VERBOSE == 5) echo_list(iout, "Echo observation input:", state.entries);
+  UTL_READBLOCK(6, "DERIVED_OBSERVATIONS", kObservationColumns, inunit, iout, "OBSNAME", false,
+                state.entries, tail, nread);
+  if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
+  if (VERBOSE == 5) echo_list(iout, "Echo observation input:", state.entries);
+
+  UTL_GROUPLIST(kDefaultObservationGroup, grouphead, iout, state.entries, ngroupentries, nread);
+  UTL_RELEASELIST(grouphead);
+  if (VERBOSE == 5) {
+    echo_list(iout, "Observations after inserting group information:", state.entries);
+  }
+
+  ncovmatgroups = 0;
+  for (const DependentGroup& g : state.groups) {
+    if (!is_blank(g.COVMATRIX)) ++ncovmatgroups;
+  }
+  state.nread = nread;
+  DEP_INI_COUNT(iout);
+  ndep = state.ndep;
+  nderived = state.nderived;
+  ndirect = state.ndirect;
+  if (VERBOSE == 5) {
+    write_line(iout, "");
+    write_line(iout, " DEPENDENT-GROUP INFORMATION:");
+    write_group_table(iout);
+  }
+}
+
+void DEP_INI_COUNT(int iout) {
+  DependentState& state = dependent_state();
+  state.entry_group.assign(state.nread, std::string());
+  state.entry_used.assign(state.nread, false);
+  state.entry_derived.assign(state.nread, false);
+  for (DependentGroup& g : state.groups) g.members = 0;
+  state.nderived = 0;
+  state.ndirect = 0;
+
+  const GroupFinder finder(state.groups);
+  int k = 0;
+  for (const KeyItemList* entry = state.entries.get(); entry && k < state.nread;
+       entry = entry->NEXTLIST.get(), ++k) {
+    std::string group;
+    if (first_value(*entry, "GROUPNAME", group)) {
+      group = to_upper(trim_right(group)).substr(0, kGroupNameLength);
+    } else {
+      group = kDefaultObservationGroup;
+    }
+    state.entry_group[k] = group;
+    const DependentGroup* found = finder.find(group);
+    if (found) {
+      DependentGroup& g = state.groups[found - state.groups.data()];
+      ++g.members;
+      state.entry_used[k] = g.USEFLAG;
+    } else if (VERBOSE >= 1) {
+      write_line(iout, " *** Warning: Group not found: \"" + group + "\"");
+    }
+    state.entry_derived[k] = entry_is_derived(*entry);
+    if (state.entry_derived[k]) {
+      ++state.nderived;
+    } else {
+      ++state.ndirect;
+    }
+  }
+
+  state.ndep = 0;
+  for (const DependentGroup& g : state.groups) {
+    if (g.USEFLAG) state.ndep += g.members;
+  }
+
+  write_line(iout, "");
+  write_line(iout, " OBSERVATIONS");
+  write_count(iout, "Total number of observations read---------", state.nread);
+  write_count(iout, "Number of directly extracted observations-", state.ndirect);
+  write_count(iout, "Number of observations to be derived------", state.nderived);
+  write_count(iout, "Number of observations to be used---------", state.ndep);
+  write_line(iout, "");
+}
+
+void DEP_INI_ALLOC() {
+  DependentState& state = dependent_state();
+  state.direct_names.assign(state.ndirect, std::string());
+  state.derived_names.assign(state.nderived, std::string());
+  state.derived_equations.assign(state.nderived, std::string());
+  state.allocated = true;
+}
+
+void write_group_table(int iout) {
+  write_line(iout, "");
+  write_line(iout, std::string(15, ' ') + "NUM. OF" + std::string(9, ' ') + "PLOT" +
+                       std::string(5, ' ') + "WEIGHT" + std::string(4, ' ') + "COV. MATRIX" +
+                       std::string(5, ' ') + "DEP.");
+  write_line(iout, " GROUP NAME    MEMBERS  USE?  SYMBOL  MULTIPLIER  IF CORRELATED   TYPE");
+  write_line(iout, " " + std::string(12, '-') + "  " + std::string(7, '-') + "  " +
+                       std::string(4, '-') + "  " + std::string(6, '-') + "  " +
+                       std::string(10, '-') + "  " + std::string(13, '-') + "  " +
+                       std::string(6, '-'));
+  for (const DependentGroup& g : dependent_state().groups) {
+    std::string line = " " + fit(g.GROUPNAME, 12) + "  " + edit_I(g.members, 7) + "   " +
+                       (g.USEFLAG ? "T" : "F") + "    " + edit_I(g.PLOTSYMBOL, 6) + "  " +
+                       edit_G(g.WTMULTIPLIER, 10, 3) + "  " + fit(g.COVMATRIX, 12) + "   " +
+                       fit(group_type_text(g.type), 6);
+    write_line(iout, line);
+  }
+}
+
+}  // namespace kalvorin

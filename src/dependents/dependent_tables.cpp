@@ -1,0 +1,57 @@
+// The dependents module's storage and the queries the reporting Parts use.
+#include "dependents/dependent_tables.h"
+
+#include "driver/stop.h"
+#include "input/text_util.h"
+
+namespace kalvorin {
+
+DependentState& dependent_state() {
+  static DependentState state;
+  return state;
+}
+
+const std::vector<DependentRow>& dependent_table() { return dependent_state().table; }
+
+GroupFinder::GroupFinder(const std::vector<DependentGroup>& groups) : groups_(groups) {
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    index_.emplace(to_upper(trim_right(groups[g].GROUPNAME)), g);
+  }
+}
+
+const DependentGroup* GroupFinder::find(std::string_view name) const {
+  auto it = index_.find(to_upper(trim_right(name)));
+  return it == index_.end() ? nullptr : &groups_[it->second];
+}
+
+int DEP_GET_PLOTSYMBOL(std::string_view group, int default_symbol) {
+  // Names compare as blank-padded texts: trailing blanks do not count.
+  std::string_view wanted = trim_right_view(group);
+  for (const DependentGroup& g : dependent_state().groups) {
+    if (trim_right_view(g.GROUPNAME) == wanted) return g.PLOTSYMBOL;
+  }
+  return default_symbol;
+}
+
+void DEP_GET_GROUP(int i, std::string& group, int& plotsymbol, std::string_view depset) {
+  group.clear();
+  plotsymbol = -1;
+  if (i < 1) return;
+  const DependentState& state = dependent_state();
+  const std::string set = to_upper(trim(depset));
+  if (set == "ALL") {
+    if (i <= static_cast<int>(state.entry_group.size())) group = state.entry_group[i - 1];
+  } else if (set == "USED") {
+    if (i <= static_cast<int>(state.table.size())) group = state.table[i - 1].group;
+  } else {
+    set_error_text(
+        "Programmer error in call to DEP_GET_GROUP: Argument DEPSET must be either ALL or "
+        "USED.");
+    UTL_STOP();
+  }
+  if (!group.empty()) plotsymbol = DEP_GET_PLOTSYMBOL(group, 1);
+}
+
+void DEP_CLN() { dependent_state() = DependentState{}; }
+
+}  // namespace kalvorin

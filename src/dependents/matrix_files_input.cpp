@@ -1,0 +1,82 @@
+// The MATRIX_FILES block and the variance-covariance matrices it names.
+#include "dependents/matrix_files_input.h"
+
+#include <string>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/block_reader.h"
+#include "input/filters.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "matrix/cd_matrix_writer.h"
+#include "matrix/matrix_files.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+
+namespace {
+
+[[noreturn]] void stop_with_error_text(int iout, const std::string &text) {
+  set_error_text(text);
+  UTL_PRINT_ERROR_TEXT(iout);
+  UTL_STOP();
+}
+
+}  // namespace
+
+void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX> &covmats) {
+  covmats.assign(ncovmat, CDMATRIX{});
+  write_line(iout, "");
+  write_line(iout, " MATRICES");
+
+  KeyItemListPtr head;
+  KeyItemList *tail = nullptr;
+  int nentries = 0;
+  UTL_READBLOCK(0, "MATRIX_FILES", {}, inunit, iout, "MATRIXFILE", true, head, tail, nentries);
+  if (nentries == 0) {
+    stop_with_error_text(iout, "No matrix files found in MATRIX_FILES input block");
+  }
+
+  int nread = 0;
+  for (int k = 1; k <= nentries && nread < ncovmat; ++k) {
+    std::string file;
+    int nmatrices = 1;
+    int ierr = 0;
+    UTL_FILTER_C(ierr, head, iout, "MATRIXFILE", file, k, kValueLength);
+    UTL_FILTER_I(ierr, head, iout, "NMATRICES", nmatrices, k);
+    file = trim_right(file);
+    const int unit = UTL_NEXTUNIT();
+    if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+      stop_with_error_text(iout, "Error opening file: \"" + file + "\"");
+    }
+    for (int m = 0; m < nmatrices && nread < ncovmat; ++m) {
+      CDMATRIX &matrix = covmats[nread++];
+      UTL_READMATRIX_CDM(unit, iout, matrix);
+      if (VERBOSE >= 4) {
+        UTL_WRITECDMATRIX(matrix, 1, iout);
+      } else if (is_blank(matrix.ARRAYNAME)) {
+        write_line(iout, "");
+        write_line(iout,
+                   " WARNING: The following variance-covariance matrix "
+                   "read from unit " +
+                       edit_I(unit, 5) + " is unnamed");
+        UTL_WRITECDMATRIX(matrix, 1, iout);
+      }
+    }
+    unit_close(unit);
+  }
+  UTL_RELEASELIST(head);
+
+  if (nread < ncovmat) {
+    std::string text =
+        "Error: Expected to read " + edit_I(ncovmat, 4) + " variance-covariance matrices but only ";
+    text += nread == 1 ? "1 matrix is" : edit_I(nread, 4) + " matrices are";
+    text += " specified in the MATRIX_FILES input block";
+    stop_with_error_text(iout, text);
+  }
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,144 @@
+// Tests of the MATRIX_FILES block and the reading of the matrices it names.
+#include "dependents/matrix_files_input.h"
+
+#include <cmath>
+
+#include "dependents/dependent_store.h"
+#include "dependents/test_fixture.h"
+#include "driver/stop.h"
+
+namespace kalvorin {
+namespace {
+
+using MatrixFilesInputTest = DependentsTest;
+
+TEST_F(MatrixFilesInputTest, MatrixFilesAreReadUpToTheNumberNeeded) {
+  testing::write_file("first.mat",
+                      "# group C\n"
+                      "COMPLETEMATRIX covC\n"
+                      "2 2\n"
+                      "2.0 1.0\n"
+                      "1.0 2.0\n");
+  testing::write_file("second.mat",
+                      "COMPLETEMATRIX\n"
+                      "1 1\n"
+                      "3.0\n"
+                      "COMPLETEMATRIX notread\n"
+                      "1 1\n"
+                      "7.0\n");
+  open_input(
+      "BEGIN MATRIX_FILES\n"
+      "  MATRIXFILE=first.mat\n"
+      "  MATRIXFILE=second.mat NMATRICES=2\n"
+      "END MATRIX_FILES\n");
+  std::vector<CDMATRIX> covmats;
+  BAS_INI_MATRIXFILES(IN, IOUT, 2, covmats);
+  ASSERT_EQ(covmats.size(), 2u);
+  EXPECT_EQ(trim_right(covmats[0].ARRAYNAME), "covC");
+  EXPECT_EQ(UTL_GETVAL_CDM(covmats[0], 2, 1), 1.0);
+  EXPECT_EQ(UTL_GETVAL_CDM(covmats[0], 2, 2), 2.0);
+  EXPECT_TRUE(is_blank(covmats[1].ARRAYNAME));
+  EXPECT_EQ(UTL_GETVAL_CDM(covmats[1], 1, 1), 3.0);
+  EXPECT_FALSE(unit_is_open(11));
+  const std::vector<std::string> lines = output_lines();
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "");
+  EXPECT_EQ(lines[1], " MATRICES");
+  EXPECT_EQ(lines[2], "");
+  EXPECT_EQ(lines[3],
+            " WARNING: The following variance-covariance matrix read "
+            "from unit    11 is unnamed");
+}
+
+TEST_F(MatrixFilesInputTest, MatrixFileProblemsStopWithTheirMessage) {
+  struct Case {
+    const char* block;
+    int ncovmat;
+    const char* error_text;
+  };
+  const Case cases[] = {
+      {"BEGIN MATRIX_FILES\nEND MATRIX_FILES\n", 1,
+       "No matrix files found in MATRIX_FILES input block"},
+      {"BEGIN MATRIX_FILES\n  MATRIXFILE=missing.mat\nEND MATRIX_FILES\n", 1,
+       "Error opening file: \"missing.mat\""},
+      {"BEGIN MATRIX_FILES\n  MATRIXFILE=one.mat\nEND MATRIX_FILES\n", 3,
+       "Error: Expected to read    3 variance-covariance matrices but only 1 "
+       "matrix is specified "
+       "in the MATRIX_FILES input block"},
+      {"BEGIN MATRIX_FILES\n  MATRIXFILE=one.mat\n  MATRIXFILE=one.mat\nEND "
+       "MATRIX_FILES\n",
+       3,
+       "Error: Expected to read    3 variance-covariance matrices but only    "
+       "2 matrices are "
+       "specified in the MATRIX_FILES input block"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.block);
+    TearDown();
+    SetUp();
+    testing::write_file("one.mat", "COMPLETEMATRIX covA\n1 1\n2.0\n");
+    open_input(c.block);
+    std::vector<CDMATRIX> covmats;
+    EXPECT_THROW(BAS_INI_MATRIXFILES(IN, IOUT, c.ncovmat, covmats), StopRequest);
+    EXPECT_EQ(ERROR_TEXT, c.error_text);
+  }
+}
+
+TEST_F(MatrixFilesInputTest, CorrelatedGroupsThroughTheMatrixFile) {
+  testing::write_file("cov.mat",
+                      "COMPLETEMATRIX covC\n2 2\n2.0 1.0\n1.0 2.0\n"
+                      "COMPLETEMATRIX covD\n1 1\n5.0\n");
+  struct Case {
+    const char* data;
+    bool stops;
+    const char* line;
+  };
+  const Case cases[] = {
+      // Two groups name covC: two matrices are read and covC serves both.
+      {"  OBSNAME=c1 OBSVALUE=1 GROUPNAME=c\n"
+       "  OBSNAME=c2 OBSVALUE=1 GROUPNAME=c\n"
+       "  OBSNAME=d1 OBSVALUE=1 GROUPNAME=d\n"
+       "  OBSNAME=d2 OBSVALUE=1 GROUPNAME=d\n",
+       false, " WARNING: Covariance matrix \"covC\" is being used more than once"},
+      // The members of c are not consecutive.
+      {"  OBSNAME=c1 OBSVALUE=1 GROUPNAME=c\n"
+       "  OBSNAME=d1 OBSVALUE=1 GROUPNAME=d\n"
+       "  OBSNAME=d2 OBSVALUE=1 GROUPNAME=d\n"
+       "  OBSNAME=c2 OBSVALUE=1 GROUPNAME=c\n",
+       true, " ERROR: Number of contiguous members listed for group \"C\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.data);
+    TearDown();
+    SetUp();
+    const int ndep = read_observations(std::string("BEGIN OBSERVATION_GROUPS\n"
+                                                   "  GROUPNAME=c COVMATRIX=covC\n"
+                                                   "  GROUPNAME=d COVMATRIX=covC\n"
+                                                   "END OBSERVATION_GROUPS\n"
+                                                   "BEGIN OBSERVATION_DATA\n") +
+                                       c.data +
+                                       "END OBSERVATION_DATA\n"
+                                       "BEGIN MATRIX_FILES\n"
+                                       "  MATRIXFILE=cov.mat NMATRICES=2\n"
+                                       "END MATRIX_FILES\n");
+    ASSERT_EQ(NCOVMAT, 2);
+    std::vector<CDMATRIX> covmats;
+    BAS_INI_MATRIXFILES(IN, IOUT, NCOVMAT, covmats);
+    std::vector<std::string> names;
+    double logdet = 0.0;
+    CDMATRIX vc, ws;
+    if (c.stops) {
+      EXPECT_THROW(DEP_INI_STORE(1, IOUT, NCOVMAT, ndep, covmats, 0, names, logdet, vc, ws),
+                   StopRequest);
+    } else {
+      DEP_INI_STORE(1, IOUT, NCOVMAT, ndep, covmats, 0, names, logdet, vc, ws);
+      // Two blocks of determinant 3.
+      EXPECT_NEAR(logdet, 2.0 * std::log(3.0), 1e-13);
+      EXPECT_NEAR(UTL_GETVAL_CDM(vc, 4, 3), -1.0 / 3.0, 1e-13);
+    }
+    EXPECT_TRUE(has_line(output_lines(), c.line));
+  }
+}
+
+}  // namespace
+}  // namespace kalvorin

@@ -1,0 +1,26 @@
+// Residuals and weighted residuals of a forward run, and their table.
+#ifndef KALVORIN_DEPENDENTS_RESIDUALS_H_
+#define KALVORIN_DEPENDENTS_RESIDUALS_H_
+
+#include <string>
+#include <vector>
+
+#include "matrix/cd_matrix.h"
+
+namespace kalvorin {
+
+// RESIDUALS = observed - SIMULATED for the NDEP used observations;
+// WEIGHTED = WS x RESIDUALS.
+void DEP_UEV_RESIDUALS(int ndep, const std::vector<double>& simulated, const CDMATRIX& ws,
+                       std::vector<double>& residuals, std::vector<double>& weighted);
+
+// Writes the table of observed and simulated values with residuals and
+// weighted residuals, and the sum of squared weighted residuals.
+void DEP_UEV_WRITERESIDUALS(int iout, int ndep, const std::vector<double>& simulated,
+                            const std::vector<std::string>& names,
+                            const std::vector<double>& residuals,
+                            const std::vector<double>& weighted);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_DEPENDENTS_RESIDUALS_H_

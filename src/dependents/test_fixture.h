@@ -1,0 +1,71 @@
+// Fixture of the dependents tests: a main input file on unit IN, the main
+// output file on unit IOUT, and the module's state reset around each test.
+#ifndef KALVORIN_DEPENDENTS_TEST_FIXTURE_H_
+#define KALVORIN_DEPENDENTS_TEST_FIXTURE_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dependents/dependent_input.h"
+#include "dependents/dependent_tables.h"
+#include "driver/program_state.h"
+#include "input/text_util.h"
+#include "platform/units.h"
+#include "test_util.h"
+
+namespace kalvorin {
+
+class DependentsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::reset_program_state();
+    DEP_CLN();
+    ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
+  }
+  void TearDown() override {
+    testing::reset_program_state();
+    DEP_CLN();
+  }
+
+  // Writes the main input file and opens it on unit IN.
+  void open_input(const std::string& text) {
+    testing::write_file("main.in", text);
+    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+  }
+
+  // Reads the observation blocks of TEXT and allocates the work storage.
+  int read_observations(const std::string& text) {
+    open_input(text);
+    int ncovmat = 0, ndep = 0, nderived = 0, ndirect = 0, nread = 0;
+    DEP_INI_READ(1, IN, IOUT, ncovmat, ndep, nderived, ndirect, nread, true);
+    DEP_INI_ALLOC();
+    NCOVMAT = ncovmat;
+    return ndep;
+  }
+
+  // Lines written to the main output file so far (the file is closed).
+  std::vector<std::string> output_lines() {
+    unit_close(IOUT);
+    return testing::read_lines("KALVORIN.out");
+  }
+  std::string output() {
+    unit_close(IOUT);
+    return testing::read_file("KALVORIN.out");
+  }
+
+  // True when OUTPUT holds LINE as one whole line.
+  static bool has_line(const std::vector<std::string>& output, const std::string& line) {
+    for (const std::string& l : output) {
+      if (l == line) return true;
+    }
+    return false;
+  }
+
+  testing::TempDir dir_;
+};
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_DEPENDENTS_TEST_FIXTURE_H_

@@ -1,0 +1,231 @@
+// Weights from statistics and the table of used observations.
+#include "dependents/weights.h"
+
+#include "dependents/dependent_input.h"
+#include "dependents/dependent_tables.h"
+#include "driver/stop.h"
+#include "equations/equation_store.h"
+#include "input/filters.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "platform/output.h"
+
+namespace kalvorin {
+
+namespace {
+
+// Writes MSG to the output file and stops with it on the console as well.
+[[noreturn]] void stop_with(int iout, const std::string& msg) {
+  write_line(iout, " " + msg);
+  UTL_STOP(msg);
+}
+
+bool has_pair(const KeyItemList& entry, std::string_view keyitem) {
+  std::string ignored;
+  return first_value(entry, keyitem, ignored);
+}
+
+// The values of one observation entry as the filters read them.
+struct EntryValues {
+  std::string name;
+  std::string group;
+  bool has_group = false;
+  bool has_observed = false;
+  double observed = 0.0;
+  double statistic = kNotGiven;
+  bool has_statflag = false;
+  std::string statflag;
+  std::string equation;
+  bool nondetect = false;
+  double wtosconstant = 0.0;
+  std::string wtosuse = "DEFAULT";
+};
+
+EntryValues read_entry(const KeyItemListPtr& entry, int iout) {
+  EntryValues v;
+  int ierr = 0;
+  UTL_FILTER_C(ierr, entry, iout, "OBSNAME", v.name, 1, kDependentNameLength);
+  UTL_FILTER_C(ierr, entry, iout, "PREDNAME", v.name, 1, kDependentNameLength);
+  v.name = trim_right(v.name);
+  v.has_group = first_value(*entry, "GROUPNAME", v.group);
+  v.group = to_upper(trim_right(v.group)).substr(0, kGroupNameLength);
+  for (const char* key : {"VALUE", "OBSVALUE", "REFVALUE"}) {
+    if (has_pair(*entry, key)) {
+      v.has_observed = true;
+      UTL_FILTER_D(ierr, entry, iout, key, v.observed);
+    }
+  }
+  UTL_FILTER_D(ierr, entry, iout, "STATISTIC", v.statistic);
+  UTL_FILTER_D(ierr, entry, iout, "MEASSTATISTIC", v.statistic);
+  for (const char* key : {"STATFLAG", "MEASSTATFLAG"}) {
+    if (has_pair(*entry, key)) {
+      v.has_statflag = true;
+      UTL_FILTER_C(ierr, entry, iout, key, v.statflag, 1, 6);
+    }
+  }
+  v.statflag = to_upper(trim_right(v.statflag));
+  UTL_FILTER_C(ierr, entry, iout, "EQUATION", v.equation, 1, kValueLength);
+  std::string nondetect;
+  UTL_FILTER_C(ierr, entry, iout, "NONDETECT", nondetect);
+  nondetect = to_upper(trim(nondetect));
+  v.nondetect = nondetect == "YES" || nondetect == "Y" || nondetect == "TRUE" || nondetect == "T";
+  UTL_FILTER_D(ierr, entry, iout, "WTOSCONSTANT", v.wtosconstant);
+  UTL_FILTER_C(ierr, entry, iout, "WTOSUSE", v.wtosuse, 1, 9);
+  v.wtosuse = to_upper(trim(v.wtosuse));
+  if (v.wtosuse != "DEFAULT" && v.wtosuse != "OBS" && v.wtosuse != "CONVERTOS" &&
+      v.wtosuse != "SIM" && v.wtosuse != "NONE") {
+    stop_with(iout, "IF ASSIGNED, WTOSUSE must be: CONVERTOS, OBS, SIM, or NONE");
+  }
+  return v;
+}
+
+}  // namespace
+
+void UTL_CALCWEIGHT(int iunit, std::string_view name, std::string_view statflag, double statistic,
+                    double observed, double multiplier, int& nerr, double& weight,
+                    double& variance) {
+  const std::string quoted = "\"" + std::string(trim_right_view(name)) + "\"";
+  if (statistic == kNotGiven) {
+    write_line(iunit, " *** ERROR: Weight not assigned for " + quoted);
+    ++nerr;
+    weight = kNotGiven;
+    variance = kNotGiven;
+    return;
+  }
+  const std::string flag = to_upper(trim_right(statflag));
+  if (flag == "VAR" || flag == "SD") {
+    if (statistic == 0.0) {
+      write_line(iunit, " *** ERROR: Variance = 0.0 for " + quoted);
+      ++nerr;
+    } else {
+      weight = flag == "VAR" ? 1.0 / statistic : 1.0 / (statistic * statistic);
+    }
+  } else if (flag == "CV") {
+    const double sd = statistic * observed;
+    if (sd == 0.0) {
+      write_line(iunit, " *** Error: STATFLAG cannot be CV for dependent " + quoted +
+                            " because observed value is zero");
+      ++nerr;
+    } else {
+      weight = 1.0 / (sd * sd);
+    }
+  } else if (flag == "WT") {
+    weight = statistic;
+  } else if (flag == "SQRWT") {
+    weight = statistic * statistic;
+  } else if (is_blank(flag)) {
+    write_line(iunit, " *** ERROR: No STATFLAG entered for " + quoted);
+    ++nerr;
+  } else {
+    write_line(iunit, " *** ERROR: Invalid STATFLAG \"" + flag + "\" for " + quoted);
+    ++nerr;
+  }
+  weight *= multiplier;
+  // A multiplier of 0 gives an infinite variance: the observation then has
+  // weight 0 in the inverse.
+  variance = 1.0 / weight;
+}
+
+void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqnoffset,
+                        std::vector<std::string>& names) {
+  DependentState& state = dependent_state();
+  if (!state.allocated) UTL_PROGRAMMER_ERROR("DEP_INI_FILTERLIST");
+  state.table.assign(ndep, DependentRow{});
+  names.assign(ndep, std::string());
+  const GroupFinder finder(state.groups);
+  const DependentGroup* default_group = finder.find(defgroup);
+
+  int nerr = 0;
+  int w = 0;
+  int idirect = 0;
+  int iderived = 0;
+  int k = 0;
+  for (KeyItemListPtr entry = state.entries; entry && k < state.nread;
+       entry = entry->NEXTLIST, ++k) {
+    const EntryValues v = read_entry(entry, iout);
+    const DependentGroup* group = v.has_group ? finder.find(v.group) : default_group;
+    const bool derived = state.entry_derived[k];
+    if (derived) {
+      state.derived_names[iderived] = v.name;
+      state.derived_equations[iderived] = v.equation;
+      ++iderived;
+    } else {
+      state.direct_names[idirect++] = v.name;
+    }
+    if (!state.entry_used[k]) continue;
+    if (w >= ndep) UTL_PROGRAMMER_ERROR("DEP_INI_FILTERLIST");
+
+    // A missing observed value would otherwise be taken silently from the
+    // entry before.
+    if (!v.has_observed) {
+      write_line(iout,
+                 " Error: No observed value (VALUE, OBSVALUE or REFVALUE) given for "
+                 "dependent \"" +
+                     v.name + "\"");
+      UTL_STOP();
+    }
+    DependentRow& row = state.table[w];
+    row.name = v.name;
+    row.observed = v.observed;
+    row.statistic = v.statistic;
+    row.group = v.has_group ? v.group : std::string(defgroup);
+    row.correlated = v.has_group && group && !is_blank(group->COVMATRIX);
+    if (v.nondetect) row.nondetect_value = v.observed;
+
+    if (v.statflag != "CV") {
+      if (v.wtosconstant != 0.0) {
+        stop_with(iout, "WEIGHTING WITH NONZERO WTCOSONSTANT REQUIRES StatFlag = CV ");
+      }
+      row.WTOSUSE = v.wtosuse;
+    } else {
+      row.WTOSCONSTANT = v.wtosconstant;
+      if (v.wtosuse == "NONE") {
+        row.WTOSUSE = "OBS";
+        row.WTOSCONSTANT = 0.0;
+      } else if (v.wtosuse == "DEFAULT") {
+        row.WTOSUSE = v.wtosconstant > 0.0 ? "CONVERTOS" : "OBS";
+      } else {
+        row.WTOSUSE = v.wtosuse;
+      }
+    }
+
+    if (!row.correlated) {
+      bool failed = false;
+      const std::string quoted = "\"" + v.name + "\"";
+      if (v.statistic == kNotGiven) {
+        write_line(iout, " Error: STATISTIC is undefined for dependent " + quoted);
+        failed = true;
+      } else if (v.statistic <= 0.0) {
+        write_line(iout, " Error: STATISTIC is non-positive for dependent " + quoted);
+        failed = true;
+      }
+      if (!v.has_statflag) {
+        write_line(iout, " Error: STATFLAG is undefined for dependent " + quoted);
+        failed = true;
+      }
+      if (failed) UTL_STOP();
+      const double multiplier = group ? group->WTMULTIPLIER : 1.0;
+      double weight = 0.0;
+      UTL_CALCWEIGHT(iout, v.name, v.statflag, v.statistic, v.observed, multiplier, nerr, weight,
+                     row.variance);
+    }
+
+    if (derived) {
+      int ifail = 0;
+      EQN_INI_INSTALL(ifail, ieqnoffset + iderived, v.name, v.equation);
+      if (ifail != 0) {
+        UTL_PRINT_ERROR_TEXT(iout);
+        stop_with(iout, "EQN_INI_INSTALL reported failure");
+      }
+    }
+    names[w] = v.name;
+    ++w;
+  }
+
+  if (nerr > 0) {
+    write_line(iout, " " + edit_I(nerr, 6) + " ERRORS -- STOP EXECUTION (DEP_INI_FILTERLIST)");
+    UTL_STOP();
+  }
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,215 @@
+// Array control records and array echoes.
+#include "matrix/array_io.h"
+
+#include <algorithm>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/number_format.h"
+#include "input/number_reader.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "matrix/matrix_reading.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+
+namespace {
+
+struct Layout {
+  bool general;  // G edit, else F
+  int width;
+  int digits;  // significant digits (G) or decimals (F)
+  int per_line;
+  int header_leading;
+  int header_extra;
+};
+
+Layout layout_for(int iprn) {
+  if (iprn == 1) return {true, 10, 3, 11, 0, 4};
+  if (iprn == 2) return {true, 13, 6, 9, 0, 4};
+  if (iprn >= 3 && iprn <= 6) return {false, 7, iprn - 2, 15, 3, 1};
+  if (iprn >= 7 && iprn <= 11) return {false, 5, iprn - 7, 20, 3, 1};
+  if (iprn >= 13 && iprn <= 18) return {false, 6, iprn - 13, 10, 3, 1};
+  if (iprn == 19) return {true, 12, 5, 5, 0, 4};
+  if (iprn == 20) return {true, 11, 4, 6, 0, 4};
+  if (iprn == 21) return {true, 9, 2, 7, 0, 4};
+  return {true, 11, 4, 10, 0, 4};  // 12 and every code outside 1-21
+}
+
+std::string position_field(const std::string& line, int first, int width) {
+  if (static_cast<int>(line.size()) < first) return std::string();
+  return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
+}
+
+[[noreturn]] void stop_at_end_of_file(int iout, std::string_view name, int unit) {
+  write_line(iout, "");
+  write_line(iout, " *** ERROR: End-of-file encountered while attempting to read:");
+  write_line(iout, " " + trim_right(name));
+  write_line(iout, " from unit " + edit_I(unit, 6));
+  UTL_STOP();
+}
+
+// Opens FILE for reading on a free unit for an OPEN/CLOSE control record.
+int open_named_file(int iout, int unit, const std::string& file) {
+  const int file_unit = UTL_FREEUNIT(7, 1000);
+  if (VERBOSE >= 4) {
+    write_line(iout, "");
+    write_line(iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
+    write_line(iout, " " + file);
+  }
+  if (file_unit < 0 || unit_open(file_unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+    stop_reading(iout, unit,
+                 "Cannot open file \"" + file + "\" named in an OPEN/CLOSE control record");
+  }
+  return file_unit;
+}
+
+void report_reading(int iout, std::string_view name, int unit, const std::string& format) {
+  if (VERBOSE < 4) return;
+  write_line(iout, "");
+  write_line(iout, " Reading " + trim_right(name));
+  write_line(iout, " on unit " + edit_I(unit, 4) + " with format: " + format);
+}
+
+}  // namespace
+
+void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout,
+                       std::span<double> array, int& iprn) {
+  const std::size_t size =
+      static_cast<std::size_t>(std::max(nr, 0)) * static_cast<std::size_t>(std::max(nc, 0));
+  if (array.size() < size) UTL_PROGRAMMER_ERROR("UTL_READ2DARRAY_D");
+  std::string line;
+  UTL_NEXTLINE(unit, -1, line);
+  if (is_blank(line)) stop_at_end_of_file(iout, name, unit);
+  const std::string record = line;  // the word reader changes the line
+
+  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
+  double rvalue = 0.0;
+  UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  const std::string keyword = word_at(line, istart, istop);
+  bool constant = false;
+  bool open_close = false;
+  int source = unit;
+  double multiplier = 0.0;
+  std::string format;
+  std::string file;
+  if (keyword == "CONSTANT" || keyword == "INTERNAL" || keyword == "OPEN/CLOSE") {
+    constant = keyword == "CONSTANT";
+    open_close = keyword == "OPEN/CLOSE";
+    if (open_close) {
+      UTL_NEXTWORD(iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+      file = word_at(line, istart, istop);
+    }
+    UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    multiplier = rvalue;
+    if (!constant) {
+      UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+      format = word_at(line, istart, istop);
+      if (open_close) source = open_named_file(iout, unit, file);
+      UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+      iprn = ivalue;
+    }
+  } else {
+    // Fixed form, by columns: location, multiplier, format, print code.
+    int location = 0;
+    const bool read = read_integer_field(position_field(record, 1, 10), location) &&
+                      read_real_field(position_field(record, 11, 10), multiplier) &&
+                      read_integer_field(position_field(record, 41, 10), iprn);
+    if (!read) {
+      write_line(iout, "");
+      write_line(iout, " ERROR READING ARRAY CONTROL RECORD FOR " + trim_right(name) + ":");
+      write_line(iout, " " + trim_right(record));
+      UTL_STOP();
+    }
+    format = position_field(record, 21, 20);
+    constant = location == 0;
+    source = location;
+    if (!constant && (!unit_is_open(source) || !unit_is_readable(source))) {
+      stop_reading(iout, unit,
+                   "Unit " + std::to_string(source) + " named in the array control record for " +
+                       trim_right(name) + " is not open for reading");
+    }
+  }
+
+  if (constant) {
+    std::fill_n(array.begin(), size, multiplier);
+    if (VERBOSE >= 4) {
+      write_line(iout, "");
+      write_line(iout, " " + trim_right(name) + " =" + edit_G(multiplier, 14, 6));
+    }
+    return;
+  }
+
+  report_reading(iout, name, source, format);
+  MatrixValues values(source, iout, format, trim_right(name), unit);
+  values.read_rows(nr, nc, array);
+  if (open_close) unit_close(source);
+  if (multiplier != 0.0) {
+    for (std::size_t k = 0; k < size; ++k) array[k] *= multiplier;
+  }
+  if (iprn >= 0) UTL_WRITEARRAY(iout, iprn, nr, nc, array, name);
+}
+
+void UTL_WRITEARRAY(int iout, int iprn, int nr, int nc, std::span<const double> array,
+                    std::string_view name) {
+  const std::string title = trim_right(name);
+  write_line(iout, "");
+  write_line(iout, "  " + title);
+  write_line(iout, "  " + std::string(std::min<std::size_t>(title.size(), 100), '-'));
+  const Layout layout = layout_for(iprn);
+  UTL_COLUMNHEADER(1, nc, layout.header_leading, layout.per_line, layout.width, iout,
+                   layout.header_extra);
+  for (int i = 1; i <= nr; ++i) {
+    std::string line = " " + edit_I(i, 3) + (layout.general ? "  " : " ");
+    for (int j = 1; j <= nc; ++j) {
+      const int on_line = (j - 1) % layout.per_line;
+      if (j > 1 && on_line == 0) {
+        write_line(iout, line);
+        line = "     ";
+      }
+      if (!layout.general || on_line > 0) line += ' ';
+      const double v = array[(i - 1) + static_cast<std::size_t>(j - 1) * nr];
+      if (layout.general) {
+        append_G(line, v, layout.width, layout.digits);
+      } else {
+        append_F(line, v, layout.width, layout.digits);
+      }
+    }
+    write_line(iout, line);
+  }
+}
+
+void UTL_COLUMNHEADER(int first, int last, int leading, int n, int width, int iout, int extra) {
+  write_line(iout, "");
+  const int count = std::max(last - first + 1, 0);
+  const int length = leading + (width + 1) * std::min(n, count);
+  if (length <= 130 && n > 0) {
+    for (int group = first; group <= last; group += n) {
+      const int in_group = std::min(n, last - group + 1);
+      std::string body(static_cast<std::size_t>(leading + in_group * (width + 1)), ' ');
+      for (int k = 1; k <= in_group; ++k) {
+        const std::string number = std::to_string(group + k - 1);
+        const int end = leading + k * (width + 1);  // 1-based position of the last digit
+        const int start = std::max(end - static_cast<int>(number.size()), 0);
+        body.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
+                     number.substr(number.size() - (end - start)));
+      }
+      write_line(iout, " " + body);
+    }
+  }
+  write_line(iout, " " + std::string(static_cast<std::size_t>(std::min(length + extra, 130)), '.'));
+}
+
+void UTL_CDMATRIX2ARR_D(std::span<double> array, const CDMATRIX& a) {
+  const std::size_t size =
+      static_cast<std::size_t>(std::max(a.NR, 0)) * static_cast<std::size_t>(std::max(a.NC, 0));
+  if (array.size() < size) UTL_PROGRAMMER_ERROR("UTL_CDMATRIX2ARR_D");
+  std::fill_n(array.begin(), size, 0.0);
+  for_each_entry(a, [&](int k, int row, int col) {
+    array[(row - 1) + static_cast<std::size_t>(col - 1) * a.NR] = a.DVAL[k - 1];
+  });
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,231 @@
+// Matrix files: the keyword line, complete and compressed matrices.
+#include "matrix/matrix_files.h"
+
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "driver/program_state.h"
+#include "driver/stop.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "matrix/array_io.h"
+#include "matrix/matrix_reading.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+
+namespace {
+
+[[noreturn]] void stop_with(int iout, std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) write_line(iout, line);
+  UTL_STOP();
+}
+
+std::string unit7(int unit) { return edit_I(unit, 7); }
+
+// The words of a dimension line: integers, then one word upper-cased.
+struct DimensionLine {
+  std::string line;
+  int nextcol = 1;
+  int unit;
+  int iout;
+
+  int integer() {
+    int istart = 0, istop = 0, ivalue = 0;
+    double rvalue = 0.0;
+    UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    return ivalue;
+  }
+  std::string upper_word() {
+    int istart = 0, istop = 0, ivalue = 0;
+    double rvalue = 0.0;
+    UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    return word_at(line, istart, istop);
+  }
+};
+
+DimensionLine read_dimension_line(int unit, int iout, std::string_view name) {
+  DimensionLine dims{std::string(), 1, unit, iout};
+  read_required_line(unit, iout, dims.line,
+                     "the dimension line of matrix \"" + trim_right(name) + "\"");
+  return dims;
+}
+
+// Checks entry K at POSITION against the matrix and the entry before it,
+// then stores it.
+void store_entry(CDMATRIX& a, int k, std::int64_t position, double value, int unit, int iout,
+                 std::string_view name) {
+  const std::int64_t size = static_cast<std::int64_t>(a.NR) * a.NC;
+  const std::string entry = "Entry " + std::to_string(k) + " of compressed matrix \"" +
+                            trim_right(name) + "\" has position " + std::to_string(position);
+  if (position < 1 || position > size) {
+    stop_reading(iout, unit,
+                 entry + ", outside the " + std::to_string(a.NR) + " by " + std::to_string(a.NC) +
+                     " matrix");
+  }
+  if (k > 1 && position <= a.IPOS[k - 2]) {
+    stop_reading(iout, unit, entry + ", not above the position of the entry before it");
+  }
+  a.IPOS[k - 1] = position;
+  a.DVAL[k - 1] = value;
+  const int column = position_col(position, a.NR);
+  if (k == 1 || column != position_col(a.IPOS[k - 2], a.NR)) a.ICOL[column - 1] = k;
+}
+
+}  // namespace
+
+void UTL_READMATRIX_CDM(int unit, int iout, CDMATRIX& a) {
+  if (unit < 0 || unit > kMaxUnit) {
+    stop_with(iout, {" Error: Unit " + unit7(unit) + " does not exist (UTL_READMATRIX_CDM)"});
+  }
+  if (!unit_is_open(unit)) {
+    stop_with(iout, {" Error: Unit " + unit7(unit) + " not opened (UTL_READMATRIX_CDM)"});
+  }
+  if (!unit_is_readable(unit)) {
+    stop_with(iout, {" Error: File not opened for reading",
+                     " on unit " + unit7(unit) + " (UTL_READMATRIX_CDM)"});
+  }
+  std::string line;
+  UTL_NEXTLINE(unit, iout, line);
+  int nerr = 0, nextcol = 1, istart = 0, istop = 0;
+  std::string keyword, name;
+  UTL_NEXTTOKEN(nerr, unit, iout, 0, nextcol, line, istart, istop, keyword);
+  UTL_NEXTTOKEN(nerr, unit, iout, 0, nextcol, line, istart, istop, name);
+  if (nerr > 0) UTL_STOP();
+  keyword = to_upper(keyword.substr(0, std::min<std::size_t>(keyword.size(), 16)));
+  name = matrix_name(name);
+
+  if (keyword == "COMPLETEMATRIX") {
+    UTL_READ_STDMATRIX_CDM(name, unit, iout, a);
+  } else if (keyword == "COMPRESSEDMATRIX") {
+    UTL_READ_CMPMATRIX_CDM(name, unit, iout, a);
+  } else if (keyword == "SKYLINEMATRIX") {
+    stop_with(iout, {" Error: Reading of matrix in SKYLINE format is not currently supported.",
+                     " Error is in file opened on unit " + unit7(unit) + " (UTL_READMATRIX_CDM)"});
+  } else {
+    stop_with(iout, {" Error reading file opened on unit " + unit7(unit) + ":",
+                     " Expected matrix-format keyword, either: COMPLETEMATRIX or COMPRESSEDMATRIX,",
+                     " but read: \"" + fit(keyword, 16) + "\".  (UTL_READMATRIX_CDM)"});
+  }
+}
+
+void UTL_READ_STDMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX& a) {
+  DimensionLine dims = read_dimension_line(unit, iout, name);
+  const int nr = dims.integer();
+  const int nc = dims.integer();
+  const bool control_record = dims.upper_word() == "CONTROLRECORD";
+  // A shape that holds no element ends with the shape message of the builder.
+  if (nr < 1 || nc < 1) UTL_ARR2CDMATRIX_D(nr, nc, {}, a, 1, name);
+
+  std::vector<double> array;
+  try {
+    array.resize(static_cast<std::size_t>(nr) * static_cast<std::size_t>(nc));
+  } catch (const std::bad_alloc&) {
+    stop_with(iout, {" Error: Memory allocation failure (UTL_READ_STDMATRIX_CDM)"});
+  } catch (const std::length_error&) {
+    stop_with(iout, {" Error: Memory allocation failure (UTL_READ_STDMATRIX_CDM)"});
+  }
+  if (control_record) {
+    int iprn = -1;
+    UTL_READ2DARRAY_D(name, nr, nc, unit, iout, array, iprn);
+  } else {
+    MatrixValues values(unit, iout, kFreeFormat, "matrix \"" + trim_right(name) + "\"", unit);
+    values.read_rows(nr, nc, array);
+  }
+  UTL_ARR2CDMATRIX_D(nr, nc, array, a, 1, name);
+}
+
+void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX& a) {
+  DimensionLine dims = read_dimension_line(unit, iout, name);
+  const int idim = dims.integer();
+  const int nr = dims.integer();
+  const int nc = dims.integer();
+  const bool control_record = dims.upper_word() == "CONTROLRECORD";
+  const std::string what = "compressed matrix \"" + trim_right(name) + "\"";
+  if (idim < 0 || nr < 1 || nc < 1) {
+    stop_reading(iout, unit,
+                 "The dimensions of " + what + " (" + std::to_string(idim) + " " +
+                     std::to_string(nr) + " " + std::to_string(nc) +
+                     ") must be entries >= 0, rows >= 1 and columns >= 1");
+  }
+  UTL_CONSTRUCTCDMATRIX(idim, nr, nc, a, name);
+
+  if (!control_record) {
+    for (int k = 1; k <= idim; ++k) {
+      std::int64_t position = 0;
+      double value = 0.0;
+      read_entry_line(unit, iout, what, position, value);
+      store_entry(a, k, position, value, unit, iout, name);
+      a.NNZ = k;
+    }
+    return;
+  }
+
+  std::string line;
+  UTL_NEXTLINE(unit, -1, line);
+  if (is_blank(line)) {
+    stop_with(iout, {"", " *** ERROR: End-of-file encountered while attempting to read:",
+                     " " + trim_right(name), " from unit " + edit_I(unit, 6)});
+  }
+  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
+  double rvalue = 0.0;
+  UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  const std::string keyword = word_at(line, istart, istop);
+  const bool open_close = keyword == "OPEN/CLOSE";
+  std::string file;
+  if (open_close) {
+    UTL_NEXTWORD(iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    file = word_at(line, istart, istop);
+  } else if (keyword != "INTERNAL") {
+    stop_with(iout, {" Error reading compressed matrix \"" + trim_right(name) +
+                         "\" (UTL_READ_CMPMATRIX_CDM)",
+                     " Control record must start with one of: \"INTERNAL\", or \"OPEN/CLOSE\"."});
+  }
+  int source = unit;
+  if (open_close) {
+    source = UTL_FREEUNIT(7, 1000);
+    if (VERBOSE >= 4) {
+      write_line(iout, "");
+      write_line(iout, " OPENING FILE ON UNIT " + edit_I(source, 4) + ":");
+      write_line(iout, " " + file);
+    }
+  }
+  UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  const double multiplier = rvalue;
+  UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  const std::string format = word_at(line, istart, istop);
+  if (open_close &&
+      (source < 0 || unit_open(source, file, FileStatus::kOld, FileAction::kRead) != 0)) {
+    stop_reading(iout, unit,
+                 "Cannot open file \"" + file + "\" named in the control record of " + what);
+  }
+  UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  const int iprn = ivalue;
+  if (VERBOSE >= 4) {
+    write_line(iout, "");
+    write_line(iout, " Reading " + trim_right(name));
+    write_line(iout, " on unit " + edit_I(source, 4) + " with format: " + format);
+  }
+
+  MatrixValues values(source, iout, format, what, unit);
+  values.begin();
+  for (int k = 1; k <= idim; ++k) {
+    std::int64_t position = 0;
+    double value = 0.0;
+    values.next_pair(k, position, value);
+    store_entry(a, k, position, value * multiplier, source, iout, name);
+  }
+  a.NNZ = idim;
+  if (open_close) unit_close(source);
+
+  if (iprn >= 0) {
+    std::vector<double> array(static_cast<std::size_t>(nr) * static_cast<std::size_t>(nc));
+    UTL_CDMATRIX2ARR_D(array, a);
+    UTL_WRITEARRAY(iout, iprn, nr, nc, array, name);
+  }
+}
+
+}  // namespace kalvorin

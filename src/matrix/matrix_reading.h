@@ -1,0 +1,61 @@
+// Reading the values of a matrix or array from a matrix file through the
+// number module's value readers. Every failure stops the run with a message
+// that names the data, the file and the line.
+#ifndef KALVORIN_MATRIX_MATRIX_READING_H_
+#define KALVORIN_MATRIX_MATRIX_READING_H_
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "input/value_reader.h"
+
+namespace kalvorin {
+
+// Writes to IOUT (the console when IOUT < 1) an empty line, " ERROR: " and
+// PROBLEM, and the line and file of UNIT it concerns; then stops the run.
+[[noreturn]] void stop_reading(int iout, int unit, std::string_view problem);
+
+// Reads the next line of UNIT directly (no skipping); stops at the end of
+// the file with a message saying what was being read.
+void read_required_line(int unit, int iout, std::string& line, std::string_view what);
+
+// Reads an entry line of a compressed matrix given without control record:
+// its first value is the position, its second the value; the rest of the
+// line is passed over. WHAT names the matrix in messages.
+void read_entry_line(int unit, int iout, std::string_view what, std::int64_t& position,
+                     double& value);
+
+// The values behind a control record, read from UNIT with a format text.
+class MatrixValues {
+ public:
+  // FORMAT "(FREE)" selects free form, any other text is a fixed-field
+  // format; a format that does not parse stops the run, naming the line of
+  // RECORD_UNIT that gave it. WHAT names the data in messages.
+  MatrixValues(int unit, int iout, std::string_view format, std::string what, int record_unit);
+
+  // Rows 1..NR of the NR x NC column-major ARRAY, each by one read
+  // operation of NC values that starts on a new line. A slash ends a row
+  // early; the rest of its values are then 0.
+  void read_rows(int nr, int nc, std::span<double> array);
+
+  // Starts the one read operation of the pairs of a compressed matrix.
+  void begin() { reader_->begin(); }
+  // The next pair of that read operation; K numbers the entry in messages.
+  void next_pair(int k, std::int64_t& position, double& value);
+
+ private:
+  // Stops the run for a read that ended in OUTCOME.
+  [[noreturn]] void stop(ReadOutcome outcome) const;
+
+  int unit_;
+  int iout_;
+  std::string what_;
+  std::unique_ptr<ValueReader> reader_;
+};
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_MATRIX_MATRIX_READING_H_

@@ -1,0 +1,109 @@
+// Whole runs of kalvorin with observations: groups, a correlated group whose
+// matrix comes from a matrix file, and the stops of the weighting.
+#include <gtest/gtest.h>
+
+#include "e2e_util.h"
+
+namespace kalvorin::testing {
+namespace {
+
+const char* const kBefore =
+    "BEGIN CONTROL_DATA\nEND CONTROL_DATA\n"
+    "BEGIN MODEL_COMMAND_LINES\n  COMMAND=true\nEND MODEL_COMMAND_LINES\n"
+    "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes\nEND PARAMETER_DATA\n";
+
+const char* const kAfter =
+    "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\nEND MODEL_INPUT_FILES\n"
+    "BEGIN MODEL_OUTPUT_FILES\n  MODOUTFILE=m.out INSTRUCTIONFILE=m.ins\nEND MODEL_OUTPUT_FILES\n";
+
+const char* const kGroups =
+    "BEGIN OBSERVATION_GROUPS\n"
+    "  GROUPNAME=heads COVMATRIX=covA\n"
+    "  GROUPNAME=flows WTMULTIPLIER=2 USEFLAG=no\n"
+    "  GROUPNAME=DefaultObs\n"
+    "END OBSERVATION_GROUPS\n";
+
+void write_problem(const std::string& observation_blocks, const std::string& instructions) {
+  write_file("main.in", kBefore + observation_blocks + kAfter);
+  write_file("cov.mat", "# heads, group A\nCOMPLETEMATRIX covA\n2 2\n1.0 0.5\n0.5 2.0\n");
+  write_file("m.tpl", "vtf @\nvalue @a          @\n");
+  write_file("m.ins", "vif @\n" + instructions);
+}
+
+TEST(ObservationsRun, CorrelatedAndUnusedGroupsAreReportedAndTheRunEnds) {
+  TempDir dir;
+  write_problem(std::string(kGroups) +
+                    "BEGIN OBSERVATION_DATA TABLE\n  NROW=4 NCOL=6\n"
+                    "  h1 10.0 0 _ heads _\n  h2 11.0 0 _ heads _\n"
+                    "  q1 5.0  0.5 SD flows _\n  c1 3.0  0.25 var DefaultObs _\n"
+                    "END OBSERVATION_DATA\n"
+                    "BEGIN MATRIX_FILES\n  MATRIXFILE=cov.mat\nEND MATRIX_FILES\n",
+                "l1 !h1! !h2! !c1!\n");
+  ProgramRun run = run_kalvorin("main.in");
+  EXPECT_EQ(run.exit_status, 0) << run.output;
+  const std::string counts =
+      "\n OBSERVATIONS\n"
+      "  Total number of observations read---------     4\n"
+      "  Number of directly extracted observations-     4\n"
+      "  Number of observations to be derived------     0\n"
+      "  Number of observations to be used---------     3\n\n";
+  EXPECT_NE(run.output.find(counts), std::string::npos) << run.output;
+  // Rows as the Fortran edits of their layouts write them; the variance
+  // 0.25 gives the weight 4.
+  const std::string observations =
+      " --------------------  ------------  ------------  ------------\n"
+      " h1                    HEADS           10.000           matrix\n"
+      " h2                    HEADS           11.000           matrix\n"
+      " c1                    DEFAULTOBS      3.0000        4.0000    \n";
+  EXPECT_NE(run.output.find(observations), std::string::npos) << run.output;
+  const std::string groups =
+      " HEADS               2   T         1    1.00      covA           OBS   \n"
+      " FLOWS               1   F         1    2.00                     UNUSED\n";
+  EXPECT_NE(run.output.find(groups), std::string::npos) << run.output;
+}
+
+TEST(ObservationsRun, StopsOfTheWeighting) {
+  struct Case {
+    const char* name;
+    std::string blocks;
+    const char* expected;  // a line of KALVORIN.out or of the console
+  };
+  const std::string matrix_files = "BEGIN MATRIX_FILES\n  MATRIXFILE=cov.mat\nEND MATRIX_FILES\n";
+  const Case cases[] = {
+      {"members of the correlated group not contiguous",
+       std::string(kGroups) +
+           "BEGIN OBSERVATION_DATA TABLE\n  NROW=3 NCOL=6\n"
+           "  h1 10.0 0 _ heads _\n  c1 3.0 0.25 var DefaultObs _\n  h2 11.0 0 _ heads _\n"
+           "END OBSERVATION_DATA\n" + matrix_files,
+       " ERROR: Number of contiguous members listed for group \"HEADS\""},
+      {"derived observation",
+       "BEGIN OBSERVATION_DATA\n  OBSNAME=d1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD EQUATION=a+1\n"
+       "END OBSERVATION_DATA\n",
+       "EQN_INI_INSTALL reported failure"},
+      {"no statistic",
+       "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=1 STATFLAG=SD\nEND OBSERVATION_DATA\n",
+       " Error: STATISTIC is undefined for dependent \"o1\""},
+      {"coefficient of variation of a zero observation",
+       "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=0 STATISTIC=0.1 STATFLAG=cv\n"
+       "END OBSERVATION_DATA\n",
+       " *** Error: STATFLAG cannot be CV for dependent \"o1\" because observed value is zero"},
+      {"matrix file missing",
+       std::string(kGroups) +
+           "BEGIN OBSERVATION_DATA TABLE\n  NROW=2 NCOL=6\n"
+           "  h1 10.0 0 _ heads _\n  h2 11.0 0 _ heads _\nEND OBSERVATION_DATA\n"
+           "BEGIN MATRIX_FILES\n  MATRIXFILE=none.mat\nEND MATRIX_FILES\n",
+       "Error opening file: \"none.mat\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_problem(c.blocks, "l1 !h1!\n");
+    ProgramRun run = run_kalvorin("main.in");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE((run.output + run.console).find(c.expected), std::string::npos)
+        << run.output << run.console;
+  }
+}
+
+}  // namespace
+}  // namespace kalvorin::testing
