@@ -5,6 +5,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "driver/stop.h"
 #include "input/number_writer.h"
@@ -164,31 +166,34 @@ bool names_installed(int i) {
   return true;
 }
 
-// True when FILE and OTHER name one existing file.
-bool same_file(const std::string& file, const std::string& other) {
+// The resolved path of an existing FILE (links followed), or empty.
+std::string resolved_path(const std::string& file) {
   std::error_code error;
-  return std::filesystem::equivalent(trim_right(file), trim_right(other), error) && !error;
+  std::filesystem::path path = std::filesystem::canonical(trim_right(file), error);
+  return error ? std::string() : path.string();
 }
 
 // No model input file is one of the templates or instruction files, which
-// the first model run would otherwise overwrite.
+// the first model run would otherwise overwrite. Paths are compared once
+// resolved, through one table, so many files cost no pairwise checks.
 bool model_inputs_spare_interface_files() {
   const ModelInterfaceTable& mio = model_interface();
-  auto clash = [](const std::string& modin, const std::vector<std::string>& files,
-                  const char* kind) {
+  std::unordered_map<std::string, std::pair<const std::string*, const char*>> interface_files;
+  auto add = [&](const std::vector<std::string>& files, const char* kind) {
     for (const std::string& file : files) {
-      if (is_blank(file) || !same_file(modin, file)) continue;
-      set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
-                     " is the same file as " + kind + " file " + shown(file) + ".");
-      return true;
+      std::string path = resolved_path(file);
+      if (!path.empty()) interface_files.emplace(std::move(path), std::make_pair(&file, kind));
     }
-    return false;
   };
+  add(mio.TEMPLATEFILE, "template");
+  add(mio.INSTRUCTIONFILE, "instruction");
   for (const std::string& modin : mio.MODINFILE) {
-    if (!file_exists(trim_right(modin))) continue;
-    if (clash(modin, mio.TEMPLATEFILE, "template") ||
-        clash(modin, mio.INSTRUCTIONFILE, "instruction"))
-      return false;
+    auto found = interface_files.find(resolved_path(modin));
+    if (found == interface_files.end()) continue;
+    set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
+                   " is the same file as " + found->second.second + " file " +
+                   shown(*found->second.first) + ".");
+    return false;
   }
   return true;
 }
