@@ -114,8 +114,8 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
       {"a negative line advance reads the next line; t0 stays at the start", "l-1 t0 !a!\nl1 !b!\n",
        "7\n8\n", 7, 8},
       {"a line advance later on a line runs as written", "l1 !a! l2 !b!\n", "1\nx\n2\n", 1, 2},
-      {"a second line advance on a line runs as written", "l1 l2 !a!\nl1 !b!\n", "x\nx\n1\n2\n",
-       1, 2},
+      {"a second line advance on a line runs as written", "l1 l2 !a!\nl1 !b!\n", "x\nx\n1\n2\n", 1,
+       2},
   };
   for (const Case& c : cases) {
     testing::reset_program_state();
@@ -218,8 +218,7 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
        "cannot interpret user-supplied instruction for reading model output file.",
        "l1 [a]1:99999999999 !b!"},
       {"l1 [a]1: !b!\n", "1 2\n",
-       "cannot interpret user-supplied instruction for reading model output file.",
-       "l1 [a]1: !b!"},
+       "cannot interpret user-supplied instruction for reading model output file.", "l1 [a]1: !b!"},
       {"l1 [a]100000:200000 !b!\n", "1 2\n",
        " cannot find extract-value \"a\" on line 1 of model output file out.txt.",
        "l1 [a]100000:200000 !b!"},
@@ -238,19 +237,19 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
       {"l1 !! !a! !b!\n", "1 2\n",
        " cannot interpret user-supplied instruction for reading model output file.",
        "l1 !! !a! !b!"},
-      {"l1 !a! !b!\n\x02" "1\n", "1 2\n",
-       " cannot interpret user-supplied instruction for reading model output file.",
-       "\x02" "1"},
+      {"l1 !a! !b!\n\x02"
+       "1\n",
+       "1 2\n", " cannot interpret user-supplied instruction for reading model output file.",
+       "\x02"
+       "1"},
       // Model output files that end early.
       {"l1 !a! !b!\n", "\n",
        " cannot find extract-value \"a\" on line 1 of model output file out.txt.", "l1 !a! !b!"},
-      {"l1 !a!\nl1 !b!\n", "1",
-       " unexpected end to model output file out.txt.", "l1 !b!"},
-      {"l2 !a! !b!\n", " ",
-       " unexpected end to model output file out.txt.", "l2 !a! !b!"},
+      {"l1 !a!\nl1 !b!\n", "1", " unexpected end to model output file out.txt.", "l1 !b!"},
+      {"l2 !a! !b!\n", " ", " unexpected end to model output file out.txt.", "l2 !a! !b!"},
       // An instruction file with only its header extracts nothing.
-      {"", "1 2\n",
-       " extract-value \"A\" not referenced in the user-supplied instruction set.", ""},
+      {"", "1 2\n", " extract-value \"A\" not referenced in the user-supplied instruction set.",
+       ""},
   };
   for (const Case& c : cases) {
     testing::reset_program_state();
@@ -403,7 +402,6 @@ TEST_F(ExtractionTest, CategoriesOtherThanObservationsAreRejected) {
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT, "Error: Model-output file \"out.txt\" has invalid CATEGORY: OBSERV");
 }
-
 
 TEST_F(ExtractionTest, FirstCallThatFailsLeavesNoHalfCompiledSet) {
   add_file("vif ~\nl1 !a!\nl1 !b!\n", "1\n");

@@ -80,7 +80,8 @@ class InstructionFileReader {
       if (status == ReadStatus::kEnd) break;
       if (status == ReadStatus::kError) return fail_read();
       if (is_blank(line)) {
-        write_line(0, " ERROR: Blank line encountered in instruction file \"" + shown(file_) + "\"");
+        write_line(0,
+                   " ERROR: Blank line encountered in instruction file \"" + shown(file_) + "\"");
         return false;
       }
       if (first) {
@@ -93,8 +94,8 @@ class InstructionFileReader {
       if (!is_blank(line)) store(trim_right(line));
     }
     if (standard_ && names_ != nread_) {
-      set_error_text("Error: Number of names read does not equal NREAD for file \"" +
-                     shown(file_) + "\"");
+      set_error_text("Error: Number of names read does not equal NREAD for file \"" + shown(file_) +
+                     "\"");
       UTL_STOP();
     }
     close();

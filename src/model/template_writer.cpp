@@ -291,8 +291,8 @@ bool write_model_input(int i, const NameSearch& names) {
   // Buffered lines reach the file only now; a file that is not complete
   // would feed the model garbage.
   if (!unit_close(out_unit)) {
-    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " +
-                   shown(modin) + ".");
+    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " + shown(modin) +
+                   ".");
     return false;
   }
   return true;

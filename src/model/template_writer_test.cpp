@@ -193,14 +193,12 @@ TEST_F(TemplateTest, TemplateRemovedAfterTheCheckIsReported) {
             "Error writing parameters to model input file(s): cannot open template file t.tpl.");
 }
 
-
 TEST_F(TemplateTest, NameIsCutToTwelveCharactersBeforeItsTrailingBlanksGo) {
   names = {"ABCDEFGHIJK", "ABCDEFGHIJKL"};
   use_template("vtf #\n#abcdefghijk  x#  # abcdefghijklmn #\n");
   ASSERT_EQ(check(), 0) << ERROR_TEXT;
   EXPECT_EQ(nw, (std::vector<int>{16, 18}));
 }
-
 
 TEST_F(TemplateTest, ModelInputFileThatCannotBeCompletedIsReported) {
   // The device takes the open and refuses the data when it is flushed.
@@ -212,7 +210,6 @@ TEST_F(TemplateTest, ModelInputFileThatCannotBeCompletedIsReported) {
             "Error writing parameters to model input file(s): cannot write to model input file "
             "/dev/full.");
 }
-
 
 TEST_F(TemplateTest, ModelInputFileMayNotBeAnotherInterfaceFile) {
   struct Case {
