@@ -44,35 +44,16 @@ void expand_tabs(std::string& line) {
   line = std::move(out);
 }
 
-// True when the exponent of FIELD, a number that has read, is introduced by
-// E or D: the number readers also take a bare signed exponent (1.5-3) and
-// Q, which in a model output file would turn a date such as 2023-05 into a
-// value. Only the end of the field is looked at.
-bool exponent_is_marked(std::string_view field) {
-  std::size_t i = field.size();
-  while (i > 0 && (field[i - 1] == ' ' || (field[i - 1] >= '0' && field[i - 1] <= '9'))) --i;
-  if (i == 0) return true;
-  char c = field[i - 1];
-  if (c == '+' || c == '-') {
-    --i;
-    while (i > 0 && field[i - 1] == ' ') --i;
-    if (i == 0) return true;  // the sign of the number itself
-    c = field[i - 1];
-    if (c == '.' || (c >= '0' && c <= '9')) return false;
-  }
-  return c != 'Q' && c != 'q';
-}
-
 // A number of a model output file, read from exactly FIELD: optional sign,
 // digits with an optional decimal point, optional exponent after E or D;
 // blanks ignored.
 bool read_model_number(std::string_view field, double& value) {
-  return read_real_field(field, value) && exponent_is_marked(field);
+  return read_real_field(field, value);
 }
 
 // The same for a word, which holds no blank (read without copying).
 bool read_model_word(std::string_view word, double& value) {
-  return read_real_token(word, value) && exponent_is_marked(word);
+  return read_real_token(word, value);
 }
 
 // Result of one instruction line.
