@@ -69,9 +69,10 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   if (status == FileStatus::kOld && !exists) return ENOENT;
   if (status == FileStatus::kNew && exists) return EEXIST;
 
-  const char* mode = "r";
+  // "e": the model commands we start must not inherit our open files.
+  const char* mode = "re";
   if (action == FileAction::kWrite) {
-    mode = "w";
+    mode = "we";
   } else if (!exists) {
     // Reading a file that does not exist yet: UNKNOWN and NEW create it empty.
     std::FILE* created = std::fopen(path.c_str(), "w");
