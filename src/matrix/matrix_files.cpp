@@ -151,6 +151,13 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
                      std::to_string(nr) + " " + std::to_string(nc) +
                      ") must be entries >= 0, rows >= 1 and columns >= 1");
   }
+  // Distinct positions inside the matrix number at most NR x NC; a larger
+  // count is refused before its storage is allocated.
+  if (idim > static_cast<std::int64_t>(nr) * nc) {
+    stop_reading(iout, unit,
+                 "The " + std::to_string(idim) + " entries of " + what + " are more than its " +
+                     std::to_string(nr) + " by " + std::to_string(nc) + " elements");
+  }
   UTL_CONSTRUCTCDMATRIX(idim, nr, nc, a, name);
 
   if (!control_record) {
