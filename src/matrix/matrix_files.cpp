@@ -59,15 +59,18 @@ DimensionLine read_dimension_line(int unit, int iout, std::string_view name) {
 void store_entry(CDMATRIX& a, int k, std::int64_t position, double value, int unit, int iout,
                  std::string_view name) {
   const std::int64_t size = static_cast<std::int64_t>(a.NR) * a.NC;
-  const std::string entry = "Entry " + std::to_string(k) + " of compressed matrix \"" +
-                            trim_right(name) + "\" has position " + std::to_string(position);
+  // Built only for a message: a matrix may give millions of entries.
+  const auto entry = [&] {
+    return "Entry " + std::to_string(k) + " of compressed matrix \"" + trim_right(name) +
+           "\" has position " + std::to_string(position);
+  };
   if (position < 1 || position > size) {
     stop_reading(iout, unit,
-                 entry + ", outside the " + std::to_string(a.NR) + " by " + std::to_string(a.NC) +
+                 entry() + ", outside the " + std::to_string(a.NR) + " by " + std::to_string(a.NC) +
                      " matrix");
   }
   if (k > 1 && position <= a.IPOS[k - 2]) {
-    stop_reading(iout, unit, entry + ", not above the position of the entry before it");
+    stop_reading(iout, unit, entry() + ", not above the position of the entry before it");
   }
   a.IPOS[k - 1] = position;
   a.DVAL[k - 1] = value;
