@@ -54,18 +54,6 @@ std::string position_field(const std::string& line, int first, int width) {
   UTL_STOP();
 }
 
-// A free unit for the file of an OPEN/CLOSE control record, reported at
-// verbosity 4 before the rest of the record is read.
-int take_unit_for(int iout, const std::string& file) {
-  const int file_unit = UTL_FREEUNIT(7, 1000);
-  if (VERBOSE >= 4) {
-    write_line(iout, "");
-    write_line(iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
-    write_line(iout, " " + file);
-  }
-  return file_unit;
-}
-
 // Opens FILE for reading on FILE_UNIT, taken by take_unit_for.
 void open_named_file(int iout, int unit, int file_unit, const std::string& file) {
   if (file_unit < 0 || unit_open(file_unit, file, FileStatus::kOld, FileAction::kRead) != 0) {

@@ -196,12 +196,7 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   }
   int source = unit;
   if (open_close) {
-    source = UTL_FREEUNIT(7, 1000);
-    if (VERBOSE >= 4) {
-      write_line(iout, "");
-      write_line(iout, " OPENING FILE ON UNIT " + edit_I(source, 4) + ":");
-      write_line(iout, " " + file);
-    }
+    source = take_unit_for(iout, file);
   }
   UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const double multiplier = rvalue;

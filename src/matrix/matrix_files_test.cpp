@@ -182,6 +182,7 @@ TEST_F(MatrixFilesTest, KeywordLineForms) {
 }
 
 TEST_F(MatrixFilesTest, CompressedMatrixForms) {
+  testing::write_file(dir_.file("pairs.txt"), "1 4.0\n9\n5.0\n");
   const struct {
     const char* label;
     const char* text;
@@ -200,6 +201,11 @@ TEST_F(MatrixFilesTest, CompressedMatrixForms) {
        {1, 2, 4},
        {3, 5, 6},
        {1, 3}},
+      {"open/close",
+       "COMPRESSEDMATRIX c\n2 3 3 CONTROLRECORD\nopen/close pairs.txt 2 (FREE) -1\n",
+       {1, 9},
+       {8, 10},
+       {1, 0, 2}},
       {"fixed-field pairs",
        "COMPRESSEDMATRIX c\n2 2 2 CONTROLRECORD\nINTERNAL 1 \"(I5,F10.0)\" -1\n    1       1.5\n   "
        " 4        2.\n",
@@ -214,6 +220,7 @@ TEST_F(MatrixFilesTest, CompressedMatrixForms) {
     EXPECT_EQ(a.IPOS, c.ipos);
     EXPECT_EQ(a.DVAL, c.dval);
     EXPECT_EQ(a.ICOL, c.icol);
+    EXPECT_FALSE(unit_is_open(7));  // a named file is closed again
     unit_close(kMatrixUnit);
     output();
   }
