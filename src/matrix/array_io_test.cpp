@@ -80,8 +80,8 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
     int code;
     const char* value;
   } exponent_cases[] = {
-      {1, "-1.000E-05"},  {2, "-1.000000E-05"},  {12, "-1.0000E-05"},
-      {19, "-1.00000E-05"}, {20, "-1.0000E-05"}, {21, "-1.00E-05"},
+      {1, "-1.000E-05"},    {2, "-1.000000E-05"}, {12, "-1.0000E-05"},
+      {19, "-1.00000E-05"}, {20, "-1.0000E-05"},  {21, "-1.00E-05"},
   };
   for (const auto& c : exponent_cases) {
     SCOPED_TRACE(c.code);
@@ -159,7 +159,8 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
       " OPENING FILE ON UNIT    7:",
       " values.txt",
       "",
-      " FILE \"" + dir_.file("m.txt") + "\": ERROR CONVERTING \"x1\" TO A DOUBLE PRECISION NUMBER IN LINE:",
+      " FILE \"" + dir_.file("m.txt") +
+          "\": ERROR CONVERTING \"x1\" TO A DOUBLE PRECISION NUMBER IN LINE:",
       " OPEN/CLOSE values.txt x1 (FREE) -1",
   };
   EXPECT_EQ(output(), expected);

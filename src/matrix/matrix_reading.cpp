@@ -7,8 +7,8 @@
 
 #include "driver/program_state.h"
 #include "driver/stop.h"
-#include "input/number_format.h"
 #include "input/list_reader.h"
+#include "input/number_format.h"
 #include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
