@@ -95,26 +95,85 @@ TEST(ParametersRun, OptionsAfterAnotherBlockAreNotTheOptions) {
             std::string::npos);
 }
 
+// The rows of the parameter tables, field by field as the Fortran edits of
+// their layout write them.
+std::string parameter_row(const std::string& name, const std::string& values,
+                          const std::string& flags_and_ln, const std::string& bscal) {
+  return " " + name + std::string(12 - name.size(), ' ') + " DefaultPar  " + values +
+         flags_and_ln + "  " + bscal + "\n";
+}
+
+const std::string kBig = " 0.179769+309";  // G13.6 of the largest double
+const std::string kTiny = " 0.223-307";    // G10.3 of the smallest normal double
+
 TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
   struct Case {
     const char* name;
-    const char* blocks;     // after OPTIONS and CONTROL_DATA
-    const char* last_line;  // the last line of KALVORIN.out
+    std::string blocks;    // after OPTIONS, CONTROL_DATA and MODEL_COMMAND_LINES
+    std::string expected;  // KALVORIN.out after the echo of the commands
   };
+  const std::string table_head =
+      "\n\n PARAMETER INFORMATION:\n" + std::string(kHeader) +
+      "Adj.?  Assigned?  LN    BSCAL\n" + kUnderline + "-----  ---------  --  ----------\n";
+  const std::string adjustable_head =
+      "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + std::string(kHeader) +
+      "Par. no.  LN    BSCAL\n" + kUnderline + "--------  --  ----------\n";
+  const std::string unset = "  " + kBig + "  " + kBig + "  " + kBig;
+  const std::string a_values = "    1.50000      " + kBig + "  " + kBig;
   const Case cases[] = {
-      {"no PARAMETER_DATA", "", " PARAMETER_DATA block"},
-      {"undefined group",
-       "BEGIN PARAMETER_DATA\n PARAMNAME=a GROUPNAME=nogroup\nEND PARAMETER_DATA\n",
-       "     1 Error(s) -- STOP EXECUTION (UTL_GROUPLIST)"},
+      {"no PARAMETER_DATA", "",
+       "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
+       " PARAMETER_DATA block\n"},
+      {"empty PARAMETER_DATA", "BEGIN PARAMETER_DATA\nEND PARAMETER_DATA\n",
+       " *** ERROR: No lists to process\n\n     1 Error(s) -- STOP EXECUTION (UTL_GROUPLIST)\n"},
+      // A name listed three times is three repeats; every error is counted.
+      {"repeated and undefined groups",
+       "BEGIN PARAMETER_GROUPS\n GROUPNAME=g1\n GROUPNAME=G1 STARTVALUE=2\n GROUPNAME=g1\n"
+       "END PARAMETER_GROUPS\n"
+       "BEGIN PARAMETER_DATA\n PARAMNAME=a GROUPNAME=g1\n PARAMNAME=b GROUPNAME=nogroup\n"
+       "END PARAMETER_DATA\n",
+       " *** ERROR: Group name \"G1\" repeated\n"
+       " *** ERROR: Group name \"G1\" repeated\n"
+       " *** ERROR: Group name \"G1\" repeated\n"
+       " *** ERROR: \"NOGROUP\" group not defined\n"
+       "\n     4 Error(s) -- STOP EXECUTION (UTL_GROUPLIST)\n"},
       {"value without its parameter",
        "BEGIN PARAMETER_DATA\n PARAMNAME=a\nEND PARAMETER_DATA\n"
-       "BEGIN PARAMETER_VALUES\n PARAMNAME=b STARTVALUE=1\nEND PARAMETER_VALUES\n",
-       "     1 Error(s) -- STOP EXECUTION (UTL_MERGELIST)"},
-      {"bad name", "BEGIN PARAMETER_DATA\n PARAMNAME=1a\nEND PARAMETER_DATA\n",
-       " ERROR: Name \"1a\" does not comply with naming convention (UTL_CHECK_NAMES)"},
-      {"bad value", "BEGIN PARAMETER_DATA\n PARAMNAME=a PERTURBRAT=fast\nEND PARAMETER_DATA\n",
-       "      1 Error(s) encountered -- STOP EXECUTION (MAININIT)"},
+       "BEGIN PARAMETER_VALUES\n PARAMNAME=A STARTVALUE=3\n PARAMNAME=B STARTVALUE=1\n"
+       "END PARAMETER_VALUES\n",
+       " Error: Match for item \"B\" in block \"PARAMETER_VALUES\"\n"
+       " not found in block \"PARAMETER_DATA\"\n"
+       "\n     1 Error(s) -- STOP EXECUTION (UTL_MERGELIST)\n"},
+      {"names against the naming rule",
+       "BEGIN PARAMETER_DATA\n PARAMNAME=1a\n PARAMNAME=a$b\n PARAMNAME=A.b:c&d#e_9\n"
+       "END PARAMETER_DATA\n",
+       table_head + parameter_row("1a", unset, "    F        F       0", kTiny) +
+           parameter_row("a$b", unset, "    F        F       0", kTiny) +
+           parameter_row("A.b:c&d#e_9", unset, "    F        F       0", kTiny) +
+           " ERROR: Name \"1a\" does not comply with naming convention (UTL_CHECK_NAMES)\n"
+           " ERROR: Name \"a$b\" does not comply with naming convention (UTL_CHECK_NAMES)\n"},
+      // Conversion errors and a negative BSCAL of an adjustable parameter are
+      // all reported, then both tables, then the count; BSCAL<0 of a
+      // parameter that is not adjustable is no error.
+      {"values that do not convert and a negative BSCAL",
+       "BEGIN PARAMETER_DATA\n PARAMNAME=a ADJUSTABLE=yes STARTVALUE=1.5 BSCAL=-1 LN=2.5\n"
+       " PARAMNAME=b STARTVALUE=2 BSCAL=-1 PERTURBRAT=fast\nEND PARAMETER_DATA\n",
+       "\n *** ERROR: For keyword \"LN\" the value \"2.5\"\n"
+       " can't be interpreted as an INTEGER -- STOP EXECUTION (UTL_FILTERLIST_I)\n"
+       "\n *** ERROR: For keyword \"PERTURBRAT\" the value \"fast\"\n"
+       " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n"
+       " ERROR: BSCAL<0 for parameter: a\n" +
+           table_head + parameter_row("a", a_values, "    T        T       0", " -1.00    ") +
+           parameter_row("b", "    2.00000      " + kBig + "  " + kBig, "    F        T       0",
+                         " -1.00    ") +
+           adjustable_head + parameter_row("a", a_values, "       1     0", " -1.00    ") +
+           "      3 Error(s) encountered -- STOP EXECUTION (MAININIT)\n"},
   };
+  const std::string commands_echo =
+      "\n\n ECHO MODEL COMMAND LINES:\n\n"
+      " Command ID    Purpose       Command Line\n"
+      " ------------  ------------  --------------------------------------------------\n"
+      " m             forward       true\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
@@ -124,9 +183,8 @@ TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
     ProgramRun run = run_kalvorin("main.in");
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.console, "");
-    const std::string tail = std::string("\n") + c.last_line + "\n";
-    ASSERT_GE(run.output.size(), tail.size());
-    EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail) << run.output;
+    EXPECT_EQ(run.output,
+              banner() + "\n Reading input from file: main.in\n" + commands_echo + c.expected);
   }
 }
 
