@@ -32,11 +32,12 @@ bool end_names_label(BlockRead& block, int nextcol) {
   return block_word(word_at(block.line, istart, istop)) == block.label;
 }
 
-// The next token of the current line, squeezed; `nerr` counts its errors.
-std::string next_pair_token(BlockRead& block, int& nextcol, int& nerr) {
+// The next token of the current line, squeezed; `nerr` counts its errors,
+// which are written to `iout` unless it is negative.
+std::string next_pair_token(BlockRead& block, int& nextcol, int& nerr, int iout) {
   int istart = 0, istop = 0;
   std::string token;
-  UTL_NEXTTOKEN(nerr, block.inunit, block.iout, 0, nextcol, block.line, istart, istop, token);
+  UTL_NEXTTOKEN(nerr, block.inunit, iout, 0, nextcol, block.line, istart, istop, token);
   UTL_SQUEEZE_EQUALS(token);
   return token;
 }
@@ -53,7 +54,9 @@ void UTL_FINDLISTSTART(KeywordsRead& read) {
     UTL_SQUEEZE_EQUALS(block.line);
     int nextcol = 1;
     int nerr = 0;
-    const std::string token = to_upper(next_pair_token(block, nextcol, nerr));
+    // Quote errors are not reported here: a line passed over is dropped
+    // without a message, and the line that starts the entry is read again.
+    const std::string token = to_upper(next_pair_token(block, nextcol, nerr, -1));
     if (token == "END") {
       if (end_names_label(block, nextcol)) {
         read.ended = true;
@@ -85,7 +88,7 @@ bool UTL_READLIST(KeywordsRead& read) {
   UTL_SQUEEZE_EQUALS(block.line);
 
   while (true) {
-    std::string token = next_pair_token(block, nextcol, nerr);
+    std::string token = next_pair_token(block, nextcol, nerr, block.iout);
     const std::string upper = to_upper(token);
     std::size_t equals = token.find('=');
     std::string value = equals == std::string::npos ? std::string() : token.substr(equals + 1);

@@ -229,6 +229,19 @@ TEST_F(BlockReaderTest, KeywordErrorsAreCountedBeforeTheStop) {
   }
 }
 
+TEST_F(BlockReaderTest, UnmatchedQuotesAreReportedOnceWhereTheEntryReadsThem) {
+  // A line before the first keyitem is dropped without a message.
+  input("BEGIN PARAMETER_DATA\n GROUPNAME='g1 PARAMNAME=p0\n PARAMNAME=a\nEND PARAMETER_DATA\n");
+  EXPECT_EQ(read("PARAMETER_DATA", "PARAMNAME", true), 1);
+  EXPECT_EQ(entries(), Lines{"|PARAMNAME=a"});
+  EXPECT_EQ(output(), kNoOutput);
+  // The first pair of a single entry is looked at twice but reported once.
+  restart("BEGIN CONTROL_DATA\n OUTNAME='abc\nEND CONTROL_DATA\n");
+  EXPECT_THROW(read("CONTROL_DATA", "*", true), StopRequest);
+  EXPECT_EQ(output(), (Lines{" *** ERROR: Unmatched quotes in line:", "  OUTNAME='abc",
+                             "     1 Errors found -- STOP EXECUTION (UTL_READLIST)"}));
+}
+
 TEST_F(BlockReaderTest, EndLineMustNameTheBlock) {
   struct Case {
     const char* name;

@@ -148,8 +148,10 @@ void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std
   while (apostrophes % 2 != 0 || double_quotes % 2 != 0) {
     UTL_NEXTWORD(iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit, length);
     if (is_blank(word_at(line, istart, istop))) {
-      write_line(iout, " *** ERROR: Unmatched quotes in line:");
-      write_line(iout, std::string(" ").append(trim_right_view(line)));
+      if (iout >= 0) {
+        write_line(iout, " *** ERROR: Unmatched quotes in line:");
+        write_line(iout, std::string(" ").append(trim_right_view(line)));
+      }
       ++nerr;
       break;
     }

@@ -26,7 +26,8 @@ void UTL_NEXTWORD(int iout, int ncode, bool quotes, int& nextcol, std::string& l
                   int length = kInputLineLength);
 
 // The next token of LINE: a word extended while its quotes are unbalanced,
-// with enclosing quotes removed.
+// with enclosing quotes removed. With IOUT < 0 an unmatched quote is
+// counted in NERR but not written.
 void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std::string& line,
                    int& istart, int& istop, std::string& word, int length = kInputLineLength);
 

@@ -273,6 +273,19 @@ TEST_F(WordsTest, Tokens) {
     if (c.errors > 0) expected_output = {" *** ERROR: Unmatched quotes in line:", " it's ok"};
     EXPECT_EQ(output(), expected_output);
   }
+  // A negative output unit counts the error without writing it anywhere.
+  testing::reset_program_state();
+  open_files();
+  std::string line = "it's ok";
+  int nerr = 0, nextcol = 1, istart = 0, istop = 0;
+  std::string word;
+  ::testing::internal::CaptureStdout();
+  UTL_NEXTTOKEN(nerr, 20, -1, 0, nextcol, line, istart, istop, word);
+  console_flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(nerr, 1);
+  EXPECT_EQ(word, "it's ok");
+  EXPECT_EQ(output(), std::vector<std::string>{});
 }
 
 TEST_F(WordsTest, SqueezeEquals) {

@@ -156,6 +156,15 @@ TEST(InputErrors, StopsOfTheKeywordsFormat) {
        "  COMMAND=run PURPOSE=forward COMMANDID='m1\n"
        "     1 Errors found -- STOP EXECUTION (UTL_READLIST)\n",
        ""},
+      // The line that starts the entry is looked at twice; the error is
+      // reported once.
+      {"unmatched quotes in the first pair",
+       kQuiet + "BEGIN CONTROL_DATA\n OUTNAME='run 1\nEND CONTROL_DATA\n",
+       {},
+       " *** ERROR: Unmatched quotes in line:\n"
+       "  OUTNAME='run 1\n"
+       "     1 Errors found -- STOP EXECUTION (UTL_READLIST)\n",
+       ""},
       {"unconvertible VERBOSE",
        "BEGIN OPTIONS\nVERBOSE=loud\nEND OPTIONS\n",
        {},
