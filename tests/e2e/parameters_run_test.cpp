@@ -7,11 +7,6 @@
 namespace kalvorin::testing {
 namespace {
 
-const char* const kHeader =
-    " Param. name     Group          Value       Lower bound    Upper bound   ";
-const char* const kUnderline =
-    " ------------ ------------  -------------  -------------  -------------  ";
-
 // The model and observation blocks that stand around the parameter blocks,
 // and the template and instruction files that they name.
 const char* const kCommands =
@@ -60,13 +55,13 @@ TEST(ParametersRun, EndsNormallyWithBothTables) {
       std::string(32, ' ') + "\n";
   EXPECT_EQ(run.output.substr(0, start.size()), start);
   const std::string tables =
-      std::string("\n\n PARAMETER INFORMATION:\n") + kHeader + "Adj.?  Assigned?  LN    BSCAL\n" +
-      kUnderline + "-----  ---------  --  ----------\n" + hk +
+      std::string("\n\n PARAMETER INFORMATION:\n") + kParameterHeader + "Adj.?  Assigned?  LN    BSCAL\n" +
+      kParameterUnderline + "-----  ---------  --  ----------\n" + hk +
       "    T        T       0   0.223-307\n" +
       " rch          DefaultPar     0.300000E-03   0.179769+309   0.179769+309"
       "    F        T       0   0.223-307\n" +
-      "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + kHeader + "Par. no.  LN    BSCAL\n" +
-      kUnderline + "--------  --  ----------\n" + hk + "       1     0   0.223-307\n";
+      "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + kParameterHeader + "Par. no.  LN    BSCAL\n" +
+      kParameterUnderline + "--------  --  ----------\n" + hk + "       1     0   0.223-307\n";
   EXPECT_NE(run.output.find(tables), std::string::npos) << run.output;
   ASSERT_GE(run.output.size(), kEndReport.size());
   EXPECT_EQ(run.output.substr(run.output.size() - kEndReport.size()), kEndReport);
@@ -95,29 +90,14 @@ TEST(ParametersRun, OptionsAfterAnotherBlockAreNotTheOptions) {
             std::string::npos);
 }
 
-// The rows of the parameter tables, field by field as the Fortran edits of
-// their layout write them.
-std::string parameter_row(const std::string& name, const std::string& values,
-                          const std::string& flags_and_ln, const std::string& bscal) {
-  return " " + name + std::string(12 - name.size(), ' ') + " DefaultPar  " + values +
-         flags_and_ln + "  " + bscal + "\n";
-}
-
-const std::string kBig = " 0.179769+309";  // G13.6 of the largest double
-const std::string kTiny = " 0.223-307";    // G10.3 of the smallest normal double
-
 TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
   struct Case {
     const char* name;
     std::string blocks;    // after OPTIONS, CONTROL_DATA and MODEL_COMMAND_LINES
     std::string expected;  // KALVORIN.out after the echo of the commands
   };
-  const std::string table_head =
-      "\n\n PARAMETER INFORMATION:\n" + std::string(kHeader) +
-      "Adj.?  Assigned?  LN    BSCAL\n" + kUnderline + "-----  ---------  --  ----------\n";
-  const std::string adjustable_head =
-      "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + std::string(kHeader) +
-      "Par. no.  LN    BSCAL\n" + kUnderline + "--------  --  ----------\n";
+  const std::string table_head = parameter_table_head();
+  const std::string adjustable_head = adjustable_table_head();
   const std::string unset = "  " + kBig + "  " + kBig + "  " + kBig;
   const std::string a_values = "    1.50000      " + kBig + "  " + kBig;
   const Case cases[] = {
@@ -147,9 +127,9 @@ TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
       {"names against the naming rule",
        "BEGIN PARAMETER_DATA\n PARAMNAME=1a\n PARAMNAME=a$b\n PARAMNAME=A.b:c&d#e_9\n"
        "END PARAMETER_DATA\n",
-       table_head + parameter_row("1a", unset, "    F        F       0", kTiny) +
-           parameter_row("a$b", unset, "    F        F       0", kTiny) +
-           parameter_row("A.b:c&d#e_9", unset, "    F        F       0", kTiny) +
+       table_head + parameter_row("1a", "DefaultPar", unset + "    F        F       0  " + kTiny) +
+           parameter_row("a$b", "DefaultPar", unset + "    F        F       0  " + kTiny) +
+           parameter_row("A.b:c&d#e_9", "DefaultPar", unset + "    F        F       0  " + kTiny) +
            " ERROR: Name \"1a\" does not comply with naming convention (UTL_CHECK_NAMES)\n"
            " ERROR: Name \"a$b\" does not comply with naming convention (UTL_CHECK_NAMES)\n"},
       // Conversion errors and a negative BSCAL of an adjustable parameter are
@@ -163,10 +143,10 @@ TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
        "\n *** ERROR: For keyword \"PERTURBRAT\" the value \"fast\"\n"
        " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n"
        " ERROR: BSCAL<0 for parameter: a\n" +
-           table_head + parameter_row("a", a_values, "    T        T       0", " -1.00    ") +
-           parameter_row("b", "    2.00000      " + kBig + "  " + kBig, "    F        T       0",
-                         " -1.00    ") +
-           adjustable_head + parameter_row("a", a_values, "       1     0", " -1.00    ") +
+           table_head + parameter_row("a", "DefaultPar", a_values + "    T        T       0   -1.00    ") +
+           parameter_row("b", "DefaultPar",
+                         "    2.00000      " + kBig + "  " + kBig + "    F        T       0   -1.00    ") +
+           adjustable_head + parameter_row("a", "DefaultPar", a_values + "       1     0   -1.00    ") +
            "      3 Error(s) encountered -- STOP EXECUTION (MAININIT)\n"},
   };
   const std::string commands_echo =
