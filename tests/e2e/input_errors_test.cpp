@@ -315,30 +315,52 @@ TEST(InputErrors, StopsOfTheFilesFormat) {
   for (const StopCase& c : cases) expect_stop(c);
 }
 
-// A number word that does not read stops with the message that names the
-// file, the word and the line: here the dimension line of a matrix file.
-TEST(InputErrors, NumberWordThatDoesNotRead) {
-  const StopCase c{
-      "matrix dimension",
-      kQuietControl +
-          "BEGIN MODEL_COMMAND_LINES\n COMMAND=run\nEND MODEL_COMMAND_LINES\n"
-          "BEGIN PARAMETER_DATA\n PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n"
-          "BEGIN OBSERVATION_GROUPS\n GROUPNAME=heads COVMATRIX=covA\nEND OBSERVATION_GROUPS\n"
-          "BEGIN OBSERVATION_DATA\n OBSNAME=h1 OBSVALUE=1 GROUPNAME=heads\nEND OBSERVATION_DATA\n"
-          "BEGIN MATRIX_FILES\n MATRIXFILE=cov.mat\nEND MATRIX_FILES\n",
-      {{"cov.mat", "COMPLETEMATRIX covA\n1 1x\n1.0\n"}},
-      "",
-      ""};
-  TempDir dir;
-  write_file("main.in", c.input);
-  for (const auto& [name, text] : c.files) write_file(name, text);
-  ProgramRun run = run_kalvorin("main.in");
-  EXPECT_EQ(run.exit_status, 1);
-  const std::string tail =
-      "\n FILE \"cov.mat\": ERROR CONVERTING \"1x\" TO AN INTEGER IN LINE:\n 1 1x\n";
-  ASSERT_GE(run.output.size(), tail.size()) << run.output;
-  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail) << run.output;
-  EXPECT_EQ(run.console, "");
+// Stops of the filters and the word primitives that only later blocks
+// reach: the messages end KALVORIN.out, after the echoes of the blocks
+// read before.
+TEST(InputErrors, StopsReachedFromLaterBlocks) {
+  struct Case {
+    const char* name;
+    std::string blocks;  // after the parameters
+    std::string matrix_file;
+    std::string tail;
+  };
+  const std::string matrix_files = "BEGIN MATRIX_FILES\n MATRIXFILE=cov.mat\nEND MATRIX_FILES\n";
+  const std::string correlated =
+      "BEGIN OBSERVATION_GROUPS\n GROUPNAME=heads COVMATRIX=covA\nEND OBSERVATION_GROUPS\n"
+      "BEGIN OBSERVATION_DATA\n OBSNAME=h1 OBSVALUE=1 GROUPNAME=heads\nEND OBSERVATION_DATA\n";
+  const Case cases[] = {
+      {"observed value that is not a number",
+       "BEGIN OBSERVATION_DATA\n OBSNAME=o1 OBSVALUE=abc STATISTIC=1 STATFLAG=SD\n"
+       "END OBSERVATION_DATA\n",
+       "",
+       "\n *** ERROR: For keyword \"OBSVALUE\" the value \"abc\"\n"
+       " can't be interpreted as a DOUBLE PRECISION -- (UTL_FILTER_D)\n"},
+      {"number of matrices that is not an integer",
+       correlated + "BEGIN MATRIX_FILES\n MATRIXFILE=cov.mat NMATRICES=one\nEND MATRIX_FILES\n",
+       "COMPLETEMATRIX covA\n1 1\n1.0\n",
+       "\n *** ERROR: For keyword \"NMATRICES\" the value \"one\"\n"
+       " can't be interpreted as an INTEGER -- (UTL_FILTER_I)\n"},
+      // The word, the file and the line are named.
+      {"matrix dimension that is not an integer", correlated + matrix_files,
+       "COMPLETEMATRIX covA\n1 1x\n1.0\n",
+       "\n FILE \"cov.mat\": ERROR CONVERTING \"1x\" TO AN INTEGER IN LINE:\n 1 1x\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file("main.in",
+               kQuietControl +
+                   "BEGIN MODEL_COMMAND_LINES\n COMMAND=run\nEND MODEL_COMMAND_LINES\n"
+                   "BEGIN PARAMETER_DATA\n PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n" +
+                   c.blocks);
+    write_file("cov.mat", c.matrix_file);
+    ProgramRun run = run_kalvorin("main.in");
+    EXPECT_EQ(run.exit_status, 1);
+    ASSERT_GE(run.output.size(), c.tail.size()) << run.output;
+    EXPECT_EQ(run.output.substr(run.output.size() - c.tail.size()), c.tail) << run.output;
+    EXPECT_EQ(run.console, "");
+  }
 }
 
 }  // namespace
