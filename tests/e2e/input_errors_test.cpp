@@ -251,6 +251,18 @@ TEST(InputErrors, StopsOfTheTableFormat) {
   for (const StopCase& c : cases) expect_stop(c);
 }
 
+// FILES blocks nested deeper than the units 7 to 1000 allow: each file
+// stays open while the one it names is read, so with units 9 and 10 taken
+// the 993rd file finds no unit.
+std::vector<std::pair<std::string, std::string>> nested_files(int depth) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 1; i < depth; ++i)
+    files.emplace_back("f" + std::to_string(i),
+                       "BEGIN CONTROL_DATA FILES\n f" + std::to_string(i + 1) + "\nEND CONTROL_DATA\n");
+  files.emplace_back("f" + std::to_string(depth), "BEGIN CONTROL_DATA\nEND CONTROL_DATA\n");
+  return files;
+}
+
 TEST(InputErrors, StopsOfTheFilesFormat) {
   const StopCase cases[] = {
       {"file naming the main input file",
@@ -282,6 +294,11 @@ TEST(InputErrors, StopsOfTheFilesFormat) {
        kQuiet + "BEGIN CONTROL_DATA FILES\n adir\nEND CONTROL_DATA\n",
        {},
        "\n *** Error opening file \"adir\" \n -- STOP EXECUTION (UTL_READBLOCKFILES)\n",
+       ""},
+      {"more nested files than units",
+       kQuiet + "BEGIN CONTROL_DATA FILES\n f1\nEND CONTROL_DATA\n",
+       nested_files(1000),
+       "\n *** Error opening file \"f993\" \n -- STOP EXECUTION (UTL_READBLOCKFILES)\n",
        ""},
       {"END line of another block",
        kQuiet + "BEGIN CONTROL_DATA FILES\nEND OPTIONS\n",
