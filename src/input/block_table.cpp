@@ -56,11 +56,13 @@ bool read_header(BlockRead& block, Table& table) {
   if (is_blank(block.line)) return false;
   UTL_SQUEEZE_EQUALS(block.line);
   int nextcol = 1;
-  int nerr = 0;
   while (true) {
     int istart = 0, istop = 0;
     std::string token;
-    UTL_NEXTTOKEN(nerr, block.inunit, block.iout, 0, nextcol, block.line, istart, istop, token);
+    // An unmatched quote is counted with the rows' errors, so that the run
+    // stops once the whole table has been read.
+    UTL_NEXTTOKEN(table.errors, block.inunit, block.iout, 0, nextcol, block.line, istart, istop,
+                  token);
     if (is_blank(token)) break;
     UTL_SQUEEZE_EQUALS(token);
     if (token.size() > kHeaderWordLength) token.resize(kHeaderWordLength);

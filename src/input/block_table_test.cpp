@@ -145,6 +145,12 @@ TEST_F(BlockReaderTest, TableStops) {
        "NROW=3 NCOL=2 COLUMNLABELS\nPARAMNAME X\np1 'a\np2 b\np3 c\"\nEND PARAMETER_DATA\n",
        {" *** ERROR: Unmatched quotes in line:", " p1 'a", " *** ERROR: Unmatched quotes in line:",
         " p3 c\"", "", "      2 Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+      // Counted with the rows' errors: the table is read to its end first.
+      {"unmatched quote in the header",
+       "NROW=2 NCOL=1 COLUMNLABELS GROUPNAME='g 1\nPARAMNAME\np1\n'p2\nEND PARAMETER_DATA\n",
+       {" *** ERROR: Unmatched quotes in line:", " NROW=2 NCOL=1 COLUMNLABELS GROUPNAME='g 1",
+        " *** ERROR: Unmatched quotes in line:", " 'p2", "",
+        "      2 Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
   };
   const std::vector<std::string> defaults = {"PARAMNAME",  "GROUPNAME",  "STARTVALUE", "ADJUSTABLE",
                                              "LOWERBOUND", "UPPERBOUND", "TRANSFORM",  "SCALE"};

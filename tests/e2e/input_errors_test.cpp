@@ -240,6 +240,14 @@ TEST(InputErrors, StopsOfTheTableFormat) {
        " \"run3 x\n"
        "\n      2 Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)\n",
        ""},
+      {"unmatched quote in the header",
+       kQuiet + "BEGIN CONTROL_DATA TABLE\n NROW=1 NCOL=1 COLUMNLABELS GROUPNAME='my group\n"
+                " OUTNAME\n run1\nEND CONTROL_DATA\n",
+       {},
+       " *** ERROR: Unmatched quotes in line:\n"
+       "  NROW=1 NCOL=1 COLUMNLABELS GROUPNAME='my group\n"
+       "\n      1 Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)\n",
+       ""},
       {"header number that is not an integer",
        kQuiet + "BEGIN CONTROL_DATA TABLE\n NROW=1.5 NCOL=1 COLUMNLABELS\n OUTNAME\n run1\n"
                 "END CONTROL_DATA\n",
