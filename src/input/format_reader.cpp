@@ -101,7 +101,9 @@ class FormatParser {
         std::vector<FormatItem> group;
         if (!parse_list(group, nullptr)) return false;
         if (restart) *restart = out.size();
-        for (int i = 0; i < count; ++i) {
+        // An empty group adds nothing however often it is repeated; counting
+        // through its repeats would make nested empty groups take hours.
+        for (int i = 0; i < count && !group.empty(); ++i) {
           if (out.size() + group.size() > kMaxItems) return fail("it is too long");
           out.insert(out.end(), group.begin(), group.end());
         }

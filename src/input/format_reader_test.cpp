@@ -145,6 +145,10 @@ TEST(ReadFormat, RefusedFormats) {
       {"(1000000(1000000F5.0))",
        "Cannot use \"(1000000(1000000F5.0))\" as a reading format: "
        "it is too long"},
+      // Nested empty groups repeated 10^9 times each: refused at once.
+      {"(999999999(999999999(999999999(999999999(999999999())))))",
+       "Cannot use \"(999999999(999999999(999999999(999999999(999999999())))))\" as a "
+       "reading format: it has no edit for a value"},
   };
   for (const Case& c : cases) {
     ReadFormat format;
@@ -163,6 +167,10 @@ TEST(ReadFormat, ExpandsRepeatsAndMarksTheRestart) {
   format = parsed("(I5,3(2X,F10.0),2(I2))");
   EXPECT_EQ(format.items().size(), 9u);
   EXPECT_EQ(format.restart(), 7u);
+  // Empty groups, however often repeated, add nothing.
+  format = parsed("(999999999(999999999(999999999(999999999()))),F5.0)");
+  ASSERT_EQ(format.items().size(), 1u);
+  EXPECT_EQ(format.items()[0].name, "F5.0");
 }
 
 }  // namespace
