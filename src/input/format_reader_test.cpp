@@ -167,8 +167,12 @@ TEST(ReadFormat, ExpandsRepeatsAndMarksTheRestart) {
   format = parsed("(I5,3(2X,F10.0),2(I2))");
   EXPECT_EQ(format.items().size(), 9u);
   EXPECT_EQ(format.restart(), 7u);
-  // Empty groups, however often repeated, add nothing.
-  format = parsed("(999999999(999999999(999999999(999999999()))),F5.0)");
+  // Empty groups, however often repeated, add nothing: 2000 of them nested,
+  // each repeated 10^9 times, are parsed at once.
+  std::string nested = "(";
+  for (int level = 0; level < 2000; ++level) nested += "999999999(";
+  nested += std::string(2000, ')') + ",F5.0)";
+  format = parsed(nested);
   ASSERT_EQ(format.items().size(), 1u);
   EXPECT_EQ(format.items()[0].name, "F5.0");
 }
