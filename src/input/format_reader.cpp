@@ -211,9 +211,9 @@ bool read_formatted_real(std::string_view field, int decimals, int scale, double
     value = 0.0;
     return true;
   }
-  if (!read_real_token(text, value)) return false;
+  if (!read_real_token(text, value, true)) return false;
   const bool has_point = text.find('.') != std::string::npos;
-  std::size_t exponent_start = text.find_first_of("EeDdQq");
+  std::size_t exponent_start = text.find_first_of("EeDd");
   if (exponent_start == std::string::npos) exponent_start = text.find_first_of("+-", 1);
   const bool has_exponent = exponent_start != std::string::npos;
   const int shift = (has_point ? 0 : decimals) + (has_exponent ? 0 : scale);

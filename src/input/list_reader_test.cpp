@@ -21,7 +21,7 @@ TEST(ListReader, SeparatorsLinesAndRepeats) {
       // Values run over lines; empty lines and a comma at a line end are no values.
       {"1.0,\n\n   \n2.0\n,3.0", {1, 2, 3}},
       {"3*1.5 2*-2 4", {1.5, 1.5, 1.5, -2, -2, 4}},
-      {"1.5D+03 -.5 +7. 1e-3 2.5-2", {1500, -0.5, 7, 0.001, 0.025}},
+      {"1.5D+03 -.5 +7. 1e-3", {1500, -0.5, 7, 0.001}},
       // Values past those wanted are passed over with the rest of the line.
       {"1 2 3 4 5", {1, 2}},
   };

@@ -41,7 +41,7 @@ bool convert(const char* begin, const char* end, double& value) {
 
 }  // namespace
 
-bool read_real_token(std::string_view text, double& value) {
+bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
   // Rebuild the number in the form from_chars takes, checking every
   // character; short tokens stay on the stack.
   char stack[64];
@@ -69,9 +69,10 @@ bool read_real_token(std::string_view text, double& value) {
   if (mantissa_digits == 0) return false;
   if (i < text.size()) {
     char c = text[i];
-    if (c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q') {
+    if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
       ++i;
-    } else if (c != '+' && c != '-') {
+    } else if (!bare_exponent || (c != '+' && c != '-')) {
+      // Without its letter a "2023-05" would read as a number.
       return false;
     }
     normal[length++] = 'e';

@@ -23,8 +23,9 @@ TEST(NumberReader, RealFieldsAndTokens) {
       {"1.E-4", true, 1e-4},
       {".5", true, 0.5},
       {"+7", true, 7},
-      {"2.5-2", true, 0.025},
-      {"2.5q2", true, 250},
+      {"2.5-2", false, 0},
+      {"2023-05", false, 0},
+      {"2.5q2", false, 0},
       {"1e-400", true, 0.0},
       {"4.9e-324", true, 4.9e-324},
       {"1e400", false, 0},
@@ -48,6 +49,10 @@ TEST(NumberReader, RealFieldsAndTokens) {
   double value = 0.0;
   EXPECT_FALSE(read_real_token("", value));
   EXPECT_FALSE(read_real_token("1 2", value));
+  EXPECT_TRUE(read_real_token("0.12345+308", value, true));
+  EXPECT_DOUBLE_EQ(value, 0.12345e308);
+  EXPECT_TRUE(read_real_token("2.5-2", value, true));
+  EXPECT_DOUBLE_EQ(value, 0.025);
   EXPECT_TRUE(read_real_token("0.1000000000000000D+01", value));
   EXPECT_EQ(value, 1.0);
 }

@@ -62,6 +62,9 @@ TEST(ValueReader, ValuesThatDoNotReadAreErrors) {
       {"(FREE)", "1.0 x*5", false, "Bad repeat count in \"x*5\" on line 1 of text \"text\""},
       {"(FREE)", "1.0 '2.0'", false,
        "Cannot read \"'2.0'\" as a number on line 1 of text \"text\""},
+      // An exponent needs its letter in free form: a date is no number.
+      {"(FREE)", "1.0 2023-05", false,
+       "Cannot read \"2023-05\" as a number on line 1 of text \"text\""},
       {"(FREE)", "1.0 1e400", false,
        "Cannot read \"1e400\" as a number on line 1 of text \"text\""},
       {"(FREE)", "1 99999999999999999999", true,

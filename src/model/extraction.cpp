@@ -44,6 +44,18 @@ void expand_tabs(std::string& line) {
   line = std::move(out);
 }
 
+// A number of a model output file, read from exactly FIELD: optional sign,
+// digits with an optional decimal point, optional exponent after E or D;
+// blanks ignored.
+bool read_model_number(std::string_view field, double& value) {
+  return read_real_field(field, value);
+}
+
+// The same for a word, which holds no blank (read without copying).
+bool read_model_word(std::string_view word, double& value) {
+  return read_real_token(word, value);
+}
+
 // Result of one instruction line.
 enum class LineResult { kDone, kRetryPrimary, kFailed };
 
@@ -80,8 +92,9 @@ class Extractor {
       program_.lines.resize(set_.line_start.size());
     if (echo_) {
       write_line(iout_, "");
-      write_line(iout_, " Extractions are printed because Verbose is > 3");
-      write_line(iout_, " \"Extracted Item Name\"     \"Extracted Value\"");
+      // List-style lines: one blank before each text, which has its own.
+      write_line(iout_, "  Extractions are printed because Verbose is > 3");
+      write_line(iout_, "  \"Extracted Item Name\"     \"Extracted Value\"");
     }
     const int nlines = static_cast<int>(set_.line_start.size());
     for (int i = 0; i < nlines;) {
@@ -91,7 +104,7 @@ class Extractor {
       if (result == LineResult::kFailed) {
         // The caller sees the instruction that failed, cut to its buffer.
         if (!no_instruction_) instruction_.assign(text);
-        return fail();
+        return fail(compiling);
       }
       i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
     }
@@ -100,7 +113,7 @@ class Extractor {
         if (referenced_[k]) continue;
         set_error_text(kHeader + "extract-value \"" + trim_right(obsnam_[k]) +
                        "\" not referenced in the user-supplied instruction set.");
-        return fail();
+        return fail(compiling);
       }
       program_.complete = true;
     }
@@ -132,8 +145,11 @@ class Extractor {
     UTL_STOP();
   }
 
-  bool fail() {
+  // A compilation that stopped halfway is dropped, so that a later call
+  // compiles (and checks) the whole set again instead of trusting a part.
+  bool fail(bool compiling) {
     failed_ = true;
+    if (compiling) program_ = InstructionProgram{};
     return false;
   }
 
@@ -173,14 +189,14 @@ class Extractor {
   }
 
   bool lookup(std::string_view name, InstructionItem& item) {
-    std::string upper = to_upper(trim_right_view(name));
-    int index = names_.find(upper, hint_);
+    const std::string written = trim_right(name);
+    int index = names_.find(to_upper(written), hint_);
     if (index < 0)
-      return error("extract-value name \"" + upper +
+      return error("extract-value name \"" + written +
                    "\" from user-supplied instruction set is not cited in main program input "
                    "file.");
     if (referenced_[index])
-      return error("extract-value \"" + upper +
+      return error("extract-value \"" + written +
                    "\" is extracted more than once by the instruction set (instruction file " +
                    shown(mio_.INSTRUCTIONFILE[file_index_]) + ").");
     referenced_[index] = true;
@@ -195,7 +211,9 @@ class Extractor {
     const char c = token[0];
     const std::string cannot_interpret =
         "cannot interpret user-supplied instruction for reading model output file.";
-    if (c == kPseudoLineMark) {
+    // Stored lines lose their trailing blanks and pseudo-lines keep theirs,
+    // so a control character in a user's instruction is no file start.
+    if (c == kPseudoLineMark && first && text.size() == 3 && text[2] == ' ') {
       item.kind = ItemKind::kPseudoLine;
       if (token.size() < 2 || token[1] < '0' || token[1] > '9')
         programmer_error("Programmer error: In MIO_EXT, cannot interpret MCVFLAG in CIS array");
@@ -470,8 +488,7 @@ class Extractor {
       return true;
     }
     double value = 0.0;
-    // A word holds no blank, so it is read as a token as it stands.
-    if (read_real_token(line.substr(start, end - start), value)) {
+    if (read_model_word(line.substr(start, end - start), value)) {
       position_ = static_cast<int>(end);
       return store(item, value);
     }
@@ -479,7 +496,7 @@ class Extractor {
     if (!item.retry_marker.empty()) {
       std::size_t marker = line.find(item.retry_marker, start + 1);
       if (marker != std::string_view::npos && marker < end &&
-          read_real_token(line.substr(start, marker - start), value)) {
+          read_model_word(line.substr(start, marker - start), value)) {
         position_ = static_cast<int>(marker);
         return store(item, value);
       }
@@ -507,7 +524,7 @@ class Extractor {
       return cannot_find(item);
     }
     double value = 0.0;
-    if (!read_real_field(current_line().substr(first - 1, last - first + 1), value))
+    if (!read_model_number(current_line().substr(first - 1, last - first + 1), value))
       return cannot_read(item);
     position_ = last;
     return store(item, value);

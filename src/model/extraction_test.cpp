@@ -11,6 +11,7 @@
 #include "driver/stop.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
+#include "platform/console.h"
 #include "platform/units.h"
 #include "test_util.h"
 
@@ -108,6 +109,13 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
        "A\nA x\nA B 4\n5\n", 4, 5},
       {"exponents with D and blanks inside fixed fields", "l1 [a]1:6 [b]7:12\n", "1.5D2  -3 e1\n",
        150, -30},
+      {"signed exponents after E or D, blanks inside", "l1 !a! [b]8:17\n", "1.5E-03 -2.5d+ 01\n",
+       0.0015, -25},
+      {"a negative line advance reads the next line; t0 stays at the start", "l-1 t0 !a!\nl1 !b!\n",
+       "7\n8\n", 7, 8},
+      {"a line advance later on a line runs as written", "l1 !a! l2 !b!\n", "1\nx\n2\n", 1, 2},
+      {"a second line advance on a line runs as written", "l1 l2 !a!\nl1 !b!\n", "x\nx\n1\n2\n", 1,
+       2},
   };
   for (const Case& c : cases) {
     testing::reset_program_state();
@@ -174,15 +182,74 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
        " if present, continuation character must be first instruction on an instruction line.",
        "l1 !a! & !b!"},
       {"l1 !a! !zz!\n", "1 2\n",
-       " extract-value name \"ZZ\" from user-supplied instruction set is not cited in main program "
+       " extract-value name \"zz\" from user-supplied instruction set is not cited in main program "
        "input file.",
        "l1 !a! !zz!"},
       {"l1 !a!\n", "1\n",
        " extract-value \"B\" not referenced in the user-supplied instruction set.", ""},
-      {"l1 !a! !b!\nl1 !A!\n", "1 2\n3\n",
-       " extract-value \"A\" is extracted more than once by the instruction set (instruction file "
+      {"l1 !A! !b!\nl1 !a!\n", "1 2\n3\n",
+       " extract-value \"a\" is extracted more than once by the instruction set (instruction file "
        "ins.txt).",
-       "l1 !A!"},
+       "l1 !a!"},
+      // Text that is not a number, including exponents without E or D.
+      {"l1 !a! !b!\n", "1 2023-05\n",
+       " cannot read extract-value \"b\" from line 1 of model output file out.txt.", "l1 !a! !b!"},
+      {"l1 [a]1:3 !b!\n", "1+2 2\n",
+       " cannot read extract-value \"a\" from line 1 of model output file out.txt.",
+       "l1 [a]1:3 !b!"},
+      {"l1 (a)1:1 !b!\n", "1.5Q3 2\n",
+       " cannot read extract-value \"a\" from line 1 of model output file out.txt.",
+       "l1 (a)1:1 !b!"},
+      {"l1 !a! !b!\n", "1 1.5.3\n",
+       " cannot read extract-value \"b\" from line 1 of model output file out.txt.", "l1 !a! !b!"},
+      {"l1 !a! !b!\n", "1 NaN\n",
+       " cannot read extract-value \"b\" from line 1 of model output file out.txt.", "l1 !a! !b!"},
+      {"l1 !a! !b!\n", "1 1e999\n",
+       " cannot read extract-value \"b\" from line 1 of model output file out.txt.", "l1 !a! !b!"},
+      // Broken items: columns out of order or not columns, markers and
+      // names never closed, huge numbers.
+      {"l1 [a]5:3 !b!\n", "123456 2\n",
+       "cannot interpret user-supplied instruction for reading model output file.",
+       "l1 [a]5:3 !b!"},
+      {"l1 (a)0:3 !b!\n", "123456 2\n",
+       "cannot interpret user-supplied instruction for reading model output file.",
+       "l1 (a)0:3 !b!"},
+      {"l1 [a]1:99999999999 !b!\n", "1 2\n",
+       "cannot interpret user-supplied instruction for reading model output file.",
+       "l1 [a]1:99999999999 !b!"},
+      {"l1 [a]1: !b!\n", "1 2\n",
+       "cannot interpret user-supplied instruction for reading model output file.", "l1 [a]1: !b!"},
+      {"l1 [a]100000:200000 !b!\n", "1 2\n",
+       " cannot find extract-value \"a\" on line 1 of model output file out.txt.",
+       "l1 [a]100000:200000 !b!"},
+      {"l1 t2147483647 !a! !b!\n", "1 2\n",
+       " tab position beyond end of line at line 1 of model output file out.txt.",
+       "l1 t2147483647 !a! !b!"},
+      {"l99999999999 !a! !b!\n", "1 2\n",
+       " cannot read line advance item from user-supplied instruction.", "l99999999999 !a! !b!"},
+      {"~abc !a! !b!\n", "abc 1 2\n",
+       " cannot interpret user-supplied instruction for reading model output file.",
+       "~abc !a! !b!"},
+      {"l1 !a! ~\n", "1 2\n",
+       " cannot interpret user-supplied instruction for reading model output file.", "l1 !a! ~"},
+      {"l1 !a !b!\n", "1 2\n",
+       " cannot interpret user-supplied instruction for reading model output file.", "l1 !a !b!"},
+      {"l1 !! !a! !b!\n", "1 2\n",
+       " cannot interpret user-supplied instruction for reading model output file.",
+       "l1 !! !a! !b!"},
+      {"l1 !a! !b!\n\x02"
+       "1\n",
+       "1 2\n", " cannot interpret user-supplied instruction for reading model output file.",
+       "\x02"
+       "1"},
+      // Model output files that end early.
+      {"l1 !a! !b!\n", "\n",
+       " cannot find extract-value \"a\" on line 1 of model output file out.txt.", "l1 !a! !b!"},
+      {"l1 !a!\nl1 !b!\n", "1", " unexpected end to model output file out.txt.", "l1 !b!"},
+      {"l2 !a! !b!\n", " ", " unexpected end to model output file out.txt.", "l2 !a! !b!"},
+      // An instruction file with only its header extracts nothing.
+      {"", "1 2\n", " extract-value \"A\" not referenced in the user-supplied instruction set.",
+       ""},
   };
   for (const Case& c : cases) {
     testing::reset_program_state();
@@ -217,8 +284,8 @@ TEST_F(ExtractionTest, ExtractionsAreListedFromVerbose4) {
   // Values in G12.5 from column 30.
   EXPECT_EQ(out.text(),
             "\n"
-            " Extractions are printed because Verbose is > 3\n"
-            " \"Extracted Item Name\"     \"Extracted Value\"\n"
+            "  Extractions are printed because Verbose is > 3\n"
+            "  \"Extracted Item Name\"     \"Extracted Value\"\n"
             "  A                            1.5000    \n"
             "  B                          -0.12300E-03\n"
             "\n");
@@ -334,6 +401,53 @@ TEST_F(ExtractionTest, CategoriesOtherThanObservationsAreRejected) {
   MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT, "Error: Model-output file \"out.txt\" has invalid CATEGORY: OBSERV");
+}
+
+TEST_F(ExtractionTest, FirstCallThatFailsLeavesNoHalfCompiledSet) {
+  add_file("vif ~\nl1 !a!\nl1 !b!\n", "1\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  EXPECT_EQ(extract().ifail, 1);
+  // The next call checks the whole set again, names included.
+  write_file("out.txt", "1\n2\n");
+  Result r = extract();
+  ASSERT_EQ(r.ifail, 0) << r.error;
+  EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
+}
+
+TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
+  add_file("vif ~\nl1 !a!\n\nl1 !b!\n", "", "my ins.txt");
+  console_flush();
+  ::testing::internal::CaptureStdout();
+  int ifail = 0;
+  MIO_INI_INSTRUCT1(ifail);
+  console_flush();
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            " ERROR: Blank line encountered in instruction file \"\"my ins.txt\"\"\n");
+  EXPECT_EQ(ifail, 1);
+
+  testing::reset_program_state();
+  add_file("vif ~\nstandardfile 0 1 3\na\n", "", "my ins.txt");
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ifail), StopRequest);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error: Number of names read does not equal NREAD for file \"\"my ins.txt\"\"");
+
+  testing::reset_program_state();
+  add_file("vif ~\nl2 !a! !b!\n", "1 2\n", "ins.txt", "my out.txt");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  EXPECT_EQ(extract().error,
+            "Error reading model output file(s): unexpected end to model output file \"my "
+            "out.txt\".");
+}
+
+TEST_F(ExtractionTest, HugeReadColumnIsCutAndStopsAtExtraction) {
+  names = {"A"};
+  add_file("vif ~\nstandardfile 0 1000000000 1\na\n", "1\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  EXPECT_EQ(stored_lines().back().size(), 50000u);
+  std::string instruction;
+  std::vector<double> values(1);
+  int ifail = 0;
+  EXPECT_THROW(MIO_EXT(ifail, IOUT, 1, 1, names, {true}, values, instruction), StopRequest);
 }
 
 }  // namespace

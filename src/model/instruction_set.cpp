@@ -1,6 +1,7 @@
 // Reading, translating, measuring and storing the instruction files.
 #include "model/instruction_set.h"
 
+#include <algorithm>
 #include <functional>
 #include <new>
 
@@ -79,8 +80,8 @@ class InstructionFileReader {
       if (status == ReadStatus::kEnd) break;
       if (status == ReadStatus::kError) return fail_read();
       if (is_blank(line)) {
-        write_line(
-            0, " ERROR: Blank line encountered in instruction file \"" + trim_right(file_) + "\"");
+        write_line(0,
+                   " ERROR: Blank line encountered in instruction file \"" + shown(file_) + "\"");
         return false;
       }
       if (first) {
@@ -93,8 +94,8 @@ class InstructionFileReader {
       if (!is_blank(line)) store(trim_right(line));
     }
     if (standard_ && names_ != nread_) {
-      set_error_text("Error: Number of names read does not equal NREAD for file \"" +
-                     trim_right(file_) + "\"");
+      set_error_text("Error: Number of names read does not equal NREAD for file \"" + shown(file_) +
+                     "\"");
       UTL_STOP();
     }
     close();
@@ -144,8 +145,11 @@ class InstructionFileReader {
     std::string name = next_word(line, nextcol, false, unused).substr(0, kObservationNameLength);
     ++names_;
     std::string out = "l1 ";
-    for (int k = 1; k < readcolumn_; ++k) out += "!dum! ";
-    line = out + "!" + name + "!";
+    // A huge READCOLUMN is cut like any over-long line, not built whole.
+    for (int k = 1; k < readcolumn_ && out.size() < kModelLineLength; ++k) out += "!dum! ";
+    out += "!" + name + "!";
+    if (out.size() > kModelLineLength) out.resize(kModelLineLength);
+    line = std::move(out);
   }
 
   // Tabs become blanks (the line then starts at its first non-blank); a
@@ -232,7 +236,9 @@ void MIO_INI_INSTRUCTSTORE(int& ifail, int ncat, const std::vector<std::string>&
   InstructionSet& set = mio.instructions;
   set.text.clear();
   set.line_start.clear();
-  const std::vector<std::string> accepted(categories.begin(), categories.begin() + ncat);
+  const std::size_t naccepted =
+      std::min(categories.size(), static_cast<std::size_t>(std::max(ncat, 0)));
+  const std::vector<std::string> accepted(categories.begin(), categories.begin() + naccepted);
   for (int j = 0; j < mio.NMODOUT(); ++j) {
     InstructionFileReader reader(j);
     if (!reader.open()) return;

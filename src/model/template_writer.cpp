@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 
 #include "driver/stop.h"
 #include "input/number_writer.h"
@@ -62,7 +65,8 @@ class SpaceScanner {
       if (first == std::string_view::npos)
         return fail("Blank parameter space at line " + number(n) + " of file " + shown(file_) +
                     ".");
-      std::string_view name = trim_right_view(inside.substr(first)).substr(0, kNameLength);
+      // Cut to the name length first: blanks before the cut do not count.
+      std::string_view name = trim_right_view(inside.substr(first, kNameLength));
       int index = -1;
       if (expected_ && spaces_ < expected_->size() && names_.matches((*expected_)[spaces_], name)) {
         index = hint_ = (*expected_)[spaces_];
@@ -146,18 +150,50 @@ bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
   return true;
 }
 
-bool names_installed(const char* header) {
+// Both names of model input file I are given.
+bool names_installed(int i) {
   const ModelInterfaceTable& mio = model_interface();
-  for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (is_blank(mio.TEMPLATEFILE[i])) {
-      set_error_text(std::string(header) + "names have not been installed for all template files.");
-      return false;
+  if (is_blank(mio.TEMPLATEFILE[i])) {
+    set_error_text(std::string(kInitHeader) +
+                   "names have not been installed for all template files.");
+    return false;
+  }
+  if (is_blank(mio.MODINFILE[i])) {
+    set_error_text(std::string(kInitHeader) +
+                   "names have not been installed for all model input files.");
+    return false;
+  }
+  return true;
+}
+
+// The resolved path of an existing FILE (links followed), or empty.
+std::string resolved_path(const std::string& file) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::canonical(trim_right(file), error);
+  return error ? std::string() : path.string();
+}
+
+// No model input file is one of the templates or instruction files, which
+// the first model run would otherwise overwrite. Paths are compared once
+// resolved, through one table, so many files cost no pairwise checks.
+bool model_inputs_spare_interface_files() {
+  const ModelInterfaceTable& mio = model_interface();
+  std::unordered_map<std::string, std::pair<const std::string*, const char*>> interface_files;
+  auto add = [&](const std::vector<std::string>& files, const char* kind) {
+    for (const std::string& file : files) {
+      std::string path = resolved_path(file);
+      if (!path.empty()) interface_files.emplace(std::move(path), std::make_pair(&file, kind));
     }
-    if (is_blank(mio.MODINFILE[i])) {
-      set_error_text(std::string(header) +
-                     "names have not been installed for all model input files.");
-      return false;
-    }
+  };
+  add(mio.TEMPLATEFILE, "template");
+  add(mio.INSTRUCTIONFILE, "instruction");
+  for (const std::string& modin : mio.MODINFILE) {
+    auto found = interface_files.find(resolved_path(modin));
+    if (found == interface_files.end()) continue;
+    set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
+                   " is the same file as " + found->second.second + " file " +
+                   shown(*found->second.first) + ".");
+    return false;
   }
   return true;
 }
@@ -252,8 +288,13 @@ bool write_model_input(int i, const NameSearch& names) {
     }
   }
   unit_close(in_unit);
-  unit_flush(out_unit);
-  unit_close(out_unit);
+  // Buffered lines reach the file only now; a file that is not complete
+  // would feed the model garbage.
+  if (!unit_close(out_unit)) {
+    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " + shown(modin) +
+                   ".");
+    return false;
+  }
   return true;
 }
 
@@ -284,20 +325,17 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
     return;
   }
   nw.assign(static_cast<std::size_t>(npt), kNoTemplateWidth);
-  if (!names_installed(kInitHeader)) {
-    ifail = 1;
-    return;
-  }
   ModelInterfaceTable& mio = model_interface();
   mio.parameter_delimiter.assign(mio.MODINFILE.size(), ' ');
   mio.template_space_parameters.assign(mio.MODINFILE.size(), {});
   const NameSearch names(std::vector<std::string>(apar.begin(), apar.begin() + npt));
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!check_template(i, names, nw)) {
+    if (!names_installed(i) || !check_template(i, names, nw)) {
       ifail = 1;
       return;
     }
   }
+  if (!model_inputs_spare_interface_files()) ifail = 1;
 }
 
 void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar, int nopoint,

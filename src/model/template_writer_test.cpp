@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "driver/stop.h"
 #include "model/model_interface.h"
 #include "platform/units.h"
@@ -101,6 +103,13 @@ TEST_F(TemplateTest, MissingNamesAndFilesAreReported) {
             "Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all model "
             "input files.");
 
+  // Each template is checked in turn: a file that cannot be opened is
+  // reported before the blank names of a later entry.
+  model_interface().TEMPLATEFILE = {"absent.tpl", ""};
+  model_interface().MODINFILE = {"m.in", "n.in"};
+  EXPECT_EQ(check(), 1);
+  EXPECT_EQ(ERROR_TEXT, "Cannot open template file absent.tpl.");
+
   int ifail = 0;
   MIO_INI_TEMPLATE(ifail, 0, names, nw);
   EXPECT_EQ(ifail, 1);
@@ -165,14 +174,12 @@ TEST_F(TemplateTest, ValueThatDoesNotFitStopsBeforeAnyFileIsWritten) {
   EXPECT_FALSE(file_exists("u.in"));
 }
 
-TEST_F(TemplateTest, WriterNeverReplacesItsOwnTemplate) {
+TEST_F(TemplateTest, TemplateThatIsItsOwnModelInputFileIsRefusedAtTheCheck) {
   use_template("vtf #\n#alpha#\n", "same.txt", "same.txt");
-  ASSERT_EQ(check(), 0) << ERROR_TEXT;
-  std::vector<double> values = {1.0, 1.0, 1.0};
-  EXPECT_EQ(write(values), 1);
+  EXPECT_EQ(check(), 1);
   EXPECT_EQ(ERROR_TEXT,
-            "Error writing parameters to model input file(s): cannot open model input file "
-            "same.txt to write updated parameter values prior to running model.");
+            "Error in subroutine MIO_INI_TEMPLATE: model input file same.txt is the same file as "
+            "template file same.txt.");
   EXPECT_EQ(read_file("same.txt"), "vtf #\n#alpha#\n");
 }
 
@@ -184,6 +191,53 @@ TEST_F(TemplateTest, TemplateRemovedAfterTheCheckIsReported) {
   EXPECT_EQ(write(values), 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error writing parameters to model input file(s): cannot open template file t.tpl.");
+}
+
+TEST_F(TemplateTest, NameIsCutToTwelveCharactersBeforeItsTrailingBlanksGo) {
+  names = {"ABCDEFGHIJK", "ABCDEFGHIJKL"};
+  use_template("vtf #\n#abcdefghijk  x#  # abcdefghijklmn #\n");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  EXPECT_EQ(nw, (std::vector<int>{16, 18}));
+}
+
+TEST_F(TemplateTest, ModelInputFileThatCannotBeCompletedIsReported) {
+  // The device takes the open and refuses the data when it is flushed.
+  use_template("vtf #\n#alpha#\n", "t.tpl", "/dev/full");
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  std::vector<double> values = {1.0, 1.0, 1.0};
+  EXPECT_EQ(write(values), 1);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error writing parameters to model input file(s): cannot write to model input file "
+            "/dev/full.");
+}
+
+TEST_F(TemplateTest, ModelInputFileMayNotBeAnotherInterfaceFile) {
+  struct Case {
+    std::string second_modin;
+    std::string error;  // empty: accepted
+  };
+  const std::vector<Case> cases = {
+      {"u.in", ""},
+      {"t.tpl",
+       "Error in subroutine MIO_INI_TEMPLATE: model input file t.tpl is the same file as template "
+       "file t.tpl."},
+      {"./my.ins",
+       "Error in subroutine MIO_INI_TEMPLATE: model input file ./my.ins is the same file as "
+       "instruction file \"my ins\"."},
+  };
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    write_file("my ins", "vif ~\n");
+    write_file("my.ins", "vif ~\n");
+    std::filesystem::remove("my.ins");
+    std::filesystem::create_symlink("my ins", "my.ins");
+    use_template("vtf #\n#alpha#\n");
+    use_template("vtf #\n#b#\n", "u.tpl", c.second_modin);
+    model_interface().INSTRUCTIONFILE = {"my ins"};
+    EXPECT_EQ(check(), c.error.empty() ? 0 : 1) << c.second_modin;
+    EXPECT_EQ(ERROR_TEXT, c.error) << c.second_modin;
+    std::filesystem::remove("my.ins");
+  }
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   if (status == FileStatus::kOld && !exists) return ENOENT;
   if (status == FileStatus::kNew && exists) return EEXIST;
 
-  const char* mode = "r";
+  // "e": the model commands we start must not inherit our open files.
+  const char* mode = "re";
   if (action == FileAction::kWrite) {
-    mode = "w";
+    mode = "we";
   } else if (!exists) {
     // Reading a file that does not exist yet: UNKNOWN and NEW create it empty.
     std::FILE* created = std::fopen(path.c_str(), "w");
@@ -96,12 +97,14 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   return 0;
 }
 
-void unit_close(int unit, bool delete_file) {
+bool unit_close(int unit, bool delete_file) {
   OpenFile* file = find(unit);
-  if (!file) return;
-  std::fclose(file->stream);
+  if (!file) return true;
+  const bool written = !std::ferror(file->stream);
+  const bool closed = std::fclose(file->stream) == 0;
   if (delete_file || file->scratch) std::remove(file->name.c_str());
   table()[unit].reset();
+  return written && closed;
 }
 
 void unit_close_all() {

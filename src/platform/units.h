@@ -25,8 +25,9 @@ enum class ReadStatus { kOk, kEnd, kError };
 int unit_open(int unit, const std::string& name, FileStatus status, FileAction action);
 
 // Closes `unit`, keeping the file unless `delete_file` is true (scratch files
-// are always deleted). Closing a unit that is not open does nothing.
-void unit_close(int unit, bool delete_file = false);
+// are always deleted). Closing a unit that is not open does nothing. False
+// when a written file could not be completed (a buffered write failed).
+bool unit_close(int unit, bool delete_file = false);
 
 // Flushes and closes every open unit; used at the end of the process.
 void unit_close_all();

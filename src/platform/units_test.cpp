@@ -1,5 +1,6 @@
 // Line reading of the unit table: line ends, cutting, stepping back.
 #include "platform/units.h"
+#include "platform/command.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -98,6 +99,25 @@ TEST(UnitsDeathTest, AFileWithoutLineEndsReadsWithinBoundedMemory) {
   testing::write_file("zeros.bin", "");
   std::filesystem::resize_file("zeros.bin", 600u << 20);  // 600 MB of NUL bytes, sparse
   EXPECT_EXIT(std::_Exit(read_zeros_under_memory_limit() ? 0 : 3), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace kalvorin
+
+namespace kalvorin {
+namespace {
+
+TEST(UnitsTest, CommandsDoNotInheritOpenUnits) {
+  testing::TempDir dir;
+  ASSERT_EQ(unit_open(20, "held_open.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  ASSERT_EQ(unit_open(21, "held_open.txt", FileStatus::kOld, FileAction::kRead), 0);
+  // The shell lists the files it holds open; ours must not be among them.
+  run_command("ls -l /proc/$$/fd > fds.txt 2>&1");
+  std::string fds = testing::read_file("fds.txt");
+  EXPECT_FALSE(fds.empty());
+  EXPECT_EQ(fds.find("held_open.txt"), std::string::npos) << fds;
+  unit_close(21);
+  unit_close(20);
 }
 
 }  // namespace
