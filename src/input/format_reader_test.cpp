@@ -85,6 +85,19 @@ TEST(FormatReader, UsedUpFormatContinuesOnTheNextLine) {
                                78.9};
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(values[i], expected[i]);
   }
+  // A format used up whose last group has no edit for a value cannot go on,
+  // as a Fortran read cannot; an empty group is such a group.
+  for (const char* text : {"(I4,2())", "(I4,2(X))"}) {
+    FormatReader reader("   1\n   2\n", parsed(text));
+    reader.begin();
+    long long first = -1, second = -1;
+    ASSERT_EQ(reader.next_integer(first), ReadOutcome::kOk) << reader.message();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(reader.next_integer(second), ReadOutcome::kError) << text;
+    EXPECT_EQ(reader.message(), std::string("Format ") + text +
+                                    " is used up and the group it starts again at has no edit "
+                                    "for a value on line 1 of text \"text\"");
+  }
   // A slash moves to the next line at once.
   {
     FormatReader reader("1.0 skipped\n2.0", parsed("(F3.0/F3.0)"));
