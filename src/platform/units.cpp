@@ -28,9 +28,9 @@ struct OpenFile {
   dev_t device = 0;
   ino_t inode = 0;
   long line_number = 0;
-  long last_line_start = -1;  // stream offset of the last line read
-  long offset = 0;            // stream offset of the next line, kept without asking the stream
-  std::vector<char> buffer;   // stdio buffer for written units; read-ahead block for read units
+  long last_line_start = -1;      // stream offset of the last line read
+  long offset = 0;                // stream offset of the next line, kept without asking the stream
+  std::vector<char> buffer;       // stdio buffer for written units; read-ahead block for read units
   std::size_t read_position = 0;  // next unread character of the read-ahead block
   std::size_t read_end = 0;       // characters held in the read-ahead block
 };

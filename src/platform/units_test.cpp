@@ -94,11 +94,13 @@ bool read_zeros_under_memory_limit() {
 // A file without line ends, larger than the memory the process may take,
 // still reads as one line cut to its limit.
 TEST(UnitsDeathTest, AFileWithoutLineEndsReadsWithinBoundedMemory) {
-  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
   testing::TempDir dir;
   testing::write_file("zeros.bin", "");
   std::filesystem::resize_file("zeros.bin", 600u << 20);  // 600 MB of NUL bytes, sparse
-  EXPECT_EXIT(std::_Exit(read_zeros_under_memory_limit() ? 0 : 3), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(std::_Exit(read_zeros_under_memory_limit() ? 0 : 3), ::testing::ExitedWithCode(0),
+              "");
 }
 
 }  // namespace
