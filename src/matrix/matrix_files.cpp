@@ -151,6 +151,15 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
                      std::to_string(nr) + " " + std::to_string(nc) +
                      ") must be entries >= 0, rows >= 1 and columns >= 1");
   }
+  // Distinct positions inside the matrix cannot outnumber its elements; a
+  // count beyond them is a slip of the pen, not a reason to claim the memory.
+  if (static_cast<std::int64_t>(idim) > static_cast<std::int64_t>(nr) * nc) {
+    stop_reading(iout, unit,
+                 "The dimensions of " + what + " (" + std::to_string(idim) + " " +
+                     std::to_string(nr) + " " + std::to_string(nc) +
+                     ") give more entries than the " + std::to_string(nr) + " by " +
+                     std::to_string(nc) + " matrix has elements");
+  }
   UTL_CONSTRUCTCDMATRIX(idim, nr, nc, a, name);
 
   if (!control_record) {

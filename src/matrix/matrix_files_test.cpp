@@ -310,6 +310,12 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
        "COMPRESSEDMATRIX c\n1 2 2 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n5 1.0\n",
        {"", " ERROR: Entry 1 of compressed matrix \"c\" has position 5, outside the 2 by 2 matrix",
         " Line 4 of file \"" + file + "\""}},
+      {"more entries than elements",
+       "COMPRESSEDMATRIX c\n999999999 2 2\n1 1.0\n",
+       {"",
+        " ERROR: The dimensions of compressed matrix \"c\" (999999999 2 2) give more entries "
+        "than the 2 by 2 matrix has elements",
+        " Line 2 of file \"" + file + "\""}},
       {"entry line with a position only",
        "COMPRESSEDMATRIX c\n1 2 2\n3\n",
        {"", " ERROR: Too few values in the line for compressed matrix \"c\"",
