@@ -112,18 +112,18 @@ TEST(BlocksRun, LowerCaseInputFile) {
   write_file("cmds.txt", "begin model_command_lines\n  command=run\nend model_command_lines\n");
   ProgramRun run = run_kalvorin("main.in");
   EXPECT_EQ(run.exit_status, 0) << run.output;
-  const std::string start =
-      banner() + "\n Reading input from file: main.in\n" +
-      "\n *** WARNING: For keyword \"VERBOSE\" the value \"x\"\n"
-      " can't be interpreted as an INTEGER -- (UTL_FILTER_I)\n"
-      "\n VERBOSE=1 -- Warnings will be written" +
-      std::string(42, ' ') + "\n" + kCommandsHead + "               FORWARD       run\n";
+  const std::string start = banner() + "\n Reading input from file: main.in\n" +
+                            "\n *** WARNING: For keyword \"VERBOSE\" the value \"x\"\n"
+                            " can't be interpreted as an INTEGER -- (UTL_FILTER_I)\n"
+                            "\n VERBOSE=1 -- Warnings will be written" +
+                            std::string(42, ' ') + "\n" + kCommandsHead +
+                            "               FORWARD       run\n";
   EXPECT_EQ(run.output.substr(0, start.size()), start);
   // The group is found and its ADJUSTABLE is overridden by the row's own.
   const std::string table =
-      parameter_table_head() + parameter_row("k1", "g",
-                                             "    3.00000      " + kBig + "  " + kBig +
-                                                 "    F        T       0  " + kTiny);
+      parameter_table_head() +
+      parameter_row("k1", "g",
+                    "    3.00000      " + kBig + "  " + kBig + "    F        T       0  " + kTiny);
   EXPECT_NE(run.output.find(table), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("\n Normal termination of KALVORIN\n"), std::string::npos);
 }

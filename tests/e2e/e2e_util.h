@@ -16,9 +16,11 @@ struct ProgramRun {
 
 // Runs kalvorin in the current directory with `arguments` (already quoted
 // for the shell) and `console_input` on its standard input.
-inline ProgramRun run_kalvorin(const std::string& arguments, const std::string& console_input = "") {
+inline ProgramRun run_kalvorin(const std::string& arguments,
+                               const std::string& console_input = "") {
   ProgramRun run;
-  ProcessResult result = run_process(std::string("'") + KALVORIN_EXE + "' " + arguments, console_input);
+  ProcessResult result =
+      run_process(std::string("'") + KALVORIN_EXE + "' " + arguments, console_input);
   run.exit_status = result.exit_status;
   run.console = mask_clock_lines(result.output);
   run.output = mask_clock_lines(read_file("KALVORIN.out"));

@@ -57,9 +57,8 @@ TEST(InputErrors, StopsOfTheBlockSearchAndTheEndLine) {
       {"missing CONTROL_DATA",
        "BEGIN OPTIONS\nVERBOSE=2\nEND OPTIONS\n",
        {},
-       kNotesHelp +
-           "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
-           " CONTROL_DATA block\n",
+       kNotesHelp + "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
+                    " CONTROL_DATA block\n",
        ""},
       {"text where an optional block may begin",
        "garbage line\n",
@@ -125,9 +124,8 @@ TEST(InputErrors, StopsOfTheKeywordsFormat) {
       {"missing END",
        "BEGIN CONTROL_DATA\n OUTNAME=abc\n",
        {},
-       kDefaultOptions +
-           " *** ERROR: Did not find \"END CONTROL_DATA\" -- (UTL_READLIST)\n"
-           " Error reading CONTROL_DATA block\n",
+       kDefaultOptions + " *** ERROR: Did not find \"END CONTROL_DATA\" -- (UTL_READLIST)\n"
+                         " Error reading CONTROL_DATA block\n",
        ""},
       {"END line of another block",
        kQuiet + "BEGIN CONTROL_DATA\n OUTNAME=abc\nEND OPTIONS\n",
@@ -183,9 +181,8 @@ TEST(InputErrors, StopsOfTheTableFormat) {
       {"too few column labels",
        "BEGIN CONTROL_DATA TABLE\nNROW=2 NCOL=3 COLUMNLABELS\nA B\nEND CONTROL_DATA\n",
        {},
-       kDefaultOptions +
-           "\n *** ERROR: Expected   3 column names but only   2 were listed in \n"
-           " CONTROL_DATA block -- STOP EXECUTION (UTL_READBLOCKTABLE)\n",
+       kDefaultOptions + "\n *** ERROR: Expected   3 column names but only   2 were listed in \n"
+                         " CONTROL_DATA block -- STOP EXECUTION (UTL_READBLOCKTABLE)\n",
        ""},
       {"no labels for a block without default columns",
        kQuiet + "BEGIN CONTROL_DATA TABLE\n NROW=1 NCOL=1\n run1\nEND CONTROL_DATA\n",
@@ -205,9 +202,8 @@ TEST(InputErrors, StopsOfTheTableFormat) {
        " COMMAND  PURPOSE  COMMANDID\n",
        ""},
       {"GROUPNAME column and GROUPNAME= option",
-       commands_table +
-           " NROW=1 NCOL=2 COLUMNLABELS GROUPNAME = g1\n COMMAND GroupName\n run g2\n"
-           "END MODEL_COMMAND_LINES\n",
+       commands_table + " NROW=1 NCOL=2 COLUMNLABELS GROUPNAME = g1\n COMMAND GroupName\n run g2\n"
+                        "END MODEL_COMMAND_LINES\n",
        {},
        "\n *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option\n"
        " in TABLE format, in block \"MODEL_COMMAND_LINES\"\n"
@@ -265,8 +261,8 @@ TEST(InputErrors, StopsOfTheTableFormat) {
 std::vector<std::pair<std::string, std::string>> nested_files(int depth) {
   std::vector<std::pair<std::string, std::string>> files;
   for (int i = 1; i < depth; ++i)
-    files.emplace_back("f" + std::to_string(i),
-                       "BEGIN CONTROL_DATA FILES\n f" + std::to_string(i + 1) + "\nEND CONTROL_DATA\n");
+    files.emplace_back("f" + std::to_string(i), "BEGIN CONTROL_DATA FILES\n f" +
+                                                    std::to_string(i + 1) + "\nEND CONTROL_DATA\n");
   files.emplace_back("f" + std::to_string(depth), "BEGIN CONTROL_DATA\nEND CONTROL_DATA\n");
   return files;
 }
@@ -276,9 +272,8 @@ TEST(InputErrors, StopsOfTheFilesFormat) {
       {"file naming the main input file",
        "BEGIN CONTROL_DATA FILES\n main.in\nEND CONTROL_DATA\n",
        {},
-       kDefaultOptions +
-           "\n *** Error opening file \"main.in\" \n"
-           " File is already open -- STOP EXECUTION (UTL_READBLOCKFILES)\n",
+       kDefaultOptions + "\n *** Error opening file \"main.in\" \n"
+                         " File is already open -- STOP EXECUTION (UTL_READBLOCKFILES)\n",
        ""},
       {"files naming each other",
        kQuiet + "BEGIN CONTROL_DATA FILES\n one.txt\nEND CONTROL_DATA\n",
@@ -303,11 +298,9 @@ TEST(InputErrors, StopsOfTheFilesFormat) {
        {},
        "\n *** Error opening file \"adir\" \n -- STOP EXECUTION (UTL_READBLOCKFILES)\n",
        ""},
-      {"more nested files than units",
-       kQuiet + "BEGIN CONTROL_DATA FILES\n f1\nEND CONTROL_DATA\n",
+      {"more nested files than units", kQuiet + "BEGIN CONTROL_DATA FILES\n f1\nEND CONTROL_DATA\n",
        nested_files(1000),
-       "\n *** Error opening file \"f993\" \n -- STOP EXECUTION (UTL_READBLOCKFILES)\n",
-       ""},
+       "\n *** Error opening file \"f993\" \n -- STOP EXECUTION (UTL_READBLOCKFILES)\n", ""},
       {"END line of another block",
        kQuiet + "BEGIN CONTROL_DATA FILES\nEND OPTIONS\n",
        {},
@@ -322,10 +315,9 @@ TEST(InputErrors, StopsOfTheFilesFormat) {
        "BEGIN OPTIONS\n VERBOSE=2\nEND OPTIONS\nBEGIN CONTROL_DATA FILES\n other.txt\n"
        "END CONTROL_DATA\n",
        {{"other.txt", "BEGIN OUTPUT\n X=1\nEND OUTPUT\n"}},
-       kNotesHelp +
-           " NOTE: Input block named \"OUTPUT\" will be ignored.\n"
-           "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
-           " CONTROL_DATA block\n",
+       kNotesHelp + " NOTE: Input block named \"OUTPUT\" will be ignored.\n"
+                    "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
+                    " CONTROL_DATA block\n",
        ""},
       // An error inside a named file is reported as in the main file.
       {"error inside a named file",

@@ -55,13 +55,14 @@ TEST(ParametersRun, EndsNormallyWithBothTables) {
       std::string(32, ' ') + "\n";
   EXPECT_EQ(run.output.substr(0, start.size()), start);
   const std::string tables =
-      std::string("\n\n PARAMETER INFORMATION:\n") + kParameterHeader + "Adj.?  Assigned?  LN    BSCAL\n" +
-      kParameterUnderline + "-----  ---------  --  ----------\n" + hk +
-      "    T        T       0   0.223-307\n" +
+      std::string("\n\n PARAMETER INFORMATION:\n") + kParameterHeader +
+      "Adj.?  Assigned?  LN    BSCAL\n" + kParameterUnderline +
+      "-----  ---------  --  ----------\n" + hk + "    T        T       0   0.223-307\n" +
       " rch          DefaultPar     0.300000E-03   0.179769+309   0.179769+309"
       "    F        T       0   0.223-307\n" +
-      "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + kParameterHeader + "Par. no.  LN    BSCAL\n" +
-      kParameterUnderline + "--------  --  ----------\n" + hk + "       1     0   0.223-307\n";
+      "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + kParameterHeader +
+      "Par. no.  LN    BSCAL\n" + kParameterUnderline + "--------  --  ----------\n" + hk +
+      "       1     0   0.223-307\n";
   EXPECT_NE(run.output.find(tables), std::string::npos) << run.output;
   ASSERT_GE(run.output.size(), kEndReport.size());
   EXPECT_EQ(run.output.substr(run.output.size() - kEndReport.size()), kEndReport);
@@ -143,10 +144,13 @@ TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
        "\n *** ERROR: For keyword \"PERTURBRAT\" the value \"fast\"\n"
        " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n"
        " ERROR: BSCAL<0 for parameter: a\n" +
-           table_head + parameter_row("a", "DefaultPar", a_values + "    T        T       0   -1.00    ") +
-           parameter_row("b", "DefaultPar",
-                         "    2.00000      " + kBig + "  " + kBig + "    F        T       0   -1.00    ") +
-           adjustable_head + parameter_row("a", "DefaultPar", a_values + "       1     0   -1.00    ") +
+           table_head +
+           parameter_row("a", "DefaultPar", a_values + "    T        T       0   -1.00    ") +
+           parameter_row(
+               "b", "DefaultPar",
+               "    2.00000      " + kBig + "  " + kBig + "    F        T       0   -1.00    ") +
+           adjustable_head +
+           parameter_row("a", "DefaultPar", a_values + "       1     0   -1.00    ") +
            "      3 Error(s) encountered -- STOP EXECUTION (MAININIT)\n"},
   };
   const std::string commands_echo =
