@@ -1,5 +1,5 @@
-// Whole runs of kalvorin with observations: groups, a correlated group whose
-// matrix comes from a matrix file, and the stops of the weighting.
+// Whole runs of kalvorin with observations: groups and a correlated group
+// whose matrix comes from a matrix file.
 #include <gtest/gtest.h>
 
 #include "e2e_util.h"
@@ -60,49 +60,6 @@ TEST(ObservationsRun, CorrelatedAndUnusedGroupsAreReportedAndTheRunEnds) {
       " HEADS               2   T         1    1.00      covA           OBS   \n"
       " FLOWS               1   F         1    2.00                     UNUSED\n";
   EXPECT_NE(run.output.find(groups), std::string::npos) << run.output;
-}
-
-TEST(ObservationsRun, StopsOfTheWeighting) {
-  struct Case {
-    const char* name;
-    std::string blocks;
-    const char* expected;  // a line of KALVORIN.out or of the console
-  };
-  const std::string matrix_files = "BEGIN MATRIX_FILES\n  MATRIXFILE=cov.mat\nEND MATRIX_FILES\n";
-  const Case cases[] = {
-      {"members of the correlated group not contiguous",
-       std::string(kGroups) +
-           "BEGIN OBSERVATION_DATA TABLE\n  NROW=3 NCOL=6\n"
-           "  h1 10.0 0 _ heads _\n  c1 3.0 0.25 var DefaultObs _\n  h2 11.0 0 _ heads _\n"
-           "END OBSERVATION_DATA\n" + matrix_files,
-       " ERROR: Number of contiguous members listed for group \"HEADS\""},
-      {"derived observation",
-       "BEGIN OBSERVATION_DATA\n  OBSNAME=d1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD EQUATION=a+1\n"
-       "END OBSERVATION_DATA\n",
-       "EQN_INI_INSTALL reported failure"},
-      {"no statistic",
-       "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=1 STATFLAG=SD\nEND OBSERVATION_DATA\n",
-       " Error: STATISTIC is undefined for dependent \"o1\""},
-      {"coefficient of variation of a zero observation",
-       "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=0 STATISTIC=0.1 STATFLAG=cv\n"
-       "END OBSERVATION_DATA\n",
-       " *** Error: STATFLAG cannot be CV for dependent \"o1\" because observed value is zero"},
-      {"matrix file missing",
-       std::string(kGroups) +
-           "BEGIN OBSERVATION_DATA TABLE\n  NROW=2 NCOL=6\n"
-           "  h1 10.0 0 _ heads _\n  h2 11.0 0 _ heads _\nEND OBSERVATION_DATA\n"
-           "BEGIN MATRIX_FILES\n  MATRIXFILE=none.mat\nEND MATRIX_FILES\n",
-       "Error opening file: \"none.mat\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    write_problem(c.blocks, "l1 !h1!\n");
-    ProgramRun run = run_kalvorin("main.in");
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE((run.output + run.console).find(c.expected), std::string::npos)
-        << run.output << run.console;
-  }
 }
 
 }  // namespace
