@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kalvorin {
@@ -26,11 +30,11 @@ struct OpenFile {
   dev_t device = 0;
   ino_t inode = 0;
   long line_number = 0;
-  long last_line_start = -1;  // stream offset of the last line read
-  long offset = 0;            // stream offset of the next line, kept without asking the stream
-  char* line_buffer = nullptr;  // getline's buffer, reused for every line
-  std::size_t line_capacity = 0;
-  std::vector<char> buffer;   // stdio buffer for written units
+  long last_line_start = -1;      // stream offset of the last line read
+  long offset = 0;                // stream offset of the next line, kept without asking the stream
+  std::vector<char> buffer;       // stdio buffer for written units; read-ahead block for read units
+  std::size_t read_position = 0;  // next unread character of the read-ahead block
+  std::size_t read_end = 0;       // characters held in the read-ahead block
 };
 
 std::vector<std::unique_ptr<OpenFile>>& table() {
@@ -44,6 +48,15 @@ OpenFile* find(int unit) {
 }
 
 const std::string kNoName;
+
+// Every file opened during the run, so that a file the program has read (or
+// writes) is never taken for one it may overwrite.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::map<FileIdentity, std::string>& opened_files() {
+  static std::map<FileIdentity, std::string> files;
+  return files;
+}
 
 }  // namespace
 
@@ -82,15 +95,16 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   errno = 0;
   file->stream = std::fopen(path.c_str(), mode);
   if (!file->stream) return errno ? errno : EIO;
+  file->buffer.resize(1 << 16);
   if (action == FileAction::kWrite) {
-    file->buffer.resize(1 << 16);
     std::setvbuf(file->stream, file->buffer.data(), _IOFBF, file->buffer.size());
   }
+  file->name = file->scratch ? path : name;
   if (fstat(fileno(file->stream), &info) == 0) {
     file->device = info.st_dev;
     file->inode = info.st_ino;
+    if (!file->scratch) opened_files().emplace(FileIdentity{info.st_dev, info.st_ino}, file->name);
   }
-  file->name = file->scratch ? path : name;
   table()[unit] = std::move(file);
   return 0;
 }
@@ -100,7 +114,6 @@ bool unit_close(int unit, bool delete_file) {
   if (!file) return true;
   const bool written = !std::ferror(file->stream);
   const bool closed = std::fclose(file->stream) == 0;
-  std::free(file->line_buffer);
   if (delete_file || file->scratch) std::remove(file->name.c_str());
   table()[unit].reset();
   return written && closed;
@@ -131,18 +144,37 @@ ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length) {
   line.clear();
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kRead) return ReadStatus::kError;
-  std::FILE* in = file->stream;
-  // getline scans the stream buffer with memchr: far cheaper per character
-  // than a loop of getc, which matters for model files of many megabytes.
-  ssize_t read = getline(&file->line_buffer, &file->line_capacity, in);
-  if (read < 0) return std::ferror(in) ? ReadStatus::kError : ReadStatus::kEnd;
+  // The line is read block by block and only its first max_length characters
+  // are kept, so that a file without line ends (a binary file named by
+  // mistake) costs one block of memory, not the size of the file. memchr
+  // finds the line end far faster than a loop of getc.
   const long start = file->offset;
-  file->offset += read;
-  std::size_t length = static_cast<std::size_t>(read);
-  if (length > 0 && file->line_buffer[length - 1] == '\n') --length;
+  std::size_t length = 0;  // characters of the line before its newline
+  bool got_any = false;
+  for (;;) {
+    if (file->read_position == file->read_end) {
+      file->read_position = 0;
+      file->read_end = std::fread(file->buffer.data(), 1, file->buffer.size(), file->stream);
+      if (file->read_end == 0) {
+        if (std::ferror(file->stream)) return ReadStatus::kError;
+        if (!got_any) return ReadStatus::kEnd;
+        break;
+      }
+    }
+    got_any = true;
+    const char* begin = file->buffer.data() + file->read_position;
+    const std::size_t available = file->read_end - file->read_position;
+    const char* newline = static_cast<const char*>(std::memchr(begin, '\n', available));
+    const std::size_t count = newline ? static_cast<std::size_t>(newline - begin) : available;
+    if (line.size() < max_length) line.append(begin, std::min(count, max_length - line.size()));
+    length += count;
+    const std::size_t used = newline ? count + 1 : count;
+    file->read_position += used;
+    file->offset += static_cast<long>(used);
+    if (newline) break;
+  }
   // A line end written as CR LF reads the same as LF alone.
-  if (length > 0 && file->line_buffer[length - 1] == '\r') --length;
-  line.assign(file->line_buffer, length < max_length ? length : max_length);
+  if (length <= max_length && !line.empty() && line.back() == '\r') line.pop_back();
   file->last_line_start = start;
   ++file->line_number;
   return ReadStatus::kOk;
@@ -152,6 +184,7 @@ bool unit_backspace(int unit) {
   OpenFile* file = find(unit);
   if (!file || file->last_line_start < 0) return false;
   if (std::fseek(file->stream, file->last_line_start, SEEK_SET) != 0) return false;
+  file->read_position = file->read_end = 0;
   file->offset = file->last_line_start;
   file->last_line_start = -1;
   --file->line_number;
@@ -180,6 +213,15 @@ int unit_holding_file(const std::string& name) {
   }
   return -1;
 }
+
+const std::string* file_opened_before(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) return nullptr;
+  auto found = opened_files().find(FileIdentity{info.st_dev, info.st_ino});
+  return found == opened_files().end() ? nullptr : &found->second;
+}
+
+void forget_opened_files() { opened_files().clear(); }
 
 bool file_exists(const std::string& name) {
   struct stat info {};
