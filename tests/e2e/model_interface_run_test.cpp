@@ -81,7 +81,7 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
     std::string expected_model_files;  // empty: no echo of the model files
   };
   const Case cases[] = {
-      {2, "\n\n PARAMETER INFORMATION:", ""},
+      {0, "\n\n PARAMETER INFORMATION:", ""},
       {3, "\n\n PARAMETER INFORMATION:", input_files + output_files + "\n Normal termination of KALVORIN\n"},
       {5, " Looking for input block \"PARAMETER_GROUPS\"",
        " Looking for input block \"MODEL_INPUT_FILES\" on unit     9\n\n"
