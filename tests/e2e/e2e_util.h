@@ -2,11 +2,11 @@
 #ifndef KALVORIN_TESTS_E2E_E2E_UTIL_H_
 #define KALVORIN_TESTS_E2E_E2E_UTIL_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_util.h"
 
@@ -20,9 +20,11 @@ struct ProgramRun {
 
 // Runs kalvorin in the current directory with `arguments` (already quoted
 // for the shell) and `console_input` on its standard input.
-inline ProgramRun run_kalvorin(const std::string& arguments, const std::string& console_input = "") {
+inline ProgramRun run_kalvorin(const std::string& arguments,
+                               const std::string& console_input = "") {
   ProgramRun run;
-  ProcessResult result = run_process(std::string("'") + KALVORIN_EXE + "' " + arguments, console_input);
+  ProcessResult result =
+      run_process(std::string("'") + KALVORIN_EXE + "' " + arguments, console_input);
   run.exit_status = result.exit_status;
   run.console = mask_clock_lines(result.output);
   run.output = mask_clock_lines(read_file("KALVORIN.out"));
@@ -33,7 +35,6 @@ inline ProgramRun run_kalvorin(const std::string& arguments, const std::string& 
 inline std::string banner() {
   return std::string(20, ' ') + "Output from program KALVORIN\n" + std::string(80, '-') + "\n";
 }
-
 
 // A small complete problem: every block that the program reads before the
 // sensitivity set-up, with one template and one instruction file. A test
@@ -75,7 +76,8 @@ inline std::string default_output_files_echo() {
 }
 
 inline bool ends_with(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // A stop: exit status 1, KALVORIN.out ending with OUTPUT_TAIL and the
@@ -83,8 +85,9 @@ inline bool ends_with(const std::string& text, const std::string& tail) {
 inline void expect_stop(const ProgramRun& run, const std::string& output_tail,
                         const std::string& console) {
   EXPECT_EQ(run.exit_status, 1);
-  EXPECT_TRUE(ends_with(run.output, output_tail))
-      << "KALVORIN.out:\n" << run.output << "\nexpected to end with:\n" << output_tail;
+  EXPECT_TRUE(ends_with(run.output, output_tail)) << "KALVORIN.out:\n"
+                                                  << run.output << "\nexpected to end with:\n"
+                                                  << output_tail;
   EXPECT_EQ(run.console, console);
 }
 

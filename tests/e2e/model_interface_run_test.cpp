@@ -56,8 +56,7 @@ Problem echo_problem(int verbose) {
       "  MODOUTFILE INSTRUCTIONFILE CATEGORY\n  m.out m.ins obs\n  flows.out f.ins 0\n"
       "END MODEL_OUTPUT_FILES\n";
   // A header in capitals, a lower-case name and a space of the least width.
-  p.other_files = {{"my model.tpl", "VTF ~\nrecharge ~ bB ~ ~a~\n"},
-                   {"f.ins", "vif @\nl1 !o1!\n"}};
+  p.other_files = {{"my model.tpl", "VTF ~\nrecharge ~ bB ~ ~a~\n"}, {"f.ins", "vif @\nl1 !o1!\n"}};
   p.instruction_text = "vif @\nl1\n";
   return p;
 }
@@ -82,7 +81,8 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
   };
   const Case cases[] = {
       {0, "\n\n PARAMETER INFORMATION:", ""},
-      {3, "\n\n PARAMETER INFORMATION:", input_files + output_files + "\n Normal termination of KALVORIN\n"},
+      {3, "\n\n PARAMETER INFORMATION:",
+       input_files + output_files + "\n Normal termination of KALVORIN\n"},
       {5, " Looking for input block \"PARAMETER_GROUPS\"",
        " Looking for input block \"MODEL_INPUT_FILES\" on unit     9\n\n"
        "       2 Item(s) of type MODINFILE were read from MODEL_INPUT_FILES block \n" +
@@ -111,7 +111,6 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
 TEST(ModelInterfaceRun, StopsOfTheCommandLines) {
   struct Case {
     const char* name;
-    std::string options;
     std::string commands;
     std::string output_after_start;  // KALVORIN.out after the VERBOSE line
   };
@@ -122,7 +121,7 @@ TEST(ModelInterfaceRun, StopsOfTheCommandLines) {
   const std::string invalid_line2 =
       " is invalid.  Purpose must be FORWARD, DERIVATIVES, or FORWARD&DER (BAS_INI_MODELEXEC)\n";
   const Case cases[] = {
-      {"every invalid purpose is reported before the stop", "", two_bad,
+      {"every invalid purpose is reported before the stop", two_bad,
        kCommandEchoHeader +
            " m1            backward      true\n"
            "               forward       true\n"
@@ -130,7 +129,7 @@ TEST(ModelInterfaceRun, StopsOfTheCommandLines) {
            "\n ERROR: Command purpose \"backward\" for Command ID \"m1\"\n" +
            invalid_line2 + "\n ERROR: Command purpose \"sideways\" for Command ID \"m3\"\n" +
            invalid_line2},
-      {"FORWARD&DER without a derivatives interface file stops at once", "",
+      {"FORWARD&DER without a derivatives interface file stops at once",
        "BEGIN MODEL_COMMAND_LINES\n  COMMAND=a PURPOSE=bad COMMANDID=m1\n"
        "  COMMAND=b PURPOSE=forward&der COMMANDID=m2\n  COMMAND=c PURPOSE=bad2\n"
        "END MODEL_COMMAND_LINES\n",
@@ -142,7 +141,7 @@ TEST(ModelInterfaceRun, StopsOfTheCommandLines) {
            invalid_line2 +
            "\n ERROR: Command purpose FORWARD&DER is specified, but no Derivatives Interface\n"
            " file has been defined.\n"},
-      {"the block is missing", "", "",
+      {"the block is missing", "",
        " NOTE: Input block named \"PARAMETER_DATA\" will be ignored.\n"
        " NOTE: Input block named \"OBSERVATION_DATA\" will be ignored.\n"
        " NOTE: Input block named \"MODEL_INPUT_FILES\" will be ignored.\n"
@@ -154,7 +153,6 @@ TEST(ModelInterfaceRun, StopsOfTheCommandLines) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     Problem p;
-    p.options = c.options;
     p.commands = c.commands;
     p.write();
     ProgramRun run = run_kalvorin("main.in");
@@ -186,9 +184,8 @@ TEST(ModelInterfaceRun, StopsOfTheModelFileLists) {
        inputs_echo + keyitem_not_found_box("MODOUTFILE", "MODEL_OUTPUT_FILES"),
        " Error: No model-output files were specified.\n"},
       {"the model-output block is missing", good_inputs, "",
-       inputs_echo +
-           "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
-           " MODEL_OUTPUT_FILES block\n",
+       inputs_echo + "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
+                     " MODEL_OUTPUT_FILES block\n",
        ""},
       // A category is cut to six characters before the rule is applied.
       {"a category cut to OBSERV", good_inputs,
@@ -245,13 +242,14 @@ TEST(ModelInterfaceRun, StopsOfTheTemplateCheck) {
        "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE='no such.tpl'\n"
        "END MODEL_INPUT_FILES\n",
        "", " Cannot open template file \"no such.tpl\".\n"},
-      {"no template named",
-       "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in\nEND MODEL_INPUT_FILES\n", "",
+      {"no template named", "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in\nEND MODEL_INPUT_FILES\n",
+       "",
        " Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all\n"
        "   template files.\n"},
       {"a blank model input file name",
        "BEGIN MODEL_INPUT_FILES\n  MODINFILE=' ' TEMPLATEFILE=m.tpl\nEND MODEL_INPUT_FILES\n",
-       "vtf @\n", " Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all\n"
+       "vtf @\n",
+       " Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all\n"
        "   model input files.\n"},
       {"an error in the second template",
        "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"

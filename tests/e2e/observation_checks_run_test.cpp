@@ -16,10 +16,11 @@ std::string right_aligned(int value, std::size_t width) {
 // The counts report that ends the reading of the observations.
 std::string counts_report(int nread, int ndirect, int nderived, int nused) {
   return "\n OBSERVATIONS\n"
-         "  Total number of observations read---------" + right_aligned(nread, 6) + "\n" +
-         "  Number of directly extracted observations-" + right_aligned(ndirect, 6) + "\n" +
-         "  Number of observations to be derived------" + right_aligned(nderived, 6) + "\n" +
-         "  Number of observations to be used---------" + right_aligned(nused, 6) + "\n\n";
+         "  Total number of observations read---------" +
+         right_aligned(nread, 6) + "\n" + "  Number of directly extracted observations-" +
+         right_aligned(ndirect, 6) + "\n" + "  Number of observations to be derived------" +
+         right_aligned(nderived, 6) + "\n" + "  Number of observations to be used---------" +
+         right_aligned(nused, 6) + "\n\n";
 }
 
 std::string observation_data(const std::string& entries) {
@@ -37,10 +38,10 @@ const char* const kCovB = "COMPLETEMATRIX covB\n1 1\n4.0\n";
 const std::string kCorrelatedGroups =
     "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=heads COVMATRIX=covA\n"
     "  GROUPNAME=flows COVMATRIX=covB\nEND OBSERVATION_GROUPS\n";
-const std::string kCorrelatedData =
-    observation_data("  OBSNAME=o1 OBSVALUE=1 GROUPNAME=heads\n"
-                     "  OBSNAME=o2 OBSVALUE=2 GROUPNAME=heads\n"
-                     "  OBSNAME=f1 OBSVALUE=3 GROUPNAME=flows\n");
+const std::string kCorrelatedData = observation_data(
+    "  OBSNAME=o1 OBSVALUE=1 GROUPNAME=heads\n"
+    "  OBSNAME=o2 OBSVALUE=2 GROUPNAME=heads\n"
+    "  OBSNAME=f1 OBSVALUE=3 GROUPNAME=flows\n");
 
 const std::string kObservationTableHeader =
     "\n\n\n OBSERVATION INFORMATION:\n\n"
@@ -105,11 +106,12 @@ TEST(ObservationChecksRun, WeightsOfEveryStatisticAndAReusedMatrix) {
       " m1                    C1              7.0000           matrix\n"
       " m2                    C2              8.0000           matrix\n";
   EXPECT_NE(run.output.find(observations), std::string::npos) << run.output;
-  const std::string groups = kGroupTableHeader +
-                             " G1                  3   T         1    1.00                     OBS   \n"
-                             " G2                  2   T         4    2.00                     OBS   \n"
-                             " C1                  1   T         1    1.00      covB           OBS   \n"
-                             " C2                  1   T         1    1.00      covB           OBS   \n";
+  const std::string groups =
+      kGroupTableHeader +
+      " G1                  3   T         1    1.00                     OBS   \n"
+      " G2                  2   T         4    2.00                     OBS   \n"
+      " C1                  1   T         1    1.00      covB           OBS   \n"
+      " C2                  1   T         1    1.00      covB           OBS   \n";
   EXPECT_NE(run.output.find(groups), std::string::npos) << run.output;
   const std::string reuse =
       "\n WARNING: Covariance matrix \"covB\" is being used more than once\n"
@@ -157,9 +159,8 @@ TEST(ObservationChecksRun, StopsOfTheObservationChecks) {
        observation_data("  OBSNAME=o1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD WTOSCONSTANT=2\n"), "",
        one + wtosconstant.substr(1), wtosconstant},
       {"neither STATISTIC nor STATFLAG", observation_data("  OBSNAME=o1 OBSVALUE=1\n"), "",
-       one +
-           " Error: STATISTIC is undefined for dependent \"o1\"\n"
-           " Error: STATFLAG is undefined for dependent \"o1\"\n",
+       one + " Error: STATISTIC is undefined for dependent \"o1\"\n"
+             " Error: STATFLAG is undefined for dependent \"o1\"\n",
        ""},
       {"no STATISTIC", observation_data("  OBSNAME=o1 OBSVALUE=1 STATFLAG=SD\n"), "",
        one + " Error: STATISTIC is undefined for dependent \"o1\"\n", ""},
@@ -212,27 +213,23 @@ TEST(ObservationChecksRun, StopsOfTheMatrixFiles) {
   const std::string two_matrices = std::string(kCovA) + kCovB;
   run_stop_cases({
       {"no MATRIX_FILES block", kCorrelatedGroups + kCorrelatedData, two_matrices,
-       before +
-           " NOTE: Input block named \"MODEL_INPUT_FILES\" will be ignored.\n"
-           " NOTE: Input block named \"MODEL_OUTPUT_FILES\" will be ignored.\n"
-           "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
-           " MATRIX_FILES block\n",
+       before + " NOTE: Input block named \"MODEL_INPUT_FILES\" will be ignored.\n"
+                " NOTE: Input block named \"MODEL_OUTPUT_FILES\" will be ignored.\n"
+                "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
+                " MATRIX_FILES block\n",
        ""},
       {"a MATRIX_FILES block without entries",
        kCorrelatedGroups + kCorrelatedData + matrix_files("  NMATRICES=2\n"), two_matrices,
        "\n No matrix files found in MATRIX_FILES input block\n",
        " No matrix files found in MATRIX_FILES input block\n"},
       {"a matrix file that does not exist",
-       kCorrelatedGroups + kCorrelatedData + matrix_files("  MATRIXFILE=none.mat\n"),
-       two_matrices, before + " Error opening file: \"none.mat\"\n",
-       " Error opening file: \"none.mat\"\n"},
+       kCorrelatedGroups + kCorrelatedData + matrix_files("  MATRIXFILE=none.mat\n"), two_matrices,
+       before + " Error opening file: \"none.mat\"\n", " Error opening file: \"none.mat\"\n"},
       // NMATRICES is 1 unless given.
       {"one matrix read where two are needed",
-       kCorrelatedGroups + kCorrelatedData + matrix_files("  MATRIXFILE=cov.mat\n"),
-       two_matrices,
-       before +
-           " Error: Expected to read    2 variance-covariance matrices but only 1 matrix\n"
-           "   is specified in the MATRIX_FILES input block\n",
+       kCorrelatedGroups + kCorrelatedData + matrix_files("  MATRIXFILE=cov.mat\n"), two_matrices,
+       before + " Error: Expected to read    2 variance-covariance matrices but only 1 matrix\n"
+                "   is specified in the MATRIX_FILES input block\n",
        " Error: Expected to read    2 variance-covariance matrices but only 1 matrix\n"
        "   is specified in the MATRIX_FILES input block\n"},
       {"two matrices read where three are needed",
@@ -270,10 +267,9 @@ TEST(ObservationChecksRun, StopsOfTheWeightMatrix) {
                             "  OBSNAME=o2 OBSVALUE=2 GROUPNAME=heads\n") +
            read_both,
        std::string(kCovA) + kCovB,
-       before +
-           "\n ERROR: Number of contiguous members listed for group \"HEADS\"\n"
-           "   is      1, which is inconsistent with dimension (     2 by      2)\n"
-           "   of covariance matrix \"covA\" (UTL_COVMAT)\n",
+       before + "\n ERROR: Number of contiguous members listed for group \"HEADS\"\n"
+                "   is      1, which is inconsistent with dimension (     2 by      2)\n"
+                "   of covariance matrix \"covA\" (UTL_COVMAT)\n",
        ""},
       {"a matrix that is not positive definite", kCorrelatedGroups + kCorrelatedData + read_both,
        "COMPLETEMATRIX covA\n2 2\n1.0 2.0\n2.0 1.0\n" + std::string(kCovB), before + logdet,

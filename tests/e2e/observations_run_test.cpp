@@ -75,7 +75,8 @@ TEST(ObservationsRun, ModelInputFileThatTheRunUsesIsRefused) {
     const char* modinfile;
     const char* shown_as;
   };
-  const Case cases[] = {{"main.in", "main.in"}, {"./cov.mat", "cov.mat"}, {"KALVORIN.out", "KALVORIN.out"}};
+  const Case cases[] = {
+      {"main.in", "main.in"}, {"./cov.mat", "cov.mat"}, {"KALVORIN.out", "KALVORIN.out"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modinfile);
     TempDir dir;
@@ -85,17 +86,19 @@ TEST(ObservationsRun, ModelInputFileThatTheRunUsesIsRefused) {
                       "BEGIN MATRIX_FILES\n  MATRIXFILE=cov.mat\nEND MATRIX_FILES\n",
                   "l1 !h1! !h2!\n");
     std::string main_input = read_file("main.in");
-    main_input.replace(main_input.find("MODINFILE=m.in"), 14, std::string("MODINFILE=") + c.modinfile);
+    main_input.replace(main_input.find("MODINFILE=m.in"), 14,
+                       std::string("MODINFILE=") + c.modinfile);
     write_file("main.in", main_input);
     const std::string matrix_file = read_file("cov.mat");
     ProgramRun run = run_kalvorin("main.in");
     EXPECT_EQ(run.exit_status, 1);
     // The error text is wrapped at 78 columns with an indent of 3.
     std::string console = run.console;
-    for (std::size_t at; (at = console.find("\n   ")) != std::string::npos;) console.replace(at, 4, " ");
+    for (std::size_t at; (at = console.find("\n   ")) != std::string::npos;)
+      console.replace(at, 4, " ");
     EXPECT_EQ(console, std::string(" Error in subroutine MIO_INI_TEMPLATE: model input file ") +
-                               c.modinfile + " is the same file as " + c.shown_as +
-                               ", which this run reads or writes.\n");
+                           c.modinfile + " is the same file as " + c.shown_as +
+                           ", which this run reads or writes.\n");
     EXPECT_EQ(read_file("main.in"), main_input);
     EXPECT_EQ(read_file("cov.mat"), matrix_file);
   }
