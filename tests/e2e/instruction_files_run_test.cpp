@@ -64,6 +64,12 @@ TEST(InstructionFilesRun, StopsOfTheInstructionFiles) {
        "END MODEL_OUTPUT_FILES\n",
        "", " Model-output file: m.out   Instruction file: no such.ins   Category: 0     \n",
        " Cannot open instruction file \"no such.ins\".\n"},
+      // Reading the start of a process's own memory fails after the open.
+      {"instruction file that cannot be read",
+       "BEGIN MODEL_OUTPUT_FILES\n  MODOUTFILE=m.out INSTRUCTIONFILE=/proc/self/mem\n"
+       "END MODEL_OUTPUT_FILES\n",
+       "", " Model-output file: m.out   Instruction file: /proc/self/mem   Category: 0     \n",
+       " Unable to read instruction file /proc/self/mem.\n"},
       {"no instruction file named",
        "BEGIN MODEL_OUTPUT_FILES\n  MODOUTFILE=m.out\nEND MODEL_OUTPUT_FILES\n", "",
        " Model-output file: m.out   Instruction file:    Category: 0     \n",

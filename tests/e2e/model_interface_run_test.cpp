@@ -242,6 +242,11 @@ TEST(ModelInterfaceRun, StopsOfTheTemplateCheck) {
        "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE='no such.tpl'\n"
        "END MODEL_INPUT_FILES\n",
        "", " Cannot open template file \"no such.tpl\".\n"},
+      // Reading the start of a process's own memory fails after the open.
+      {"template that cannot be read",
+       "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE=/proc/self/mem\n"
+       "END MODEL_INPUT_FILES\n",
+       "", " Unable to read template file /proc/self/mem.\n"},
       {"no template named", "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in\nEND MODEL_INPUT_FILES\n",
        "",
        " Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all\n"
