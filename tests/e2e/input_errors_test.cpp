@@ -36,8 +36,7 @@ TEST(InputErrors, EachStopGivesItsMessageAndStatusOne) {
        kDefaultOptions + " *** ERROR: Did not find \"END CONTROL_DATA\" -- (UTL_READLIST)\n"
                          " Error reading CONTROL_DATA block\n",
        ""},
-      {"FILES block naming the main input file",
-       "BEGIN CONTROL_DATA FILES\n main.in\nEND CONTROL_DATA\n",
+      {"FILES block naming the main input file", "BEGIN CONTROL_DATA FILES\n main.in\nEND CONTROL_DATA\n",
        kDefaultOptions + "\n *** Error opening file \"main.in\" \n"
                          " File is already open -- STOP EXECUTION (UTL_READBLOCKFILES)\n",
        ""},
@@ -59,8 +58,7 @@ TEST(InputErrors, EachStopGivesItsMessageAndStatusOne) {
     write_file("main.in", c.input);
     ProgramRun run = run_kalvorin("main.in");
     EXPECT_EQ(run.exit_status, 1);
-    EXPECT_EQ(run.output,
-              banner() + "\n Reading input from file: main.in\n" + c.output_after_header);
+    EXPECT_EQ(run.output, banner() + "\n Reading input from file: main.in\n" + c.output_after_header);
     EXPECT_EQ(run.console, c.console);
   }
 }

@@ -21,8 +21,7 @@ TEST(Startup, NameTypedAtThePromptIsUsed) {
   TempDir dir;
   write_file("typed.in", "BEGIN CONTROL_DATA\nEND CONTROL_DATA\n");
   ProgramRun run = run_kalvorin("", "typed.in\n");
-  EXPECT_NE(run.output.find(" Reading input from file: typed.in\n"), std::string::npos)
-      << run.output;
+  EXPECT_NE(run.output.find(" Reading input from file: typed.in\n"), std::string::npos) << run.output;
 }
 
 TEST(Startup, InputFileThatCannotBeOpened) {
