@@ -247,6 +247,14 @@ TEST(ObservationChecksRun, StopsOfTheMatrixFiles) {
            "   matrices are specified in the MATRIX_FILES input block\n",
        " Error: Expected to read    3 variance-covariance matrices but only    2\n"
        "   matrices are specified in the MATRIX_FILES input block\n"},
+      // The file is open on the first free unit after the two main files.
+      {"more matrices asked of a file than it holds",
+       kCorrelatedGroups + kCorrelatedData + matrix_files("  MATRIXFILE=cov.mat NMATRICES=3\n"),
+       kCovA,
+       before + " Error reading file opened on unit      11:\n"
+                " Expected matrix-format keyword, either: COMPLETEMATRIX or COMPRESSEDMATRIX,\n"
+                " but read: \"                \".  (UTL_READMATRIX_CDM)\n",
+       ""},
   });
 }
 
