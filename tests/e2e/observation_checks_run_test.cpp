@@ -1,6 +1,7 @@
 // Whole runs of kalvorin on the observation blocks and the matrix files:
-// the weights of every kind of statistic, and every stop of the group,
-// observation and weight-matrix checks that an input file can reach.
+// the echoes at VERBOSE 5, the weights of every kind of statistic, and every
+// stop of the group, observation and weight-matrix checks that an input
+// file can reach.
 #include <gtest/gtest.h>
 
 #include "e2e_util.h"
@@ -44,7 +45,7 @@ const std::string kCorrelatedData = observation_data(
     "  OBSNAME=f1 OBSVALUE=3 GROUPNAME=flows\n");
 
 const std::string kObservationTableHeader =
-    "\n\n\n OBSERVATION INFORMATION:\n\n"
+    "\n\n OBSERVATION INFORMATION:\n\n"
     " OBSERVATION NAME         GROUP       OBS. VALUE      WEIGHT\n"
     " --------------------  ------------  ------------  ------------\n";
 
@@ -119,6 +120,63 @@ TEST(ObservationChecksRun, WeightsOfEveryStatisticAndAReusedMatrix) {
       "   The last member in the group causing the problem is\n"
       "   \"m2\" (UTL_COVMAT)\n";
   EXPECT_NE(run.output.find(reuse), std::string::npos) << run.output;
+}
+
+// The echo of a list of entries: every pair, then a rule.
+std::string list_echo(const std::string& group,
+                      const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::string text = "\n Keyword" + std::string(33, ' ') + "Value" + std::string(8, ' ') +
+                     "Group = " + group + std::string(12 - group.size(), ' ') + "\n " +
+                     std::string(38, '-') + "  " + std::string(38, '-') + "\n";
+  for (const auto& [keyword, value] : pairs) {
+    text += " " + keyword + std::string(38 - keyword.size(), ' ') + "  " + value + "\n";
+  }
+  return text + " " + std::string(78, '-') + "\n";
+}
+
+TEST(ObservationChecksRun, EchoesOfTheObservationBlocksAtVerboseFive) {
+  TempDir dir;
+  Problem p;
+  p.options = "BEGIN OPTIONS\n  VERBOSE=5\nEND OPTIONS\n";
+  p.observations =
+      "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=g1 WTMULTIPLIER=2\nEND OBSERVATION_GROUPS\n" +
+      observation_data("  OBSNAME=o1 OBSVALUE=1.5 STATISTIC=0.5 STATFLAG=SD GROUPNAME=g1\n");
+  p.write();
+  ProgramRun run = run_kalvorin("main.in");
+  EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
+  const std::string group_table = kGroupTableHeader.substr(kGroupTableHeader.find("\n\n   ") + 1);
+  auto g1_row = [](int members) {
+    return " G1          " + right_aligned(members, 9) +
+           "   T         1    2.00                     OBS   \n";
+  };
+  const std::vector<std::pair<std::string, std::string>> as_read = {{"OBSNAME", "o1"},
+                                                                    {"OBSVALUE", "1.5"},
+                                                                    {"STATISTIC", "0.5"},
+                                                                    {"STATFLAG", "SD"},
+                                                                    {"GROUPNAME", "g1"}};
+  // The group's pairs go in directly after the entry's first pair.
+  std::vector<std::pair<std::string, std::string>> grouped = as_read;
+  grouped.insert(grouped.begin() + 1, {{"GROUPNAME", "g1"}, {"WTMULTIPLIER", "2"}});
+  const std::string expected =
+      " Looking for input block \"OBSERVATION_GROUPS\" on unit     9\n\n"
+      "       1 Item(s) of type GROUPNAME were read from OBSERVATION_GROUPS block \n"
+      "\n Echo OBSERVATION_GROUPS input:\n" +
+      list_echo("", {{"GROUPNAME", "g1"}, {"WTMULTIPLIER", "2"}}) +
+      "\n OBSERVATION-GROUP INFORMATION (before inserting group information):\n" + group_table +
+      g1_row(0) +
+      " Looking for input block \"OBSERVATION_DATA\" on unit     9\n\n"
+      "       1 Item(s) of type OBSNAME were read from OBSERVATION_DATA block \n"
+      "\n Echo observation input:\n" +
+      list_echo("", as_read) +
+      " Looking for input block \"DERIVED_OBSERVATIONS\" on unit     9\n"
+      "\n Echo observation input:\n" +
+      list_echo("", as_read) + "\n Observations after inserting group information:\n" +
+      list_echo("G1", grouped) + counts_report(1, 1, 0, 1) + "\n DEPENDENT-GROUP INFORMATION:\n" +
+      group_table + g1_row(1) + kObservationTableHeader +
+      " o1                    G1              1.5000        8.0000    \n" + kGroupTableHeader +
+      g1_row(1) + " Looking for input block \"MODEL_INPUT_FILES\"";
+  EXPECT_NE(run.output.find(expected), std::string::npos) << run.output << "\nexpected:\n"
+                                                          << expected;
 }
 
 TEST(ObservationChecksRun, StopsOfTheObservationGroups) {
