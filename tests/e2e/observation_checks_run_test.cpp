@@ -191,6 +191,16 @@ TEST(ObservationChecksRun, StopsOfTheObservationGroups) {
        "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=g1\n  GROUPNAME=G1\nEND OBSERVATION_GROUPS\n" +
            observation_data("  OBSNAME=o1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD GROUPNAME=g1\n"),
        "", " *** ERROR: Group name \"G1\" repeated\n" + stop_line, ""},
+      {"group values that are not numbers",
+       "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=g1 WTMULTIPLIER=two PLOTSYMBOL=1.5\n"
+       "END OBSERVATION_GROUPS\n" +
+           observation_data("  OBSNAME=o1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD GROUPNAME=g1\n"),
+       "",
+       "\n *** ERROR: For keyword \"PLOTSYMBOL\" the value \"1.5\"\n"
+       " can't be interpreted as an INTEGER -- STOP EXECUTION (UTL_FILTERLIST_I)\n"
+       "\n *** ERROR: For keyword \"WTMULTIPLIER\" the value \"two\"\n"
+       " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n",
+       ""},
       {"both errors are counted",
        "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=g1\n  GROUPNAME=g1\nEND OBSERVATION_GROUPS\n" +
            observation_data("  OBSNAME=o1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD GROUPNAME=g3\n"),
@@ -240,6 +250,13 @@ TEST(ObservationChecksRun, StopsOfTheObservationChecks) {
            " *** Error: STATFLAG cannot be CV for dependent \"o2\" because observed value is zero\n"
            " *** ERROR: No STATFLAG entered for \"o3\"\n"
            "      3 ERRORS -- STOP EXECUTION (DEP_INI_FILTERLIST)\n",
+       ""},
+      {"an observed value that is not a number",
+       observation_data("  OBSNAME=o1 OBSVALUE=abc STATISTIC=1 STATFLAG=SD\n"), "",
+       one + "\n *** WARNING: For keyword \"OBSVALUE\" the value \"abc\"\n"
+             " can't be interpreted as a DOUBLE PRECISION -- (UTL_FILTER_D)\n"
+             "\n *** ERROR: For keyword \"OBSVALUE\" the value \"abc\"\n"
+             " can't be interpreted as a DOUBLE PRECISION -- (UTL_FILTER_D)\n",
        ""},
       {"an observation without an observed value",
        observation_data("  OBSNAME=o1 STATISTIC=1 STATFLAG=SD\n"), "",
