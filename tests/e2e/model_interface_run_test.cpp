@@ -48,15 +48,19 @@ Problem echo_problem(int verbose) {
       "  COMMAND=true COMMANDID=verylongidentifier\n"
       "  COMMAND=derive.sh PURPOSE=Derivatives COMMANDID=d\n"
       "END MODEL_COMMAND_LINES\n";
+  // The model input files come from a file of their own, as a table.
   p.model_input_files =
-      "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"
-      "  MODINFILE='my model.in  ' TEMPLATEFILE='my model.tpl'\nEND MODEL_INPUT_FILES\n";
+      "BEGIN MODEL_INPUT_FILES FILES\n  'model files.txt'\nEND MODEL_INPUT_FILES\n";
   p.model_output_files =
       "BEGIN MODEL_OUTPUT_FILES TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n"
       "  MODOUTFILE INSTRUCTIONFILE CATEGORY\n  m.out m.ins obs\n  flows.out f.ins 0\n"
       "END MODEL_OUTPUT_FILES\n";
   // A header in capitals, a lower-case name and a space of the least width.
-  p.other_files = {{"my model.tpl", "VTF ~\nrecharge ~ bB ~ ~a~\n"}, {"f.ins", "vif @\nl1 !o1!\n"}};
+  p.other_files = {{"model files.txt",
+                    "# the model input files\nBEGIN MODEL_INPUT_FILES TABLE\n  NROW=2 NCOL=2\n"
+                    "  m.in m.tpl\n  'my model.in  ' 'my model.tpl'\nEND MODEL_INPUT_FILES\n"},
+                   {"my model.tpl", "VTF ~\nrecharge ~ bB ~ ~a~\n"},
+                   {"f.ins", "vif @\nl1 !o1!\n"}};
   p.instruction_text = "vif @\nl1\n";
   return p;
 }
@@ -84,7 +88,12 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
       {3, "\n\n PARAMETER INFORMATION:",
        input_files + output_files + "\n Normal termination of KALVORIN\n"},
       {5, " Looking for input block \"PARAMETER_GROUPS\"",
-       " Looking for input block \"MODEL_INPUT_FILES\" on unit     9\n\n"
+       // The file of the FILES block is read on the first free unit from 7, its
+       // comment line copied as it stands.
+       " Looking for input block \"MODEL_INPUT_FILES\" on unit     9\n"
+       " Looking for input block \"MODEL_INPUT_FILES\" on unit     7\n"
+       "# the model input files\n\n"
+       "       2 Item(s) of type MODINFILE were read from MODEL_INPUT_FILES block \n\n"
        "       2 Item(s) of type MODINFILE were read from MODEL_INPUT_FILES block \n" +
            input_files +
            " Looking for input block \"MODEL_OUTPUT_FILES\" on unit     9\n\n"
