@@ -68,6 +68,12 @@ struct Problem {
   }
 };
 
+// Writes PROBLEM into the current directory and runs kalvorin on it.
+inline ProgramRun run_problem(const Problem& problem) {
+  problem.write();
+  return run_kalvorin("main.in");
+}
+
 // The echo of the default MODEL_OUTPUT_FILES block at VERBOSE 3, the last
 // lines of KALVORIN.out when a later check of the model files stops the run.
 inline std::string default_output_files_echo() {

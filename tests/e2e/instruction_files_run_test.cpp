@@ -29,8 +29,7 @@ TEST(InstructionFilesRun, AcceptedFormsEndTheRunNormally) {
     Problem p;
     p.observations = kTwoObservations;
     p.instruction_text = c.instructions;
-    p.write();
-    ProgramRun run = run_kalvorin("main.in");
+    ProgramRun run = run_problem(p);
     EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
     EXPECT_EQ(run.console.rfind("\n Normal termination of KALVORIN\n", 0), 0u) << run.console;
   }
@@ -112,9 +111,8 @@ TEST(InstructionFilesRun, StopsOfTheInstructionFiles) {
     if (!c.output_files.empty()) p.model_output_files = c.output_files;
     p.instruction_text = c.instructions;
     p.other_files = {{"n.ins", "vif\n"}};
-    p.write();
-    expect_stop(run_kalvorin("main.in"),
-                c.output_tail.empty() ? default_output_files_echo() : c.output_tail, c.console);
+    expect_stop(run_problem(p), c.output_tail.empty() ? default_output_files_echo() : c.output_tail,
+                c.console);
   }
 }
 

@@ -103,8 +103,7 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
   for (const Case& c : cases) {
     SCOPED_TRACE("VERBOSE=" + std::to_string(c.verbose));
     TempDir dir;
-    echo_problem(c.verbose).write();
-    ProgramRun run = run_kalvorin("main.in");
+    ProgramRun run = run_problem(echo_problem(c.verbose));
     EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
     // The command lines are echoed whatever the output level.
     EXPECT_NE(run.output.find(commands + c.after_commands), std::string::npos) << run.output;
@@ -163,8 +162,7 @@ TEST(ModelInterfaceRun, StopsOfTheCommandLines) {
     TempDir dir;
     Problem p;
     p.commands = c.commands;
-    p.write();
-    ProgramRun run = run_kalvorin("main.in");
+    ProgramRun run = run_problem(p);
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.output, kStartWithoutOptions + c.output_after_start);
     EXPECT_EQ(run.console, "");
@@ -214,8 +212,7 @@ TEST(ModelInterfaceRun, StopsOfTheModelFileLists) {
     Problem p;
     p.model_input_files = c.input_files;
     p.model_output_files = c.output_files;
-    p.write();
-    expect_stop(run_kalvorin("main.in"), c.output_tail, c.console);
+    expect_stop(run_problem(p), c.output_tail, c.console);
   }
 }
 
@@ -277,8 +274,7 @@ TEST(ModelInterfaceRun, StopsOfTheTemplateCheck) {
     Problem p;
     if (!c.input_files.empty()) p.model_input_files = c.input_files;
     p.template_text = c.template_text;
-    p.write();
-    expect_stop(run_kalvorin("main.in"), default_output_files_echo(), c.console);
+    expect_stop(run_problem(p), default_output_files_echo(), c.console);
   }
 }
 

@@ -70,8 +70,7 @@ void run_stop_cases(const std::vector<StopCase>& cases) {
     Problem p;
     p.observations = c.observations;
     p.other_files = {{"cov.mat", c.matrix_file}};
-    p.write();
-    expect_stop(run_kalvorin("main.in"), c.output_tail, c.console);
+    expect_stop(run_problem(p), c.output_tail, c.console);
   }
 }
 
@@ -93,8 +92,7 @@ TEST(ObservationChecksRun, WeightsOfEveryStatisticAndAReusedMatrix) {
   // Two groups name covB, so two matrices are read and the first covB is
   // used twice.
   p.other_files = {{"cov.mat", std::string(kCovB) + kCovB}};
-  p.write();
-  ProgramRun run = run_kalvorin("main.in");
+  ProgramRun run = run_problem(p);
   EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
   // Weights 1/4, 1/0.5^2, 1/(0.1*20)^2, 4*2 and 3^2*2, as G12.5 writes them.
   const std::string observations =
@@ -141,8 +139,7 @@ TEST(ObservationChecksRun, EchoesOfTheObservationBlocksAtVerboseFive) {
   p.observations =
       "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=g1 WTMULTIPLIER=2\nEND OBSERVATION_GROUPS\n" +
       observation_data("  OBSNAME=o1 OBSVALUE=1.5 STATISTIC=0.5 STATFLAG=SD GROUPNAME=g1\n");
-  p.write();
-  ProgramRun run = run_kalvorin("main.in");
+  ProgramRun run = run_problem(p);
   EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
   const std::string group_table = kGroupTableHeader.substr(kGroupTableHeader.find("\n\n   ") + 1);
   auto g1_row = [](int members) {
