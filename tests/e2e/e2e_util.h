@@ -55,6 +55,9 @@ struct Problem {
       "END MODEL_OUTPUT_FILES\n";
   std::string template_text = "vtf @\nvalue @a   @\n";  // m.tpl
   std::string instruction_text = "vif @\nl1 !o1!\n";    // m.ins
+  // m.out, there before any model run, so that a run of the model command
+  // (which writes nothing) still leaves values for the instructions.
+  std::string model_output_text = "1.5\n";
   std::vector<std::pair<std::string, std::string>> other_files;
 
   // Writes main.in and the files it names into the current directory.
@@ -64,6 +67,7 @@ struct Problem {
                               model_output_files);
     write_file("m.tpl", template_text);
     write_file("m.ins", instruction_text);
+    write_file("m.out", model_output_text);
     for (const auto& [name, text] : other_files) write_file(name, text);
   }
 };

@@ -15,13 +15,18 @@ TEST(InstructionFilesRun, AcceptedFormsEndTheRunNormally) {
   struct Case {
     const char* name;
     std::string instructions;
+    std::string model_output;  // what the instructions read from
   };
   const Case cases[] = {
-      {"header in capitals with a tab before the delimiter", "VIF\t@\n@head@ !o1! !o2!\n"},
-      {"delimiter directly after the header letters", "vif$\n$head$ !o1!\n& !o2!\n"},
-      {"STANDARDFILE with commas between the counts", "vif @\nstandardfile 2, 3, 2\no1\no2\n"},
-      {"STANDARDFILE without a skip count line", "vif @\nSTANDARDFILE 0 1 2\no1 x\no2\n"},
-      {"a line of tabs only becomes no instruction", "vif @\n\t\t\nl1 !o1! !o2!\n"},
+      {"header in capitals with a tab before the delimiter", "VIF\t@\n@head@ !o1! !o2!\n",
+       "head 1.5 2.5\n"},
+      {"delimiter directly after the header letters", "vif$\n$head$ !o1!\n& !o2!\n",
+       "head 1.5 2.5\n"},
+      {"STANDARDFILE with commas between the counts", "vif @\nstandardfile 2, 3, 2\no1\no2\n",
+       "title\nnames\n1 o1 1.5\n2 o2 2.5\n"},
+      {"STANDARDFILE without a skip count line", "vif @\nSTANDARDFILE 0 1 2\no1 x\no2\n",
+       "1.5\n2.5\n"},
+      {"a line of tabs only becomes no instruction", "vif @\n\t\t\nl1 !o1! !o2!\n", "1.5 2.5\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -29,6 +34,7 @@ TEST(InstructionFilesRun, AcceptedFormsEndTheRunNormally) {
     Problem p;
     p.observations = kTwoObservations;
     p.instruction_text = c.instructions;
+    p.model_output_text = c.model_output;
     ProgramRun run = run_problem(p);
     EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
     EXPECT_EQ(run.console.rfind("\n Normal termination of KALVORIN\n", 0), 0u) << run.console;

@@ -60,7 +60,8 @@ Problem echo_problem(int verbose) {
                     "# the model input files\nBEGIN MODEL_INPUT_FILES TABLE\n  NROW=2 NCOL=2\n"
                     "  m.in m.tpl\n  'my model.in  ' 'my model.tpl'\nEND MODEL_INPUT_FILES\n"},
                    {"my model.tpl", "VTF ~\nrecharge ~ bB ~ ~a~\n"},
-                   {"f.ins", "vif @\nl1 !o1!\n"}};
+                   {"f.ins", "vif @\nl1 !o1!\n"},
+                   {"flows.out", "1.5\n"}};
   p.instruction_text = "vif @\nl1\n";
   return p;
 }

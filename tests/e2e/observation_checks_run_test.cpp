@@ -89,6 +89,8 @@ TEST(ObservationChecksRun, WeightsOfEveryStatisticAndAReusedMatrix) {
           "  OBSNAME=q1 OBSVALUE=0.012345 STATISTIC=3 STATFLAG=sqrwt GROUPNAME=g2\n"
           "  OBSNAME=m1 OBSVALUE=7 GROUPNAME=c1\n  OBSNAME=m2 OBSVALUE=8 GROUPNAME=c2\n") +
       matrix_files("  MATRIXFILE=cov.mat NMATRICES=2\n");
+  p.instruction_text = "vif @\nl1 !v1! !s1! !cv1! !w1! !q1! !m1! !m2!\n";
+  p.model_output_text = "1 2 3 4 5 6 7\n";
   // Two groups name covB, so two matrices are read and the first covB is
   // used twice.
   p.other_files = {{"cov.mat", std::string(kCovB) + kCovB}};
