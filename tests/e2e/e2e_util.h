@@ -2,7 +2,11 @@
 #ifndef KALVORIN_TESTS_E2E_E2E_UTIL_H_
 #define KALVORIN_TESTS_E2E_E2E_UTIL_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_util.h"
 
@@ -66,6 +70,71 @@ inline std::string parameter_row(const std::string& name, const std::string& gro
 // defaults of the parameter tables.
 inline const std::string kBig = " 0.179769+309";
 inline const std::string kTiny = " 0.223-307";
+
+// A small complete problem: every block that the program reads before the
+// sensitivity set-up, with one template and one instruction file. A test
+// replaces the parts it is about.
+struct Problem {
+  std::string options;  // blocks before CONTROL_DATA
+  std::string commands = "BEGIN MODEL_COMMAND_LINES\n  COMMAND=true\nEND MODEL_COMMAND_LINES\n";
+  std::string parameters =
+      "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes\n"
+      "  PARAMNAME=bb STARTVALUE=2\nEND PARAMETER_DATA\n";
+  std::string observations =
+      "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=1.5 STATISTIC=0.5 STATFLAG=SD\n"
+      "END OBSERVATION_DATA\n";
+  std::string model_input_files =
+      "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\nEND MODEL_INPUT_FILES\n";
+  std::string model_output_files =
+      "BEGIN MODEL_OUTPUT_FILES\n  MODOUTFILE=m.out INSTRUCTIONFILE=m.ins\n"
+      "END MODEL_OUTPUT_FILES\n";
+  std::string template_text = "vtf @\nvalue @a   @\n";  // m.tpl
+  std::string instruction_text = "vif @\nl1 !o1!\n";    // m.ins
+  // m.out, there before any model run, so that a run of the model command
+  // (which writes nothing) still leaves values for the instructions.
+  std::string model_output_text = "1.5\n";
+  std::vector<std::pair<std::string, std::string>> other_files;
+
+  // Writes main.in and the files it names into the current directory.
+  void write() const {
+    write_file("main.in", options + "BEGIN CONTROL_DATA\n  OUTNAME=run1\nEND CONTROL_DATA\n" +
+                              commands + parameters + observations + model_input_files +
+                              model_output_files);
+    write_file("m.tpl", template_text);
+    write_file("m.ins", instruction_text);
+    write_file("m.out", model_output_text);
+    for (const auto& [name, text] : other_files) write_file(name, text);
+  }
+};
+
+// Writes PROBLEM into the current directory and runs kalvorin on it.
+inline ProgramRun run_problem(const Problem& problem) {
+  problem.write();
+  return run_kalvorin("main.in");
+}
+
+// The echo of the default MODEL_OUTPUT_FILES block at VERBOSE 3, the last
+// lines of KALVORIN.out when a later check of the model files stops the run.
+inline std::string default_output_files_echo() {
+  return "\n\n MODEL-OUTPUT AND CORRESPONDING INSTRUCTION FILES:\n\n"
+         " Model-output file: m.out   Instruction file: m.ins   Category: 0     \n";
+}
+
+inline bool ends_with(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// A stop: exit status 1, KALVORIN.out ending with OUTPUT_TAIL and the
+// console showing exactly CONSOLE.
+inline void expect_stop(const ProgramRun& run, const std::string& output_tail,
+                        const std::string& console) {
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(ends_with(run.output, output_tail)) << "KALVORIN.out:\n"
+                                                  << run.output << "\nexpected to end with:\n"
+                                                  << output_tail;
+  EXPECT_EQ(run.console, console);
+}
 
 }  // namespace kalvorin::testing
 

@@ -1,5 +1,5 @@
-// Whole runs of kalvorin with observations: groups, a correlated group whose
-// matrix comes from a matrix file, and the stops of the weighting.
+// Whole runs of kalvorin with observations: groups and a correlated group
+// whose matrix comes from a matrix file.
 #include <gtest/gtest.h>
 
 #include "e2e_util.h"
@@ -62,49 +62,6 @@ TEST(ObservationsRun, CorrelatedAndUnusedGroupsAreReportedAndTheRunEnds) {
   EXPECT_NE(run.output.find(groups), std::string::npos) << run.output;
 }
 
-TEST(ObservationsRun, StopsOfTheWeighting) {
-  struct Case {
-    const char* name;
-    std::string blocks;
-    const char* expected;  // a line of KALVORIN.out or of the console
-  };
-  const std::string matrix_files = "BEGIN MATRIX_FILES\n  MATRIXFILE=cov.mat\nEND MATRIX_FILES\n";
-  const Case cases[] = {
-      {"members of the correlated group not contiguous",
-       std::string(kGroups) +
-           "BEGIN OBSERVATION_DATA TABLE\n  NROW=3 NCOL=6\n"
-           "  h1 10.0 0 _ heads _\n  c1 3.0 0.25 var DefaultObs _\n  h2 11.0 0 _ heads _\n"
-           "END OBSERVATION_DATA\n" + matrix_files,
-       " ERROR: Number of contiguous members listed for group \"HEADS\""},
-      {"derived observation",
-       "BEGIN OBSERVATION_DATA\n  OBSNAME=d1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD EQUATION=a+1\n"
-       "END OBSERVATION_DATA\n",
-       "EQN_INI_INSTALL reported failure"},
-      {"no statistic",
-       "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=1 STATFLAG=SD\nEND OBSERVATION_DATA\n",
-       " Error: STATISTIC is undefined for dependent \"o1\""},
-      {"coefficient of variation of a zero observation",
-       "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=0 STATISTIC=0.1 STATFLAG=cv\n"
-       "END OBSERVATION_DATA\n",
-       " *** Error: STATFLAG cannot be CV for dependent \"o1\" because observed value is zero"},
-      {"matrix file missing",
-       std::string(kGroups) +
-           "BEGIN OBSERVATION_DATA TABLE\n  NROW=2 NCOL=6\n"
-           "  h1 10.0 0 _ heads _\n  h2 11.0 0 _ heads _\nEND OBSERVATION_DATA\n"
-           "BEGIN MATRIX_FILES\n  MATRIXFILE=none.mat\nEND MATRIX_FILES\n",
-       "Error opening file: \"none.mat\""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    write_problem(c.blocks, "l1 !h1!\n");
-    ProgramRun run = run_kalvorin("main.in");
-    EXPECT_EQ(run.exit_status, 1);
-    EXPECT_NE((run.output + run.console).find(c.expected), std::string::npos)
-        << run.output << run.console;
-  }
-}
-
 }  // namespace
 }  // namespace kalvorin::testing
 
@@ -118,7 +75,8 @@ TEST(ObservationsRun, ModelInputFileThatTheRunUsesIsRefused) {
     const char* modinfile;
     const char* shown_as;
   };
-  const Case cases[] = {{"main.in", "main.in"}, {"./cov.mat", "cov.mat"}, {"KALVORIN.out", "KALVORIN.out"}};
+  const Case cases[] = {
+      {"main.in", "main.in"}, {"./cov.mat", "cov.mat"}, {"KALVORIN.out", "KALVORIN.out"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.modinfile);
     TempDir dir;
@@ -128,17 +86,19 @@ TEST(ObservationsRun, ModelInputFileThatTheRunUsesIsRefused) {
                       "BEGIN MATRIX_FILES\n  MATRIXFILE=cov.mat\nEND MATRIX_FILES\n",
                   "l1 !h1! !h2!\n");
     std::string main_input = read_file("main.in");
-    main_input.replace(main_input.find("MODINFILE=m.in"), 14, std::string("MODINFILE=") + c.modinfile);
+    main_input.replace(main_input.find("MODINFILE=m.in"), 14,
+                       std::string("MODINFILE=") + c.modinfile);
     write_file("main.in", main_input);
     const std::string matrix_file = read_file("cov.mat");
     ProgramRun run = run_kalvorin("main.in");
     EXPECT_EQ(run.exit_status, 1);
     // The error text is wrapped at 78 columns with an indent of 3.
     std::string console = run.console;
-    for (std::size_t at; (at = console.find("\n   ")) != std::string::npos;) console.replace(at, 4, " ");
+    for (std::size_t at; (at = console.find("\n   ")) != std::string::npos;)
+      console.replace(at, 4, " ");
     EXPECT_EQ(console, std::string(" Error in subroutine MIO_INI_TEMPLATE: model input file ") +
-                               c.modinfile + " is the same file as " + c.shown_as +
-                               ", which this run reads or writes.\n");
+                           c.modinfile + " is the same file as " + c.shown_as +
+                           ", which this run reads or writes.\n");
     EXPECT_EQ(read_file("main.in"), main_input);
     EXPECT_EQ(read_file("cov.mat"), matrix_file);
   }
