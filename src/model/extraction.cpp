@@ -29,10 +29,9 @@ constexpr int kTabStop = 8;
 
 std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
 
-// Expands the tabs of LINE to blanks up to the next 8-column stop.
-void expand_tabs(std::string& line) {
-  std::string out;
-  out.reserve(line.size() + kTabStop * 4);
+// Expands the tabs of LINE to blanks up to the next 8-column stop, into OUT.
+void expand_tabs(std::string_view line, std::string& out) {
+  out.clear();
   for (char c : line) {
     if (c == '\t') {
       out.append(kTabStop - out.size() % kTabStop, ' ');
@@ -41,7 +40,6 @@ void expand_tabs(std::string& line) {
     }
   }
   if (out.size() > kModelLineLength) out.resize(kModelLineLength);
-  line = std::move(out);
 }
 
 // A number of a model output file, read from exactly FIELD: optional sign,
@@ -339,7 +337,7 @@ class Extractor {
     ++file_index_;
     reading_ = read_category_[category - 1];
     line_number_ = 0;
-    line_.clear();
+    line_ = {};
     length_ = 0;
     position_ = 0;
     delimiter_ = mio_.marker_delimiter[file_index_];
@@ -363,7 +361,7 @@ class Extractor {
   }
 
   bool read_line() {
-    ReadStatus status = unit_read_line(unit_, line_, kModelLineLength);
+    ReadStatus status = unit_read_line_view(unit_, line_, kModelLineLength);
     if (status == ReadStatus::kEnd)
       return error("unexpected end to model output file " + shown(current_file()) + ".");
     if (status == ReadStatus::kError) {
@@ -372,14 +370,17 @@ class Extractor {
       return false;
     }
     ++line_number_;
-    if (std::memchr(line_.data(), '\t', line_.size())) expand_tabs(line_);
+    if (std::memchr(line_.data(), '\t', line_.size())) {
+      expand_tabs(line_, expanded_);
+      line_ = expanded_;
+    }
     std::size_t last = line_.find_last_not_of(' ');
     length_ = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
     position_ = 0;
     return true;
   }
 
-  std::string_view current_line() const { return std::string_view(line_).substr(0, length_); }
+  std::string_view current_line() const { return line_.substr(0, length_); }
 
   bool blank_at(int column) const { return line_[column - 1] == ' '; }
 
@@ -552,7 +553,8 @@ class Extractor {
   bool failed_ = false;
   char delimiter_ = ' ';
   bool first_line_of_file_ = false;
-  std::string line_;
+  std::string_view line_;  // the unit's own buffer, or expanded_
+  std::string expanded_;   // the current line with its tabs expanded
   int length_ = 0;
   int position_ = 0;  // last column consumed (from 1; 0 before the first)
   long line_number_ = 0;

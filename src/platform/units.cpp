@@ -24,7 +24,7 @@ constexpr int kIsDirectory = EISDIR;
 // Bytes of file read in one go, for files at least that large. Lines are
 // cut out of the block in place, so reading a line costs a search for its
 // line end and no copy.
-constexpr std::size_t kReadBlock = 1 << 18;
+constexpr std::size_t kReadBlock = 1 << 20;
 // Smallest block, for small files.
 constexpr std::size_t kMinReadBlock = 1 << 12;
 
