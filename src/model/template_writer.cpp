@@ -306,7 +306,7 @@ bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill
   // would destroy it.
   int out_unit = UTL_NEXTUNIT();
   if (unit_holding_file(modin_name) >= 0 ||
-      unit_open(out_unit, modin_name, FileStatus::kReplace, FileAction::kWrite) != 0) {
+      unit_open(out_unit, modin_name, FileStatus::kOverwrite, FileAction::kWrite) != 0) {
     set_error_text(std::string(kWriteHeader) + "cannot open model input file " + shown(modin) +
                    " to write updated parameter values prior to running model.");
     unit_close(in_unit);

@@ -2,6 +2,7 @@
 // large blocks through their file descriptors.
 #include "platform/units.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ struct OpenFile {
   std::FILE* stream = nullptr;  // read units are read through its descriptor only
   FileAction action = FileAction::kRead;
   bool scratch = false;
+  bool cut_on_close = false;  // written over in place: cut to length on closing
   dev_t device = 0;
   ino_t inode = 0;
   long line_number = 0;
@@ -155,7 +157,19 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
     std::fclose(created);
   }
   errno = 0;
-  file->stream = std::fopen(path.c_str(), mode);
+  if (action == FileAction::kWrite && status == FileStatus::kOverwrite) {
+    // Without O_TRUNC: the file keeps its blocks and is cut on closing.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    file->stream = fdopen(fd, "w");
+    if (!file->stream) {
+      const int error = errno;
+      ::close(fd);
+      return error ? error : EIO;
+    }
+  } else {
+    file->stream = std::fopen(path.c_str(), mode);
+  }
   if (!file->stream) return errno ? errno : EIO;
   if (action == FileAction::kWrite) {
     file->buffer.resize(1 << 16);
@@ -164,6 +178,8 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   if (fstat(fileno(file->stream), &info) == 0) {
     file->device = info.st_dev;
     file->inode = info.st_ino;
+    // Devices and pipes have no length to cut.
+    file->cut_on_close = status == FileStatus::kOverwrite && S_ISREG(info.st_mode);
   }
   if (action == FileAction::kRead) {
     // A small file gets a block it fits in (with room to see its end).
@@ -179,7 +195,13 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
 bool unit_close(int unit, bool delete_file) {
   OpenFile* file = find(unit);
   if (!file) return true;
-  const bool written = !std::ferror(file->stream);
+  bool cut = true;
+  if (file->cut_on_close) {
+    // What the old contents held beyond the new end goes.
+    cut = std::fflush(file->stream) == 0 &&
+          ftruncate(fileno(file->stream), ftello(file->stream)) == 0;
+  }
+  const bool written = cut && !std::ferror(file->stream);
   const bool closed = std::fclose(file->stream) == 0;
   if (delete_file || file->scratch) std::remove(file->name.c_str());
   table()[unit].reset();

@@ -13,7 +13,11 @@ namespace kalvorin {
 // Highest unit number the table can hold.
 inline constexpr int kMaxUnit = 1000;
 
-enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown };
+// kOverwrite writes a file like kReplace, but over its old contents in place,
+// cutting it to length on closing: far cheaper for a file rewritten at about
+// the same size again and again (no blocks freed and allocated again), but a
+// process killed while writing leaves the old tail behind the new text.
+enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown, kOverwrite };
 enum class FileAction { kRead, kWrite };
 
 // Result of a line read.

@@ -123,6 +123,35 @@ TEST(UnitsTest, TextWrittenAsABlockKeepsItsLines) {
   testing::reset_program_state();
 }
 
+// A file written over in place ends where the new text ends, whatever it
+// held before; a device has no length to cut.
+TEST(UnitsTest, OverwrittenFileHoldsOnlyTheNewText) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  struct Case {
+    const char* before;  // nullptr: no file yet
+    const char* text;
+  };
+  const Case cases[] = {
+      {nullptr, "new\n"},
+      {"a much longer old text\nof two lines\n", "new\n"},
+      {"old\n", "a longer new text\n"},
+      {"same\n", ""},
+  };
+  for (const Case& c : cases) {
+    file_delete("o.txt");
+    if (c.before) testing::write_file("o.txt", c.before);
+    ASSERT_EQ(unit_open(21, "o.txt", FileStatus::kOverwrite, FileAction::kWrite), 0);
+    EXPECT_TRUE(unit_write_text(21, c.text));
+    EXPECT_TRUE(unit_close(21));
+    EXPECT_EQ(testing::read_file("o.txt"), c.text) << (c.before ? c.before : "(none)");
+  }
+  ASSERT_EQ(unit_open(21, "/dev/null", FileStatus::kOverwrite, FileAction::kWrite), 0);
+  EXPECT_TRUE(unit_write_text(21, "gone\n"));
+  EXPECT_TRUE(unit_close(21));
+  testing::reset_program_state();
+}
+
 }  // namespace
 }  // namespace kalvorin
 
