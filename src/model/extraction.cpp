@@ -54,6 +54,18 @@ bool read_model_word(std::string_view word, double& value) {
   return read_real_token(word, value);
 }
 
+// Index of the first blank (or non-blank) of LINE from FROM on, or its
+// size. Words and blank runs are short: a loop beats a library search.
+std::size_t next_blank(std::string_view line, std::size_t from) {
+  while (from < line.size() && line[from] != ' ') ++from;
+  return from;
+}
+
+std::size_t next_nonblank(std::string_view line, std::size_t from) {
+  while (from < line.size() && line[from] == ' ') ++from;
+  return from;
+}
+
 // Result of one instruction line.
 enum class LineResult { kDone, kRetryPrimary, kFailed };
 
@@ -418,14 +430,15 @@ class Extractor {
       }
       case ItemKind::kWhitespace: {
         only_markers_ = false;
-        std::size_t blank =
-            position_ < length_ ? current_line().find(' ', position_) : std::string_view::npos;
-        if (blank == std::string_view::npos) {
+        const std::string_view line = current_line();
+        const std::size_t blank = position_ < length_ ? next_blank(line, position_) : line.size();
+        if (blank == line.size()) {
           error("unable to find requested whitespace, or whitespace precedes end of line at line " +
                 where());
           return failed;
         }
-        position_ = static_cast<int>(current_line().find_first_not_of(' ', blank));
+        // The line ends in a non-blank, so one follows.
+        position_ = static_cast<int>(next_nonblank(line, blank));
         return LineResult::kDone;
       }
       case ItemKind::kTab:
@@ -479,11 +492,9 @@ class Extractor {
 
   bool non_fixed(const InstructionItem& item) {
     const std::string_view line = current_line();
-    std::size_t start =
-        position_ < length_ ? line.find_first_not_of(' ', position_) : std::string_view::npos;
-    if (start == std::string_view::npos) return cannot_find(item);
-    std::size_t end = line.find(' ', start);
-    if (end == std::string_view::npos) end = line.size();
+    const std::size_t start = position_ < length_ ? next_nonblank(line, position_) : line.size();
+    if (start == line.size()) return cannot_find(item);
+    const std::size_t end = next_blank(line, start);
     if (item.kind == ItemKind::kDummy) {
       position_ = static_cast<int>(end);
       return true;
