@@ -66,6 +66,24 @@ std::size_t next_nonblank(std::string_view line, std::size_t from) {
   return from;
 }
 
+// Index of the first occurrence of TEXT (not empty) in LINE from FROM on,
+// or npos: the library search for its first character, then a short loop
+// over the rest of a marker, which is only a few characters long.
+std::size_t find_text(std::string_view line, std::string_view text, std::size_t from) {
+  if (text.size() > line.size()) return std::string_view::npos;
+  const std::size_t last = line.size() - text.size();  // last index it can start at
+  while (from <= last) {
+    const void* hit = std::memchr(line.data() + from, text[0], last - from + 1);
+    if (!hit) break;
+    const std::size_t at = static_cast<const char*>(hit) - line.data();
+    std::size_t k = 1;
+    while (k < text.size() && line[at + k] == text[k]) ++k;
+    if (k == text.size()) return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
+}
+
 // Result of one instruction line.
 enum class LineResult { kDone, kRetryPrimary, kFailed };
 
@@ -411,7 +429,7 @@ class Extractor {
         only_markers_ = true;
         for (;;) {
           if (!read_line()) return failed;
-          std::size_t at = current_line().find(item.text);
+          std::size_t at = find_text(current_line(), item.text, 0);
           if (at != std::string_view::npos) {
             position_ = static_cast<int>(at + item.text.size());
             return LineResult::kDone;
@@ -419,7 +437,7 @@ class Extractor {
         }
       }
       case ItemKind::kSecondaryMarker: {
-        std::size_t at = current_line().find(item.text, position_);
+        std::size_t at = find_text(current_line(), item.text, position_);
         if (at != std::string_view::npos) {
           position_ = static_cast<int>(at + item.text.size());
           return LineResult::kDone;
@@ -506,7 +524,7 @@ class Extractor {
     }
     // A number directly followed by the next marker's text.
     if (!item.retry_marker.empty()) {
-      std::size_t marker = line.find(item.retry_marker, start + 1);
+      std::size_t marker = find_text(line, item.retry_marker, start + 1);
       if (marker != std::string_view::npos && marker < end &&
           read_model_word(line.substr(start, marker - start), value)) {
         position_ = static_cast<int>(marker);
