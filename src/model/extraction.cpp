@@ -143,7 +143,7 @@ class Extractor {
                        "\" not referenced in the user-supplied instruction set.");
         return fail(compiling);
       }
-      program_.complete = true;
+      freeze();
     }
     if (echo_) write_line(iout_, "");
     close_file();
@@ -263,7 +263,7 @@ class Extractor {
     if (c == delimiter_) {
       if (token.size() < 3 || token.back() != delimiter_) return error(cannot_interpret);
       item.kind = first ? ItemKind::kPrimaryMarker : ItemKind::kSecondaryMarker;
-      item.text = std::string(token.substr(1, token.size() - 2));
+      item.text = program_.add_text(token.substr(1, token.size() - 2));
       return true;
     }
     switch (c) {
@@ -288,7 +288,7 @@ class Extractor {
         std::size_t close = token.find('!', 1);
         if (close != token.size() - 1 || close < 2) return error(cannot_interpret);
         std::string_view name = token.substr(1, close - 1);
-        item.text = std::string(name);
+        item.text = program_.add_text(name);
         if (same_upper(name, "dum") && name.size() == 3) {
           item.kind = ItemKind::kDummy;
           return true;
@@ -297,7 +297,7 @@ class Extractor {
         std::size_t after = pos;
         std::string_view next = next_token(text, after);
         if (next.size() >= 3 && next[0] == delimiter_ && next.back() == delimiter_)
-          item.retry_marker = std::string(next.substr(1, next.size() - 2));
+          item.retry_marker = program_.add_text(next.substr(1, next.size() - 2));
         return lookup(name, item);
       }
       case '[':
@@ -315,8 +315,8 @@ class Extractor {
           set_error_text("Error reading model output file(s):" + cannot_interpret);
           return false;
         }
-        item.text = std::string(token.substr(1, close - 1));
-        return lookup(item.text, item);
+        item.text = program_.add_text(token.substr(1, close - 1));
+        return lookup(text_of(item.text), item);
       }
       default:
         return error(cannot_interpret);
@@ -325,7 +325,18 @@ class Extractor {
 
   // --- executing -------------------------------------------------------
 
+  std::string_view text_of(TextRef ref) const { return program_.text(ref); }
+
   LineResult execute_line(int i) {
+    if (program_.complete) {
+      const std::size_t first = program_.first_item[i];
+      const std::size_t end = program_.first_item[i + 1];
+      for (std::size_t k = first; k < end; ++k) {
+        LineResult result = step(i, program_.items[k], k == first);
+        if (result != LineResult::kDone) return result;
+      }
+      return LineResult::kDone;
+    }
     CompiledLine& line = program_.lines[i];
     const std::string_view text = stored_line(i);
     for (std::size_t k = 0;; ++k) {
@@ -340,24 +351,39 @@ class Extractor {
         InstructionItem item;
         if (!compile(token, k == 0, text, pos, item)) return LineResult::kFailed;
         line.parse_position = pos;
-        line.items.push_back(std::move(item));
+        line.items.push_back(item);
       }
-      const InstructionItem& item = line.items[k];
-      if (k == 0 && item.kind != ItemKind::kContinuation && item.kind != ItemKind::kPseudoLine) {
-        primary_line_ = -1;
-        only_markers_ = false;
-      }
-      if (item.kind == ItemKind::kPseudoLine) {
-        if (!start_file(item.number)) return LineResult::kFailed;
-        continue;
-      }
-      first_line_of_file_ = false;
-      if (!reading_) continue;
-      if (item.kind == ItemKind::kPrimaryMarker) primary_line_ = i;
-      LineResult result = execute(item);
+      LineResult result = step(i, line.items[k], k == 0);
       if (result != LineResult::kDone) return result;
     }
     return LineResult::kDone;
+  }
+
+  // Executes ITEM of instruction line I; FIRST when it is the line's first.
+  LineResult step(int i, const InstructionItem& item, bool first) {
+    if (first && item.kind != ItemKind::kContinuation && item.kind != ItemKind::kPseudoLine) {
+      primary_line_ = -1;
+      only_markers_ = false;
+    }
+    if (item.kind == ItemKind::kPseudoLine)
+      return start_file(item.number) ? LineResult::kDone : LineResult::kFailed;
+    first_line_of_file_ = false;
+    if (!reading_) return LineResult::kDone;
+    if (item.kind == ItemKind::kPrimaryMarker) primary_line_ = i;
+    return execute(item);
+  }
+
+  // Puts the items of every line into one array, in line order.
+  void freeze() {
+    program_.first_item.clear();
+    program_.items.clear();
+    for (CompiledLine& line : program_.lines) {
+      program_.first_item.push_back(program_.items.size());
+      program_.items.insert(program_.items.end(), line.items.begin(), line.items.end());
+      line.items = {};
+    }
+    program_.first_item.push_back(program_.items.size());
+    program_.complete = true;
   }
 
   bool start_file(int category) {
@@ -429,17 +455,17 @@ class Extractor {
         only_markers_ = true;
         for (;;) {
           if (!read_line()) return failed;
-          std::size_t at = find_text(current_line(), item.text, 0);
+          std::size_t at = find_text(current_line(), text_of(item.text), 0);
           if (at != std::string_view::npos) {
-            position_ = static_cast<int>(at + item.text.size());
+            position_ = static_cast<int>(at + item.text.length);
             return LineResult::kDone;
           }
         }
       }
       case ItemKind::kSecondaryMarker: {
-        std::size_t at = find_text(current_line(), item.text, position_);
+        std::size_t at = find_text(current_line(), text_of(item.text), position_);
         if (at != std::string_view::npos) {
-          position_ = static_cast<int>(at + item.text.size());
+          position_ = static_cast<int>(at + item.text.length);
           return LineResult::kDone;
         }
         if (only_markers_ && primary_line_ >= 0) return LineResult::kRetryPrimary;
@@ -493,12 +519,12 @@ class Extractor {
   }
 
   bool cannot_find(const InstructionItem& item) {
-    const std::string name = item.kind == ItemKind::kDummy ? "dum" : trim_right(item.text);
+    const std::string name = item.kind == ItemKind::kDummy ? "dum" : trim_right(text_of(item.text));
     return error("cannot find extract-value \"" + name + "\" on line " + where());
   }
 
   bool cannot_read(const InstructionItem& item) {
-    return error("cannot read extract-value \"" + trim_right(item.text) + "\" from line " +
+    return error("cannot read extract-value \"" + trim_right(text_of(item.text)) + "\" from line " +
                  where());
   }
 
@@ -523,8 +549,8 @@ class Extractor {
       return store(item, value);
     }
     // A number directly followed by the next marker's text.
-    if (!item.retry_marker.empty()) {
-      std::size_t marker = find_text(line, item.retry_marker, start + 1);
+    if (item.retry_marker.length > 0) {
+      std::size_t marker = find_text(line, text_of(item.retry_marker), start + 1);
       if (marker != std::string_view::npos && marker < end &&
           read_model_word(line.substr(start, marker - start), value)) {
         position_ = static_cast<int>(marker);

@@ -123,10 +123,14 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
     testing::reset_program_state();
     add_file("vif ~\n" + c.instructions, c.output);
     ASSERT_EQ(store(), 0) << c.what << ": " << ERROR_TEXT;
-    Result r = extract();
-    ASSERT_EQ(r.ifail, 0) << c.what << ": " << r.error << " [" << r.instruction << "]";
-    EXPECT_DOUBLE_EQ(r.values[0], c.a) << c.what;
-    EXPECT_DOUBLE_EQ(r.values[1], c.b) << c.what;
+    // The first call compiles the set, the second runs the compiled items.
+    for (int call = 1; call <= 2; ++call) {
+      Result r = extract();
+      ASSERT_EQ(r.ifail, 0) << c.what << " (call " << call << "): " << r.error << " ["
+                            << r.instruction << "]";
+      EXPECT_DOUBLE_EQ(r.values[0], c.a) << c.what << " (call " << call << ")";
+      EXPECT_DOUBLE_EQ(r.values[1], c.b) << c.what << " (call " << call << ")";
+    }
   }
 }
 
