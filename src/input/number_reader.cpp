@@ -73,7 +73,8 @@ bool fast_path_value(const DecimalDigits& digits, int exponent, bool negative, d
   if (!digits.exact || digits.mantissa > (std::uint64_t{1} << 53)) return false;
   const int power = digits.scale + exponent;
   if (power < -kLargest || power > kLargest) return false;
-  double result = static_cast<double>(digits.mantissa);
+  // Signed: the mantissa fits, and the conversion is one instruction.
+  double result = static_cast<double>(static_cast<std::int64_t>(digits.mantissa));
   result = power < 0 ? result / kPowers[-power] : result * kPowers[power];
   value = negative ? -result : result;
   return true;
