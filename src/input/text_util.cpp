@@ -4,7 +4,9 @@
 
 namespace kalvorin {
 
-bool is_blank(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool is_blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 std::string trim_right(std::string_view text) { return std::string(trim_right_view(text)); }
 

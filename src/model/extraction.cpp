@@ -50,9 +50,7 @@ bool read_model_number(std::string_view field, double& value) {
 }
 
 // The same for a word, which holds no blank (read without copying).
-bool read_model_word(std::string_view word, double& value) {
-  return read_real_token(word, value);
-}
+bool read_model_word(std::string_view word, double& value) { return read_real_token(word, value); }
 
 // Index of the first blank (or non-blank) of LINE from FROM on, or its
 // size. Words and blank runs are short: a loop beats a library search.

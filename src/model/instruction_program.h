@@ -37,7 +37,7 @@ struct InstructionItem {
   int number = 0;  // N of a line advance or tab; category of a pseudo-line
   int c1 = 0;      // columns of a fixed or semi-fixed value
   int c2 = 0;
-  int observation = -1;      // index (from 0) of the observation a value item fills
+  int observation = -1;  // index (from 0) of the observation a value item fills
   TextRef text;          // marker text, or the name as written for messages
   TextRef retry_marker;  // text of a marker item that directly follows a non-fixed value
 };

@@ -29,8 +29,7 @@ class NameSearch {
   bool matches(int index, std::string_view name) const {
     if (index < 0 || index >= size()) return false;
     const std::string& entry = upper_[index];
-    return entry.size() == name.size() &&
-           (name.compare(entry) == 0 || matches_folded(entry, name));
+    return entry.size() == name.size() && (name.compare(entry) == 0 || matches_folded(entry, name));
   }
 
   int size() const { return static_cast<int>(upper_.size()); }

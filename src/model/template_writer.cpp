@@ -84,8 +84,7 @@ class ParameterNames {
   ParameterNames(int npt, const std::vector<std::string>& apar) : npt_(npt), apar_(apar) {}
 
   const NameSearch& search() {
-    if (!search_)
-      search_.emplace(std::vector<std::string>(apar_.begin(), apar_.begin() + npt_));
+    if (!search_) search_.emplace(std::vector<std::string>(apar_.begin(), apar_.begin() + npt_));
     return *search_;
   }
 

@@ -38,7 +38,7 @@ struct OpenFile {
   dev_t device = 0;
   ino_t inode = 0;
   long line_number = 0;
-  long last_line_start = -1;  // file offset of the last line read
+  long last_line_start = -1;      // file offset of the last line read
   std::unique_ptr<char[]> block;  // read units: the bytes of the file from block_offset
   std::size_t block_capacity = 0;
   std::size_t block_begin = 0;  // next unread byte of the block

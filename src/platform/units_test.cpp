@@ -1,6 +1,5 @@
 // Line reading of the unit table: line ends, cutting, stepping back.
 #include "platform/units.h"
-#include "platform/command.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/command.h"
 #include "test_util.h"
 
 namespace kalvorin {
