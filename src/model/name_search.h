@@ -24,19 +24,11 @@ class NameSearch {
   int find(std::string_view name, int& hint) const;
 
   // True when entry INDEX equals NAME (any case, no trailing blanks).
-  // Inline, with a plain comparison first: a name written in upper case,
-  // as most are, needs no folding.
-  bool matches(int index, std::string_view name) const {
-    if (index < 0 || index >= size()) return false;
-    const std::string& entry = upper_[index];
-    return entry.size() == name.size() && (name.compare(entry) == 0 || matches_folded(entry, name));
-  }
+  bool matches(int index, std::string_view name) const;
 
   int size() const { return static_cast<int>(upper_.size()); }
 
  private:
-  static bool matches_folded(std::string_view entry, std::string_view name);
-
   std::vector<std::string> upper_;
   // First index of each name; -1 - first index when the name occurs twice.
   std::unordered_map<std::string_view, int> index_;
