@@ -96,6 +96,7 @@ void open_main_input(const std::string& text) {
 void reset_program_state() {
   console_flush();
   unit_close_all();
+  forget_opened_files();
   ERROR_TEXT.clear();
   VERBOSE = 3;
   NCOVMAT = 0;

@@ -14,10 +14,12 @@ namespace kalvorin {
 
 namespace {
 
-// Writes MSG to the output file and stops with it on the console as well.
+// Writes MSG to the output file and stops with it on the console as well,
+// from column 2 in both.
 [[noreturn]] void stop_with(int iout, const std::string& msg) {
-  write_line(iout, " " + msg);
-  UTL_STOP(msg);
+  const std::string line = " " + msg;
+  write_line(iout, line);
+  UTL_STOP(line);
 }
 
 bool has_pair(const KeyItemList& entry, std::string_view keyitem) {

@@ -145,6 +145,7 @@ TEST_F(WeightsTest, BadObservationStopsWithItsMessage) {
   struct Case {
     const char* entry;
     const char* message;
+    const char* console = "";  // what the stop writes to the console
   };
   const Case cases[] = {
       {"OBSNAME=a1 OBSVALUE=1 STATFLAG=SD", " Error: STATISTIC is undefined for dependent \"a1\""},
@@ -156,9 +157,11 @@ TEST_F(WeightsTest, BadObservationStopsWithItsMessage) {
       {"OBSNAME=a1 STATISTIC=2 STATFLAG=SD",
        " Error: No observed value (VALUE, OBSVALUE or REFVALUE) given for dependent \"a1\""},
       {"OBSNAME=a1 OBSVALUE=1 STATISTIC=2 STATFLAG=SD WTOSCONSTANT=1",
-       " WEIGHTING WITH NONZERO WTCOSONSTANT REQUIRES StatFlag = CV"},
+       " WEIGHTING WITH NONZERO WTCOSONSTANT REQUIRES StatFlag = CV",
+       "\n WEIGHTING WITH NONZERO WTCOSONSTANT REQUIRES StatFlag = CV \n"},
       {"OBSNAME=a1 OBSVALUE=1 STATISTIC=2 STATFLAG=CV WTOSUSE=often",
-       " IF ASSIGNED, WTOSUSE must be: CONVERTOS, OBS, SIM, or NONE"},
+       " IF ASSIGNED, WTOSUSE must be: CONVERTOS, OBS, SIM, or NONE",
+       "\n IF ASSIGNED, WTOSUSE must be: CONVERTOS, OBS, SIM, or NONE\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
@@ -168,7 +171,9 @@ TEST_F(WeightsTest, BadObservationStopsWithItsMessage) {
                                        "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n  " +
                                        c.entry + "\nEND OBSERVATION_DATA\n");
     std::vector<std::string> names;
+    ::testing::internal::CaptureStdout();
     EXPECT_THROW(DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names), StopRequest);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
     const std::vector<std::string> lines = output_lines();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(trim_right(lines.back()), c.message);
@@ -220,7 +225,13 @@ TEST_F(WeightsTest, DerivedObservationEndsTheRunAtItsEquation) {
       "END DERIVED_OBSERVATIONS\n");
   ASSERT_EQ(ndep, 2);
   std::vector<std::string> names;
+  ::testing::internal::CaptureStdout();
   EXPECT_THROW(DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names), StopRequest);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            " Error in subroutine EQN_INI_INSTALL: equation number is greater than the\n"
+            "   number of allocated equations.\n"
+            "\n"
+            " EQN_INI_INSTALL reported failure\n");
   const std::string text = output();
   EXPECT_NE(text.find(" Error in subroutine EQN_INI_INSTALL: equation number is greater than the"),
             std::string::npos);

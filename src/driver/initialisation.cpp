@@ -1,3 +1,5 @@
+// The fixed order in which the subsystems read their input and set up, and
+// the clean-up of every subsystem at the normal end.
 #include "driver/initialisation.h"
 
 #include "dependents/dependent_input.h"

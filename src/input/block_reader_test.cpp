@@ -180,8 +180,11 @@ TEST_F(BlockReaderTest, KeywordEntriesStartAtTheKeyitem) {
 }
 
 TEST_F(BlockReaderTest, SingleEntryBlock) {
+  // Before the first pair: a word, a value without a keyitem and another
+  // block's END line are all passed over.
   input(
-      "BEGIN OPTIONS\n  text\n  VERBOSE=5\n  DERIVATIVES_INTERFACE = 'my file.txt' a=b=c\n"
+      "BEGIN OPTIONS\n  text\n  = 3\n  END PARAMETER_DATA\n  VERBOSE=5\n  DERIVATIVES_INTERFACE = "
+      "'my file.txt' a=b=c\n"
       "  END OPTIONS\n");
   EXPECT_EQ(read("OPTIONS", "*", false), 1);
   EXPECT_EQ(entries(), Lines{"|VERBOSE=5|DERIVATIVES_INTERFACE=my file.txt|A=b=c"});

@@ -101,7 +101,9 @@ class FormatParser {
         std::vector<FormatItem> group;
         if (!parse_list(group, nullptr)) return false;
         if (restart) *restart = out.size();
-        for (int i = 0; i < count; ++i) {
+        // An empty group adds nothing however often it is repeated; counting
+        // through its repeats would make nested empty groups take hours.
+        for (int i = 0; i < count && !group.empty(); ++i) {
           if (out.size() + group.size() > kMaxItems) return fail("it is too long");
           out.insert(out.end(), group.begin(), group.end());
         }
@@ -191,13 +193,18 @@ bool ReadFormat::parse(std::string_view text, std::string& error) {
     error = "Cannot use \"" + text_ + "\" as a reading format: " + parser.problem();
     return false;
   }
-  for (const FormatItem& item : items_) {
-    if (item.kind == FormatItem::Kind::kReal || item.kind == FormatItem::Kind::kInteger) {
-      return true;
+  bool has_value = false;
+  restart_has_value_ = false;
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (items_[i].kind == FormatItem::Kind::kReal || items_[i].kind == FormatItem::Kind::kInteger) {
+      has_value = true;
+      if (i >= restart_) restart_has_value_ = true;
     }
   }
-  error = "Cannot use \"" + text_ + "\" as a reading format: it has no edit for a value";
-  return false;
+  if (!has_value) {
+    error = "Cannot use \"" + text_ + "\" as a reading format: it has no edit for a value";
+  }
+  return has_value;
 }
 
 bool read_formatted_real(std::string_view field, int decimals, int scale, double& value) {
@@ -257,6 +264,12 @@ ReadOutcome FormatReader::next_field(FormatItem::Kind wanted, const FormatItem*&
   }
   for (;;) {
     if (index_ == items.size()) {
+      if (!format_.restart_has_value()) {
+        return fail(ReadOutcome::kError, "Format " + format_.text() +
+                                             " is used up and the group it starts again at has "
+                                             "no edit for a value" +
+                                             place());
+      }
       ReadOutcome outcome = read_line();
       if (outcome != ReadOutcome::kOk) return outcome;
       column_ = 0;

@@ -42,11 +42,15 @@ class ReadFormat {
   const std::vector<FormatItem>& items() const { return items_; }
   // Index of the item the format starts again at on the next line.
   std::size_t restart() const { return restart_; }
+  // False when the items from the restart on hold no edit for a value, as in
+  // (I4,2(X)): a read that uses the format up cannot go on.
+  bool restart_has_value() const { return restart_has_value_; }
   const std::string& text() const { return text_; }
 
  private:
   std::vector<FormatItem> items_;
   std::size_t restart_ = 0;
+  bool restart_has_value_ = false;
   std::string text_;
 };
 

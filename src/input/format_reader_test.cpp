@@ -85,6 +85,19 @@ TEST(FormatReader, UsedUpFormatContinuesOnTheNextLine) {
                                78.9};
     for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(values[i], expected[i]);
   }
+  // A format used up whose last group has no edit for a value cannot go on,
+  // as a Fortran read cannot; an empty group is such a group.
+  for (const char* text : {"(I4,2())", "(I4,2(X))"}) {
+    FormatReader reader("   1\n   2\n", parsed(text));
+    reader.begin();
+    long long first = -1, second = -1;
+    ASSERT_EQ(reader.next_integer(first), ReadOutcome::kOk) << reader.message();
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(reader.next_integer(second), ReadOutcome::kError) << text;
+    EXPECT_EQ(reader.message(), std::string("Format ") + text +
+                                    " is used up and the group it starts again at has no edit "
+                                    "for a value on line 1 of text \"text\"");
+  }
   // A slash moves to the next line at once.
   {
     FormatReader reader("1.0 skipped\n2.0", parsed("(F3.0/F3.0)"));
@@ -145,6 +158,10 @@ TEST(ReadFormat, RefusedFormats) {
       {"(1000000(1000000F5.0))",
        "Cannot use \"(1000000(1000000F5.0))\" as a reading format: "
        "it is too long"},
+      // Nested empty groups repeated 10^9 times each: refused at once.
+      {"(999999999(999999999(999999999(999999999(999999999())))))",
+       "Cannot use \"(999999999(999999999(999999999(999999999(999999999())))))\" as a "
+       "reading format: it has no edit for a value"},
   };
   for (const Case& c : cases) {
     ReadFormat format;
@@ -163,6 +180,14 @@ TEST(ReadFormat, ExpandsRepeatsAndMarksTheRestart) {
   format = parsed("(I5,3(2X,F10.0),2(I2))");
   EXPECT_EQ(format.items().size(), 9u);
   EXPECT_EQ(format.restart(), 7u);
+  // Empty groups, however often repeated, add nothing: 2000 of them nested,
+  // each repeated 10^9 times, are parsed at once.
+  std::string nested = "(";
+  for (int level = 0; level < 2000; ++level) nested += "999999999(";
+  nested += std::string(2000, ')') + ",F5.0)";
+  format = parsed(nested);
+  ASSERT_EQ(format.items().size(), 1u);
+  EXPECT_EQ(format.items()[0].name, "F5.0");
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std
   double rvalue = 0.0;
   UTL_NEXTWORD(iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit, length);
   const int start = istart;
-  word = word_at(line, istart, istop);
+  int stop = istop;  // last column of the last word taken into the token
 
   auto count_quotes = [](std::string_view text, int& apostrophes, int& double_quotes) {
     for (char c : text) {
@@ -144,9 +144,8 @@ void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std
   };
   int apostrophes = 0;
   int double_quotes = 0;
-  count_quotes(word, apostrophes, double_quotes);
+  count_quotes(word_at(line, start, stop), apostrophes, double_quotes);
   while (apostrophes % 2 != 0 || double_quotes % 2 != 0) {
-    const int previous_stop = istop;
     UTL_NEXTWORD(iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit, length);
     if (is_blank(word_at(line, istart, istop))) {
       write_line(iout, " *** ERROR: Unmatched quotes in line:");
@@ -155,9 +154,12 @@ void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std
       break;
     }
     // The separators between the words belong to the token; they hold no quotes.
-    count_quotes(word_at(line, previous_stop + 1, istop), apostrophes, double_quotes);
-    word = word_at(line, start, istop);
+    // Only the new columns are counted, so that a long token costs no more
+    // than its length.
+    count_quotes(word_at(line, stop + 1, istop), apostrophes, double_quotes);
+    stop = istop;
   }
+  word = word_at(line, start, stop);
 
   if (word.size() > 1 && is_quote(word.front()) && word.back() == word.front())
     word = word.substr(1, word.size() - 2);

@@ -17,6 +17,9 @@ namespace kalvorin {
 
 namespace {
 
+// The G layouts write their exponent forms with one digit before the point.
+constexpr int kGeneralScale = 1;
+
 struct Layout {
   bool general;  // G edit, else F
   int width;
@@ -51,19 +54,12 @@ std::string position_field(const std::string& line, int first, int width) {
   UTL_STOP();
 }
 
-// Opens FILE for reading on a free unit for an OPEN/CLOSE control record.
-int open_named_file(int iout, int unit, const std::string& file) {
-  const int file_unit = UTL_FREEUNIT(7, 1000);
-  if (VERBOSE >= 4) {
-    write_line(iout, "");
-    write_line(iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
-    write_line(iout, " " + file);
-  }
+// Opens FILE for reading on FILE_UNIT, taken by take_unit_for.
+void open_named_file(int iout, int unit, int file_unit, const std::string& file) {
   if (file_unit < 0 || unit_open(file_unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     stop_reading(iout, unit,
                  "Cannot open file \"" + file + "\" named in an OPEN/CLOSE control record");
   }
-  return file_unit;
 }
 
 void report_reading(int iout, std::string_view name, int unit, const std::string& format) {
@@ -101,13 +97,14 @@ void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout
     if (open_close) {
       UTL_NEXTWORD(iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
       file = word_at(line, istart, istop);
+      source = take_unit_for(iout, file);
     }
     UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
     multiplier = rvalue;
     if (!constant) {
       UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
       format = word_at(line, istart, istop);
-      if (open_close) source = open_named_file(iout, unit, file);
+      if (open_close) open_named_file(iout, unit, source, file);
       UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
       iprn = ivalue;
     }
@@ -137,7 +134,7 @@ void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout
     std::fill_n(array.begin(), size, multiplier);
     if (VERBOSE >= 4) {
       write_line(iout, "");
-      write_line(iout, " " + trim_right(name) + " =" + edit_G(multiplier, 14, 6));
+      write_line(iout, " " + trim_right(name) + " =" + edit_G(multiplier, 14, 6, kGeneralScale));
     }
     return;
   }
@@ -164,15 +161,15 @@ void UTL_WRITEARRAY(int iout, int iprn, int nr, int nc, std::span<const double> 
   for (int i = 1; i <= nr; ++i) {
     std::string line = " " + edit_I(i, 3) + (layout.general ? "  " : " ");
     for (int j = 1; j <= nc; ++j) {
-      const int on_line = (j - 1) % layout.per_line;
-      if (j > 1 && on_line == 0) {
+      if (j > 1 && (j - 1) % layout.per_line == 0) {
         write_line(iout, line);
         line = "     ";
       }
-      if (!layout.general || on_line > 0) line += ' ';
+      // Only the row's first value of a G layout goes without its blank.
+      if (!layout.general || j > 1) line += ' ';
       const double v = array[(i - 1) + static_cast<std::size_t>(j - 1) * nr];
       if (layout.general) {
-        append_G(line, v, layout.width, layout.digits);
+        append_G(line, v, layout.width, layout.digits, kGeneralScale);
       } else {
         append_F(line, v, layout.width, layout.digits);
       }

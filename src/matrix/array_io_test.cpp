@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/program_state.h"
+#include "driver/stop.h"
 #include "platform/units.h"
 #include "test_util.h"
 
@@ -42,10 +43,11 @@ TEST_F(ArrayIoTest, GeneralLayoutContinuesOnNewLines) {
           std::string(12, ' ') + "4" + std::string(12, ' ') + "5",
       " " + std::string(12, ' ') + "6" + std::string(12, ' ') + "7",
       " " + std::string(69, '.'),
-      // Row number, two blanks and the first value; one blank before each further one.
-      std::string("   1  ") + "  1.5000    " + " " + "-0.25000    " + " " + "  12346.    " + " " +
-          " 0.10000E-02" + " " + "  0.0000    ",
-      std::string("     ") + "  100.00    " + " " + "  2.0000    ",
+      // Row number, two blanks and the first value; one blank before each further
+      // one, on the continuation line too; exponent forms with one digit before
+      // the point (gfortran: 1X,I3,2X,1PG12.5,4(1X,G12.5):/(5X,5(1X,G12.5))).
+      "   1    1.5000     -0.25000       12346.      1.00000E-03   0.0000    ",
+      "        100.00       2.0000    ",
   };
   EXPECT_EQ(output(), expected);
 }
@@ -73,6 +75,26 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
       {22, "   1    1.500    "},  {18, "   1  ******"},  // F6.5: does not fit
       {21, "   1    1.5    "},                           // G9.2
   };
+  // Exponent forms: one digit before the point (gfortran 1PGw.d).
+  const struct {
+    int code;
+    const char* value;
+  } exponent_cases[] = {
+      {1, "-1.000E-05"},    {2, "-1.000000E-05"}, {12, "-1.0000E-05"},
+      {19, "-1.00000E-05"}, {20, "-1.0000E-05"},  {21, "-1.00E-05"},
+  };
+  for (const auto& c : exponent_cases) {
+    SCOPED_TRACE(c.code);
+    if (!unit_is_open(kOutUnit)) {
+      ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
+                0);
+    }
+    const std::vector<double> tiny = {-1.0e-5};
+    UTL_WRITEARRAY(kOutUnit, c.code, 1, 1, tiny, "v");
+    const std::vector<std::string> lines = output();
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[6], std::string("   1  ") + c.value);
+  }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     if (!unit_is_open(kOutUnit)) {
@@ -107,7 +129,9 @@ TEST_F(ArrayIoTest, ColumnHeaderForms) {
 TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
   VERBOSE = 4;
   testing::write_file(dir_.file("values.txt"), "1 2\n");
-  testing::write_file(dir_.file("m.txt"), "OPEN/CLOSE values.txt 1.0 (FREE) -1\nCONSTANT 1.5\n");
+  testing::write_file(dir_.file("m.txt"),
+                      "OPEN/CLOSE values.txt 1.0 (FREE) -1\nCONSTANT 1.5\nCONSTANT 2.5E7\n"
+                      "OPEN/CLOSE values.txt x1 (FREE) -1\n");
   ASSERT_EQ(unit_open(31, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead), 0);
   std::vector<double> array(2);
   int iprn = 0;
@@ -117,6 +141,9 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
   EXPECT_FALSE(unit_is_open(7));  // the named file is closed again
   UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
   EXPECT_EQ(array, (std::vector<double>{1.5, 1.5}));
+  UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
+  // The file's unit is reported before the multiplier is read.
+  EXPECT_THROW(UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn), StopRequest);
   const std::vector<std::string> expected = {
       "",
       " OPENING FILE ON UNIT    7:",
@@ -126,6 +153,15 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
       " on unit    7 with format: (FREE)",
       "",
       " rates =   1.50000    ",
+      "",
+      " rates =  2.500000E+07",  // gfortran 1PG14.6
+      "",
+      " OPENING FILE ON UNIT    7:",
+      " values.txt",
+      "",
+      " FILE \"" + dir_.file("m.txt") +
+          "\": ERROR CONVERTING \"x1\" TO A DOUBLE PRECISION NUMBER IN LINE:",
+      " OPEN/CLOSE values.txt x1 (FREE) -1",
   };
   EXPECT_EQ(output(), expected);
 }

@@ -143,7 +143,10 @@ Full textbook_product(const Full& z, int n, const std::vector<double>& s) {
 // Blocks of 3, 1, 2 and 6 with a 1 at the start of a later block: the
 // reduction of the whole matrix reflects the second row of each block that
 // does not start the matrix, which changes signs and the eigenvalue order.
-Full test_matrix(int& n) {
+// With ZEROS, the last rows of the blocks of 3, 2 and 6 hold stored zeros
+// left of the diagonal (as a compressed matrix file may give them), so the
+// reduction takes its branch without a reflection inside those blocks.
+Full test_matrix(int& n, bool zeros = false) {
   const int sizes[] = {3, 1, 2, 6, 1};
   n = 13;
   Full a(n + 1, std::vector<double>(n + 1, 0.0));
@@ -153,7 +156,8 @@ Full test_matrix(int& n) {
     for (int i = first; i < first + size; ++i) {
       for (int j = first; j <= i; ++j) {
         seed = (seed * 73 + 11) % 101;
-        const double v = i == j ? 3.0 + seed / 50.0 : (seed - 50) / 150.0;
+        double v = i == j ? 3.0 + seed / 50.0 : (seed - 50) / 150.0;
+        if (zeros && i != j && (i == 3 || i == 6 || i == 12)) v = 0.0;
         a[i][j] = a[j][i] = v;
       }
     }
@@ -162,24 +166,32 @@ Full test_matrix(int& n) {
   return a;
 }
 
+// A with the block structure of the matrix without zeros: every position
+// of each block stored, zeros included.
 CDMATRIX compressed(const Full& a, int n) {
+  int order = 0;
+  const Full pattern = test_matrix(order);
   std::vector<double> column_major(static_cast<std::size_t>(n) * n);
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j)
-      column_major[(i - 1) + static_cast<std::size_t>(j - 1) * n] = a[i][j];
+      column_major[(i - 1) + static_cast<std::size_t>(j - 1) * n] = pattern[i][j];
   }
   CDMATRIX c;
   UTL_ARR2CDMATRIX_D(n, n, column_major, c);
   CDMATRIX p;
   UTL_PREPINVERSE(c, p, "");
+  for_each_entry(p, [&](int k, int row, int col) { p.DVAL[k - 1] = a[row][col]; });
   return p;
 }
 
-TEST(EigenTest, BlockwiseEqualsTheWholeMatrixProcedure) {
+class EigenOracleTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(EigenOracleTest, BlockwiseEqualsTheWholeMatrixProcedure) {
   testing::reset_program_state();
   int n = 0;
-  Full z = test_matrix(n);
+  Full z = test_matrix(n, GetParam());
   CDMATRIX e_matrix = compressed(z, n);
+  ASSERT_EQ(e_matrix.NNZ, 9 + 1 + 4 + 36 + 1);
   const CDMATRIX structure = e_matrix;
 
   std::vector<double> d_ref(n + 1), e_ref(n + 1);
@@ -207,10 +219,10 @@ TEST(EigenTest, BlockwiseEqualsTheWholeMatrixProcedure) {
   });
 }
 
-TEST(EigenTest, SvdUsesTheSameDecomposition) {
+TEST_P(EigenOracleTest, SvdUsesTheSameDecomposition) {
   testing::reset_program_state();
   int n = 0;
-  Full z = test_matrix(n);
+  Full z = test_matrix(n, GetParam());
   CDMATRIX a = compressed(z, n);
   std::vector<double> d(n + 1), e(n + 1);
   textbook_tridiagonalize(z, n, d, e);
@@ -235,6 +247,8 @@ TEST(EigenTest, SvdUsesTheSameDecomposition) {
     EXPECT_EQ(b.DVAL[k - 1], root[row][col]) << "root (" << row << "," << col << ")";
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(DenseAndSparseBlocks, EigenOracleTest, ::testing::Bool());
 
 TEST(EigenTest, MatricesWithoutTheBlockStructureAreRefused) {
   testing::reset_program_state();

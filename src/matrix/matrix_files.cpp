@@ -59,15 +59,18 @@ DimensionLine read_dimension_line(int unit, int iout, std::string_view name) {
 void store_entry(CDMATRIX& a, int k, std::int64_t position, double value, int unit, int iout,
                  std::string_view name) {
   const std::int64_t size = static_cast<std::int64_t>(a.NR) * a.NC;
-  const std::string entry = "Entry " + std::to_string(k) + " of compressed matrix \"" +
-                            trim_right(name) + "\" has position " + std::to_string(position);
+  // Built only for a message: a matrix may give millions of entries.
+  const auto entry = [&] {
+    return "Entry " + std::to_string(k) + " of compressed matrix \"" + trim_right(name) +
+           "\" has position " + std::to_string(position);
+  };
   if (position < 1 || position > size) {
     stop_reading(iout, unit,
-                 entry + ", outside the " + std::to_string(a.NR) + " by " + std::to_string(a.NC) +
+                 entry() + ", outside the " + std::to_string(a.NR) + " by " + std::to_string(a.NC) +
                      " matrix");
   }
   if (k > 1 && position <= a.IPOS[k - 2]) {
-    stop_reading(iout, unit, entry + ", not above the position of the entry before it");
+    stop_reading(iout, unit, entry() + ", not above the position of the entry before it");
   }
   a.IPOS[k - 1] = position;
   a.DVAL[k - 1] = value;
@@ -151,6 +154,13 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
                      std::to_string(nr) + " " + std::to_string(nc) +
                      ") must be entries >= 0, rows >= 1 and columns >= 1");
   }
+  // Distinct positions inside the matrix number at most NR x NC; a larger
+  // count is refused before its storage is allocated.
+  if (idim > static_cast<std::int64_t>(nr) * nc) {
+    stop_reading(iout, unit,
+                 "The " + std::to_string(idim) + " entries of " + what + " are more than its " +
+                     std::to_string(nr) + " by " + std::to_string(nc) + " elements");
+  }
   UTL_CONSTRUCTCDMATRIX(idim, nr, nc, a, name);
 
   if (!control_record) {
@@ -186,12 +196,7 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   }
   int source = unit;
   if (open_close) {
-    source = UTL_FREEUNIT(7, 1000);
-    if (VERBOSE >= 4) {
-      write_line(iout, "");
-      write_line(iout, " OPENING FILE ON UNIT " + edit_I(source, 4) + ":");
-      write_line(iout, " " + file);
-    }
+    source = take_unit_for(iout, file);
   }
   UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const double multiplier = rvalue;

@@ -134,6 +134,10 @@ TEST_F(MatrixFilesTest, CompleteMatrixValueForms) {
        {1, 3, 2, 4},
        0},
       {"fixed form, constant", "2 2 CONTROLRECORD\n         0       7.0\n", {7, 7, 7, 7}, 0},
+      {"fixed form, multiplier without a point",
+       "2 2 CONTROLRECORD\n         0        25\n",
+       {25, 25, 25, 25},
+       0},
       {"fixed form, values from the file's own unit",
        "2 2 CONTROLRECORD\n        30       1.0(FREE)" + std::string(22, ' ') + "-1\n1 2\n3 4\n",
        {1, 3, 2, 4},
@@ -182,6 +186,7 @@ TEST_F(MatrixFilesTest, KeywordLineForms) {
 }
 
 TEST_F(MatrixFilesTest, CompressedMatrixForms) {
+  testing::write_file(dir_.file("pairs.txt"), "1 4.0\n9\n5.0\n");
   const struct {
     const char* label;
     const char* text;
@@ -200,6 +205,11 @@ TEST_F(MatrixFilesTest, CompressedMatrixForms) {
        {1, 2, 4},
        {3, 5, 6},
        {1, 3}},
+      {"open/close",
+       "COMPRESSEDMATRIX c\n2 3 3 CONTROLRECORD\nopen/close pairs.txt 2 (FREE) -1\n",
+       {1, 9},
+       {8, 10},
+       {1, 0, 2}},
       {"fixed-field pairs",
        "COMPRESSEDMATRIX c\n2 2 2 CONTROLRECORD\nINTERNAL 1 \"(I5,F10.0)\" -1\n    1       1.5\n   "
        " 4        2.\n",
@@ -214,6 +224,7 @@ TEST_F(MatrixFilesTest, CompressedMatrixForms) {
     EXPECT_EQ(a.IPOS, c.ipos);
     EXPECT_EQ(a.DVAL, c.dval);
     EXPECT_EQ(a.ICOL, c.icol);
+    EXPECT_FALSE(unit_is_open(7));  // a named file is closed again
     unit_close(kMatrixUnit);
     output();
   }
@@ -310,6 +321,10 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
        "COMPRESSEDMATRIX c\n1 2 2 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n5 1.0\n",
        {"", " ERROR: Entry 1 of compressed matrix \"c\" has position 5, outside the 2 by 2 matrix",
         " Line 4 of file \"" + file + "\""}},
+      {"more entries than elements",
+       "COMPRESSEDMATRIX c\n5 2 2\n1 1\n2 1\n3 1\n4 1\n5 1\n",
+       {"", " ERROR: The 5 entries of compressed matrix \"c\" are more than its 2 by 2 elements",
+        " Line 2 of file \"" + file + "\""}},
       {"entry line with a position only",
        "COMPRESSEDMATRIX c\n1 2 2\n3\n",
        {"", " ERROR: Too few values in the line for compressed matrix \"c\"",
@@ -357,6 +372,10 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
       {"unusable format of an OPEN/CLOSE record names the record",
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\nOPEN/CLOSE values.txt 1 (F5) -1\n",
        {"", " ERROR: Cannot read a with the format \"(F5)\"", " Line 3 of file \"" + file + "\""}},
+      {"fixed control record naming a unit that is not open",
+       "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n        55       1.0(FREE)\n",
+       {"", " ERROR: Unit 55 named in the array control record for a is not open for reading",
+        " Line 3 of file \"" + file + "\""}},
       {"fixed control record that does not read",
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n        3x       1.0\n",
        {"", " ERROR READING ARRAY CONTROL RECORD FOR a:", "         3x       1.0"}},

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "driver/program_state.h"
 #include "driver/stop.h"
 #include "input/list_reader.h"
+#include "input/number_format.h"
 #include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
@@ -37,6 +39,16 @@ void stop_reading(int iout, int unit, std::string_view problem) {
                " Line " + std::to_string(unit_line_number(unit)) + " of file \"" + file + "\"");
   }
   UTL_STOP();
+}
+
+int take_unit_for(int iout, const std::string& file) {
+  const int file_unit = UTL_FREEUNIT(7, 1000);
+  if (VERBOSE >= 4) {
+    write_line(iout, "");
+    write_line(iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
+    write_line(iout, " " + file);
+  }
+  return file_unit;
 }
 
 void read_required_line(int unit, int iout, std::string& line, std::string_view what) {

@@ -18,6 +18,10 @@ namespace kalvorin {
 // PROBLEM, and the line and file of UNIT it concerns; then stops the run.
 [[noreturn]] void stop_reading(int iout, int unit, std::string_view problem);
 
+// A free unit in 7..1000 (or -1) for the file FILE of an OPEN/CLOSE control
+// record, reported to IOUT at verbosity 4 before the record is read further.
+int take_unit_for(int iout, const std::string& file);
+
 // Reads the next line of UNIT directly (no skipping); stops at the end of
 // the file with a message saying what was being read.
 void read_required_line(int unit, int iout, std::string& line, std::string_view what);

@@ -244,8 +244,9 @@ std::string resolved_path(const std::string& file) {
   return error ? std::string() : path.string();
 }
 
-// No model input file is one of the templates or instruction files, which
-// the first model run would otherwise overwrite. Paths are compared once
+// No model input file is one of the templates or instruction files, or a
+// file the run has read or writes, which the first model run would
+// otherwise overwrite. Paths are compared once
 // resolved, through one table, so many files cost no pairwise checks.
 bool model_inputs_spare_interface_files() {
   const ModelInterfaceTable& mio = model_interface();
@@ -260,11 +261,21 @@ bool model_inputs_spare_interface_files() {
   add(mio.INSTRUCTIONFILE, "instruction");
   for (const std::string& modin : mio.MODINFILE) {
     auto found = interface_files.find(resolved_path(modin));
-    if (found == interface_files.end()) continue;
-    set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
-                   " is the same file as " + found->second.second + " file " +
-                   shown(*found->second.first) + ".");
-    return false;
+    if (found != interface_files.end()) {
+      set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
+                     " is the same file as " + found->second.second + " file " +
+                     shown(*found->second.first) + ".");
+      return false;
+    }
+    // Nor one of the other files the run has opened so far: the main input
+    // and output files, the files of FILES blocks, TABLE data files and the
+    // matrix files.
+    if (const std::string* opened = file_opened_before(trim_right(modin))) {
+      set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
+                     " is the same file as " + shown(*opened) +
+                     ", which this run reads or writes.");
+      return false;
+    }
   }
   return true;
 }

@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kalvorin {
@@ -122,6 +124,15 @@ std::string_view take_line(OpenFile& file, std::size_t length, std::size_t consu
 
 const std::string kNoName;
 
+// Every file opened during the run, so that a file the program has read (or
+// writes) is never taken for one it may overwrite.
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+std::map<FileIdentity, std::string>& opened_files() {
+  static std::map<FileIdentity, std::string> files;
+  return files;
+}
+
 }  // namespace
 
 int unit_open(int unit, const std::string& name, FileStatus status, FileAction action) {
@@ -175,9 +186,11 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
     file->buffer.resize(1 << 16);
     std::setvbuf(file->stream, file->buffer.data(), _IOFBF, file->buffer.size());
   }
+  file->name = file->scratch ? path : name;
   if (fstat(fileno(file->stream), &info) == 0) {
     file->device = info.st_dev;
     file->inode = info.st_ino;
+    if (!file->scratch) opened_files().emplace(FileIdentity{info.st_dev, info.st_ino}, file->name);
     // Devices and pipes have no length to cut.
     file->cut_on_close = status == FileStatus::kOverwrite && S_ISREG(info.st_mode);
   }
@@ -187,7 +200,6 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
     file->block_capacity = std::clamp(size, kMinReadBlock, kReadBlock);
     file->block.reset(new char[file->block_capacity]);
   }
-  file->name = file->scratch ? path : name;
   table()[unit] = std::move(file);
   return 0;
 }
@@ -320,6 +332,15 @@ int unit_holding_file(const std::string& name) {
   }
   return -1;
 }
+
+const std::string* file_opened_before(const std::string& name) {
+  struct stat info {};
+  if (stat(name.c_str(), &info) != 0) return nullptr;
+  auto found = opened_files().find(FileIdentity{info.st_dev, info.st_ino});
+  return found == opened_files().end() ? nullptr : &found->second;
+}
+
+void forget_opened_files() { opened_files().clear(); }
 
 bool file_exists(const std::string& name) {
   struct stat info {};

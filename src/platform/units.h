@@ -72,6 +72,13 @@ void unit_flush(int unit);
 // Unit open on the same file as `name`, or -1.
 int unit_holding_file(const std::string& name);
 
+// The name under which the same file as `name` was opened earlier in the
+// run (on any unit, open or since closed), or nullptr.
+const std::string* file_opened_before(const std::string& name);
+
+// Clears that record (between unit tests).
+void forget_opened_files();
+
 // True when `name` is an existing file system entry.
 bool file_exists(const std::string& name);
 

@@ -2,7 +2,10 @@
 #include "platform/units.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +73,39 @@ TEST(UnitsTest, LinesStraddlingBlockBoundariesReadWhole) {
     ASSERT_EQ(unit_line_number(20), static_cast<long>(n));
   }
   EXPECT_EQ(n, expected.size());
+  unit_close(20);
+  testing::reset_program_state();
+}
+
+TEST(UnitsTest, LinesLongerThanAnyBufferAreCutAndTheNextLineFollows) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  // 200000 characters span several read-ahead blocks; the CR of the second
+  // line lies beyond the cut and the third line ends in CR LF with no LF.
+  const std::string long_line = std::string(200000, 'a') + "z";
+  testing::write_file("f.txt", long_line + "\n" + std::string(7, 'b') + "\r\n" + "cde\r");
+  ASSERT_EQ(unit_open(20, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+  std::string line;
+  struct Step {
+    std::size_t max_length;
+    const char* line;
+  };
+  const Step steps[] = {{5, "aaaaa"}, {7, "bbbbbbb"}, {3, "cde"}};
+  for (const Step& step : steps) {
+    EXPECT_EQ(unit_read_line(20, line, step.max_length), ReadStatus::kOk);
+    EXPECT_EQ(line, step.line);
+  }
+  EXPECT_EQ(unit_read_line(20, line, 5), ReadStatus::kEnd);
+  // Read again without a cut, the long line comes back whole, and a step
+  // back after it returns to the line that follows it.
+  unit_close(20);
+  ASSERT_EQ(unit_open(20, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+  EXPECT_EQ(unit_read_line(20, line, long_line.size() * 2), ReadStatus::kOk);
+  EXPECT_EQ(line, long_line);
+  EXPECT_EQ(unit_read_line(20, line, 100), ReadStatus::kOk);
+  ASSERT_TRUE(unit_backspace(20));
+  EXPECT_EQ(unit_read_line(20, line, 100), ReadStatus::kOk);
+  EXPECT_EQ(line, "bbbbbbb");
   unit_close(20);
   testing::reset_program_state();
 }
@@ -150,6 +186,34 @@ TEST(UnitsTest, OverwrittenFileHoldsOnlyTheNewText) {
   EXPECT_TRUE(unit_write_text(21, "gone\n"));
   EXPECT_TRUE(unit_close(21));
   testing::reset_program_state();
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Reads the file as one line under an address-space limit of 512 MB.
+bool read_zeros_under_memory_limit() {
+  const rlimit limit{512u << 20, 512u << 20};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  std::string line;
+  return unit_open(20, "zeros.bin", FileStatus::kOld, FileAction::kRead) == 0 &&
+         unit_read_line(20, line, 2000) == ReadStatus::kOk && line == std::string(2000, '\0') &&
+         unit_read_line(20, line, 2000) == ReadStatus::kEnd;
+}
+
+// A file without line ends, larger than the memory the process may take,
+// still reads as one line cut to its limit.
+TEST(UnitsDeathTest, AFileWithoutLineEndsReadsWithinBoundedMemory) {
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
+  testing::TempDir dir;
+  testing::write_file("zeros.bin", "");
+  std::filesystem::resize_file("zeros.bin", 600u << 20);  // 600 MB of NUL bytes, sparse
+  EXPECT_EXIT(std::_Exit(read_zeros_under_memory_limit() ? 0 : 3), ::testing::ExitedWithCode(0),
+              "");
 }
 
 }  // namespace

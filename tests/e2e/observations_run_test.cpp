@@ -107,3 +107,42 @@ TEST(ObservationsRun, StopsOfTheWeighting) {
 
 }  // namespace
 }  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+namespace {
+
+// A model input file that the run reads or writes itself would be
+// overwritten by the first model run: the check refuses it first.
+TEST(ObservationsRun, ModelInputFileThatTheRunUsesIsRefused) {
+  struct Case {
+    const char* modinfile;
+    const char* shown_as;
+  };
+  const Case cases[] = {{"main.in", "main.in"}, {"./cov.mat", "cov.mat"}, {"KALVORIN.out", "KALVORIN.out"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.modinfile);
+    TempDir dir;
+    write_problem(std::string(kGroups) +
+                      "BEGIN OBSERVATION_DATA TABLE\n  NROW=2 NCOL=6\n"
+                      "  h1 10.0 0 _ heads _\n  h2 11.0 0 _ heads _\nEND OBSERVATION_DATA\n"
+                      "BEGIN MATRIX_FILES\n  MATRIXFILE=cov.mat\nEND MATRIX_FILES\n",
+                  "l1 !h1! !h2!\n");
+    std::string main_input = read_file("main.in");
+    main_input.replace(main_input.find("MODINFILE=m.in"), 14, std::string("MODINFILE=") + c.modinfile);
+    write_file("main.in", main_input);
+    const std::string matrix_file = read_file("cov.mat");
+    ProgramRun run = run_kalvorin("main.in");
+    EXPECT_EQ(run.exit_status, 1);
+    // The error text is wrapped at 78 columns with an indent of 3.
+    std::string console = run.console;
+    for (std::size_t at; (at = console.find("\n   ")) != std::string::npos;) console.replace(at, 4, " ");
+    EXPECT_EQ(console, std::string(" Error in subroutine MIO_INI_TEMPLATE: model input file ") +
+                               c.modinfile + " is the same file as " + c.shown_as +
+                               ", which this run reads or writes.\n");
+    EXPECT_EQ(read_file("main.in"), main_input);
+    EXPECT_EQ(read_file("cov.mat"), matrix_file);
+  }
+}
+
+}  // namespace
+}  // namespace kalvorin::testing
