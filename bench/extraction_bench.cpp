@@ -1,9 +1,11 @@
 // Extracting 100,000 observations from a model output file of 100,000
 // lines (about 10 MB) with marker, whitespace and non-fixed items, against
-// reading the same file line by line.
+// reading the same file line by line (through the unit table, and with the
+// C library's getline).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +84,25 @@ void BM_ReadLineByLine(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
 }
 BENCHMARK(BM_ReadLineByLine)->Unit(benchmark::kMillisecond);
+
+// The C library's own line reading (getline on a stdio stream), as the unit
+// table read before it read files in blocks: a reference that does not move
+// when the unit table gets faster.
+void BM_ReadLineByLineGetline(benchmark::State& state) {
+  fixture();
+  char* buffer = nullptr;
+  std::size_t capacity = 0;
+  for (auto _ : state) {
+    std::FILE* in = std::fopen("model.out", "r");
+    long n = 0;
+    for (ssize_t got; (got = getline(&buffer, &capacity, in)) >= 0;) n += got;
+    benchmark::DoNotOptimize(n);
+    std::fclose(in);
+  }
+  std::free(buffer);
+  state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
+}
+BENCHMARK(BM_ReadLineByLineGetline)->Unit(benchmark::kMillisecond);
 
 // The first call compiles the instruction set and looks up every name.
 void BM_FirstExtraction(benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -39,50 +40,103 @@ bool convert(const char* begin, const char* end, double& value) {
   return true;
 }
 
+// The significant digits of a number as one integer, while it holds them
+// exactly, and the power of ten of its last digit.
+struct DecimalDigits {
+  static constexpr std::uint64_t kLimit = 1000000000000000000ULL;  // 10^18
+  std::uint64_t mantissa = 0;
+  bool exact = true;  // no digit was dropped
+  int scale = 0;
+
+  void take(char c) {
+    if (mantissa < kLimit) {
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+    } else {
+      exact = false;
+    }
+  }
+};
+
+// Exponents are read no further than this: any larger one overflows or
+// underflows whatever the digits.
+constexpr int kExponentCap = 100000;
+
+// The value of DIGITS times ten to the power EXPONENT when one exact integer
+// and one exact power of ten give it in a single correctly rounded
+// multiplication or division (a mantissa up to 2^53, a power up to 10^22):
+// the same double as from_chars, without its cost. False otherwise.
+bool fast_path_value(const DecimalDigits& digits, int exponent, bool negative, double& value) {
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr int kLargest = 22;
+  if (!digits.exact || digits.mantissa > (std::uint64_t{1} << 53)) return false;
+  const int power = digits.scale + exponent;
+  if (power < -kLargest || power > kLargest) return false;
+  // Signed: the mantissa fits, and the conversion is one instruction.
+  double result = static_cast<double>(static_cast<std::int64_t>(digits.mantissa));
+  result = power < 0 ? result / kPowers[-power] : result * kPowers[power];
+  value = negative ? -result : result;
+  return true;
+}
+
 }  // namespace
 
 bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
-  // Rebuild the number in the form from_chars takes, checking every
-  // character; short tokens stay on the stack.
-  char stack[64];
-  std::string heap;
-  char* normal = stack;
-  if (text.size() + 2 > sizeof stack) {
-    heap.resize(text.size() + 2);
-    normal = heap.data();
-  }
-  std::size_t length = 0;
+  // One pass checks every character and gathers the significant digits; most
+  // numbers then convert exactly without from_chars (fast_path_value).
+  const std::size_t n = text.size();
   std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal[length++] = text[i++];
-  std::size_t mantissa_digits = 0;
-  while (i < text.size() && is_digit(text[i])) {
-    normal[length++] = text[i++];
-    ++mantissa_digits;
-  }
-  if (i < text.size() && text[i] == '.') {
-    normal[length++] = text[i++];
-    while (i < text.size() && is_digit(text[i])) {
-      normal[length++] = text[i++];
-      ++mantissa_digits;
+  const bool negative = i < n && text[i] == '-';
+  if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+  const std::size_t sign_end = i;
+  DecimalDigits digits;
+  while (i < n && is_digit(text[i])) digits.take(text[i++]);
+  const std::size_t integer_end = i;
+  if (i < n && text[i] == '.') {
+    ++i;
+    while (i < n && is_digit(text[i])) {
+      digits.take(text[i++]);
+      --digits.scale;
     }
   }
-  if (mantissa_digits == 0) return false;
-  if (i < text.size()) {
-    char c = text[i];
+  const std::size_t mantissa_end = i;
+  if (integer_end == sign_end && mantissa_end - integer_end <= 1) return false;  // no digit
+  std::size_t exponent_start = n;  // of its sign or first digit
+  int exponent = 0;
+  if (i < n) {
+    const char c = text[i];
     if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
       ++i;
     } else if (!bare_exponent || (c != '+' && c != '-')) {
       // Without its letter a "2023-05" would read as a number.
       return false;
     }
+    exponent_start = i;
+    const bool exponent_negative = i < n && text[i] == '-';
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    const std::size_t exponent_digits = i;
+    for (; i < n && is_digit(text[i]); ++i)
+      if (exponent < kExponentCap) exponent = exponent * 10 + (text[i] - '0');
+    if (i == exponent_digits || i != n) return false;
+    if (exponent_negative) exponent = -exponent;
+  }
+  if (fast_path_value(digits, exponent, negative, value)) return true;
+
+  // Rebuild the number in the form from_chars takes; short tokens stay on
+  // the stack.
+  char stack[64];
+  std::string heap;
+  char* normal = stack;
+  if (n + 2 > sizeof stack) {
+    heap.resize(n + 2);
+    normal = heap.data();
+  }
+  std::size_t length = 0;
+  for (std::size_t k = 0; k < mantissa_end; ++k) normal[length++] = text[k];
+  if (exponent_start < n) {
     normal[length++] = 'e';
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) normal[length++] = text[i++];
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) {
-      normal[length++] = text[i++];
-      ++exponent_digits;
-    }
-    if (exponent_digits == 0 || i != text.size()) return false;
+    for (std::size_t k = exponent_start; k < n; ++k) normal[length++] = text[k];
   }
   return convert(normal, normal + length, value);
 }

@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace kalvorin {
 namespace {
@@ -16,27 +22,13 @@ TEST(NumberReader, RealFieldsAndTokens) {
     double value;
   };
   const Case fields[] = {
-      {"", true, 0.0},
-      {"     ", true, 0.0},
-      {" 1 2 . 5 ", true, 12.5},
-      {"-1.5D+03", true, -1500},
-      {"1.E-4", true, 1e-4},
-      {".5", true, 0.5},
-      {"+7", true, 7},
-      {"2.5-2", false, 0},
-      {"2023-05", false, 0},
-      {"2.5q2", false, 0},
-      {"1e-400", true, 0.0},
-      {"4.9e-324", true, 4.9e-324},
-      {"1e400", false, 0},
-      {"-", false, 0},
-      {".", false, 0},
-      {"1.5E", false, 0},
-      {"1.5E+", false, 0},
-      {"E5", false, 0},
-      {"1.5x", false, 0},
-      {"NaN", false, 0},
-      {"1,5", false, 0},
+      {"", true, 0.0},           {"     ", true, 0.0},  {" 1 2 . 5 ", true, 12.5},
+      {"-1.5D+03", true, -1500}, {"1.E-4", true, 1e-4}, {".5", true, 0.5},
+      {"+7", true, 7},           {"2.5-2", false, 0},   {"2023-05", false, 0},
+      {"2.5q2", false, 0},       {"1e-400", true, 0.0}, {"4.9e-324", true, 4.9e-324},
+      {"1e400", false, 0},       {"-", false, 0},       {".", false, 0},
+      {"1.5E", false, 0},        {"1.5E+", false, 0},   {"E5", false, 0},
+      {"1.5x", false, 0},        {"NaN", false, 0},     {"1,5", false, 0},
       {"--1", false, 0},
   };
   for (const Case& c : fields) {
@@ -55,6 +47,57 @@ TEST(NumberReader, RealFieldsAndTokens) {
   EXPECT_DOUBLE_EQ(value, 0.025);
   EXPECT_TRUE(read_real_token("0.1000000000000000D+01", value));
   EXPECT_EQ(value, 1.0);
+}
+
+// Every token reads as exactly the double strtod gives for it (the nearest
+// one), whichever way it is converted: texts at the edges of the exact
+// integers and powers of ten, and many numbers printed in E and F forms.
+TEST(NumberReader, RealTokensReadAsTheNearestDouble) {
+  std::vector<std::string> texts = {
+      "9007199254740992",
+      "9007199254740993",
+      "9007199254740993.0",
+      "900719925474099.3",
+      "1e22",
+      "1e23",
+      "1.0000000000000001e22",
+      "123456789012345678",
+      "1234567890123456789012",
+      "0.1",
+      "-0.0",
+      "0.000000000000000000000000000001",
+      "1.7976931348623157E308",
+      "2.2250738585072014D-308",
+      "4.9e-324",
+      "3.141592653589793238462643383279",
+      "-.5e-22",
+      "5e-23",
+      "00000000000000000000000012.5",
+      "1.E+0",
+      "+1234.5678E-10",
+  };
+  std::uint64_t state = 88172645463325252ULL;
+  for (int k = 0; k < 20000; ++k) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    const double magnitude = std::ldexp(static_cast<double>(state >> 11), -53);
+    const double x = magnitude * std::pow(10.0, static_cast<int>(state % 61) - 30);
+    char text[64];
+    std::snprintf(text, sizeof text, k % 2 ? "%.*E" : "%.*f", static_cast<int>(state % 19),
+                  k % 4 == 3 ? -x : x);
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    std::string oracle = text;
+    for (char& c : oracle)
+      if (c == 'D') c = 'E';
+    const double expected = std::strtod(oracle.c_str(), nullptr);
+    double value = -1.0;
+    ASSERT_TRUE(read_real_token(text, value)) << text;
+    EXPECT_EQ(value, expected) << text;
+    EXPECT_EQ(std::signbit(value), std::signbit(expected)) << text;
+  }
 }
 
 TEST(NumberReader, IntegerFieldsAndTokens) {

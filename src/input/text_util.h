@@ -12,7 +12,12 @@ bool is_blank(std::string_view text);
 
 // `text` without trailing blanks.
 std::string trim_right(std::string_view text);
-std::string_view trim_right_view(std::string_view text);
+// Inline: the template writer and the extraction call it for every line.
+inline std::string_view trim_right_view(std::string_view text) {
+  std::size_t length = text.size();
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return text.substr(0, length);
+}
 
 // `text` without leading and trailing blanks.
 std::string trim(std::string_view text);

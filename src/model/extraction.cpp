@@ -29,10 +29,9 @@ constexpr int kTabStop = 8;
 
 std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
 
-// Expands the tabs of LINE to blanks up to the next 8-column stop.
-void expand_tabs(std::string& line) {
-  std::string out;
-  out.reserve(line.size() + kTabStop * 4);
+// Expands the tabs of LINE to blanks up to the next 8-column stop, into OUT.
+void expand_tabs(std::string_view line, std::string& out) {
+  out.clear();
   for (char c : line) {
     if (c == '\t') {
       out.append(kTabStop - out.size() % kTabStop, ' ');
@@ -41,7 +40,6 @@ void expand_tabs(std::string& line) {
     }
   }
   if (out.size() > kModelLineLength) out.resize(kModelLineLength);
-  line = std::move(out);
 }
 
 // A number of a model output file, read from exactly FIELD: optional sign,
@@ -52,8 +50,36 @@ bool read_model_number(std::string_view field, double& value) {
 }
 
 // The same for a word, which holds no blank (read without copying).
-bool read_model_word(std::string_view word, double& value) {
-  return read_real_token(word, value);
+bool read_model_word(std::string_view word, double& value) { return read_real_token(word, value); }
+
+// Index of the first blank (or non-blank) of LINE from FROM on, or its
+// size. Words and blank runs are short: a loop beats a library search.
+std::size_t next_blank(std::string_view line, std::size_t from) {
+  while (from < line.size() && line[from] != ' ') ++from;
+  return from;
+}
+
+std::size_t next_nonblank(std::string_view line, std::size_t from) {
+  while (from < line.size() && line[from] == ' ') ++from;
+  return from;
+}
+
+// Index of the first occurrence of TEXT (not empty) in LINE from FROM on,
+// or npos: the library search for its first character, then a short loop
+// over the rest of a marker, which is only a few characters long.
+std::size_t find_text(std::string_view line, std::string_view text, std::size_t from) {
+  if (text.size() > line.size()) return std::string_view::npos;
+  const std::size_t last = line.size() - text.size();  // last index it can start at
+  while (from <= last) {
+    const void* hit = std::memchr(line.data() + from, text[0], last - from + 1);
+    if (!hit) break;
+    const std::size_t at = static_cast<const char*>(hit) - line.data();
+    std::size_t k = 1;
+    while (k < text.size() && line[at + k] == text[k]) ++k;
+    if (k == text.size()) return at;
+    from = at + 1;
+  }
+  return std::string_view::npos;
 }
 
 // Result of one instruction line.
@@ -115,7 +141,7 @@ class Extractor {
                        "\" not referenced in the user-supplied instruction set.");
         return fail(compiling);
       }
-      program_.complete = true;
+      freeze();
     }
     if (echo_) write_line(iout_, "");
     close_file();
@@ -235,7 +261,7 @@ class Extractor {
     if (c == delimiter_) {
       if (token.size() < 3 || token.back() != delimiter_) return error(cannot_interpret);
       item.kind = first ? ItemKind::kPrimaryMarker : ItemKind::kSecondaryMarker;
-      item.text = std::string(token.substr(1, token.size() - 2));
+      item.text = program_.add_text(token.substr(1, token.size() - 2));
       return true;
     }
     switch (c) {
@@ -260,7 +286,7 @@ class Extractor {
         std::size_t close = token.find('!', 1);
         if (close != token.size() - 1 || close < 2) return error(cannot_interpret);
         std::string_view name = token.substr(1, close - 1);
-        item.text = std::string(name);
+        item.text = program_.add_text(name);
         if (same_upper(name, "dum") && name.size() == 3) {
           item.kind = ItemKind::kDummy;
           return true;
@@ -269,7 +295,7 @@ class Extractor {
         std::size_t after = pos;
         std::string_view next = next_token(text, after);
         if (next.size() >= 3 && next[0] == delimiter_ && next.back() == delimiter_)
-          item.retry_marker = std::string(next.substr(1, next.size() - 2));
+          item.retry_marker = program_.add_text(next.substr(1, next.size() - 2));
         return lookup(name, item);
       }
       case '[':
@@ -287,8 +313,8 @@ class Extractor {
           set_error_text("Error reading model output file(s):" + cannot_interpret);
           return false;
         }
-        item.text = std::string(token.substr(1, close - 1));
-        return lookup(item.text, item);
+        item.text = program_.add_text(token.substr(1, close - 1));
+        return lookup(text_of(item.text), item);
       }
       default:
         return error(cannot_interpret);
@@ -297,7 +323,18 @@ class Extractor {
 
   // --- executing -------------------------------------------------------
 
+  std::string_view text_of(TextRef ref) const { return program_.text(ref); }
+
   LineResult execute_line(int i) {
+    if (program_.complete) {
+      const std::size_t first = program_.first_item[i];
+      const std::size_t end = program_.first_item[i + 1];
+      for (std::size_t k = first; k < end; ++k) {
+        LineResult result = step(i, program_.items[k], k == first);
+        if (result != LineResult::kDone) return result;
+      }
+      return LineResult::kDone;
+    }
     CompiledLine& line = program_.lines[i];
     const std::string_view text = stored_line(i);
     for (std::size_t k = 0;; ++k) {
@@ -312,24 +349,39 @@ class Extractor {
         InstructionItem item;
         if (!compile(token, k == 0, text, pos, item)) return LineResult::kFailed;
         line.parse_position = pos;
-        line.items.push_back(std::move(item));
+        line.items.push_back(item);
       }
-      const InstructionItem& item = line.items[k];
-      if (k == 0 && item.kind != ItemKind::kContinuation && item.kind != ItemKind::kPseudoLine) {
-        primary_line_ = -1;
-        only_markers_ = false;
-      }
-      if (item.kind == ItemKind::kPseudoLine) {
-        if (!start_file(item.number)) return LineResult::kFailed;
-        continue;
-      }
-      first_line_of_file_ = false;
-      if (!reading_) continue;
-      if (item.kind == ItemKind::kPrimaryMarker) primary_line_ = i;
-      LineResult result = execute(item);
+      LineResult result = step(i, line.items[k], k == 0);
       if (result != LineResult::kDone) return result;
     }
     return LineResult::kDone;
+  }
+
+  // Executes ITEM of instruction line I; FIRST when it is the line's first.
+  LineResult step(int i, const InstructionItem& item, bool first) {
+    if (first && item.kind != ItemKind::kContinuation && item.kind != ItemKind::kPseudoLine) {
+      primary_line_ = -1;
+      only_markers_ = false;
+    }
+    if (item.kind == ItemKind::kPseudoLine)
+      return start_file(item.number) ? LineResult::kDone : LineResult::kFailed;
+    first_line_of_file_ = false;
+    if (!reading_) return LineResult::kDone;
+    if (item.kind == ItemKind::kPrimaryMarker) primary_line_ = i;
+    return execute(item);
+  }
+
+  // Puts the items of every line into one array, in line order.
+  void freeze() {
+    program_.first_item.clear();
+    program_.items.clear();
+    for (CompiledLine& line : program_.lines) {
+      program_.first_item.push_back(program_.items.size());
+      program_.items.insert(program_.items.end(), line.items.begin(), line.items.end());
+      line.items = {};
+    }
+    program_.first_item.push_back(program_.items.size());
+    program_.complete = true;
   }
 
   bool start_file(int category) {
@@ -339,7 +391,7 @@ class Extractor {
     ++file_index_;
     reading_ = read_category_[category - 1];
     line_number_ = 0;
-    line_.clear();
+    line_ = {};
     length_ = 0;
     position_ = 0;
     delimiter_ = mio_.marker_delimiter[file_index_];
@@ -363,7 +415,7 @@ class Extractor {
   }
 
   bool read_line() {
-    ReadStatus status = unit_read_line(unit_, line_, kModelLineLength);
+    ReadStatus status = unit_read_line_view(unit_, line_, kModelLineLength);
     if (status == ReadStatus::kEnd)
       return error("unexpected end to model output file " + shown(current_file()) + ".");
     if (status == ReadStatus::kError) {
@@ -372,14 +424,17 @@ class Extractor {
       return false;
     }
     ++line_number_;
-    if (std::memchr(line_.data(), '\t', line_.size())) expand_tabs(line_);
+    if (std::memchr(line_.data(), '\t', line_.size())) {
+      expand_tabs(line_, expanded_);
+      line_ = expanded_;
+    }
     std::size_t last = line_.find_last_not_of(' ');
     length_ = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
     position_ = 0;
     return true;
   }
 
-  std::string_view current_line() const { return std::string_view(line_).substr(0, length_); }
+  std::string_view current_line() const { return line_.substr(0, length_); }
 
   bool blank_at(int column) const { return line_[column - 1] == ' '; }
 
@@ -398,17 +453,17 @@ class Extractor {
         only_markers_ = true;
         for (;;) {
           if (!read_line()) return failed;
-          std::size_t at = current_line().find(item.text);
+          std::size_t at = find_text(current_line(), text_of(item.text), 0);
           if (at != std::string_view::npos) {
-            position_ = static_cast<int>(at + item.text.size());
+            position_ = static_cast<int>(at + item.text.length);
             return LineResult::kDone;
           }
         }
       }
       case ItemKind::kSecondaryMarker: {
-        std::size_t at = current_line().find(item.text, position_);
+        std::size_t at = find_text(current_line(), text_of(item.text), position_);
         if (at != std::string_view::npos) {
-          position_ = static_cast<int>(at + item.text.size());
+          position_ = static_cast<int>(at + item.text.length);
           return LineResult::kDone;
         }
         if (only_markers_ && primary_line_ >= 0) return LineResult::kRetryPrimary;
@@ -417,14 +472,15 @@ class Extractor {
       }
       case ItemKind::kWhitespace: {
         only_markers_ = false;
-        std::size_t blank =
-            position_ < length_ ? current_line().find(' ', position_) : std::string_view::npos;
-        if (blank == std::string_view::npos) {
+        const std::string_view line = current_line();
+        const std::size_t blank = position_ < length_ ? next_blank(line, position_) : line.size();
+        if (blank == line.size()) {
           error("unable to find requested whitespace, or whitespace precedes end of line at line " +
                 where());
           return failed;
         }
-        position_ = static_cast<int>(current_line().find_first_not_of(' ', blank));
+        // The line ends in a non-blank, so one follows.
+        position_ = static_cast<int>(next_nonblank(line, blank));
         return LineResult::kDone;
       }
       case ItemKind::kTab:
@@ -461,12 +517,12 @@ class Extractor {
   }
 
   bool cannot_find(const InstructionItem& item) {
-    const std::string name = item.kind == ItemKind::kDummy ? "dum" : trim_right(item.text);
+    const std::string name = item.kind == ItemKind::kDummy ? "dum" : trim_right(text_of(item.text));
     return error("cannot find extract-value \"" + name + "\" on line " + where());
   }
 
   bool cannot_read(const InstructionItem& item) {
-    return error("cannot read extract-value \"" + trim_right(item.text) + "\" from line " +
+    return error("cannot read extract-value \"" + trim_right(text_of(item.text)) + "\" from line " +
                  where());
   }
 
@@ -478,11 +534,9 @@ class Extractor {
 
   bool non_fixed(const InstructionItem& item) {
     const std::string_view line = current_line();
-    std::size_t start =
-        position_ < length_ ? line.find_first_not_of(' ', position_) : std::string_view::npos;
-    if (start == std::string_view::npos) return cannot_find(item);
-    std::size_t end = line.find(' ', start);
-    if (end == std::string_view::npos) end = line.size();
+    const std::size_t start = position_ < length_ ? next_nonblank(line, position_) : line.size();
+    if (start == line.size()) return cannot_find(item);
+    const std::size_t end = next_blank(line, start);
     if (item.kind == ItemKind::kDummy) {
       position_ = static_cast<int>(end);
       return true;
@@ -493,8 +547,8 @@ class Extractor {
       return store(item, value);
     }
     // A number directly followed by the next marker's text.
-    if (!item.retry_marker.empty()) {
-      std::size_t marker = line.find(item.retry_marker, start + 1);
+    if (item.retry_marker.length > 0) {
+      std::size_t marker = find_text(line, text_of(item.retry_marker), start + 1);
       if (marker != std::string_view::npos && marker < end &&
           read_model_word(line.substr(start, marker - start), value)) {
         position_ = static_cast<int>(marker);
@@ -552,7 +606,8 @@ class Extractor {
   bool failed_ = false;
   char delimiter_ = ' ';
   bool first_line_of_file_ = false;
-  std::string line_;
+  std::string_view line_;  // the unit's own buffer, or expanded_
+  std::string expanded_;   // the current line with its tabs expanded
   int length_ = 0;
   int position_ = 0;  // last column consumed (from 1; 0 before the first)
   long line_number_ = 0;

@@ -95,6 +95,8 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
        "TOTAL 1\nno\nTOTAL 2\n", 1, 2},
       {"secondary marker after the current position", "~X~ ~=~ !a! ~=~ !b!\n", "=X = 5 = 6\n", 5,
        6},
+      {"markers found past partial matches, up to the line's end", "~head~ !a! ~hd~\n~ab~ !b!\n",
+       "h he hea head 3 hhd\na aab 4\n", 3, 4},
       {"whitespace", "l1 w w !a! w !b!\n", "1  2 3 4\n", 3, 4},
       {"tab: the next word starting after the column", "l1 t10 !a! t14 !b!\n", "xxxxxxxx99.5 7 8\n",
        0.5, 8},
@@ -121,10 +123,14 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
     testing::reset_program_state();
     add_file("vif ~\n" + c.instructions, c.output);
     ASSERT_EQ(store(), 0) << c.what << ": " << ERROR_TEXT;
-    Result r = extract();
-    ASSERT_EQ(r.ifail, 0) << c.what << ": " << r.error << " [" << r.instruction << "]";
-    EXPECT_DOUBLE_EQ(r.values[0], c.a) << c.what;
-    EXPECT_DOUBLE_EQ(r.values[1], c.b) << c.what;
+    // The first call compiles the set, the second runs the compiled items.
+    for (int call = 1; call <= 2; ++call) {
+      Result r = extract();
+      ASSERT_EQ(r.ifail, 0) << c.what << " (call " << call << "): " << r.error << " ["
+                            << r.instruction << "]";
+      EXPECT_DOUBLE_EQ(r.values[0], c.a) << c.what << " (call " << call << ")";
+      EXPECT_DOUBLE_EQ(r.values[1], c.b) << c.what << " (call " << call << ")";
+    }
   }
 }
 

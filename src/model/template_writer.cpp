@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -22,6 +24,8 @@ namespace {
 constexpr std::size_t kNameLength = 12;
 const char* const kInitHeader = "Error in subroutine MIO_INI_TEMPLATE: ";
 const char* const kWriteHeader = "Error writing parameters to model input file(s): ";
+// Bytes of model input text gathered before each write.
+constexpr std::size_t kWriteBlock = 1 << 20;
 
 std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
 
@@ -31,15 +35,75 @@ struct Space {
   std::size_t close = 0;
 };
 
+// What the writer puts into the spaces of one parameter, beside the name
+// (upper case) those spaces hold. One cache line each: spaces cite their
+// parameters in any order, and a space should cost one memory access.
+struct alignas(64) SpaceFill {
+  // Lengths of a width the compiler cannot bound, so that copies of the text
+  // go to the library's memcpy, which is quicker on short texts than the
+  // inline string move the compiler makes for lengths it knows are small.
+  std::size_t name_length = 0;
+  std::size_t text_length = 0;
+  char name[kNameLength];
+  char text[kParameterTextLength];
+
+  std::string_view text_view() const { return {text, text_length}; }
+  // NAME, in any case, is this parameter's.
+  bool holds(std::string_view written) const {
+    if (written.size() != name_length) return false;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      char c = written[i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c != name[i]) return false;
+    }
+    return true;
+  }
+};
+
+// The fills of the NPT parameters APAR with their value texts TEXTS.
+std::vector<SpaceFill> space_fills(int npt, const std::vector<std::string>& apar,
+                                   const std::vector<std::string>& texts) {
+  std::vector<SpaceFill> fills(static_cast<std::size_t>(npt));
+  for (int k = 0; k < npt; ++k) {
+    const std::string name = to_upper(trim_right(apar[k]));
+    const std::string_view text = trim_right_view(texts[k]);
+    SpaceFill& fill = fills[k];
+    // A name longer than a space can hold is never met in a space.
+    fill.name_length = std::min(name.size(), kNameLength + 1);
+    std::memcpy(fill.name, name.data(), std::min(name.size(), kNameLength));
+    fill.text_length = std::min(text.size(), kParameterTextLength);
+    std::memcpy(fill.text, text.data(), fill.text_length);
+  }
+  return fills;
+}
+
+// The parameter names, indexed for search on first use: the writer needs
+// them only for a space that names another parameter than when checked.
+class ParameterNames {
+ public:
+  ParameterNames(int npt, const std::vector<std::string>& apar) : npt_(npt), apar_(apar) {}
+
+  const NameSearch& search() {
+    if (!search_) search_.emplace(std::vector<std::string>(apar_.begin(), apar_.begin() + npt_));
+    return *search_;
+  }
+
+ private:
+  int npt_;
+  const std::vector<std::string>& apar_;
+  std::optional<NameSearch> search_;
+};
+
 // Scans the template lines of one file for parameter spaces, with the
 // messages shared by the check and the writer.
 class SpaceScanner {
  public:
   // EXPECTED, when given, holds the parameter found for each space when the
-  // template was checked.
-  SpaceScanner(char delimiter, const NameSearch& names, const std::string& file,
-               const std::vector<int>* expected = nullptr)
-      : delimiter_(delimiter), names_(names), file_(file), expected_(expected) {}
+  // template was checked, and FILLS the parameters' names to confirm it.
+  SpaceScanner(char delimiter, ParameterNames& names, const std::string& file,
+               const std::vector<int>* expected = nullptr,
+               const std::vector<SpaceFill>* fills = nullptr)
+      : delimiter_(delimiter), names_(names), file_(file), expected_(expected), fills_(fills) {}
 
   // Calls `on_space(space, parameter index)` for each space of LINE (line
   // number N); false with ERROR_TEXT set on a malformed space.
@@ -68,11 +132,14 @@ class SpaceScanner {
       // Cut to the name length first: blanks before the cut do not count.
       std::string_view name = trim_right_view(inside.substr(first, kNameLength));
       int index = -1;
-      if (expected_ && spaces_ < expected_->size() && names_.matches((*expected_)[spaces_], name)) {
+      if (expected_ && spaces_ + kLookAhead < expected_->size())
+        __builtin_prefetch(&(*fills_)[(*expected_)[spaces_ + kLookAhead]]);
+      if (expected_ && spaces_ < expected_->size() &&
+          (*fills_)[(*expected_)[spaces_]].holds(name)) {
         index = hint_ = (*expected_)[spaces_];
       } else {
         const std::string upper = to_upper(name);
-        index = names_.find(upper, hint_);
+        index = names_.search().find(upper, hint_);
         if (index < 0)
           return fail("Parameter \"" + upper + "\" cited on line " + number(n) +
                       " of template file " + shown(file_) + " has not been supplied with a value.");
@@ -92,9 +159,13 @@ class SpaceScanner {
   }
 
   char delimiter_;
-  const NameSearch& names_;
+  ParameterNames& names_;
   const std::string& file_;
   const std::vector<int>* expected_;
+  const std::vector<SpaceFill>* fills_;
+  // Spaces ahead whose parameters are fetched into the cache while this one
+  // is filled.
+  static constexpr std::size_t kLookAhead = 16;
   std::size_t spaces_ = 0;  // spaces met so far in the file
   int hint_ = 0;
 };
@@ -107,7 +178,7 @@ int open_for_reading(const std::string& file) {
 }
 
 // Checks one template and lowers the widths of the parameters it cites.
-bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
+bool check_template(int i, ParameterNames& names, std::vector<int>& nw) {
   ModelInterfaceTable& mio = model_interface();
   const std::string& file = mio.TEMPLATEFILE[i];
   int unit = open_for_reading(file);
@@ -115,8 +186,8 @@ bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
     set_error_text("Cannot open template file " + shown(file) + ".");
     return false;
   }
-  std::string line;
-  ReadStatus status = unit_read_line(unit, line, kModelLineLength);
+  std::string_view line;
+  ReadStatus status = unit_read_line_view(unit, line, kModelLineLength);
   if (status == ReadStatus::kError) {
     set_error_text("Unable to read template file " + shown(file) + ".");
     unit_close(unit);
@@ -133,7 +204,7 @@ bool check_template(int i, const NameSearch& names, std::vector<int>& nw) {
   found.clear();
   SpaceScanner scanner(line[4], names, file);
   for (long n = 2;; ++n) {
-    status = unit_read_line(unit, line, kModelLineLength);
+    status = unit_read_line_view(unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     bool ok = status == ReadStatus::kOk;
     if (!ok) set_error_text("Unable to read template file " + shown(file) + ".");
@@ -230,8 +301,8 @@ bool convert_values(int npt, const std::vector<std::string>& apar, int nopoint,
   return true;
 }
 
-// Writes model input file I from its template.
-bool write_model_input(int i, const NameSearch& names) {
+// Writes model input file I from its template with the parameters' FILLS.
+bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill>& fills) {
   ModelInterfaceTable& mio = model_interface();
   const std::string& tpl = mio.TEMPLATEFILE[i];
   const std::string& modin = mio.MODINFILE[i];
@@ -245,7 +316,7 @@ bool write_model_input(int i, const NameSearch& names) {
   // would destroy it.
   int out_unit = UTL_NEXTUNIT();
   if (unit_holding_file(modin_name) >= 0 ||
-      unit_open(out_unit, modin_name, FileStatus::kReplace, FileAction::kWrite) != 0) {
+      unit_open(out_unit, modin_name, FileStatus::kOverwrite, FileAction::kWrite) != 0) {
     set_error_text(std::string(kWriteHeader) + "cannot open model input file " + shown(modin) +
                    " to write updated parameter values prior to running model.");
     unit_close(in_unit);
@@ -256,33 +327,46 @@ bool write_model_input(int i, const NameSearch& names) {
     unit_close(out_unit);
     return ok;
   };
-  std::string line;
-  if (unit_read_line(in_unit, line, kModelLineLength) != ReadStatus::kOk) {
+  auto cannot_write = [&] {
+    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " + shown(modin) +
+                   ".");
+    return false;
+  };
+  std::string_view line;
+  if (unit_read_line_view(in_unit, line, kModelLineLength) != ReadStatus::kOk) {
     set_error_text("Unable to read template file " + shown(tpl) + ".");
     return finish(false);
   }
-  const std::vector<std::string>& texts = mio.parameter_value_text;
   const std::vector<int>* expected = i < static_cast<int>(mio.template_space_parameters.size())
                                          ? &mio.template_space_parameters[i]
                                          : nullptr;
-  SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl, expected);
+  SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl, expected, &fills);
+  // Lines are gathered into one block of text per write.
+  // Lines are gathered into one block of text per write. A line comes out
+  // as long as it went in: each space is overwritten in place.
+  std::unique_ptr<char[]> block(new char[kWriteBlock + kModelLineLength + 1]);
+  std::size_t used = 0;
   for (long n = 2;; ++n) {
-    ReadStatus status = unit_read_line(in_unit, line, kModelLineLength);
+    ReadStatus status = unit_read_line_view(in_unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     if (status == ReadStatus::kError) {
       set_error_text("Unable to read template file " + shown(tpl) + ".");
       return finish(false);
     }
+    line = trim_right_view(line);
+    char* out = block.get() + used;
+    std::memcpy(out, line.data(), line.size());
     bool fits = true;
     bool ok = scanner.scan(line, n, [&](const Space& space, int index) {
-      std::string_view text = trim_right_view(texts[index]);
+      const std::string_view text = fills[index].text_view();
       const std::size_t width = space.close - space.open + 1;
-      if (text.size() > width) {
+      if (!fits || text.size() > width) {
         fits = false;
         return;
       }
-      std::memset(line.data() + space.open, ' ', width);
-      std::memcpy(line.data() + space.close + 1 - text.size(), text.data(), text.size());
+      // The text goes right-aligned over the whole space, delimiters included.
+      std::memset(out + space.open, ' ', width - text.size());
+      std::memcpy(out + space.close + 1 - text.size(), text.data(), text.size());
     });
     if (!fits) {
       // Only a template changed since it was checked can get here.
@@ -292,20 +376,24 @@ bool write_model_input(int i, const NameSearch& names) {
       return finish(false);
     }
     if (!ok) return finish(false);
-    if (!unit_write_line(out_unit, trim_right_view(line))) {
-      set_error_text(std::string(kWriteHeader) + "cannot write to model input file " +
-                     shown(modin) + ".");
-      return finish(false);
+    // A blank text in the last space leaves blanks the line must not end in.
+    std::size_t length = line.size();
+    while (length > 0 && out[length - 1] == ' ') --length;
+    out[length] = '\n';
+    used += length + 1;
+    if (used >= kWriteBlock) {
+      if (!unit_write_text(out_unit, std::string_view(block.get(), used))) {
+        cannot_write();
+        return finish(false);
+      }
+      used = 0;
     }
   }
   unit_close(in_unit);
-  // Buffered lines reach the file only now; a file that is not complete
-  // would feed the model garbage.
-  if (!unit_close(out_unit)) {
-    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " + shown(modin) +
-                   ".");
-    return false;
-  }
+  // Buffered lines reach the file only on closing; a file that is not
+  // complete would feed the model garbage.
+  const bool written = unit_write_text(out_unit, std::string_view(block.get(), used));
+  if (!unit_close(out_unit) || !written) return cannot_write();
   return true;
 }
 
@@ -339,7 +427,7 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
   ModelInterfaceTable& mio = model_interface();
   mio.parameter_delimiter.assign(mio.MODINFILE.size(), ' ');
   mio.template_space_parameters.assign(mio.MODINFILE.size(), {});
-  const NameSearch names(std::vector<std::string>(apar.begin(), apar.begin() + npt));
+  ParameterNames names(npt, apar);
   for (int i = 0; i < mio.NMODIN(); ++i) {
     if (!names_installed(i) || !check_template(i, names, nw)) {
       ifail = 1;
@@ -357,10 +445,11 @@ void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>
     ifail = 1;
     return;
   }
-  const NameSearch names(std::vector<std::string>(apar.begin(), apar.begin() + npt));
+  ParameterNames names(npt, apar);
   ModelInterfaceTable& mio = model_interface();
+  const std::vector<SpaceFill> fills = space_fills(npt, apar, mio.parameter_value_text);
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!write_model_input(i, names)) {
+    if (!write_model_input(i, names, fills)) {
       ifail = 1;
       return;
     }

@@ -139,6 +139,29 @@ TEST_F(TemplateTest, ValuesAreRightAlignedInEverySpaceOfTheirParameter) {
   EXPECT_EQ(model_interface().parameter_value_text[2], "5.0000000E-01");
 }
 
+// A template of more than one write block, with CR LF line ends and
+// trailing blanks on some lines, over a model input file that held more.
+TEST_F(TemplateTest, LargeTemplateReplacesWhatTheModelInputFileHeld) {
+  std::string tpl = "vtf #\r\n";
+  std::string expected;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string n = std::to_string(i);
+    tpl += "line " + n + " #alpha  # end" + (i % 2 ? "   \r\n" : "\n");
+    expected += "line " + n + " 1.5000000 end\n";
+  }
+  use_template(tpl);
+  ASSERT_EQ(check(), 0) << ERROR_TEXT;
+  write_file("m.in", expected + expected);
+  std::vector<double> values = {1.5, 2.0, 0.0};
+  ASSERT_EQ(write(values), 0) << ERROR_TEXT;
+  EXPECT_TRUE(read_file("m.in") == expected);
+  // Written again, and once more over a file that holds less.
+  write_file("m.in", "short\n");
+  ASSERT_EQ(write(values), 0) << ERROR_TEXT;
+  ASSERT_EQ(write(values), 0) << ERROR_TEXT;
+  EXPECT_TRUE(read_file("m.in") == expected);
+}
+
 TEST_F(TemplateTest, ValuesTakeWhatTheirNarrowestSpaceHolds) {
   use_template("vtf #\n#alpha#  #b  #\n");
   ASSERT_EQ(check(), 0) << ERROR_TEXT;

@@ -1,6 +1,8 @@
-// The unit table over C stdio streams.
+// The unit table: written units over C stdio streams, read units read in
+// large blocks through their file descriptors.
 #include "platform/units.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,19 +24,30 @@ constexpr int kBadUnit = 9001;
 constexpr int kUnitInUse = 9002;
 constexpr int kIsDirectory = EISDIR;
 
+// Bytes of file read in one go, for files at least that large. Lines are
+// cut out of the block in place, so reading a line costs a search for its
+// line end and no copy.
+constexpr std::size_t kReadBlock = 1 << 20;
+// Smallest block, for small files.
+constexpr std::size_t kMinReadBlock = 1 << 12;
+
 struct OpenFile {
   std::string name;
-  std::FILE* stream = nullptr;
+  std::FILE* stream = nullptr;  // read units are read through its descriptor only
   FileAction action = FileAction::kRead;
   bool scratch = false;
+  bool cut_on_close = false;  // written over in place: cut to length on closing
   dev_t device = 0;
   ino_t inode = 0;
   long line_number = 0;
-  long last_line_start = -1;      // stream offset of the last line read
-  long offset = 0;                // stream offset of the next line, kept without asking the stream
-  std::vector<char> buffer;       // stdio buffer for written units; read-ahead block for read units
-  std::size_t read_position = 0;  // next unread character of the read-ahead block
-  std::size_t read_end = 0;       // characters held in the read-ahead block
+  long last_line_start = -1;      // file offset of the last line read
+  std::unique_ptr<char[]> block;  // read units: the bytes of the file from block_offset
+  std::size_t block_capacity = 0;
+  std::size_t block_begin = 0;  // next unread byte of the block
+  std::size_t block_end = 0;    // bytes held in the block
+  long block_offset = 0;        // file offset of block[0]
+  std::string cut_line;         // a line longer than the block, as cut
+  std::vector<char> buffer;     // stdio buffer for written units
 };
 
 std::vector<std::unique_ptr<OpenFile>>& table() {
@@ -45,6 +58,68 @@ std::vector<std::unique_ptr<OpenFile>>& table() {
 OpenFile* find(int unit) {
   if (unit < 0 || unit > kMaxUnit) return nullptr;
   return table()[unit].get();
+}
+
+// Reads more of the file into the block after its held bytes; the number of
+// bytes read (0 at the end of the file), or -1 on a read error.
+long fill_block(OpenFile& file) {
+  for (;;) {
+    ssize_t got = read(fileno(file.stream), file.block.get() + file.block_end,
+                       file.block_capacity - file.block_end);
+    if (got >= 0) {
+      file.block_end += static_cast<std::size_t>(got);
+      return got;
+    }
+    if (errno != EINTR) return -1;
+  }
+}
+
+// Moves the unread bytes to the front of the block.
+void compact_block(OpenFile& file) {
+  if (file.block_begin == 0) return;
+  const std::size_t held = file.block_end - file.block_begin;
+  std::memmove(file.block.get(), file.block.get() + file.block_begin, held);
+  file.block_offset += static_cast<long>(file.block_begin);
+  file.block_begin = 0;
+  file.block_end = held;
+}
+
+void grow_block(OpenFile& file) {
+  const std::size_t capacity = file.block_capacity * 2;
+  std::unique_ptr<char[]> larger(new char[capacity]);
+  std::memcpy(larger.get(), file.block.get(), file.block_end);
+  file.block = std::move(larger);
+  file.block_capacity = capacity;
+}
+
+// Skips the rest of a line that filled the whole block, up to and including
+// its line end (or the end of the file).
+bool skip_rest_of_line(OpenFile& file) {
+  for (;;) {
+    file.block_offset += static_cast<long>(file.block_end);
+    file.block_begin = file.block_end = 0;
+    const long got = fill_block(file);
+    if (got < 0) return false;
+    if (got == 0) return true;
+    const char* data = file.block.get();
+    if (const void* end = std::memchr(data, '\n', file.block_end)) {
+      file.block_begin = static_cast<const char*>(end) - data + 1;
+      return true;
+    }
+  }
+}
+
+// The line of LENGTH bytes at the start of the unread bytes, which CONSUMED
+// bytes (its line end included) leave behind.
+std::string_view take_line(OpenFile& file, std::size_t length, std::size_t consumed,
+                           std::size_t max_length) {
+  const char* start = file.block.get() + file.block_begin;
+  file.last_line_start = file.block_offset + static_cast<long>(file.block_begin);
+  file.block_begin += consumed;
+  ++file.line_number;
+  // A line end written as CR LF reads the same as LF alone.
+  if (length > 0 && start[length - 1] == '\r') --length;
+  return std::string_view(start, length < max_length ? length : max_length);
 }
 
 const std::string kNoName;
@@ -93,10 +168,22 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
     std::fclose(created);
   }
   errno = 0;
-  file->stream = std::fopen(path.c_str(), mode);
+  if (action == FileAction::kWrite && status == FileStatus::kOverwrite) {
+    // Without O_TRUNC: the file keeps its blocks and is cut on closing.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    file->stream = fdopen(fd, "w");
+    if (!file->stream) {
+      const int error = errno;
+      ::close(fd);
+      return error ? error : EIO;
+    }
+  } else {
+    file->stream = std::fopen(path.c_str(), mode);
+  }
   if (!file->stream) return errno ? errno : EIO;
-  file->buffer.resize(1 << 16);
   if (action == FileAction::kWrite) {
+    file->buffer.resize(1 << 16);
     std::setvbuf(file->stream, file->buffer.data(), _IOFBF, file->buffer.size());
   }
   file->name = file->scratch ? path : name;
@@ -104,6 +191,14 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
     file->device = info.st_dev;
     file->inode = info.st_ino;
     if (!file->scratch) opened_files().emplace(FileIdentity{info.st_dev, info.st_ino}, file->name);
+    // Devices and pipes have no length to cut.
+    file->cut_on_close = status == FileStatus::kOverwrite && S_ISREG(info.st_mode);
+  }
+  if (action == FileAction::kRead) {
+    // A small file gets a block it fits in (with room to see its end).
+    std::size_t size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 0;
+    file->block_capacity = std::clamp(size, kMinReadBlock, kReadBlock);
+    file->block.reset(new char[file->block_capacity]);
   }
   table()[unit] = std::move(file);
   return 0;
@@ -112,7 +207,13 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
 bool unit_close(int unit, bool delete_file) {
   OpenFile* file = find(unit);
   if (!file) return true;
-  const bool written = !std::ferror(file->stream);
+  bool cut = true;
+  if (file->cut_on_close) {
+    // What the old contents held beyond the new end goes.
+    cut = std::fflush(file->stream) == 0 &&
+          ftruncate(fileno(file->stream), ftello(file->stream)) == 0;
+  }
+  const bool written = cut && !std::ferror(file->stream);
   const bool closed = std::fclose(file->stream) == 0;
   if (delete_file || file->scratch) std::remove(file->name.c_str());
   table()[unit].reset();
@@ -140,52 +241,64 @@ long unit_line_number(int unit) {
   return file ? file->line_number : 0;
 }
 
-ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length) {
-  line.clear();
+ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max_length) {
+  line = {};
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kRead) return ReadStatus::kError;
-  // The line is read block by block and only its first max_length characters
-  // are kept, so that a file without line ends (a binary file named by
-  // mistake) costs one block of memory, not the size of the file. memchr
-  // finds the line end far faster than a loop of getc.
-  const long start = file->offset;
-  std::size_t length = 0;  // characters of the line before its newline
-  bool got_any = false;
+  std::size_t searched = file->block_begin;  // bytes before this hold no line end
   for (;;) {
-    if (file->read_position == file->read_end) {
-      file->read_position = 0;
-      file->read_end = std::fread(file->buffer.data(), 1, file->buffer.size(), file->stream);
-      if (file->read_end == 0) {
-        if (std::ferror(file->stream)) return ReadStatus::kError;
-        if (!got_any) return ReadStatus::kEnd;
-        break;
+    const char* data = file->block.get();
+    if (const void* end = std::memchr(data + searched, '\n', file->block_end - searched)) {
+      const std::size_t length = static_cast<const char*>(end) - data - file->block_begin;
+      line = take_line(*file, length, length + 1, max_length);
+      return ReadStatus::kOk;
+    }
+    searched = file->block_end - file->block_begin;
+    compact_block(*file);
+    if (file->block_end == file->block_capacity) {
+      if (file->block_capacity <= max_length) {
+        grow_block(*file);
+      } else {
+        // Longer than the block and so than the cut: keep the cut, skip the rest.
+        const long start = file->block_offset;
+        file->cut_line.assign(file->block.get(), max_length);
+        if (!skip_rest_of_line(*file)) return ReadStatus::kError;
+        file->last_line_start = start;
+        ++file->line_number;
+        line = file->cut_line;
+        return ReadStatus::kOk;
       }
     }
-    got_any = true;
-    const char* begin = file->buffer.data() + file->read_position;
-    const std::size_t available = file->read_end - file->read_position;
-    const char* newline = static_cast<const char*>(std::memchr(begin, '\n', available));
-    const std::size_t count = newline ? static_cast<std::size_t>(newline - begin) : available;
-    if (line.size() < max_length) line.append(begin, std::min(count, max_length - line.size()));
-    length += count;
-    const std::size_t used = newline ? count + 1 : count;
-    file->read_position += used;
-    file->offset += static_cast<long>(used);
-    if (newline) break;
+    const long got = fill_block(*file);
+    if (got < 0) return ReadStatus::kError;
+    if (got == 0) {
+      // A last line without a line end is still a line.
+      const std::size_t held = file->block_end - file->block_begin;
+      if (held == 0) return ReadStatus::kEnd;
+      line = take_line(*file, held, held, max_length);
+      return ReadStatus::kOk;
+    }
   }
-  // A line end written as CR LF reads the same as LF alone.
-  if (length <= max_length && !line.empty() && line.back() == '\r') line.pop_back();
-  file->last_line_start = start;
-  ++file->line_number;
-  return ReadStatus::kOk;
+}
+
+ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length) {
+  std::string_view view;
+  const ReadStatus status = unit_read_line_view(unit, view, max_length);
+  line.assign(view);
+  return status;
 }
 
 bool unit_backspace(int unit) {
   OpenFile* file = find(unit);
   if (!file || file->last_line_start < 0) return false;
-  if (std::fseek(file->stream, file->last_line_start, SEEK_SET) != 0) return false;
-  file->read_position = file->read_end = 0;
-  file->offset = file->last_line_start;
+  if (file->last_line_start >= file->block_offset) {
+    // Still in the block: no need to read it again.
+    file->block_begin = static_cast<std::size_t>(file->last_line_start - file->block_offset);
+  } else {
+    if (lseek(fileno(file->stream), file->last_line_start, SEEK_SET) < 0) return false;
+    file->block_offset = file->last_line_start;
+    file->block_begin = file->block_end = 0;
+  }
   file->last_line_start = -1;
   --file->line_number;
   return true;
@@ -197,6 +310,12 @@ bool unit_write_line(int unit, std::string_view text) {
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
     return false;
   return std::fputc('\n', file->stream) != EOF;
+}
+
+bool unit_write_text(int unit, std::string_view text) {
+  OpenFile* file = find(unit);
+  if (!file || file->action != FileAction::kWrite) return false;
+  return text.empty() || std::fwrite(text.data(), 1, text.size(), file->stream) == text.size();
 }
 
 void unit_flush(int unit) {

@@ -13,7 +13,11 @@ namespace kalvorin {
 // Highest unit number the table can hold.
 inline constexpr int kMaxUnit = 1000;
 
-enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown };
+// kOverwrite writes a file like kReplace, but over its old contents in place,
+// cutting it to length on closing: far cheaper for a file rewritten at about
+// the same size again and again (no blocks freed and allocated again), but a
+// process killed while writing leaves the old tail behind the new text.
+enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown, kOverwrite };
 enum class FileAction { kRead, kWrite };
 
 // Result of a line read.
@@ -47,12 +51,20 @@ long unit_line_number(int unit);
 // before the newline is dropped), cut to `max_length` characters.
 ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length);
 
+// The same without a copy: LINE views the unit's own buffer and stays valid
+// until the next read, step back or close of the unit.
+ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max_length);
+
 // Steps back so that the last line read is read again. Only one step back
 // is remembered. Returns false when there is nothing to step back over.
 bool unit_backspace(int unit);
 
 // Writes one line and its line end. Returns false on failure.
 bool unit_write_line(int unit, std::string_view text);
+
+// Writes TEXT as it stands (whole lines with their line ends, for a writer
+// that gathers many lines into one block). Returns false on failure.
+bool unit_write_text(int unit, std::string_view text);
 
 // Flushes a written unit to the file system.
 void unit_flush(int unit);

@@ -1,13 +1,16 @@
 // Line reading of the unit table: line ends, cutting, stepping back.
 #include "platform/units.h"
-#include "platform/command.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/command.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -42,6 +45,38 @@ TEST(UnitsTest, LinesAreReadCutAndReadAgainAfterAStepBack) {
   testing::reset_program_state();
 }
 
+// Lines are cut out of blocks of the file: a file of many lines of every
+// length, some ending in CR LF and the last without a line end, reads back
+// line for line whatever block boundary a line straddles.
+TEST(UnitsTest, LinesStraddlingBlockBoundariesReadWhole) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  std::vector<std::string> expected;
+  std::string contents;
+  for (int i = 0; contents.size() < 3000000; ++i) {
+    std::string line(static_cast<std::size_t>((i * 7919) % 3001), static_cast<char>('a' + i % 26));
+    if (!line.empty()) line[0] = '\t';  // tabs are text like any other
+    expected.push_back(line);
+    contents += line + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  // Only a CR at the end of a line is dropped, at the end of the file too.
+  expected.push_back("en\rd");
+  contents += "en\rd\r";
+  testing::write_file("many.txt", contents);
+  ASSERT_EQ(unit_open(20, "many.txt", FileStatus::kOld, FileAction::kRead), 0);
+  std::string_view line;
+  std::size_t n = 0;
+  while (unit_read_line_view(20, line, 50000) == ReadStatus::kOk) {
+    ASSERT_LT(n, expected.size());
+    ASSERT_EQ(line, expected[n]) << "line " << n + 1;
+    ++n;
+    ASSERT_EQ(unit_line_number(20), static_cast<long>(n));
+  }
+  EXPECT_EQ(n, expected.size());
+  unit_close(20);
+  testing::reset_program_state();
+}
+
 TEST(UnitsTest, LinesLongerThanAnyBufferAreCutAndTheNextLineFollows) {
   testing::reset_program_state();
   testing::TempDir dir;
@@ -72,6 +107,84 @@ TEST(UnitsTest, LinesLongerThanAnyBufferAreCutAndTheNextLineFollows) {
   EXPECT_EQ(unit_read_line(20, line, 100), ReadStatus::kOk);
   EXPECT_EQ(line, "bbbbbbb");
   unit_close(20);
+  testing::reset_program_state();
+}
+
+// A line longer than any block is cut and the rest skipped; stepping back
+// over it reads the same cut again, and a reader that takes whole lines gets
+// all of it.
+TEST(UnitsTest, LinesLongerThanABlockAreCutOrReadWhole) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  const std::string huge(700001, 'x');
+  testing::write_file("long.txt", "first\n" + huge + "\r\nafter\n");
+  struct Case {
+    std::size_t max_length;
+    std::size_t expected_length;
+  };
+  for (const Case c : {Case{50000, 50000}, Case{1000000, 700001}}) {
+    ASSERT_EQ(unit_open(20, "long.txt", FileStatus::kOld, FileAction::kRead), 0);
+    std::string line;
+    ASSERT_EQ(unit_read_line(20, line, c.max_length), ReadStatus::kOk);
+    EXPECT_EQ(line, "first");
+    for (int pass = 0; pass < 2; ++pass) {
+      ASSERT_EQ(unit_read_line(20, line, c.max_length), ReadStatus::kOk);
+      EXPECT_EQ(line, huge.substr(0, c.expected_length));
+      EXPECT_EQ(unit_line_number(20), 2);
+      if (pass == 0) {
+        ASSERT_TRUE(unit_backspace(20));
+      }
+    }
+    ASSERT_EQ(unit_read_line(20, line, c.max_length), ReadStatus::kOk);
+    EXPECT_EQ(line, "after");
+    EXPECT_EQ(unit_read_line(20, line, c.max_length), ReadStatus::kEnd);
+    EXPECT_EQ(unit_line_number(20), 3);
+    unit_close(20);
+  }
+  testing::reset_program_state();
+}
+
+// Lines gathered into one block reach the file as they stand.
+TEST(UnitsTest, TextWrittenAsABlockKeepsItsLines) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  ASSERT_EQ(unit_open(21, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  EXPECT_TRUE(unit_write_line(21, "one"));
+  EXPECT_TRUE(unit_write_text(21, "two\nthree\n"));
+  EXPECT_TRUE(unit_write_text(21, ""));
+  EXPECT_TRUE(unit_write_line(21, "four"));
+  EXPECT_TRUE(unit_close(21));
+  EXPECT_EQ(testing::read_file("out.txt"), "one\ntwo\nthree\nfour\n");
+  EXPECT_FALSE(unit_write_text(21, "closed\n"));
+  testing::reset_program_state();
+}
+
+// A file written over in place ends where the new text ends, whatever it
+// held before; a device has no length to cut.
+TEST(UnitsTest, OverwrittenFileHoldsOnlyTheNewText) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  struct Case {
+    const char* before;  // nullptr: no file yet
+    const char* text;
+  };
+  const Case cases[] = {
+      {nullptr, "new\n"},
+      {"a much longer old text\nof two lines\n", "new\n"},
+      {"old\n", "a longer new text\n"},
+      {"same\n", ""},
+  };
+  for (const Case& c : cases) {
+    file_delete("o.txt");
+    if (c.before) testing::write_file("o.txt", c.before);
+    ASSERT_EQ(unit_open(21, "o.txt", FileStatus::kOverwrite, FileAction::kWrite), 0);
+    EXPECT_TRUE(unit_write_text(21, c.text));
+    EXPECT_TRUE(unit_close(21));
+    EXPECT_EQ(testing::read_file("o.txt"), c.text) << (c.before ? c.before : "(none)");
+  }
+  ASSERT_EQ(unit_open(21, "/dev/null", FileStatus::kOverwrite, FileAction::kWrite), 0);
+  EXPECT_TRUE(unit_write_text(21, "gone\n"));
+  EXPECT_TRUE(unit_close(21));
   testing::reset_program_state();
 }
 
