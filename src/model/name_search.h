@@ -17,6 +17,12 @@ class NameSearch {
  public:
   NameSearch() = default;
   explicit NameSearch(const std::vector<std::string>& names);
+  // The index holds views into upper_: a copy would point into the
+  // original, a move keeps the strings where they are.
+  NameSearch(const NameSearch&) = delete;
+  NameSearch& operator=(const NameSearch&) = delete;
+  NameSearch(NameSearch&&) = default;
+  NameSearch& operator=(NameSearch&&) = default;
 
   // Index (from 0) of NAME, which must be upper case without trailing
   // blanks, or -1. HINT (from 0) is where the search starts; it becomes the
