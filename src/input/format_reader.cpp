@@ -1,6 +1,7 @@
 // Parsing of reading formats and reading of values by their fields.
 #include "input/format_reader.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "input/number_reader.h"
@@ -216,20 +217,23 @@ bool read_formatted_real(std::string_view field, int decimals, int scale, double
     value = 0.0;
     return true;
   }
-  if (!read_real_token(text, value, true)) return false;
   const bool has_point = text.find('.') != std::string::npos;
   std::size_t exponent_start = text.find_first_of("EeDd");
   if (exponent_start == std::string::npos) exponent_start = text.find_first_of("+-", 1);
   const bool has_exponent = exponent_start != std::string::npos;
   const int shift = (has_point ? 0 : decimals) + (has_exponent ? 0 : scale);
-  if (shift == 0) return true;
+  if (shift == 0) return read_real_token(text, value, true);
   // Apply the implied decimals and the scale factor to the exponent, so
-  // that the value is rounded once.
+  // that the value is rounded once (and a field whose digits alone would
+  // overflow still reads when the shift brings it into range). The shifted
+  // text is checked as strictly as the field itself.
   long long exponent = 0;
   if (has_exponent) {
     std::size_t digits = exponent_start;
     if (text[digits] != '+' && text[digits] != '-') ++digits;
     if (!read_integer_token(text.substr(digits), exponent)) return false;
+    // Far past any double either way; keeps the shift below from overflowing.
+    exponent = std::clamp(exponent, -1000000LL, 1000000LL);
     text.resize(exponent_start);
   }
   text += 'e' + std::to_string(exponent - shift);

@@ -49,6 +49,9 @@ TEST(FormatReader, FieldsByColumns) {
        {1.23456789012, -0.0005, 2.5e10}},
       {"(5G15.7)", "       1.234568 -0.5000000E-10", {1.234568, -5e-11}},
       {"(1X,2ES12.4,EN8.2)", "   1.2345E+02 -6.0000E-05   3.5E3", {123.45, -6e-5, 3500.0}},
+      // Implied decimals bring a value that would overflow by its digits
+      // alone back into range.
+      {"(F12.3,2PE12.4)", "  633639D303  -3950E+306", {6.33639e305, -3.95e305}},
       // A field cut short by the end of the line reads what is there.
       {"(F10.0)", "   4.25", {4.25}},
       // Blanks and lower case in the format.

@@ -8,8 +8,8 @@
 namespace kalvorin {
 
 // Real field without implied decimals: blanks ignored, optional sign, digits
-// with an optional decimal point, optional exponent introduced by E or D (or
-// a bare signed exponent). A field of blanks reads as 0.
+// with an optional decimal point, optional exponent introduced by E or D. A
+// field of blanks reads as 0.
 bool read_real_field(std::string_view field, double& value);
 
 // Integer field: blanks ignored, optional sign and digits; blanks read as 0.
