@@ -111,6 +111,32 @@ TEST(Wrtsig, ExponentLayoutsAndCarries) {
   expect_results(cases);
 }
 
+// Branches of the algorithm that the documented results leave out, traced
+// by hand through its steps.
+TEST(Wrtsig, BranchesOutsideTheDocumentedResults) {
+  const WrtsigCase cases[] = {
+      // A carry from 9.x E9 to E10 with a one-digit mantissa has nowhere to
+      // move the point; with two digits it moves.
+      {9.9999e9, 4, 0, 0, "", 3, 0},
+      {9.9999e9, 5, 0, 0, "10.E9", 0, 1e10},
+      // A minus sign and the point, then only zeros: the exponent form.
+      {-0.0001, 6, 0, 0, "-1.E-4", 0, -0.0001},
+      {-0.0001, 5, 0, 0, "", 3, 0},
+      // Whole number without point: a leading blank means the fixed text
+      // with a point is tried next; a carry to one more digit still fits.
+      {1234.6, 5, 0, 1, "1235.", 0, 1235.0},
+      {9999.7, 5, 0, 1, "10000", 0, 10000.0},
+      // Whole-number mantissa: too long at first, then one digit fewer is
+      // shorter than the width and is taken.
+      {1.5e-7, 7, 0, 1, "150E-9", 0, 1.5e-7},
+      // No digit at first; one digit then fits exactly.
+      {5e-9, 4, 0, 1, "5E-9", 0, 5e-9},
+      // No digit at first, and one digit is too long.
+      {-5e12, 4, 0, 1, "", 3, 0},
+  };
+  expect_results(cases);
+}
+
 TEST(Wrtsig, ValuesWithoutADecimalExponent) {
   int ifail = 0;
   std::string word;
