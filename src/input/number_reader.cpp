@@ -48,14 +48,17 @@ struct DecimalDigits {
   bool exact = true;  // no digit was dropped
   int scale = 0;
 
-  void take(char c) {
+  void take(unsigned digit) {
     if (mantissa < kLimit) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      mantissa = mantissa * 10 + digit;
     } else {
       exact = false;
     }
   }
 };
+
+// The value of C as a decimal digit, or more than 9 when it is none.
+unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
 // Exponents are read no further than this: any larger one overflows or
 // underflows whatever the digits.
@@ -91,14 +94,12 @@ bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t sign_end = i;
   DecimalDigits digits;
-  while (i < n && is_digit(text[i])) digits.take(text[i++]);
+  for (unsigned d; i < n && (d = digit_value(text[i])) <= 9; ++i) digits.take(d);
   const std::size_t integer_end = i;
   if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && is_digit(text[i])) {
-      digits.take(text[i++]);
-      --digits.scale;
-    }
+    const std::size_t fraction_start = ++i;
+    for (unsigned d; i < n && (d = digit_value(text[i])) <= 9; ++i) digits.take(d);
+    digits.scale = -static_cast<int>(i - fraction_start);
   }
   const std::size_t mantissa_end = i;
   if (integer_end == sign_end && mantissa_end - integer_end <= 1) return false;  // no digit
