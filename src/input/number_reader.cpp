@@ -45,7 +45,8 @@ bool convert(const char* begin, const char* end, double& value) {
 // digit.
 struct DecimalDigits {
   static constexpr std::size_t kExactDigits = 19;  // 10^19 - 1 < 2^64
-  std::uint64_t mantissa = 0;  // wraps when inexact, and is then not used
+  // Wraps when inexact, and is then not used.
+  std::uint64_t mantissa = 0;
   bool exact = true;
   int scale = 0;
 

@@ -55,8 +55,8 @@ bool read_model_number(std::string_view field, double& value) {
 bool read_model_word(std::string_view word, double& value) { return read_real_token(word, value); }
 
 // Index of the first C of LINE from FROM on, or its size. Words are short,
-// so 8 characters at a time beat both a library call and a plain loop (a byte equal to C has its high
-// bit set after the subtraction; only bytes after the first can be false).
+// so 8 characters at a time beat both a library call and a plain loop (a byte equal to C has its
+// high bit set after the subtraction; only bytes after the first can be false).
 std::size_t find_char(std::string_view line, std::size_t from, char c) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
@@ -76,7 +76,9 @@ std::size_t find_char(std::string_view line, std::size_t from, char c) {
 }
 
 // Index of the first blank (or non-blank) of LINE from FROM on, or its size.
-std::size_t next_blank(std::string_view line, std::size_t from) { return find_char(line, from, ' '); }
+std::size_t next_blank(std::string_view line, std::size_t from) {
+  return find_char(line, from, ' ');
+}
 
 std::size_t next_nonblank(std::string_view line, std::size_t from) {
   while (from < line.size() && line[from] == ' ') ++from;
