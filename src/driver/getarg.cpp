@@ -1,3 +1,4 @@
+// Command-line argument access for the driver.
 #include "driver/getarg.h"
 
 #include "driver/program_state.h"

@@ -81,8 +81,6 @@ void run_initialisation() {
   copy_model_interface();
 }
 
-void run_control_loop() {}
-
 void run_clean_up() {
   BAS_CLN();
   DEP_CLN();

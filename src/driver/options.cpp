@@ -1,3 +1,4 @@
+// The OPTIONS and CONTROL_DATA blocks: output level, derivatives interface file, OUTNAME.
 #include "driver/options.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Parameter definition: the parameter blocks merged, checked and tabulated.
 #include "driver/parameters.h"
 
 #include <cmath>

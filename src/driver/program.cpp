@@ -1,3 +1,5 @@
+// The start and the normal end of a run, and the process entry that turns
+// every stop into the exit status once all units are closed.
 #include "driver/program.h"
 
 #include <cstdio>
@@ -48,7 +50,6 @@ void run_program() {
   write_line(IOUT, " Reading input from file: " + input_name);
 
   run_initialisation();
-  run_control_loop();
 
   run_clean_up();
   write_line(IOUT, "");

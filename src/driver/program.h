@@ -1,5 +1,5 @@
-// The top of the program: start of the run, initialisation, control loop
-// and the normal end.
+// The top of the program: start of the run, initialisation and the normal
+// end.
 #ifndef KALVORIN_DRIVER_PROGRAM_H_
 #define KALVORIN_DRIVER_PROGRAM_H_
 

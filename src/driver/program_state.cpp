@@ -1,3 +1,4 @@
+// Program-wide values of the run.
 #include "driver/program_state.h"
 
 namespace kalvorin {

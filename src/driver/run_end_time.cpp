@@ -1,3 +1,4 @@
+// The end-of-run report, from two clock readings taken as universal time.
 #include "driver/run_end_time.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The driver's tables of the dependents and the weight matrices.
 #include "driver/run_tables.h"
 
 namespace kalvorin {

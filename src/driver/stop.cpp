@@ -1,3 +1,4 @@
+// The error text, the stop that unwinds to main, and the wrapped error print.
 #include "driver/stop.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Free-form reads of one keyitem value for the filters.
 #include "input/free_value.h"
 
 #include "input/number_reader.h"

@@ -1,3 +1,4 @@
+// Chains of block entries and their keyitem/value pairs.
 #include "input/key_item_list.h"
 
 #include <algorithm>

@@ -40,22 +40,21 @@ bool convert(const char* begin, const char* end, double& value) {
   return true;
 }
 
-// The significant digits of a number as one integer, while it holds them
-// exactly, and the power of ten of its last digit.
+// The digits of a number as one integer, exact while there are no more
+// than 19 of them (so no test per digit), and the power of ten of its last
+// digit.
 struct DecimalDigits {
-  static constexpr std::uint64_t kLimit = 1000000000000000000ULL;  // 10^18
+  static constexpr std::size_t kExactDigits = 19;  // 10^19 - 1 < 2^64
+  // Wraps when inexact, and is then not used.
   std::uint64_t mantissa = 0;
-  bool exact = true;  // no digit was dropped
+  bool exact = true;
   int scale = 0;
 
-  void take(char c) {
-    if (mantissa < kLimit) {
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-    } else {
-      exact = false;
-    }
-  }
+  void take(unsigned digit) { mantissa = mantissa * 10 + digit; }
 };
+
+// The value of C as a decimal digit, or more than 9 when it is none.
+unsigned digit_value(char c) { return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0'; }
 
 // Exponents are read no further than this: any larger one overflows or
 // underflows whatever the digits.
@@ -91,16 +90,16 @@ bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
   if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
   const std::size_t sign_end = i;
   DecimalDigits digits;
-  while (i < n && is_digit(text[i])) digits.take(text[i++]);
+  for (unsigned d; i < n && (d = digit_value(text[i])) <= 9; ++i) digits.take(d);
   const std::size_t integer_end = i;
   if (i < n && text[i] == '.') {
-    ++i;
-    while (i < n && is_digit(text[i])) {
-      digits.take(text[i++]);
-      --digits.scale;
-    }
+    const std::size_t fraction_start = ++i;
+    for (unsigned d; i < n && (d = digit_value(text[i])) <= 9; ++i) digits.take(d);
+    digits.scale = -static_cast<int>(i - fraction_start);
   }
   const std::size_t mantissa_end = i;
+  const std::size_t digit_count = mantissa_end - sign_end - (mantissa_end > integer_end ? 1 : 0);
+  digits.exact = digit_count <= DecimalDigits::kExactDigits;
   if (integer_end == sign_end && mantissa_end - integer_end <= 1) return false;  // no digit
   std::size_t exponent_start = n;  // of its sign or first digit
   int exponent = 0;

@@ -1,3 +1,4 @@
+// Small text helpers shared by every subsystem.
 #include "input/text_util.h"
 
 #include <algorithm>

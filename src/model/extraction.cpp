@@ -2,6 +2,8 @@
 // front to back, by the compiled instruction items.
 #include "model/extraction.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -52,11 +54,30 @@ bool read_model_number(std::string_view field, double& value) {
 // The same for a word, which holds no blank (read without copying).
 bool read_model_word(std::string_view word, double& value) { return read_real_token(word, value); }
 
-// Index of the first blank (or non-blank) of LINE from FROM on, or its
-// size. Words and blank runs are short: a loop beats a library search.
-std::size_t next_blank(std::string_view line, std::size_t from) {
-  while (from < line.size() && line[from] != ' ') ++from;
+// Index of the first C of LINE from FROM on, or its size. Words are short,
+// so 8 characters at a time beat both a library call and a plain loop (a byte equal to C has its
+// high bit set after the subtraction; only bytes after the first can be false).
+std::size_t find_char(std::string_view line, std::size_t from, char c) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
+    while (from + 8 <= line.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data() + from, sizeof word);
+      const std::uint64_t x = word ^ pattern;  // zero bytes where C is
+      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+      if (found) return from + static_cast<std::size_t>(std::countr_zero(found) / 8);
+      from += 8;
+    }
+  }
+  while (from < line.size() && line[from] != c) ++from;
   return from;
+}
+
+// Index of the first blank (or non-blank) of LINE from FROM on, or its size.
+std::size_t next_blank(std::string_view line, std::size_t from) {
+  return find_char(line, from, ' ');
 }
 
 std::size_t next_nonblank(std::string_view line, std::size_t from) {
@@ -124,12 +145,15 @@ class Extractor {
     }
     const int nlines = static_cast<int>(set_.line_start.size());
     for (int i = 0; i < nlines;) {
-      std::string_view text = stored_line(i);
-      if (text.size() > kInstructionBufferLength) over_long(text);
+      // The compiling call has seen every line within the buffer.
+      if (compiling) {
+        std::string_view text = stored_line(i);
+        if (text.size() > kInstructionBufferLength) over_long(text);
+      }
       LineResult result = execute_line(i);
       if (result == LineResult::kFailed) {
         // The caller sees the instruction that failed, cut to its buffer.
-        if (!no_instruction_) instruction_.assign(text);
+        if (!no_instruction_) instruction_.assign(stored_line(i));
         return fail(compiling);
       }
       i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
@@ -182,6 +206,12 @@ class Extractor {
   bool error(const std::string& message) {
     set_error_text(kHeader + message);
     return false;
+  }
+
+  // The failure MESSAGE followed by the line and file, kept out of the item loop.
+  LineResult failed_at(const char* message) {
+    error(message + where());
+    return LineResult::kFailed;
   }
 
   std::string where() const {
@@ -414,15 +444,17 @@ class Extractor {
     unit_ = -1;
   }
 
-  bool read_line() {
-    ReadStatus status = unit_read_line_view(unit_, line_, kModelLineLength);
+  bool read_failed(ReadStatus status) {
     if (status == ReadStatus::kEnd)
       return error("unexpected end to model output file " + shown(current_file()) + ".");
-    if (status == ReadStatus::kError) {
-      no_instruction_ = true;
-      set_error_text("Unable to read model output file " + shown(current_file()) + ".");
-      return false;
-    }
+    no_instruction_ = true;
+    set_error_text("Unable to read model output file " + shown(current_file()) + ".");
+    return false;
+  }
+
+  bool read_line() {
+    ReadStatus status = unit_read_line_view(unit_, line_, kModelLineLength);
+    if (status != ReadStatus::kOk) return read_failed(status);
     ++line_number_;
     if (std::memchr(line_.data(), '\t', line_.size())) {
       expand_tabs(line_, expanded_);
@@ -438,28 +470,36 @@ class Extractor {
 
   bool blank_at(int column) const { return line_[column - 1] == ' '; }
 
+  // Reads N lines (at least one).
+  bool advance(int n) {
+    for (int k = 0; k < (n > 1 ? n : 1); ++k)
+      if (!read_line()) return false;
+    return true;
+  }
+
+  // Reads lines up to the first that holds the marker of ITEM.
+  bool primary_marker(const InstructionItem& item) {
+    for (;;) {
+      if (!read_line()) return false;
+      std::size_t at = find_text(current_line(), text_of(item.text), 0);
+      if (at != std::string_view::npos) {
+        position_ = static_cast<int>(at + item.text.length);
+        return true;
+      }
+    }
+  }
+
   LineResult execute(const InstructionItem& item) {
     const LineResult failed = LineResult::kFailed;
     switch (item.kind) {
       case ItemKind::kContinuation:
         return LineResult::kDone;
-      case ItemKind::kLineAdvance: {
+      case ItemKind::kLineAdvance:
         only_markers_ = false;
-        for (int k = 0; k < (item.number > 1 ? item.number : 1); ++k)
-          if (!read_line()) return failed;
-        return LineResult::kDone;
-      }
-      case ItemKind::kPrimaryMarker: {
+        return advance(item.number) ? LineResult::kDone : failed;
+      case ItemKind::kPrimaryMarker:
         only_markers_ = true;
-        for (;;) {
-          if (!read_line()) return failed;
-          std::size_t at = find_text(current_line(), text_of(item.text), 0);
-          if (at != std::string_view::npos) {
-            position_ = static_cast<int>(at + item.text.length);
-            return LineResult::kDone;
-          }
-        }
-      }
+        return primary_marker(item) ? LineResult::kDone : failed;
       case ItemKind::kSecondaryMarker: {
         std::size_t at = find_text(current_line(), text_of(item.text), position_);
         if (at != std::string_view::npos) {
@@ -467,33 +507,25 @@ class Extractor {
           return LineResult::kDone;
         }
         if (only_markers_ && primary_line_ >= 0) return LineResult::kRetryPrimary;
-        error("unable to find secondary marker on line " + where());
-        return failed;
+        return failed_at("unable to find secondary marker on line ");
       }
       case ItemKind::kWhitespace: {
         only_markers_ = false;
         const std::string_view line = current_line();
         const std::size_t blank = position_ < length_ ? next_blank(line, position_) : line.size();
-        if (blank == line.size()) {
-          error("unable to find requested whitespace, or whitespace precedes end of line at line " +
-                where());
-          return failed;
-        }
+        if (blank == line.size())
+          return failed_at(
+              "unable to find requested whitespace, or whitespace precedes end of line at line ");
         // The line ends in a non-blank, so one follows.
         position_ = static_cast<int>(next_nonblank(line, blank));
         return LineResult::kDone;
       }
       case ItemKind::kTab:
         only_markers_ = false;
-        if (item.number < position_) {
-          error("backwards move to tab position not allowed on line " + where());
-          return failed;
-        }
+        if (item.number < position_)
+          return failed_at("backwards move to tab position not allowed on line ");
         position_ = item.number;
-        if (item.number > length_) {
-          error("tab position beyond end of line at line " + where());
-          return failed;
-        }
+        if (item.number > length_) return failed_at("tab position beyond end of line at line ");
         return LineResult::kDone;
       case ItemKind::kDummy:
       case ItemKind::kNonFixed:

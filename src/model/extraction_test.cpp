@@ -116,6 +116,10 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
       {"a negative line advance reads the next line; t0 stays at the start", "l-1 t0 !a!\nl1 !b!\n",
        "7\n8\n", 7, 8},
       {"a line advance later on a line runs as written", "l1 !a! l2 !b!\n", "1\nx\n2\n", 1, 2},
+      {"words longer than 8 characters, the last at the line's end", "l1 !dum! !a! !b!\n",
+       "abcdefghijklmnopq 1234567.125 -98765432.5\n", 1234567.125, -98765432.5},
+      {"a blank right after 8 characters, and words of 7 and 9", "l1 !a! !dum! !b!\n",
+       "12345678 1234567 123456789\n", 12345678, 123456789},
       {"a second line advance on a line runs as written", "l1 l2 !a!\nl1 !b!\n", "x\nx\n1\n2\n", 1,
        2},
   };

@@ -1,3 +1,4 @@
+// The process's command-line arguments.
 #include "platform/args.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// Wall clock readings with their UTC offset, pauses and a monotonic clock.
 #include "platform/clock.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Commands run through /bin/sh -c with the console inherited.
 #include "platform/command.h"
 
 #include <spawn.h>

@@ -1,3 +1,4 @@
+// Console lines on standard output and standard input.
 #include "platform/console.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// One line to a unit or to the console.
 #include "platform/output.h"
 
 #include "platform/console.h"
