@@ -15,18 +15,6 @@ NameSearch::NameSearch(const std::vector<std::string>& names) {
   }
 }
 
-bool NameSearch::matches(int index, std::string_view name) const {
-  if (index < 0 || index >= size()) return false;
-  const std::string& entry = upper_[index];
-  if (entry.size() != name.size()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char c = name[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != entry[i]) return false;
-  }
-  return true;
-}
-
 int NameSearch::find(std::string_view name, int& hint) const {
   const int n = size();
   if (n == 0) return -1;

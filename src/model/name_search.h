@@ -29,9 +29,6 @@ class NameSearch {
   // index found and is unchanged when the name is absent.
   int find(std::string_view name, int& hint) const;
 
-  // True when entry INDEX equals NAME (any case, no trailing blanks).
-  bool matches(int index, std::string_view name) const;
-
   int size() const { return static_cast<int>(upper_.size()); }
 
  private:
