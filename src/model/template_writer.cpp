@@ -341,7 +341,6 @@ bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill
                                          ? &mio.template_space_parameters[i]
                                          : nullptr;
   SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl, expected, &fills);
-  // Lines are gathered into one block of text per write.
   // Lines are gathered into one block of text per write. A line comes out
   // as long as it went in: each space is overwritten in place.
   std::unique_ptr<char[]> block(new char[kWriteBlock + kModelLineLength + 1]);
