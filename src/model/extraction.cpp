@@ -29,8 +29,6 @@ constexpr int kOpenAttempts = 201;
 constexpr int kOpenPauseMilliseconds = 1;
 constexpr int kTabStop = 8;
 
-std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
-
 // Expands the tabs of LINE to blanks up to the next 8-column stop, into OUT.
 void expand_tabs(std::string_view line, std::string& out) {
   out.clear();
@@ -215,7 +213,8 @@ class Extractor {
   }
 
   std::string where() const {
-    return std::to_string(line_number_) + " of model output file " + shown(current_file()) + ".";
+    return std::to_string(line_number_) + " of model output file " +
+           shown_file_name(current_file()) + ".";
   }
 
   const std::string& current_file() const { return mio_.MODOUTFILE[file_index_]; }
@@ -254,7 +253,7 @@ class Extractor {
     if (referenced_[index])
       return error("extract-value \"" + written +
                    "\" is extracted more than once by the instruction set (instruction file " +
-                   shown(mio_.INSTRUCTIONFILE[file_index_]) + ").");
+                   shown_file_name(mio_.INSTRUCTIONFILE[file_index_]) + ").");
     referenced_[index] = true;
     item.observation = index;
     return true;
@@ -436,7 +435,7 @@ class Extractor {
     }
     unit_ = -1;
     no_instruction_ = true;
-    return error("cannot open model output file " + shown(current_file()) + ".");
+    return error("cannot open model output file " + shown_file_name(current_file()) + ".");
   }
 
   void close_file() {
@@ -446,9 +445,9 @@ class Extractor {
 
   bool read_failed(ReadStatus status) {
     if (status == ReadStatus::kEnd)
-      return error("unexpected end to model output file " + shown(current_file()) + ".");
+      return error("unexpected end to model output file " + shown_file_name(current_file()) + ".");
     no_instruction_ = true;
-    set_error_text("Unable to read model output file " + shown(current_file()) + ".");
+    set_error_text("Unable to read model output file " + shown_file_name(current_file()) + ".");
     return false;
   }
 

@@ -20,8 +20,6 @@ namespace {
 constexpr std::size_t kObservationNameLength = 20;
 const char* const kInstructHeader = "Error in subroutine MIO_INI_INSTRUCT1: ";
 
-std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
-
 // "l" and N written as 10 digits with leading zeros.
 std::string skip_instruction(int skip) {
   std::string digits = std::to_string(skip);
@@ -42,7 +40,7 @@ class InstructionFileReader {
     unit_ = UTL_NEXTUNIT();
     if (unit_open(unit_, trim_right(file_), FileStatus::kOld, FileAction::kRead) != 0) {
       unit_ = -1;
-      set_error_text("Cannot open instruction file " + shown(file_) + ".");
+      set_error_text("Cannot open instruction file " + shown_file_name(file_) + ".");
       return false;
     }
     return true;
@@ -62,7 +60,7 @@ class InstructionFileReader {
       if (status == ReadStatus::kEnd || line.compare(0, 3, "vif") != 0 ||
           marker == std::string::npos) {
         set_error_text("Header of \"vif\" expected on first line of instruction file " +
-                       shown(file_) + ".");
+                       shown_file_name(file_) + ".");
         return false;
       }
       delimiter = line[marker];
@@ -80,8 +78,8 @@ class InstructionFileReader {
       if (status == ReadStatus::kEnd) break;
       if (status == ReadStatus::kError) return fail_read();
       if (is_blank(line)) {
-        write_line(0,
-                   " ERROR: Blank line encountered in instruction file \"" + shown(file_) + "\"");
+        write_line(0, " ERROR: Blank line encountered in instruction file \"" +
+                          shown_file_name(file_) + "\"");
         return false;
       }
       if (first) {
@@ -94,8 +92,8 @@ class InstructionFileReader {
       if (!is_blank(line)) store(trim_right(line));
     }
     if (standard_ && names_ != nread_) {
-      set_error_text("Error: Number of names read does not equal NREAD for file \"" + shown(file_) +
-                     "\"");
+      set_error_text("Error: Number of names read does not equal NREAD for file \"" +
+                     shown_file_name(file_) + "\"");
       UTL_STOP();
     }
     close();
@@ -109,7 +107,7 @@ class InstructionFileReader {
 
  private:
   bool fail_read() {
-    set_error_text("Unable to read instruction file " + shown(file_) + ".");
+    set_error_text("Unable to read instruction file " + shown_file_name(file_) + ".");
     return false;
   }
 

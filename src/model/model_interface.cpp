@@ -4,6 +4,8 @@
 #include <new>
 
 #include "driver/stop.h"
+#include "input/text_util.h"
+#include "input/words.h"
 
 namespace kalvorin {
 
@@ -11,6 +13,8 @@ ModelInterfaceTable& model_interface() {
   static ModelInterfaceTable table;
   return table;
 }
+
+std::string shown_file_name(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
 
 void reset_model_interface() { model_interface() = ModelInterfaceTable{}; }
 

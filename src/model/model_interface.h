@@ -50,6 +50,9 @@ struct ModelInterfaceTable {
 // The module's one table.
 ModelInterfaceTable& model_interface();
 
+// FILE as messages name it: trailing blanks dropped, quoted when it holds a blank.
+std::string shown_file_name(const std::string& file);
+
 // Empties the table (between tests; the program never releases it early).
 void reset_model_interface();
 

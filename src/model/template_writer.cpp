@@ -27,8 +27,6 @@ const char* const kWriteHeader = "Error writing parameters to model input file(s
 // Bytes of model input text gathered before each write.
 constexpr std::size_t kWriteBlock = 1 << 20;
 
-std::string shown(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
-
 // One parameter space: 0-based positions of its two delimiters.
 struct Space {
   std::size_t open = 0;
@@ -119,16 +117,16 @@ class SpaceScanner {
       const void* b_ptr = std::memchr(data + a + 1, delimiter_, length - a - 1);
       if (!b_ptr)
         return fail("Unbalanced parameter delimiters at line " + number(n) + " of template file " +
-                    shown(file_) + ".");
+                    shown_file_name(file_) + ".");
       std::size_t b = static_cast<const char*>(b_ptr) - data;
       if (b - a < 2)
         return fail("Parameter space less than three characters wide at line " + number(n) +
-                    " of file " + shown(file_) + ".");
+                    " of file " + shown_file_name(file_) + ".");
       std::string_view inside = line.substr(a + 1, b - a - 1);
       std::size_t first = inside.find_first_not_of(' ');
       if (first == std::string_view::npos)
-        return fail("Blank parameter space at line " + number(n) + " of file " + shown(file_) +
-                    ".");
+        return fail("Blank parameter space at line " + number(n) + " of file " +
+                    shown_file_name(file_) + ".");
       // Cut to the name length first: blanks before the cut do not count.
       std::string_view name = trim_right_view(inside.substr(first, kNameLength));
       int index = -1;
@@ -142,7 +140,8 @@ class SpaceScanner {
         index = names_.search().find(upper, hint_);
         if (index < 0)
           return fail("Parameter \"" + upper + "\" cited on line " + number(n) +
-                      " of template file " + shown(file_) + " has not been supplied with a value.");
+                      " of template file " + shown_file_name(file_) +
+                      " has not been supplied with a value.");
       }
       ++spaces_;
       on_space(Space{a, b}, index);
@@ -183,19 +182,20 @@ bool check_template(int i, ParameterNames& names, std::vector<int>& nw) {
   const std::string& file = mio.TEMPLATEFILE[i];
   int unit = open_for_reading(file);
   if (unit < 0) {
-    set_error_text("Cannot open template file " + shown(file) + ".");
+    set_error_text("Cannot open template file " + shown_file_name(file) + ".");
     return false;
   }
   std::string_view line;
   ReadStatus status = unit_read_line_view(unit, line, kModelLineLength);
   if (status == ReadStatus::kError) {
-    set_error_text("Unable to read template file " + shown(file) + ".");
+    set_error_text("Unable to read template file " + shown_file_name(file) + ".");
     unit_close(unit);
     return false;
   }
   if (status == ReadStatus::kEnd || line.size() < 5 || to_lower(line.substr(0, 3)) != "vtf" ||
       line[4] == ' ') {
-    set_error_text("\"vtf\" header expected on first line of template file " + shown(file) + ".");
+    set_error_text("\"vtf\" header expected on first line of template file " +
+                   shown_file_name(file) + ".");
     unit_close(unit);
     return false;
   }
@@ -207,7 +207,7 @@ bool check_template(int i, ParameterNames& names, std::vector<int>& nw) {
     status = unit_read_line_view(unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     bool ok = status == ReadStatus::kOk;
-    if (!ok) set_error_text("Unable to read template file " + shown(file) + ".");
+    if (!ok) set_error_text("Unable to read template file " + shown_file_name(file) + ".");
     ok = ok && scanner.scan(line, n, [&](const Space& space, int index) {
       found.push_back(index);
       nw[index] = std::min<int>(nw[index], static_cast<int>(space.close - space.open + 1));
@@ -262,17 +262,17 @@ bool model_inputs_spare_interface_files() {
   for (const std::string& modin : mio.MODINFILE) {
     auto found = interface_files.find(resolved_path(modin));
     if (found != interface_files.end()) {
-      set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
+      set_error_text(std::string(kInitHeader) + "model input file " + shown_file_name(modin) +
                      " is the same file as " + found->second.second + " file " +
-                     shown(*found->second.first) + ".");
+                     shown_file_name(*found->second.first) + ".");
       return false;
     }
     // Nor one of the other files the run has opened so far: the main input
     // and output files, the files of FILES blocks, TABLE data files and the
     // matrix files.
     if (const std::string* opened = file_opened_before(trim_right(modin))) {
-      set_error_text(std::string(kInitHeader) + "model input file " + shown(modin) +
-                     " is the same file as " + shown(*opened) +
+      set_error_text(std::string(kInitHeader) + "model input file " + shown_file_name(modin) +
+                     " is the same file as " + shown_file_name(*opened) +
                      ", which this run reads or writes.");
       return false;
     }
@@ -308,7 +308,8 @@ bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill
   const std::string& modin = mio.MODINFILE[i];
   int in_unit = open_for_reading(tpl);
   if (in_unit < 0) {
-    set_error_text(std::string(kWriteHeader) + "cannot open template file " + shown(tpl) + ".");
+    set_error_text(std::string(kWriteHeader) + "cannot open template file " + shown_file_name(tpl) +
+                   ".");
     return false;
   }
   const std::string modin_name = trim_right(modin);
@@ -317,7 +318,8 @@ bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill
   int out_unit = UTL_NEXTUNIT();
   if (unit_holding_file(modin_name) >= 0 ||
       unit_open(out_unit, modin_name, FileStatus::kOverwrite, FileAction::kWrite) != 0) {
-    set_error_text(std::string(kWriteHeader) + "cannot open model input file " + shown(modin) +
+    set_error_text(std::string(kWriteHeader) + "cannot open model input file " +
+                   shown_file_name(modin) +
                    " to write updated parameter values prior to running model.");
     unit_close(in_unit);
     return false;
@@ -328,13 +330,13 @@ bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill
     return ok;
   };
   auto cannot_write = [&] {
-    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " + shown(modin) +
-                   ".");
+    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " +
+                   shown_file_name(modin) + ".");
     return false;
   };
   std::string_view line;
   if (unit_read_line_view(in_unit, line, kModelLineLength) != ReadStatus::kOk) {
-    set_error_text("Unable to read template file " + shown(tpl) + ".");
+    set_error_text("Unable to read template file " + shown_file_name(tpl) + ".");
     return finish(false);
   }
   const std::vector<int>* expected = i < static_cast<int>(mio.template_space_parameters.size())
@@ -349,7 +351,7 @@ bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill
     ReadStatus status = unit_read_line_view(in_unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     if (status == ReadStatus::kError) {
-      set_error_text("Unable to read template file " + shown(tpl) + ".");
+      set_error_text("Unable to read template file " + shown_file_name(tpl) + ".");
       return finish(false);
     }
     line = trim_right_view(line);
@@ -370,7 +372,7 @@ bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill
     if (!fits) {
       // Only a template changed since it was checked can get here.
       set_error_text(std::string(kWriteHeader) + "a parameter space on line " + std::to_string(n) +
-                     " of template file " + shown(tpl) +
+                     " of template file " + shown_file_name(tpl) +
                      " is narrower than when the template was checked.");
       return finish(false);
     }
