@@ -22,7 +22,7 @@ std::string name_cell(const MatrixNames& names, int index, std::size_t width) {
   const std::string& name =
       index < static_cast<int>(names.names.size()) ? names.names[index] : std::string();
   const std::string padded = fit(name, declared);
-  if (declared < width) return std::string(width - declared, ' ') + padded;
+  if (declared < width) return right_align(padded, width);
   return padded.substr(0, width);
 }
 
