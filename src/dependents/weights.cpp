@@ -6,6 +6,7 @@
 #include "driver/stop.h"
 #include "equations/equation_store.h"
 #include "input/filters.h"
+#include "input/free_value.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "platform/output.h"
@@ -69,8 +70,9 @@ EntryValues read_entry(const KeyItemListPtr& entry, int iout) {
   UTL_FILTER_C(ierr, entry, iout, "EQUATION", v.equation, 1, kValueLength);
   std::string nondetect;
   UTL_FILTER_C(ierr, entry, iout, "NONDETECT", nondetect);
-  nondetect = to_upper(trim(nondetect));
-  v.nondetect = nondetect == "YES" || nondetect == "Y" || nondetect == "TRUE" || nondetect == "T";
+  // Anything but a true word, an unreadable one included, leaves it off.
+  bool nondetect_flag = false;
+  v.nondetect = read_logical_word(trim(nondetect), nondetect_flag) && nondetect_flag;
   UTL_FILTER_D(ierr, entry, iout, "WTOSCONSTANT", v.wtosconstant);
   UTL_FILTER_C(ierr, entry, iout, "WTOSUSE", v.wtosuse, 1, 9);
   v.wtosuse = to_upper(trim(v.wtosuse));
