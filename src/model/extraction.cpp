@@ -42,16 +42,6 @@ void expand_tabs(std::string_view line, std::string& out) {
   if (out.size() > kModelLineLength) out.resize(kModelLineLength);
 }
 
-// A number of a model output file, read from exactly FIELD: optional sign,
-// digits with an optional decimal point, optional exponent after E or D;
-// blanks ignored.
-bool read_model_number(std::string_view field, double& value) {
-  return read_real_field(field, value);
-}
-
-// The same for a word, which holds no blank (read without copying).
-bool read_model_word(std::string_view word, double& value) { return read_real_token(word, value); }
-
 // Index of the first C of LINE from FROM on, or its size. Words are short,
 // so 8 characters at a time beat both a library call and a plain loop (a byte equal to C has its
 // high bit set after the subtraction; only bytes after the first can be false).
@@ -573,7 +563,7 @@ class Extractor {
       return true;
     }
     double value = 0.0;
-    if (read_model_word(line.substr(start, end - start), value)) {
+    if (read_real_token(line.substr(start, end - start), value)) {
       position_ = static_cast<int>(end);
       return store(item, value);
     }
@@ -581,7 +571,7 @@ class Extractor {
     if (item.retry_marker.length > 0) {
       std::size_t marker = find_text(line, text_of(item.retry_marker), start + 1);
       if (marker != std::string_view::npos && marker < end &&
-          read_model_word(line.substr(start, marker - start), value)) {
+          read_real_token(line.substr(start, marker - start), value)) {
         position_ = static_cast<int>(marker);
         return store(item, value);
       }
@@ -609,7 +599,7 @@ class Extractor {
       return cannot_find(item);
     }
     double value = 0.0;
-    if (!read_model_number(current_line().substr(first - 1, last - first + 1), value))
+    if (!read_real_field(current_line().substr(first - 1, last - first + 1), value))
       return cannot_read(item);
     position_ = last;
     return store(item, value);
