@@ -2,9 +2,9 @@
 #include "input/format_reader.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "input/number_reader.h"
+#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
@@ -186,10 +186,10 @@ bool ReadFormat::parse(std::string_view text, std::string& error) {
   while (!text_.empty() && is_field_blank(text_.front())) text_.erase(0, 1);
   std::string compact;
   for (char c : text_)
-    if (!is_field_blank(c)) compact.push_back(static_cast<char>(std::toupper(c)));
+    if (!is_field_blank(c)) compact.push_back(c);
   items_.clear();
   restart_ = 0;
-  FormatParser parser(std::move(compact));
+  FormatParser parser(to_upper(compact));
   if (!parser.parse(items_, restart_)) {
     error = "Cannot use \"" + text_ + "\" as a reading format: " + parser.problem();
     return false;
