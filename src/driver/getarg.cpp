@@ -11,7 +11,8 @@ void UTL_GETARG(std::string& arg, std::optional<int> narg) {
   int n = narg.value_or(1);
   if (n < 1) {
     if (VERBOSE > 0)
-      console_write_line(" Warning: Argument NARG of UTL_GETARG is less than 1, using default value 1");
+      console_write_line(
+          " Warning: Argument NARG of UTL_GETARG is less than 1, using default value 1");
     n = 1;
   }
   arg = args_get(n).substr(0, 2000);

@@ -43,16 +43,17 @@ std::string common_columns(const ParameterTable& p, std::size_t i) {
   return row;
 }
 
-const std::string kHeaderStart = " Param. name " + std::string(4, ' ') + "Group" + std::string(10, ' ') +
-                                 "Value" + std::string(7, ' ') + "Lower bound" + std::string(4, ' ') +
-                                 "Upper bound" + std::string(3, ' ');
-const std::string kUnderlineStart =
-    " " + hyphens(12) + " " + hyphens(12) + "  " + hyphens(13) + "  " + hyphens(13) + "  " + hyphens(13);
+const std::string kHeaderStart =
+    " Param. name " + std::string(4, ' ') + "Group" + std::string(10, ' ') + "Value" +
+    std::string(7, ' ') + "Lower bound" + std::string(4, ' ') + "Upper bound" + std::string(3, ' ');
+const std::string kUnderlineStart = " " + hyphens(12) + " " + hyphens(12) + "  " + hyphens(13) +
+                                    "  " + hyphens(13) + "  " + hyphens(13);
 
 void write_parameter_table(int iout, const ParameterTable& p) {
   heading(iout, "PARAMETER INFORMATION:");
   write_line(iout, kHeaderStart + "Adj.?  Assigned?  LN    BSCAL");
-  write_line(iout, kUnderlineStart + "  " + hyphens(5) + "  " + hyphens(9) + "  --  " + hyphens(10));
+  write_line(iout,
+             kUnderlineStart + "  " + hyphens(5) + "  " + hyphens(9) + "  --  " + hyphens(10));
   for (std::size_t i = 0; i < p.name.size(); ++i)
     write_line(iout, common_columns(p, i) + "    " + flag(p.adjustable[i]) + "        " +
                          flag(p.assigned[i]) + "      " + edit_I(p.ln[i], 2) + "  " +
@@ -86,7 +87,8 @@ void MAININIT(int in, int iout, int& npar, int& nadj) {
   npar = 0;
   UTL_READBLOCK(4, "PARAMETER_DATA", {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}, in,
                 iout, "PARAMNAME", true, p.data_head, tail, npar);
-  if (VERBOSE > 4) echo(iout, "Echo parameter input before inserting group information:", p.data_head);
+  if (VERBOSE > 4)
+    echo(iout, "Echo parameter input before inserting group information:", p.data_head);
 
   UTL_GROUPLIST("DefaultPar", p.groups_head, iout, p.data_head, ngroups, npar);
   if (VERBOSE > 4) {
@@ -164,7 +166,8 @@ void MAININIT(int in, int iout, int& npar, int& nadj) {
   if (nadj > 0) write_adjustable_table(iout, p);
 
   if (errors > 0) {
-    write_line(iout, " " + edit_I(errors, 6) + " Error(s) encountered -- STOP EXECUTION (MAININIT)");
+    write_line(iout,
+               " " + edit_I(errors, 6) + " Error(s) encountered -- STOP EXECUTION (MAININIT)");
     UTL_STOP();
   }
 }

@@ -69,8 +69,8 @@ std::string elapsed_time_line(double e) {
     line += edit_I(days, 3) + " Days, " + edit_I(hours, 2) + " Hours, " + edit_I(minutes, 2) +
             " Minutes, " + edit_I(rounded, 2) + " Seconds";
   } else if (hours > 0) {
-    line += edit_I(hours, 2) + " Hours, " + edit_I(minutes, 2) + " Minutes, " +
-            edit_I(rounded, 2) + " Seconds";
+    line += edit_I(hours, 2) + " Hours, " + edit_I(minutes, 2) + " Minutes, " + edit_I(rounded, 2) +
+            " Seconds";
   } else if (minutes > 0) {
     line += edit_I(minutes, 2) + " Minutes, " + edit_I(seconds, 2) + "." + three_digits(millis) +
             " Seconds";

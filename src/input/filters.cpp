@@ -34,9 +34,8 @@ KeyItemList& entry_or_stop(const KeyItemListPtr& head, int iout, int list, const
 void write_conversion(int iout, const char* severity, const KeyItemNode& node, const char* type,
                       const char* routine) {
   write_line(iout, "");
-  write_line(iout, std::string(" *** ") + severity + ": For keyword \"" +
-                       trim_right(node.KEYWORD) + "\" the value \"" + std::string(value40(node)) +
-                       "\"");
+  write_line(iout, std::string(" *** ") + severity + ": For keyword \"" + trim_right(node.KEYWORD) +
+                       "\" the value \"" + std::string(value40(node)) + "\"");
   write_line(iout, std::string(" can't be interpreted as ") + type + " -- (" + routine + ")");
 }
 
@@ -72,8 +71,8 @@ void filter_single(const KeyItemListPtr& head, int iout, std::string_view keyite
 // The common walk of the list filters; `convert` returns false on a value
 // that does not convert.
 template <typename Store>
-void filter_list(const KeyItemListPtr& head, std::string_view keyitem, int ndim,
-                 int& noverflow, int start, int firstlist, Store store) {
+void filter_list(const KeyItemListPtr& head, std::string_view keyitem, int ndim, int& noverflow,
+                 int start, int firstlist, Store store) {
   noverflow = 0;
   const std::string key = upper_key(keyitem);
   int index = std::max(start, 1);
@@ -101,15 +100,17 @@ void write_list_error(int iout, const KeyItemNode& node, const char* tail) {
 void UTL_FILTER_I(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
                   int& ivar, int list) {
   ierr = 0;
-  filter_single(head, iout, keyitem, ivar, list, "an INTEGER", "UTL_FILTER_I", false,
-                [](const KeyItemNode& node, int& value) { return read_free_integer(node.VALUE, value); });
+  filter_single(
+      head, iout, keyitem, ivar, list, "an INTEGER", "UTL_FILTER_I", false,
+      [](const KeyItemNode& node, int& value) { return read_free_integer(node.VALUE, value); });
 }
 
 void UTL_FILTER_D(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
                   double& dvar, int list) {
   ierr = 0;
-  filter_single(head, iout, keyitem, dvar, list, "a DOUBLE PRECISION", "UTL_FILTER_D", false,
-                [](const KeyItemNode& node, double& value) { return read_free_real(node.VALUE, value); });
+  filter_single(
+      head, iout, keyitem, dvar, list, "a DOUBLE PRECISION", "UTL_FILTER_D", false,
+      [](const KeyItemNode& node, double& value) { return read_free_real(node.VALUE, value); });
 }
 
 void UTL_FILTER_L(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
@@ -118,7 +119,8 @@ void UTL_FILTER_L(int& ierr, const KeyItemListPtr& head, int iout, std::string_v
   filter_single(head, iout, keyitem, lvar, list, "a LOGICAL", "UTL_FILTER_L", true,
                 [](const KeyItemNode& node, bool& value) {
                   std::string_view text(node.STRING);
-                  return read_logical_word(text.substr(0, std::min(text.size(), kKeywordLength)), value);
+                  return read_logical_word(text.substr(0, std::min(text.size(), kKeywordLength)),
+                                           value);
                 });
 }
 
@@ -128,7 +130,8 @@ void UTL_FILTER_C(int& ierr, const KeyItemListPtr& head, int iout, std::string_v
   KeyItemList& entry = entry_or_stop(head, iout, list, "UTL_FILTER_C");
   const std::string key = upper_key(keyitem);
   for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
-    if (node->KEYWORD == key) cvar = trim_right(node->STRING.substr(0, std::min(node->STRING.size(), cvar_length)));
+    if (node->KEYWORD == key)
+      cvar = trim_right(node->STRING.substr(0, std::min(node->STRING.size(), cvar_length)));
 }
 
 void UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
@@ -140,8 +143,9 @@ void UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, std::string_view key
                 if (read_free_integer(node.VALUE, value)) {
                   iarray[i] = value;
                 } else {
-                  write_list_error(iout, node,
-                                   " can't be interpreted as an INTEGER -- STOP EXECUTION (UTL_FILTERLIST_I)");
+                  write_list_error(
+                      iout, node,
+                      " can't be interpreted as an INTEGER -- STOP EXECUTION (UTL_FILTERLIST_I)");
                   ++nerr;
                 }
               });
@@ -150,18 +154,19 @@ void UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, std::string_view key
 void UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
                       int& nerr, std::vector<double>& darray, int& noverflow, int start,
                       int firstlist) {
-  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
-              [&](const KeyItemNode& node, std::size_t i) {
-                double value = 0.0;
-                if (read_free_real(node.VALUE, value)) {
-                  darray[i] = value;
-                } else {
-                  write_list_error(
-                      iout, node,
-                      " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)");
-                  ++nerr;
-                }
-              });
+  filter_list(
+      head, keyitem, ndim, noverflow, start, firstlist,
+      [&](const KeyItemNode& node, std::size_t i) {
+        double value = 0.0;
+        if (read_free_real(node.VALUE, value)) {
+          darray[i] = value;
+        } else {
+          write_list_error(
+              iout, node,
+              " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)");
+          ++nerr;
+        }
+      });
 }
 
 void UTL_FILTERLIST_L(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
@@ -179,7 +184,8 @@ void UTL_FILTERLIST_C(const KeyItemListPtr& head, int iout, std::string_view key
                       int firstlist, std::size_t carray_length) {
   filter_list(head, keyitem, ndim, noverflow, start, firstlist,
               [&](const KeyItemNode& node, std::size_t i) {
-                carray[i] = trim_right(node.STRING.substr(0, std::min(node.STRING.size(), carray_length)));
+                carray[i] =
+                    trim_right(node.STRING.substr(0, std::min(node.STRING.size(), carray_length)));
               });
 }
 

@@ -16,7 +16,8 @@ void assign_group(KeyItemList& entry, std::string_view defgroup) {
   entry.GROUP = trim_right(defgroup.substr(0, std::min(defgroup.size(), kGroupNameLength)));
   for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
     if (node->KEYWORD == "GROUPNAME")
-      entry.GROUP = trim_right(to_upper(node->VALUE.substr(0, std::min(node->VALUE.size(), kGroupNameLength))));
+      entry.GROUP = trim_right(
+          to_upper(node->VALUE.substr(0, std::min(node->VALUE.size(), kGroupNameLength))));
 }
 
 // Inserts copies of every pair of `group` right after the first pair of `item`.
@@ -60,8 +61,8 @@ void UTL_GROUPLIST(std::string_view defgroup, const KeyItemListPtr& grouphead, i
     assign_group(*item, defgroup);
 
   std::vector<KeyItemList*> groups;
-  for (KeyItemList* group = grouphead.get();
-       group && static_cast<int>(groups.size()) < ngroups; group = group->NEXTLIST.get()) {
+  for (KeyItemList* group = grouphead.get(); group && static_cast<int>(groups.size()) < ngroups;
+       group = group->NEXTLIST.get()) {
     assign_group(*group, defgroup);
     groups.push_back(group);
   }
@@ -100,7 +101,8 @@ void UTL_MERGELIST(std::string_view targetlabel, std::string_view sourcelabel,
     const std::string key = trim_right(source->FIRSTNODE->STRING.substr(0, kValueLength));
     KeyItemList* target = targethead.get();
     for (; target; target = target->NEXTLIST.get())
-      if (target->FIRSTNODE && same_upper(target->FIRSTNODE->STRING.substr(0, kValueLength), key)) break;
+      if (target->FIRSTNODE && same_upper(target->FIRSTNODE->STRING.substr(0, kValueLength), key))
+        break;
     if (target) {
       // The source's pairs are linked, not copied.
       target->LASTNODE->NEXTNODE = source->FIRSTNODE;

@@ -11,9 +11,7 @@ std::vector<std::string>& arguments() {
 }
 }  // namespace
 
-void args_set(int argc, char** argv) {
-  arguments().assign(argv, argv + argc);
-}
+void args_set(int argc, char** argv) { arguments().assign(argv, argv + argc); }
 
 std::string args_get(int n) {
   if (n < 1 || n >= static_cast<int>(arguments().size())) return {};

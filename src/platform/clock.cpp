@@ -15,9 +15,9 @@ ClockReading clock_now() {
   int millis = static_cast<int>(duration_cast<milliseconds>(since_epoch).count() % 1000);
   std::tm local{};
   localtime_r(&seconds, &local);
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-          static_cast<int>(local.tm_gmtoff / 60), local.tm_hour, local.tm_min,
-          local.tm_sec, millis};
+  return {
+      local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, static_cast<int>(local.tm_gmtoff / 60),
+      local.tm_hour,        local.tm_min,     local.tm_sec,  millis};
 }
 
 void sleep_milliseconds(long milliseconds) {
