@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,4 +128,18 @@ std::string CapturedOutput::text() {
 
 namespace kalvorin::testing {
 void make_directory(const std::string& path) { std::filesystem::create_directories(path); }
+
+std::string console_of_stop(const std::function<void()>& action) {
+  ::testing::internal::CaptureStdout();
+  bool stopped = false;
+  try {
+    action();
+  } catch (const StopRequest&) {
+    stopped = true;
+  }
+  std::fflush(stdout);
+  std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(stopped);
+  return out;
+}
 }  // namespace kalvorin::testing

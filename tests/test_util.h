@@ -3,6 +3,7 @@
 #ifndef KALVORIN_TESTS_TEST_UTIL_H_
 #define KALVORIN_TESTS_TEST_UTIL_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -72,4 +73,8 @@ class CapturedOutput {
 
 namespace kalvorin::testing {
 void make_directory(const std::string& path);
+
+// The console output of ACTION, which must stop the run (a failure of the
+// test otherwise).
+std::string console_of_stop(const std::function<void()>& action);
 }  // namespace kalvorin::testing

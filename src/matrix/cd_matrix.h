@@ -32,8 +32,7 @@ struct CDMATRIX {
 // A name as the matrix keeps it: cut to 12 characters, trailing blanks dropped.
 std::string matrix_name(std::string_view name);
 
-// Row and column of a position in a matrix of NR rows.
-inline int position_row(std::int64_t pos, int nr) { return static_cast<int>((pos - 1) % nr) + 1; }
+// Column of a position in a matrix of NR rows, and the position of a cell.
 inline int position_col(std::int64_t pos, int nr) { return static_cast<int>((pos - 1) / nr) + 1; }
 inline std::int64_t position_of(int row, int col, int nr) {
   return static_cast<std::int64_t>(col - 1) * nr + row;

@@ -19,21 +19,6 @@ class CdMatrixTest : public ::testing::Test {
   void TearDown() override { testing::reset_program_state(); }
 };
 
-// Console output of `action`, which must stop the run.
-std::string stop_output(const std::function<void()>& action) {
-  ::testing::internal::CaptureStdout();
-  bool stopped = false;
-  try {
-    action();
-  } catch (const StopRequest&) {
-    stopped = true;
-  }
-  std::fflush(stdout);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(stopped);
-  return out;
-}
-
 struct BuildCase {
   const char* label;
   std::function<void(CDMATRIX&)> build;
@@ -304,7 +289,7 @@ TEST_F(CdMatrixTest, ProgrammingErrorsStopWithTheirMessage) {
        },
        " Programmer error: Matrix(ces) input to UTL_COMBINESQMATRIX is(are) not square\n"},
   };
-  for (const auto& c2 : cases) EXPECT_EQ(stop_output(c2.action), c2.console);
+  for (const auto& c2 : cases) EXPECT_EQ(testing::console_of_stop(c2.action), c2.console);
 }
 
 TEST_F(CdMatrixTest, CopyIsIndependentAndKeepsSpareElements) {

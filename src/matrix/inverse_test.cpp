@@ -102,19 +102,6 @@ Dense block_diagonal(const std::vector<Dense>& blocks) {
   return m;
 }
 
-std::string stop_console(const std::function<void()>& action) {
-  ::testing::internal::CaptureStdout();
-  bool stopped = false;
-  try {
-    action();
-  } catch (const StopRequest&) {
-    stopped = true;
-  }
-  std::fflush(stdout);
-  EXPECT_TRUE(stopped);
-  return ::testing::internal::GetCapturedStdout();
-}
-
 TEST_F(InverseTest, DiagonalInverse) {
   CDMATRIX a = from_dense({{4.0, 0.0}, {0.0, 1.0}}, "variances");
   CDMATRIX b;
@@ -180,13 +167,13 @@ TEST_F(InverseTest, ProgrammingErrorsStopWithTheirMessage) {
   CDMATRIX wide;
   UTL_ARR2CDMATRIX_D(1, 2, v, wide);
   CDMATRIX correlated = from_dense({{1.0, 0.5}, {0.5, 1.0}});
-  EXPECT_EQ(stop_console([&] { UTL_INVERT_DIAG_CDM(ifail, wide, b, logdet); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_INVERT_DIAG_CDM(ifail, wide, b, logdet); }),
             "\n Programmer ERROR: \"A\" matrix not square in UTL_INVERT_DIAG_CDM\n");
-  EXPECT_EQ(stop_console([&] { UTL_INVERT_DIAG_CDM(ifail, correlated, b, logdet); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_INVERT_DIAG_CDM(ifail, correlated, b, logdet); }),
             "\n Programmer ERROR: \"A\" matrix not diagonal in UTL_INVERT_DIAG_CDM\n");
-  EXPECT_EQ(stop_console([&] { UTL_SVD(ifail, wide, b, logdet); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_SVD(ifail, wide, b, logdet); }),
             "\n Programmer error: \"A\" matrix not square in UTL_SVD\n");
-  EXPECT_EQ(stop_console([&] { UTL_PREPINVERSE(wide, b, "P"); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_PREPINVERSE(wide, b, "P"); }),
             " Programmer error: UTL_PREPINVERSE expecting square matrix as\n"
             " input, but NR not equal to NC for input CDMATRIX structure\n");
 }
@@ -341,7 +328,7 @@ TEST_F(InverseTest, QlStopsAfterThirtyIterations) {
   UTL_PREPINVERSE(e, p, "");
   std::vector<double> d = {std::numeric_limits<double>::quiet_NaN(), 1.0};
   std::vector<double> off = {0.0, 1.0};
-  const std::string console = stop_console([&] { UTL_SSVD2(2, d, off, p); });
+  const std::string console = testing::console_of_stop([&] { UTL_SSVD2(2, d, off, p); });
   EXPECT_EQ(console,
             "\n"
             " ERROR: Too many iterations in UTL_SSVD2 when calculating eigenvalues.  Check\n"
