@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/words.h"
 #include "platform/units.h"

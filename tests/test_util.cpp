@@ -13,7 +13,7 @@
 #include <stdexcept>
 
 #include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "platform/console.h"

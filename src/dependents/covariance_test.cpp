@@ -2,7 +2,7 @@
 #include "dependents/covariance.h"
 
 #include "dependents/test_fixture.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace kalvorin {
 namespace {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "dependents/dependent_tables.h"
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/number_format.h"

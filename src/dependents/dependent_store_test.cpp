@@ -6,7 +6,7 @@
 
 #include "dependents/residuals.h"
 #include "dependents/test_fixture.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace kalvorin {
 namespace {
@@ -21,7 +21,7 @@ class DependentStoreTest : public DependentsTest {
       covmats_.resize(1);
       UTL_ARR2CDMATRIX_D(2, 2, columns, covmats_[0], 0, "covC");
     }
-    DEP_INI_STORE(1, IOUT, NCOVMAT, ndep_, covmats_, 0, names_, logdet_, vc_, ws_);
+    DEP_INI_STORE(1, IOUT, ncovmat_, ndep_, covmats_, 0, names_, logdet_, vc_, ws_);
   }
 
   int ndep_ = 0;

@@ -1,7 +1,7 @@
 // The dependents module's storage and the queries the reporting Parts use.
 #include "dependents/dependent_tables.h"
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "input/text_util.h"
 
 namespace kalvorin {

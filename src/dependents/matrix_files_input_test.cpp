@@ -5,7 +5,7 @@
 
 #include "dependents/dependent_store.h"
 #include "dependents/test_fixture.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace kalvorin {
 namespace {
@@ -121,17 +121,17 @@ TEST_F(MatrixFilesInputTest, CorrelatedGroupsThroughTheMatrixFile) {
                                        "BEGIN MATRIX_FILES\n"
                                        "  MATRIXFILE=cov.mat NMATRICES=2\n"
                                        "END MATRIX_FILES\n");
-    ASSERT_EQ(NCOVMAT, 2);
+    ASSERT_EQ(ncovmat_, 2);
     std::vector<CDMATRIX> covmats;
-    BAS_INI_MATRIXFILES(IN, IOUT, NCOVMAT, covmats);
+    BAS_INI_MATRIXFILES(IN, IOUT, ncovmat_, covmats);
     std::vector<std::string> names;
     double logdet = 0.0;
     CDMATRIX vc, ws;
     if (c.stops) {
-      EXPECT_THROW(DEP_INI_STORE(1, IOUT, NCOVMAT, ndep, covmats, 0, names, logdet, vc, ws),
+      EXPECT_THROW(DEP_INI_STORE(1, IOUT, ncovmat_, ndep, covmats, 0, names, logdet, vc, ws),
                    StopRequest);
     } else {
-      DEP_INI_STORE(1, IOUT, NCOVMAT, ndep, covmats, 0, names, logdet, vc, ws);
+      DEP_INI_STORE(1, IOUT, ncovmat_, ndep, covmats, 0, names, logdet, vc, ws);
       // Two blocks of determinant 3.
       EXPECT_NEAR(logdet, 2.0 * std::log(3.0), 1e-13);
       EXPECT_NEAR(UTL_GETVAL_CDM(vc, 4, 3), -1.0 / 3.0, 1e-13);

@@ -10,7 +10,7 @@
 
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "input/text_util.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -41,7 +41,7 @@ class DependentsTest : public ::testing::Test {
     int ncovmat = 0, ndep = 0, nderived = 0, ndirect = 0, nread = 0;
     DEP_INI_READ(1, IN, IOUT, ncovmat, ndep, nderived, ndirect, nread, true);
     DEP_INI_ALLOC();
-    NCOVMAT = ncovmat;
+    ncovmat_ = ncovmat;
     return ndep;
   }
 
@@ -64,6 +64,7 @@ class DependentsTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  int ncovmat_ = 0;  // matrices counted by the last read_observations
 };
 
 }  // namespace kalvorin

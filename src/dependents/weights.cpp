@@ -3,7 +3,7 @@
 
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "equations/equation_store.h"
 #include "input/filters.h"
 #include "input/free_value.h"

@@ -2,7 +2,7 @@
 #include "dependents/weights.h"
 
 #include "dependents/test_fixture.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace kalvorin {
 namespace {

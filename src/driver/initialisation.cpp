@@ -10,7 +10,7 @@
 #include "driver/parameters.h"
 #include "driver/program_state.h"
 #include "driver/run_tables.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
 #include "model/model_files.h"
@@ -74,7 +74,7 @@ void copy_model_interface() {
 void run_initialisation() {
   BAS_INI_OPTIONS(IN, IOUT);
   MAIN_INI_CONTROL(IN, IOUT, NCOVMAT);
-  BAS_INI_MODELEXEC(IN, IOUT);
+  BAS_INI_MODELEXEC(IN, IOUT, DERIVATIVES_INTERFACE_FILE);
   MAININIT(IN, IOUT, g_npar, g_nadj);
   read_dependents();
   read_model_interface();

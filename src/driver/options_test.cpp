@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "platform/units.h"
 #include "test_util.h"
 

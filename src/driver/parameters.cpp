@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/number_format.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "platform/units.h"
 #include "test_util.h"
 

@@ -10,7 +10,7 @@
 #include "driver/initialisation.h"
 #include "driver/program_state.h"
 #include "driver/run_end_time.h"
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "platform/args.h"

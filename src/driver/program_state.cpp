@@ -1,9 +1,8 @@
-// Program-wide values of the run.
+// Values of the run read from the control blocks.
 #include "driver/program_state.h"
 
 namespace kalvorin {
 
-int VERBOSE = 3;
 int NCOVMAT = 0;
 std::string OUTNAME;
 std::string DERIVATIVES_INTERFACE_FILE;

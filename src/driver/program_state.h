@@ -1,19 +1,12 @@
-// Program-wide values of the run, owned by the driver.
+// Values of the run that the driver reads from its control blocks.
 #ifndef KALVORIN_DRIVER_PROGRAM_STATE_H_
 #define KALVORIN_DRIVER_PROGRAM_STATE_H_
 
 #include <string>
 
+#include "base/run_settings.h"
+
 namespace kalvorin {
-
-inline constexpr const char* kProgramName = "KALVORIN";
-
-// Unit of the main input file and of the main output file.
-inline constexpr int IN = 9;
-inline constexpr int IOUT = 10;
-
-// Output level 0-5.
-extern int VERBOSE;
 
 // Number of variance-covariance matrices to read.
 extern int NCOVMAT;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 
 namespace kalvorin {
 

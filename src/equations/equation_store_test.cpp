@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "test_util.h"
 
 namespace kalvorin {

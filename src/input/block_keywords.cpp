@@ -2,8 +2,8 @@
 // line whose first pair has the block's keyitem.
 #include <string>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/block_formats.h"
 #include "input/number_format.h"
 #include "input/text_util.h"

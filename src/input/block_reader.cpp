@@ -2,8 +2,8 @@
 // format, the check of its END line, and the FILES format.
 #include "input/block_reader.h"
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/block_formats.h"
 #include "input/number_format.h"
 #include "input/text_util.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "input/block_formats.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "block_fixture.h"
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "platform/units.h"
 
 namespace kalvorin {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/free_value.h"
 #include "input/text_util.h"
 #include "platform/output.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/text_util.h"
 #include "test_util.h"
 

@@ -1,7 +1,7 @@
 // Group defaults, merges, name checks, name search and the echo of a chain.
 #include <algorithm>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "input/filters.h"
 #include "input/number_format.h"
 #include "input/text_util.h"

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/decimal_digits.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"

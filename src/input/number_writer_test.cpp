@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "platform/units.h"
 #include "test_util.h"
 

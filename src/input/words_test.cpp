@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "platform/console.h"
 #include "platform/units.h"
 #include "test_util.h"

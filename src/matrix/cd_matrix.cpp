@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/text_util.h"
 #include "platform/console.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "matrix/symmetric_eigen.h"
 
 namespace kalvorin {

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "matrix/inverse.h"
 #include "test_util.h"
 

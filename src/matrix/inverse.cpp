@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "matrix/eigen.h"
 #include "matrix/symmetric_eigen.h"
 #include "platform/console.h"

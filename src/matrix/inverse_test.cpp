@@ -6,8 +6,8 @@
 #include <functional>
 #include <limits>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "matrix/eigen.h"
 #include "test_util.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/list_reader.h"
 #include "input/number_format.h"
 #include "input/text_util.h"

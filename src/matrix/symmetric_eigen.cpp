@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "platform/console.h"
 
 namespace kalvorin {

@@ -3,14 +3,14 @@
 
 #include <string>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/number_format.h"
 #include "input/number_writer.h"
 #include "input/text_util.h"
 #include "model/model_commands.h"
 #include "model/template_writer.h"
-#include "platform/command.h"
+#include "platform/env.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -35,7 +35,7 @@ void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun, std::optional
   }
   // The model's exit status says nothing we use: a failed run shows when its
   // output files are read. A command that cannot be started is the same.
-  run_command(command);
+  env().run_command(command);
   if (report) write_line(target, " Finished system command: " + command);
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/text_util.h"
@@ -16,7 +16,7 @@
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
 #include "model/name_search.h"
-#include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/console.h"
 #include "platform/output.h"
 #include "platform/units.h"
@@ -420,7 +420,7 @@ class Extractor {
     unit_ = UTL_NEXTUNIT();
     for (int attempt = 1;; ++attempt) {
       if (unit_open(unit_, name, FileStatus::kOld, FileAction::kRead) == 0) return true;
-      sleep_milliseconds(kOpenPauseMilliseconds);
+      env().sleep_milliseconds(kOpenPauseMilliseconds);
       if (attempt == kOpenAttempts) break;
     }
     unit_ = -1;

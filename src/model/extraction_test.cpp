@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <thread>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
 #include "platform/console.h"
 #include "platform/units.h"
+#include "fake_env.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -315,21 +315,23 @@ TEST_F(ExtractionTest, FilesAreReadInListOrderWithTheirOwnDelimiters) {
 TEST_F(ExtractionTest, MissingModelOutputFileIsRetriedThenReported) {
   add_file("vif ~\nl1 !a! !b!\n", "");
   ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  testing::FakeEnv fake;
   Result r = extract();
   EXPECT_EQ(r.ifail, 1);
   EXPECT_EQ(r.error, "Error reading model output file(s): cannot open model output file out.txt.");
   EXPECT_EQ(r.instruction, "");
+  // The retries pause for about 0.2 s in all, on the test's clock.
+  EXPECT_NEAR(fake.slept_seconds(), 0.2, 0.05);
 
   // A file that appears while the open is being retried is read.
-  std::thread writer([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    write_file("out.tmp", "1 2\n");
-    std::filesystem::rename("out.tmp", "out.txt");
-  });
+  fake.sleeps.clear();
+  fake.on_sleep = [&fake] {
+    if (fake.sleeps.size() == 2) write_file("out.txt", "1 2\n");
+  };
   r = extract();
-  writer.join();
   EXPECT_EQ(r.ifail, 0) << r.error;
   EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
+  EXPECT_EQ(fake.sleeps.size(), 2u);
 }
 
 TEST_F(ExtractionTest, InstructionFilesAreTranslatedAndMeasured) {

@@ -5,8 +5,8 @@
 #include <functional>
 #include <new>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/text_util.h"
 #include "input/words.h"
 #include "model/model_files.h"

@@ -1,8 +1,8 @@
 // Reading, checking, echoing and selecting the model command lines.
 #include "model/model_commands.h"
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/key_item_list.h"
@@ -94,7 +94,7 @@ void set_model_calculated_sensitivities(bool model_calculated) {
   state().model_calculated = model_calculated;
 }
 
-void BAS_INI_MODELEXEC(int in, int iout) {
+void BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives_interface_file) {
   CommandState& s = state();
   s.commands.clear();
   s.forward_and_derivatives = false;
@@ -112,7 +112,7 @@ void BAS_INI_MODELEXEC(int in, int iout) {
   for (const ModelCommand& c : s.commands) {
     const std::string purpose = to_upper(trim_right(c.purpose));
     if (purpose == "FORWARD&DER") {
-      if (is_blank(DERIVATIVES_INTERFACE_FILE)) {
+      if (is_blank(derivatives_interface_file)) {
         write_line(iout, "");
         write_line(iout,
                    " ERROR: Command purpose FORWARD&DER is specified, but no Derivatives "

@@ -31,7 +31,7 @@ void set_model_calculated_sensitivities(bool model_calculated);
 
 // Reads and checks MODEL_COMMAND_LINES from unit IN, echoing it to IOUT;
 // stops on any error.
-void BAS_INI_MODELEXEC(int in, int iout);
+void BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives_interface_file = {});
 
 // The command for job JOB ("FORWARD" or "FORWARD&SENS"): its number (from 1)
 // in ICOMMAND and its text in COMMAND when given. Stops when there is none.

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "model/command_runner.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -35,12 +35,11 @@ const char* const kEchoHead =
     " ------------  ------------  --------------------------------------------------\n";
 
 TEST_F(ModelCommandsTest, EchoKeepsPurposesAsTyped) {
-  DERIVATIVES_INTERFACE_FILE = "di.txt";
   commands(
       "  COMMAND='run model.exe  < in' COMMANDID=fwd\n"
       "  COMMAND=deriv.sh PURPOSE=forward&der COMMANDID=both\n");
   CapturedOutput out;
-  BAS_INI_MODELEXEC(IN, IOUT);
+  BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
   EXPECT_EQ(out.text(), std::string(kEchoHead) +
                             " fwd           FORWARD       run model.exe  < in\n"
                             " both          forward&der   deriv.sh\n");
@@ -76,13 +75,12 @@ TEST_F(ModelCommandsTest, ForwardAndDerivativesNeedsAnInterfaceFile) {
 }
 
 TEST_F(ModelCommandsTest, SelectionTakesTheFirstCommandOfThePurpose) {
-  DERIVATIVES_INTERFACE_FILE = "di.txt";
   commands(
       "  COMMAND=d1 PURPOSE=DERIVATIVES\n"
       "  COMMAND=f1\n"
       "  COMMAND=f2 PURPOSE=forward\n"
       "  COMMAND=fd PURPOSE=FORWARD&DER\n");
-  BAS_INI_MODELEXEC(IN, IOUT);
+  BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
   struct Case {
     const char* job;  // nullptr: a sensitivity job
     bool model_calculated;

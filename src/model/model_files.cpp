@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/key_item_list.h"

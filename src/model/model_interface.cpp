@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "input/text_util.h"
 #include "input/words.h"
 

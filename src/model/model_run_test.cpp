@@ -3,8 +3,8 @@
 // through the command interpreter, and its output is extracted.
 #include <gtest/gtest.h>
 
-#include "driver/program_state.h"
-#include "driver/stop.h"
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "model/command_runner.h"
 #include "model/extraction.h"
 #include "model/instruction_set.h"

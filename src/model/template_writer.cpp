@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "input/number_writer.h"
 #include "input/text_util.h"
 #include "input/words.h"

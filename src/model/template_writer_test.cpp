@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "driver/stop.h"
+#include "base/stop.h"
 #include "model/model_interface.h"
 #include "platform/units.h"
 #include "test_util.h"

@@ -1,4 +1,4 @@
-#include "driver/stop.h"
+#include "base/stop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The error text, the stop that unwinds to main, and the wrapped error print.
-#include "driver/stop.h"
+#include "base/stop.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // The program-wide failure convention: the pending error text, the stop
 // that unwinds to main, and the printer of error texts.
-#ifndef KALVORIN_DRIVER_STOP_H_
-#define KALVORIN_DRIVER_STOP_H_
+#ifndef KALVORIN_BASE_STOP_H_
+#define KALVORIN_BASE_STOP_H_
 
 #include <optional>
 #include <string>
@@ -40,4 +40,4 @@ bool normal_termination();
 
 }  // namespace kalvorin
 
-#endif  // KALVORIN_DRIVER_STOP_H_
+#endif  // KALVORIN_BASE_STOP_H_

@@ -1,0 +1,40 @@
+// The POSIX environment, and the switch that lets tests replace it.
+#include "platform/env.h"
+
+#include <cstdio>
+
+#include "platform/command.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+class PosixEnv final : public Env {
+ public:
+  int run_command(const std::string& command) override { return kalvorin::run_command(command); }
+  bool file_exists(const std::string& name) override { return kalvorin::file_exists(name); }
+  bool file_delete(const std::string& name) override { return kalvorin::file_delete(name); }
+  bool file_rename(const std::string& from, const std::string& to) override {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  }
+  void sleep_milliseconds(long milliseconds) override {
+    kalvorin::sleep_milliseconds(milliseconds);
+  }
+  ClockReading wall_clock() override { return clock_now(); }
+  double monotonic_seconds() override { return kalvorin::monotonic_seconds(); }
+};
+
+Env* g_replacement = nullptr;
+
+}  // namespace
+
+Env& posix_env() {
+  static PosixEnv instance;
+  return instance;
+}
+
+Env& env() { return g_replacement != nullptr ? *g_replacement : posix_env(); }
+
+void set_env(Env* replacement) { g_replacement = replacement; }
+
+}  // namespace kalvorin

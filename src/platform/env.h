@@ -1,0 +1,44 @@
+// The operating system as the program sees it during a run: commands, file
+// names, pauses and clocks. Code that polls, retries or times out goes
+// through env(), so that a test can put a double in its place; the unit
+// table keeps working on real files.
+#ifndef KALVORIN_PLATFORM_ENV_H_
+#define KALVORIN_PLATFORM_ENV_H_
+
+#include <string>
+
+#include "platform/clock.h"
+
+namespace kalvorin {
+
+class Env {
+ public:
+  virtual ~Env() = default;
+
+  // Runs COMMAND through the command interpreter with the console inherited
+  // and waits for it. The exit status, or -1 when it could not be started.
+  virtual int run_command(const std::string& command) = 0;
+  virtual bool file_exists(const std::string& name) = 0;
+  // False when the file could not be deleted.
+  virtual bool file_delete(const std::string& name) = 0;
+  // Renames FROM to TO, replacing TO; false on failure.
+  virtual bool file_rename(const std::string& from, const std::string& to) = 0;
+  virtual void sleep_milliseconds(long milliseconds) = 0;
+  // Local date and time.
+  virtual ClockReading wall_clock() = 0;
+  // Seconds since a fixed point, unaffected by changes of the wall clock.
+  virtual double monotonic_seconds() = 0;
+};
+
+// The operating system itself.
+Env& posix_env();
+
+// The environment in use: posix_env() unless a test has put another in place.
+Env& env();
+
+// Puts ENV in place (nullptr: the operating system again). For tests.
+void set_env(Env* replacement);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_PLATFORM_ENV_H_

@@ -1,0 +1,60 @@
+// A test double of the environment: a clock that moves only when the code
+// sleeps (or the test advances it), and a command recorder. File names are
+// the real file system's, as the unit table's are.
+#ifndef KALVORIN_TESTS_FAKE_ENV_H_
+#define KALVORIN_TESTS_FAKE_ENV_H_
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/env.h"
+
+namespace kalvorin::testing {
+
+class FakeEnv : public Env {
+ public:
+  // Puts itself in place of the operating system until destroyed.
+  FakeEnv() { set_env(this); }
+  ~FakeEnv() override { set_env(nullptr); }
+  FakeEnv(const FakeEnv&) = delete;
+  FakeEnv& operator=(const FakeEnv&) = delete;
+
+  // Every command asked for, in order; ON_COMMAND (when set) plays the
+  // command's part and gives its exit status.
+  std::vector<std::string> commands;
+  std::function<int(const std::string&)> on_command;
+  // Called at every pause with the clock already advanced.
+  std::function<void()> on_sleep;
+  std::vector<long> sleeps;  // milliseconds of every pause
+  double now_seconds = 0.0;
+  ClockReading wall = {2026, 1, 1, 0, 0, 0, 0, 0};
+
+  void advance(double seconds) { now_seconds += seconds; }
+  double slept_seconds() const {
+    long total = 0;
+    for (long ms : sleeps) total += ms;
+    return total / 1000.0;
+  }
+
+  int run_command(const std::string& command) override {
+    commands.push_back(command);
+    return on_command ? on_command(command) : 0;
+  }
+  bool file_exists(const std::string& name) override { return posix_env().file_exists(name); }
+  bool file_delete(const std::string& name) override { return posix_env().file_delete(name); }
+  bool file_rename(const std::string& from, const std::string& to) override {
+    return posix_env().file_rename(from, to);
+  }
+  void sleep_milliseconds(long milliseconds) override {
+    sleeps.push_back(milliseconds);
+    if (milliseconds > 0) now_seconds += milliseconds / 1000.0;
+    if (on_sleep) on_sleep();
+  }
+  ClockReading wall_clock() override { return wall; }
+  double monotonic_seconds() override { return now_seconds; }
+};
+
+}  // namespace kalvorin::testing
+
+#endif  // KALVORIN_TESTS_FAKE_ENV_H_
