@@ -1,7 +1,7 @@
 // Tests of the assembly of the block-diagonal variance-covariance matrix.
 #include "dependents/covariance.h"
 
-#include "dependents/test_fixture.h"
+#include "dependents_fixture.h"
 #include "base/stop.h"
 
 namespace kalvorin {

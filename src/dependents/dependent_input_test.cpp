@@ -1,7 +1,7 @@
 // Tests of reading the observation blocks: groups, counts and the group table.
 #include "dependents/dependent_input.h"
 
-#include "dependents/test_fixture.h"
+#include "dependents_fixture.h"
 #include "base/stop.h"
 
 namespace kalvorin {

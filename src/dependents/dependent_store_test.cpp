@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "dependents/residuals.h"
-#include "dependents/test_fixture.h"
+#include "dependents_fixture.h"
 #include "base/stop.h"
 
 namespace kalvorin {

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "dependents/dependent_store.h"
-#include "dependents/test_fixture.h"
+#include "dependents_fixture.h"
 #include "base/stop.h"
 
 namespace kalvorin {

@@ -1,7 +1,7 @@
 // Tests of the weights from statistics and of the table of used observations.
 #include "dependents/weights.h"
 
-#include "dependents/test_fixture.h"
+#include "dependents_fixture.h"
 #include "base/stop.h"
 
 namespace kalvorin {

@@ -5,7 +5,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "model/command_runner.h"
+#include "model/model_run.h"
 #include "model/extraction.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
@@ -47,30 +47,30 @@ TEST(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
   BAS_INI_MODELEXEC(IN, IOUT);
   const std::vector<std::string> names = {"K", "S"};
   int ifail = 0;
-  MIO_INI_ALLOC(ifail, 2);
-  MIO_INI_INPUTFILES(IN, IOUT);
-  MIO_INI_OUTPUTFILES(IN, IOUT);
+  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 2);
+  MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT);
+  MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT);
   std::vector<int> nw;
-  MIO_INI_TEMPLATE(ifail, 2, names, nw);
+  MIO_INI_TEMPLATE(testing::test_model_interface(), ifail, 2, names, nw);
   ASSERT_EQ(ifail, 0) << ERROR_TEXT;
   EXPECT_EQ(nw, (std::vector<int>{8, 6}));
   const std::vector<std::string> observations = {"K2", "S2"};
-  MIO_INI_INSTRUCT1(ifail);
+  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
   ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-  MIO_INI_INSTRUCTALLOC(2, ifail);
-  MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+  MIO_INI_INSTRUCTALLOC(testing::test_model_interface(), 2, ifail);
+  MIO_INI_INSTRUCTSTORE(testing::test_model_interface(), ifail, 1, {"OBS"});
   ASSERT_EQ(ifail, 0) << ERROR_TEXT;
 
   for (double k : {1.0 / 3.0, 25.0}) {
     std::vector<double> values = {k, 0.125};
-    MIO_ADA_WRITEMODELINPUT(ifail, 2, names, 0, nw, 0, values);
+    MIO_ADA_WRITEMODELINPUT(testing::test_model_interface(), ifail, names, 0, nw, 0, values);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
     int icommand = 0;
     BAS_EXE_SELECT(IOUT, "FORWARD", icommand);
     BAS_EXE_RUN(icommand, -1);
     std::vector<double> simulated = {0, 0};
     std::string instruction;
-    MIO_EXT(ifail, IOUT, 1, 2, observations, {true}, simulated, instruction);
+    MIO_EXT(testing::test_model_interface(), ifail, IOUT, 1, 2, observations, {true}, simulated, instruction);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT << " [" << instruction << "]";
     // The model read the written texts: the values the program goes on with.
     EXPECT_DOUBLE_EQ(simulated[0], 2 * values[0]) << read_file("model.in");
