@@ -424,6 +424,27 @@ TEST_F(ExtractionTest, FirstCallThatFailsLeavesNoHalfCompiledSet) {
   EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
 }
 
+TEST_F(ExtractionTest, BadItemReportsWhenReachedOnEveryCall) {
+  add_file("vif ~\nl1 !a!\nl1 !b! !zz!\n", "1\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  // The read that fails comes before the bad item: its message, not the item's.
+  const std::string header = "Error reading model output file(s): ";
+  Result r = extract();
+  EXPECT_EQ(r.error, header + "unexpected end to model output file out.txt.");
+  EXPECT_EQ(r.instruction, "l1 !b! !zz!");
+  write_file("out.txt", "1\n2\n");
+  const std::string not_cited =
+      header +
+      "extract-value name \"zz\" from user-supplied instruction set is not cited in main "
+      "program input file.";
+  for (int call = 0; call < 2; ++call) {
+    r = extract();
+    EXPECT_EQ(r.ifail, 1);
+    EXPECT_EQ(r.error, not_cited) << call;
+    EXPECT_EQ(r.instruction, "l1 !b! !zz!") << call;
+  }
+}
+
 TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
   add_file("vif ~\nl1 !a!\n\nl1 !b!\n", "", "my ins.txt");
   console_flush();

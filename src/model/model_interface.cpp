@@ -20,6 +20,7 @@ bool install_model_input_files(ModelInterfaceTable& mio, std::vector<std::string
     mio.TEMPLATEFILE = std::move(templates);
     mio.parameter_delimiter = std::move(delimiters);
     mio.template_space_parameters.clear();
+    mio.template_parameter_names.clear();
   } catch (const std::bad_alloc&) {
     return false;
   }

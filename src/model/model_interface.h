@@ -40,6 +40,9 @@ struct ModelInterfaceTable {
   // Parameter of each space of each template, in the order the check met
   // them: the writer tries these first and searches only when one differs.
   std::vector<std::vector<int>> template_space_parameters;
+  // The parameter names of the check, upper case: the writer fills its
+  // spaces by them without upper-casing on every run.
+  std::vector<std::string> template_parameter_names;
   std::vector<std::string> MODOUTFILE;
   std::vector<std::string> INSTRUCTIONFILE;
   std::vector<char> marker_delimiter;  // blank until the instruction header is read

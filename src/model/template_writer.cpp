@@ -58,12 +58,20 @@ struct alignas(64) SpaceFill {
   }
 };
 
-// The fills of the NPT parameters APAR with their value texts TEXTS.
-std::vector<SpaceFill> space_fills(int npt, const std::vector<std::string>& apar,
+// The names that the spaces hold: upper case, without trailing blanks.
+std::vector<std::string> space_names(int npt, const std::vector<std::string>& apar) {
+  std::vector<std::string> names(static_cast<std::size_t>(npt));
+  for (int k = 0; k < npt; ++k) names[k] = to_upper(trim_right(apar[k]));
+  return names;
+}
+
+// The fills of the NPT parameters named UPPER (as space_names gives them)
+// with their value texts TEXTS.
+std::vector<SpaceFill> space_fills(int npt, const std::vector<std::string>& upper,
                                    const std::vector<std::string>& texts) {
   std::vector<SpaceFill> fills(static_cast<std::size_t>(npt));
   for (int k = 0; k < npt; ++k) {
-    const std::string name = to_upper(trim_right(apar[k]));
+    const std::string& name = upper[k];
     const std::string_view text = trim_right_view(texts[k]);
     SpaceFill& fill = fills[k];
     // A name longer than a space can hold is never met in a space.
@@ -403,6 +411,7 @@ void MIO_INI_TEMPLATE(ModelInterfaceTable& mio, int& ifail, int npt,
   nw.assign(static_cast<std::size_t>(npt), kNoTemplateWidth);
   mio.parameter_delimiter.assign(mio.MODINFILE.size(), ' ');
   mio.template_space_parameters.assign(mio.MODINFILE.size(), {});
+  mio.template_parameter_names = space_names(npt, apar);
   ParameterNames names(npt, apar);
   for (int i = 0; i < mio.NMODIN(); ++i) {
     if (!names_installed(mio, i) || !check_template(mio, i, names, nw)) {
@@ -446,7 +455,12 @@ void MIO_ADA_WRITEMODELINPUT(ModelInterfaceTable& mio, int& ifail,
   }
   const int npt = static_cast<int>(pval.size());
   ParameterNames names(npt, apar);
-  const std::vector<SpaceFill> fills = space_fills(npt, apar, mio.parameter_value_text);
+  // The names of the check: the spaces' parameter numbers are the check's too.
+  const bool checked = mio.template_parameter_names.size() == static_cast<std::size_t>(npt);
+  std::vector<std::string> own_names;
+  if (!checked) own_names = space_names(npt, apar);
+  const std::vector<SpaceFill> fills = space_fills(
+      npt, checked ? mio.template_parameter_names : own_names, mio.parameter_value_text);
   for (int i = 0; i < mio.NMODIN(); ++i) {
     if (!write_model_input(mio, i, names, fills)) {
       ifail = 1;
