@@ -11,6 +11,7 @@
 #include "driver/options.h"
 #include "driver/parameters.h"
 #include "model/model_interface.h"
+#include "model/model_run.h"
 
 namespace kalvorin {
 
@@ -35,6 +36,11 @@ struct Problem {
   int nadj() const { return parameters.nadj(); }
   int ndep() const { return static_cast<int>(dependents.weights.names.size()); }
 };
+
+// What every model run of PROBLEM shares, with the progress lines of the
+// command on PROGRESS_UNIT (as BAS_EXE_RUN's IUNIT) and the extraction's
+// list on IOUT. Observations are read from category 1 only.
+ModelRunSetup model_run_setup(const Problem& problem, int progress_unit);
 
 }  // namespace kalvorin
 
