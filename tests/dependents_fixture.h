@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_settings.h"
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
-#include "base/run_settings.h"
 #include "input/text_util.h"
 #include "platform/units.h"
 #include "test_util.h"

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
+#include "base/stop.h"
 #include "dependents/dependent_store.h"
 #include "dependents_fixture.h"
-#include "base/stop.h"
 
 namespace kalvorin {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "base/run_settings.h"
+#include "base/stop.h"
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/run_end_time.h"
-#include "base/stop.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "platform/args.h"

@@ -16,8 +16,8 @@
 #include "model/instruction_compiler.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
-#include "platform/env.h"
 #include "platform/console.h"
+#include "platform/env.h"
 #include "platform/output.h"
 #include "platform/units.h"
 

@@ -244,9 +244,8 @@ class Compiler {
 
 std::string_view stored_instruction_line(const InstructionSet& set, int i) {
   const std::size_t start = set.line_start[i] - 1;
-  const std::size_t end = i + 1 < static_cast<int>(set.line_start.size())
-                              ? set.line_start[i + 1] - 1
-                              : set.text.size();
+  const std::size_t end =
+      i + 1 < static_cast<int>(set.line_start.size()) ? set.line_start[i + 1] - 1 : set.text.size();
   return std::string_view(set.text).substr(start, end - start);
 }
 

@@ -51,7 +51,8 @@ bool install_model_output_files(ModelInterfaceTable& mio,
 bool install_instructions(ModelInterfaceTable& mio, std::string text, std::vector<int> line_start) {
   for (std::size_t i = 0; i < line_start.size(); ++i) {
     const long start = line_start[i];
-    const long limit = i + 1 < line_start.size() ? line_start[i + 1] : static_cast<long>(text.size()) + 1;
+    const long limit =
+        i + 1 < line_start.size() ? line_start[i + 1] : static_cast<long>(text.size()) + 1;
     if (start < 1 || start > limit) return false;
   }
   InstructionSet& set = mio.instructions;

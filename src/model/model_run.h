@@ -15,13 +15,13 @@ namespace kalvorin {
 
 // What stays the same from one run to the next; set up once.
 struct ModelRunSetup {
-  std::vector<std::string> parameter_names;    // NPAR, in template order
-  std::vector<int> widths;                     // NPAR template widths
-  int nopoint = 0;                             // number-writer settings of the values
+  std::vector<std::string> parameter_names;  // NPAR, in template order
+  std::vector<int> widths;                   // NPAR template widths
+  int nopoint = 0;                           // number-writer settings of the values
   int double_protocol = 0;
   std::vector<std::string> observation_names;  // NDEP
   std::vector<bool> read_category;             // one flag per category
-  int progress_unit = 0;  // as IUNIT of BAS_EXE_RUN: file unit, below 0 console, 0 none
+  int progress_unit = 0;    // as IUNIT of BAS_EXE_RUN: file unit, below 0 console, 0 none
   int extraction_unit = 0;  // where the extraction lists its values (from VERBOSE 4)
 };
 

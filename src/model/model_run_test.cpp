@@ -11,8 +11,8 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "input/text_util.h"
 #include "fake_env.h"
+#include "input/text_util.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
 #include "model/model_files.h"
@@ -84,8 +84,8 @@ TEST_F(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
   testing::CapturedOutput out;
   for (double k : {1.0 / 3.0, 25.0}) {
     const ModelRunResult result = make_model_run(mio, setup, {{k, 0.125}, forward_command()});
-    ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT << " [" << result.instruction
-                                                  << "]";
+    ASSERT_EQ(result.stage, ModelRunStage::kDone)
+        << ERROR_TEXT << " [" << result.instruction << "]";
     // The model read the written texts: the values the program goes on with.
     ASSERT_EQ(result.values.size(), 2u);
     EXPECT_DOUBLE_EQ(result.simulated[0], 2 * result.values[0]) << read_file("model.in");
@@ -101,16 +101,18 @@ TEST_F(ModelRunTest, FailuresNameTheirStage) {
   // command runs.
   ModelRunResult result = make_model_run(mio, setup, {{1.0e300, 0.125}, "sh model.sh"});
   EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
-  EXPECT_EQ(ERROR_TEXT, "Error writing parameters to model input file(s): exponent of parameter "
-                        "\"K\" is too large or too small for single precision protocol.");
+  EXPECT_EQ(ERROR_TEXT,
+            "Error writing parameters to model input file(s): exponent of parameter "
+            "\"K\" is too large or too small for single precision protocol.");
   EXPECT_FALSE(std::filesystem::exists("model.in"));
   EXPECT_TRUE(env.commands.empty());
   // The model writes nothing: the extraction fails after the retries, and
   // the command was asked for once.
   result = make_model_run(mio, setup, {{1.0, 0.125}, "sh model.sh", 3, 7});
   EXPECT_EQ(result.stage, ModelRunStage::kExtractionFailed);
-  EXPECT_EQ(ERROR_TEXT, "Error reading model output file(s): cannot open model output file "
-                        "model.out.");
+  EXPECT_EQ(ERROR_TEXT,
+            "Error reading model output file(s): cannot open model output file "
+            "model.out.");
   EXPECT_EQ(env.commands, (std::vector<std::string>{"sh model.sh"}));
   EXPECT_EQ(read_file("model.in"), "1.000000 .12500\n");
 }

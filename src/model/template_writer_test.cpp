@@ -33,7 +33,8 @@ class TemplateTest : public ::testing::Test {
 
   int check() {
     int ifail = -1;
-    MIO_INI_TEMPLATE(testing::test_model_interface(), ifail, static_cast<int>(names.size()), names, nw);
+    MIO_INI_TEMPLATE(testing::test_model_interface(), ifail, static_cast<int>(names.size()), names,
+                     nw);
     return ifail;
   }
 
