@@ -9,9 +9,11 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "input/format_reader.h"
 #include "input/list_reader.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
+#include "input/value_reader.h"
 #include "input/words.h"
 #include "platform/output.h"
 #include "platform/units.h"
@@ -251,6 +253,17 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& 
     write_line(iout, " ERROR: Orientatation from derivatives interface file \"" + file + "\"");
     write_line(iout, " should be either ROW/DEP or ROW/PAR, but it is \"" + di.orientation +
                          "\" (SEN_INI_DI)");
+    ++nerr;
+  }
+  // A format that cannot be used is found now rather than after a model run.
+  std::string format_error;
+  if (!same_upper(trim(di.read_format), kFreeFormat) &&
+      !ReadFormat().parse(di.read_format, format_error)) {
+    write_line(iout, " ERROR: Read format \"" + di.read_format +
+                         "\" from derivatives interface file \"" + file + "\"");
+    write_line(iout, " cannot be used: " + format_error +
+                         ". A format holding commas or blanks must be enclosed in quotes "
+                         "(SEN_INI_DI)");
     ++nerr;
   }
   if (di.ndep < 1) stop_for_memory(iout);

@@ -75,6 +75,11 @@ TEST_F(DerivativesInterfaceTest, BadFilesStopWithTheirMessages) {
        " is less than zero (SEN_INI_DI)\n"
        " ERROR: Orientatation from derivatives interface file \"di.txt\"\n"
        " should be either ROW/DEP or ROW/PAR, but it is \"ROW/COL\" (SEN_INI_DI)\n"},
+      {"a read format that is cut at its first comma",
+       {{6, "(2x,3f8.2)"}},
+       " ERROR: Read format \"(2X\" from derivatives interface file \"di.txt\"\n"
+       " cannot be used: Cannot use \"(2X\" as a reading format: a \")\" is missing. A format "
+       "holding commas or blanks must be enclosed in quotes (SEN_INI_DI)\n"},
       {"NDEP differs from the observations",
        {{3, "5 2"}},
        "\n ERROR: NDEP read from derivatives interface file \"di.txt\"\n"

@@ -118,8 +118,9 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
   for (int n = 1; n <= di.nskip; ++n) {
     if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) {
       stop_reading(iout, file,
-                   "The file ends after line " + std::to_string(unit_line_number(unit)) +
-                       ", before the " + std::to_string(di.nskip) + " lines to skip");
+                   "The file has only " + std::to_string(unit_line_number(unit)) +
+                       " lines, fewer than the NSKIP = " + std::to_string(di.nskip) +
+                       " lines to skip");
     }
   }
   std::string error;
