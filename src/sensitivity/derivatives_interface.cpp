@@ -9,6 +9,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "dependents/dependent_tables.h"
 #include "input/format_reader.h"
 #include "input/list_reader.h"
 #include "input/number_format.h"
@@ -280,7 +281,7 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& 
   read_names(unit, iout, file, "PARAMETERS", "parameter names", di.npar, kParameterNameLength,
              di.parameter_names);
   read_names(unit, iout, file, "DEPENDENTS", "dependent names", di.ndep,
-             kSensitivityDependentNameLength, di.dependent_names);
+             kDependentNameLength, di.dependent_names);
   unit_close(unit);
   if (nerr > 0) UTL_STOP();
 

@@ -40,6 +40,14 @@ class DerivativesInterfaceTest : public SensitivityTest {
     SensitivityTest::SetUp();
     isenmethod = {0, 1, 0};
   }
+  // SEN_INI of FILE, which must stop; what it wrote to the output file.
+  std::string stopped_init(const std::string& file) {
+    int ifail = 0;
+    EXPECT_THROW(SEN_INI(file, IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents,
+                         ifail),
+                 StopRequest);
+    return output();
+  }
   void init(const std::string& file) {
     int ifail = -1;
     SEN_INI(file, IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
@@ -113,13 +121,8 @@ TEST_F(DerivativesInterfaceTest, BadFilesStopWithTheirMessages) {
     std::vector<std::string> lines = good_lines();
     for (const auto& [line, text] : c.changes) lines[line] = text;
     write_file("di.txt", joined(lines));
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
-    int ifail = 0;
-    EXPECT_THROW(SEN_INI("di.txt", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names,
-                         dependents, ifail),
-                 StopRequest);
-    EXPECT_EQ(output(), c.expected);
+    restart_output(true);
+    EXPECT_EQ(stopped_init("di.txt"), c.expected);
   }
 }
 
@@ -128,24 +131,16 @@ TEST_F(DerivativesInterfaceTest, NamesCutShortByTheEndOfTheFile) {
   lines.resize(9);
   lines[8] = "k2";
   write_file("di.txt", joined(lines));
-  int ifail = 0;
-  EXPECT_THROW(SEN_INI("di.txt", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names,
-                       dependents, ifail),
-               StopRequest);
-  EXPECT_EQ(output(),
+  EXPECT_EQ(stopped_init("di.txt"),
             "\n ERROR reading parameter names from file \"di.txt\" (SEN_INI_DI)\n"
             " (Encountered End-Of-File)\n");
 }
 
 TEST_F(DerivativesInterfaceTest, MissingOrBlankFile) {
-  int ifail = 0;
-  EXPECT_THROW(SEN_INI("none.txt", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names,
-                       dependents, ifail),
-               StopRequest);
-  EXPECT_EQ(output(),
+  EXPECT_EQ(stopped_init("none.txt"),
             "\n ERROR: Derivatives Interface file \"none.txt\" does not exist (SEN_INI_DI)\n");
 
-  unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
+  restart_output();
   sensitivity_state().interface.file = "  ";
   EXPECT_THROW(SEN_INI_DI(IOUT, ndep(), nadj(), npar(), iptr, names, dependents), StopRequest);
   EXPECT_EQ(output(), "\n ERROR: Derivatives Interface file name is blank (SEN_INI_DI)\n");
@@ -157,22 +152,14 @@ TEST_F(DerivativesInterfaceTest, ModelCalculatedParametersMustBeListed) {
   lines[3] = "3 1";
   lines[8] = "k1";
   write_file("di.txt", joined(lines));
-  int ifail = 0;
-  EXPECT_THROW(SEN_INI("di.txt", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names,
-                       dependents, ifail),
-               StopRequest);
-  EXPECT_EQ(output(),
+  EXPECT_EQ(stopped_init("di.txt"),
             "\n ERROR: ISENMETHOD specified as 0 for parameter \"k2\" but this\n"
             " parameter is not listed in the DERIVATIVES INTERFACE file:\n"
             " \"di.txt\" (SEN_INI)\n");
 
   // Without a file every such parameter is reported before the stop.
-  testing::reset_program_state();
-  unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
-  EXPECT_THROW(SEN_INI("", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents,
-                       ifail),
-               StopRequest);
-  EXPECT_EQ(output(),
+  restart_output(true);
+  EXPECT_EQ(stopped_init(""),
             "\n ERROR: ISENMETHOD specified as 0 for parameter \"k1\" but this\n"
             " parameter is not listed in a DERIVATIVES INTERFACE file (SEN_INI)\n"
             "\n ERROR: ISENMETHOD specified as 0 for parameter \"k2\" but this\n"

@@ -162,37 +162,34 @@ TEST_F(SensitivityComputationTest, DerivativesFileRowPerParameterWithAFormat) {
 TEST_F(SensitivityComputationTest, BadDerivativesFilesStopNamingTheFileAndLine) {
   struct Case {
     const char* what;
-    const char* format;
     const char* text;
     std::string reason;
   };
   const Case cases[] = {
-      {"too few records", "(FREE)", "skip\n1 2\n3 4\n",
+      {"too few records", "skip\n1 2\n3 4\n",
        "Too few values: record 3 (dependent \"o2\") needs 2, End of file \"derivs.txt\" reached "
        "after line 3"},
-      {"a value that is not a number", "(FREE)", "skip\n1 2\n3 x\n5 6\n",
+      {"a value that is not a number", "skip\n1 2\n3 x\n5 6\n",
        "Cannot read \"x\" as a number on line 3 of file \"derivs.txt\", record 2 (dependent "
        "\"o1\")"},
-      {"a slash cuts a record short", "(FREE)", "skip\n1 /\n3 4\n5 6\n",
+      {"a slash cuts a record short", "skip\n1 /\n3 4\n5 6\n",
        "Too few values: record 1 (dependent \"o3\") needs 2, a slash ends it after 1 on line 2"},
-      {"a file shorter than its header", "(FREE)", "",
+      {"a file shorter than its header", "",
        "The file has only 0 lines, fewer than the NSKIP = 1 lines to skip"},
   };
   isenmethod = {0, 0, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
-    interface(1, "ROW/DEP", c.format, "k2 k1", "o3 o1 o2");
+    restart_output(true);
+    interface(1, "ROW/DEP", "(FREE)", "k2 k1", "o3 o1 o2");
     write_file("derivs.txt", c.text);
     bool sensdone = false;
     EXPECT_THROW(SEN_UEV_MODELSENS(IOUT, ndep(), nadj(), npar(), iptr, isenmethod, sensdone, matrix),
                  StopRequest);
-    const std::string head =
-        "\n ERROR reading file of model-calculated derivatives \"derivs.txt\" "
-        "(SEN_UEV_POPX_METHOD0):\n " +
-        c.reason;
-    EXPECT_EQ(output().substr(0, head.size()), head);
+    EXPECT_EQ(output(),
+              "\n ERROR reading file of model-calculated derivatives \"derivs.txt\" "
+              "(SEN_UEV_POPX_METHOD0):\n " +
+                  c.reason + "\n");
   }
 }
 
@@ -205,7 +202,7 @@ TEST_F(SensitivityComputationTest, DerivativesFileMissingOrNotOpening) {
             " does not exist (SEN_UEV_POPX_METHOD0)\n");
 
   testing::make_directory("derivs.txt");
-  ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
+  restart_output();
   EXPECT_THROW(SEN_UEV_POPX_METHOD0(IOUT, nadj(), matrix), StopRequest);
   EXPECT_EQ(output(), "\n ERROR in opening file of model-calculated derivatives:\n \"derivs.txt" +
                           std::string(2000 - 10, ' ') + " \" (SEN_UEV_POPX_METHOD0)\n");

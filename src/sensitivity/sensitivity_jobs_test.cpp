@@ -163,8 +163,7 @@ TEST_F(SensitivityJobsTest, PerturbationLostInTheFieldStopsBeforeTheRun) {
     values[0] = c.value;
     increments[0] = c.increment;
     nw[0] = c.width;
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
+    restart_output(true);
     allocate();
     sensitivity_state().IPERTURB = 1;
     VERBOSE = 0;

@@ -90,7 +90,7 @@ TEST_F(SensitivityOutputTest, TableWithoutParametersOrColumns) {
   EXPECT_EQ(output(),
             "\n UNSCALED SENSITIVITIES:\n\n                   PARAMETER:\n"
             " OBS #  OBSERVATION ---------\n     1  obs1                \n");
-  ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
+  restart_output();
   EXPECT_THROW(SEN_UEV_WRITESENTABLE(ndep(), nadj(), npar(), dependents, "T", IOUT, iptr, 0, names,
                                      matrix),
                StopRequest);
@@ -166,7 +166,7 @@ TEST_F(SensitivityOutputTest, BscalNote) {
   for (int verbose : {3, 4}) {
     SCOPED_TRACE(verbose);
     VERBOSE = verbose;
-    ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
+    restart_output();
     SEN_UEV_BSCALNOTE(nadj(), npar(), iptr, names, value, std::vector<double>(10, 0.1), ln, IOUT);
     EXPECT_EQ(output(), verbose == 4 ? " No parameter will use BSCAL for scaling\n" : "");
   }

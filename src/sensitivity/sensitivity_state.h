@@ -10,7 +10,6 @@
 namespace kalvorin {
 
 inline constexpr std::size_t kParameterNameLength = 12;
-inline constexpr std::size_t kSensitivityDependentNameLength = 20;
 
 // Done flag of an adjustable parameter.
 inline constexpr int kNotObtained = -1;

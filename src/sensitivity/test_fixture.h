@@ -19,11 +19,15 @@ namespace kalvorin {
 
 class SensitivityTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::reset_program_state();
+  void SetUp() override { restart_output(true); }
+  void TearDown() override { testing::reset_program_state(); }
+
+  // Starts the main output file afresh; RESET also clears all program state.
+  void restart_output(bool reset = false) {
+    if (reset) testing::reset_program_state();
+    unit_close(IOUT);
     ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
   }
-  void TearDown() override { testing::reset_program_state(); }
 
   // What has been written to the main output file (which is then closed).
   std::string output() {

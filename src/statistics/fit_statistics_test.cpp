@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "base/run_settings.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -16,14 +18,10 @@ class FitStatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
+    out_.emplace("KALVORIN.out");
   }
   void TearDown() override { testing::reset_program_state(); }
-
-  std::string output() {
-    unit_close(IOUT);
-    return testing::read_file("KALVORIN.out");
-  }
+  std::string output() { return out_->text(); }
 
   // Observations of unit weight whose residuals are their weighted residuals.
   void report(const std::vector<std::string>& names, const std::vector<double>& weighted,
@@ -37,6 +35,7 @@ class FitStatisticsTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  std::optional<testing::CapturedOutput> out_;
 };
 
 TEST_F(FitStatisticsTest, WorkedExample) {
@@ -100,13 +99,14 @@ TEST_F(FitStatisticsTest, OverflowingSumIsFlagged) {
   FitSums sums;
   report({"small", "huge"}, {1.0, 1e200}, sums);
   const std::string text = output();
-  const std::string tail =
-      " SUM OF SQUARED WEIGHTED RESIDUALS WITH PRIOR:      Infinity\n"
-      "\n"
-      " WARNING: The sum of squared weighted residuals is not a finite number:\n"
-      " it overflows at observation \"huge\", whose weighted residual is 0.10000+201 (STA_UEV_FIT)\n";
-  ASSERT_GE(text.size(), tail.size());
-  EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+  const std::size_t at = text.find(" SUM OF SQUARED WEIGHTED RESIDUALS WITH PRIOR:");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(text.substr(at),
+            " SUM OF SQUARED WEIGHTED RESIDUALS WITH PRIOR:      Infinity\n"
+            "\n"
+            " WARNING: The sum of squared weighted residuals is not a finite number:\n"
+            " it overflows at observation \"huge\", whose weighted residual is 0.10000+201 "
+            "(STA_UEV_FIT)\n");
 }
 
 TEST_F(FitStatisticsTest, NoDependentsNoReport) {
