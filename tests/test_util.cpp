@@ -14,10 +14,12 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "dependents/dependent_tables.h"
+#include "dx/dx_files.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "platform/console.h"
 #include "platform/units.h"
+#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin::testing {
 
@@ -109,6 +111,8 @@ void reset_program_state() {
   test_model_interface() = ModelInterfaceTable{};
   BAS_CLN();
   DEP_CLN();
+  SEN_CLN();
+  reset_dx_registry();
 }
 
 }  // namespace kalvorin::testing
