@@ -5,10 +5,30 @@
 #ifndef KALVORIN_DRIVER_RUN_MAKER_H_
 #define KALVORIN_DRIVER_RUN_MAKER_H_
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace kalvorin {
+
+// A table of values with one column per run (run n at column n, from 1),
+// each column contiguous.
+class RunColumns {
+ public:
+  RunColumns(int rows, int columns)
+      : rows_(static_cast<std::size_t>(rows)),
+        values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0) {}
+  int rows() const { return static_cast<int>(rows_); }
+  std::span<double> column(int n) { return {values_.data() + offset(n), rows_}; }
+  std::span<const double> column(int n) const { return {values_.data() + offset(n), rows_}; }
+  std::span<const double> all() const { return values_; }
+
+ private:
+  std::size_t offset(int n) const { return static_cast<std::size_t>(n - 1) * rows_; }
+  std::size_t rows_;
+  std::vector<double> values_;
+};
 
 // The runs of one batch of a job.
 struct RunBatch {
@@ -22,11 +42,11 @@ struct RunBatch {
 class RunMaker {
  public:
   virtual ~RunMaker() = default;
-  // For every run n of BATCH, fills SIMVALS[n-1] (NDEP values) from the
-  // parameter values PARVALS[n-1] (NPAR values). Stops the program on a
+  // For every run n of BATCH, fills column n of SIMVALS (NDEP values) from
+  // column n of PARVALS (NPAR parameter values). Stops the program on a
   // failure it cannot recover from.
-  virtual void make_runs(const RunBatch& batch, const std::vector<std::vector<double>>& parvals,
-                         std::vector<std::vector<double>>& simvals) = 0;
+  virtual void make_runs(const RunBatch& batch, const RunColumns& parvals,
+                         RunColumns& simvals) = 0;
 };
 
 }  // namespace kalvorin
