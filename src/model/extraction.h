@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "model/instruction_compiler.h"
 #include "model/model_interface.h"
 
 namespace kalvorin {
