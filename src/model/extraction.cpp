@@ -441,9 +441,11 @@ class Extractor {
 
 }  // namespace
 
-void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, int ncat, int ndep,
-             const std::vector<std::string>& obsnam, const std::vector<bool>& read_category,
-             std::vector<double>& simval, std::string& instruction) {
+void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, const std::vector<std::string>& obsnam,
+             const std::vector<bool>& read_category, std::vector<double>& simval,
+             std::string& instruction) {
+  const int ncat = static_cast<int>(read_category.size());
+  const int ndep = static_cast<int>(obsnam.size());
   instruction.clear();
   std::shared_ptr<const InstructionProgram>& program = mio.instructions.program;
   if (!program || program->ndep != ndep) program = compile_instructions(mio, obsnam, ndep);
