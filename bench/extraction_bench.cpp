@@ -59,7 +59,7 @@ struct Fixture {
   bool extract() {
     int ifail = 0;
     std::string instruction;
-    MIO_EXT(mio, ifail, -1, 1, kObservations, names, {true}, simulated, instruction);
+    MIO_EXT(mio, ifail, -1, names, {true}, simulated, instruction);
     return ifail == 0;
   }
 };

@@ -128,7 +128,7 @@ class Extractor {
     for (int i = 0; i < nlines;) {
       LineResult result = execute_line(i);
       if (result == LineResult::kFailed) {
-        // The caller sees the instruction that failed, cut to its buffer.
+        // The caller sees the instruction that failed.
         if (!no_instruction_) instruction_.assign(stored_instruction_line(set_, i));
         failed_ = true;
         return false;
@@ -209,7 +209,6 @@ class Extractor {
     }
     if (item.kind == ItemKind::kPseudoLine)
       return start_file(item.number) ? LineResult::kDone : LineResult::kFailed;
-    first_line_of_file_ = false;
     if (!reading_) return LineResult::kDone;
     if (item.kind == ItemKind::kPrimaryMarker) primary_line_ = i;
     return execute(item);
@@ -225,8 +224,6 @@ class Extractor {
     line_ = {};
     length_ = 0;
     position_ = 0;
-    delimiter_ = mio_.marker_delimiter[file_index_];
-    first_line_of_file_ = true;
     if (!reading_) return true;
     const std::string name = trim_right(current_file());
     unit_ = UTL_NEXTUNIT();
@@ -433,8 +430,6 @@ class Extractor {
   int unit_ = -1;
   bool reading_ = false;
   bool failed_ = false;
-  char delimiter_ = ' ';
-  bool first_line_of_file_ = false;
   std::string_view line_;  // the unit's own buffer, or expanded_
   std::string expanded_;   // the current line with its tabs expanded
   int length_ = 0;
@@ -446,9 +441,11 @@ class Extractor {
 
 }  // namespace
 
-void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, int ncat, int ndep,
-             const std::vector<std::string>& obsnam, const std::vector<bool>& read_category,
-             std::vector<double>& simval, std::string& instruction) {
+void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, const std::vector<std::string>& obsnam,
+             const std::vector<bool>& read_category, std::vector<double>& simval,
+             std::string& instruction) {
+  const int ncat = static_cast<int>(read_category.size());
+  const int ndep = static_cast<int>(obsnam.size());
   instruction.clear();
   std::shared_ptr<const InstructionProgram>& program = mio.instructions.program;
   if (!program || program->ndep != ndep) program = compile_instructions(mio, obsnam, ndep);

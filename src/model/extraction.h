@@ -6,20 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "model/instruction_compiler.h"
 #include "model/model_interface.h"
 
 namespace kalvorin {
 
-// Executes the instruction set of MIO once. NCAT categories, each read only
-// when its flag in READ_CATEGORY is set; OBSNAM the NDEP observation names;
-// SIMVAL (NDEP) receives the values. On failure IFAIL is 1, ERROR_TEXT holds
+// Executes the instruction set of MIO once. Each category is read only when
+// its flag in READ_CATEGORY is set; OBSNAM holds the observation names, and
+// SIMVAL (as many) receives the values. On failure IFAIL is 1, ERROR_TEXT holds
 // the message and INSTRUCTION the instruction line being executed (blank
 // when no line was). The set is compiled on first use and only executed
 // after.
-void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, int ncat, int ndep,
-             const std::vector<std::string>& obsnam, const std::vector<bool>& read_category,
-             std::vector<double>& simval, std::string& instruction);
+void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, const std::vector<std::string>& obsnam,
+             const std::vector<bool>& read_category, std::vector<double>& simval,
+             std::string& instruction);
 
 }  // namespace kalvorin
 

@@ -58,8 +58,7 @@ class ExtractionTest : public ::testing::Test {
     Result r;
     r.values.assign(names.size(), -999.0);
     ERROR_TEXT.clear();
-    MIO_EXT(testing::test_model_interface(), r.ifail, IOUT, 1, static_cast<int>(names.size()),
-            names, {true}, r.values, r.instruction);
+    MIO_EXT(testing::test_model_interface(), r.ifail, IOUT, names, {true}, r.values, r.instruction);
     r.error = ERROR_TEXT;
     return r;
   }
@@ -478,9 +477,9 @@ TEST_F(ExtractionTest, HugeReadColumnIsCutAndStopsAtExtraction) {
   std::string instruction;
   std::vector<double> values(1);
   int ifail = 0;
-  EXPECT_THROW(MIO_EXT(testing::test_model_interface(), ifail, IOUT, 1, 1, names, {true}, values,
-                       instruction),
-               StopRequest);
+  EXPECT_THROW(
+      MIO_EXT(testing::test_model_interface(), ifail, IOUT, names, {true}, values, instruction),
+      StopRequest);
 }
 
 }  // namespace

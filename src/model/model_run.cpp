@@ -35,8 +35,8 @@ ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& set
   }
   const int ndep = static_cast<int>(setup.observation_names.size());
   result.simulated.assign(static_cast<std::size_t>(ndep), 0.0);
-  MIO_EXT(mio, ifail, setup.extraction_unit, static_cast<int>(setup.read_category.size()), ndep,
-          setup.observation_names, setup.read_category, result.simulated, result.instruction);
+  MIO_EXT(mio, ifail, setup.extraction_unit, setup.observation_names, setup.read_category,
+          result.simulated, result.instruction);
   if (ifail != 0) result.stage = ModelRunStage::kExtractionFailed;
   return result;
 }
