@@ -104,6 +104,7 @@ void reset_program_state() {
   NCOVMAT = 0;
   OUTNAME.clear();
   DERIVATIVES_INTERFACE_FILE.clear();
+  SENSITIVITY_REPORT = true;
   reset_model_interface();
   BAS_CLN();
 }

@@ -1,4 +1,5 @@
-// The OPTIONS and CONTROL_DATA blocks: output level, derivatives interface file, OUTNAME.
+// The OPTIONS and CONTROL_DATA blocks: output level, derivatives interface file,
+// sensitivity report, OUTNAME.
 #include "driver/options.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ const char* const kVerboseHelp[] = {
 
 void BAS_INI_OPTIONS(int in, int iout) {
   DERIVATIVES_INTERFACE_FILE.clear();
+  SENSITIVITY_REPORT = true;
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   int number = 0;
@@ -45,6 +47,7 @@ void BAS_INI_OPTIONS(int in, int iout) {
       UTL_WRITELIST(head, iout);
     }
     UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", DERIVATIVES_INTERFACE_FILE);
+    UTL_FILTER_L(ierr, head, iout, "REPORT", SENSITIVITY_REPORT);
   }
   if (VERBOSE > 0) {
     write_line(iout, "");

@@ -4,7 +4,8 @@
 
 namespace kalvorin {
 
-// Reads OPTIONS: sets VERBOSE and the derivatives interface file name.
+// Reads OPTIONS: sets VERBOSE, the derivatives interface file name and
+// whether the sensitivity report is written.
 void BAS_INI_OPTIONS(int in, int iout);
 
 // Empties the weight matrices, sets NCOVMAT to 0 and reads OUTNAME from

@@ -6,5 +6,6 @@ namespace kalvorin {
 int NCOVMAT = 0;
 std::string OUTNAME;
 std::string DERIVATIVES_INTERFACE_FILE;
+bool SENSITIVITY_REPORT = true;
 
 }  // namespace kalvorin

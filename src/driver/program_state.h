@@ -17,6 +17,9 @@ extern std::string OUTNAME;
 // Name of the derivatives interface file; blank when there is none.
 extern std::string DERIVATIVES_INTERFACE_FILE;
 
+// Whether the sensitivity report files are written (OPTIONS keyword REPORT).
+extern bool SENSITIVITY_REPORT;
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_DRIVER_PROGRAM_STATE_H_
