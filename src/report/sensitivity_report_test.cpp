@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
+#include <tuple>
 
 #include "base/run_settings.h"
+#include "input/number_format.h"
 #include "platform/units.h"
 #include "report/report_charts.h"
 #include "report_fixture.h"
@@ -142,6 +144,106 @@ TEST_F(SensitivityReportTest, SingularProblemNamesTheCombinationAndHasNoCorrelat
   // The null vector (3, -1, 0) / sqrt(10).
   const std::string page = read_file("run1.report.html");
   EXPECT_NE(page.find("<td class=\"name\">0.9487 P1 \u2212 0.3162 P2</td>"), std::string::npos);
+}
+
+// An independent computation of the CSV files, from the sensitivities and
+// the variances: square-root weights in closed form (2 x 2 blocks), the
+// normal matrix inverted by Gauss-Jordan elimination.
+const char* const kOracleScript = R"(import csv, math, sys
+lines = open("problem.txt").read().split("\n")
+nadj, ndep = map(int, lines[0].split())
+pars = [l.split() for l in lines[1:1 + nadj]]
+x = [list(map(float, lines[1 + nadj + k].split())) for k in range(nadj)]
+blocks = [list(map(float, l.split())) for l in lines[1 + 2 * nadj:] if l.strip()]
+w = [[0.0] * ndep for _ in range(ndep)]
+at = 0
+for b in blocks:
+    if len(b) == 1:
+        w[at][at] = 1 / math.sqrt(b[0]); at += 1
+    else:
+        a, c, d = b
+        s = math.sqrt(a * d - c * c); t = math.sqrt(a + d + 2 * s)
+        r = [[(a + s) / t, c / t], [c / t, (d + s) / t]]
+        det = r[0][0] * r[1][1] - r[0][1] * r[1][0]
+        inv = [[r[1][1] / det, -r[0][1] / det], [-r[1][0] / det, r[0][0] / det]]
+        for i in range(2):
+            for j in range(2): w[at + i][at + j] = inv[i][j]
+        at += 2
+scale = []
+for name, value, bscal, ln in pars:
+    v, b = abs(float(value)), float(bscal)
+    scale.append(b if int(ln) < 1 and b > v else v)
+dss = [[sum(w[i][m] * x[k][m] for m in range(ndep)) * scale[k] for k in range(nadj)] for i in range(ndep)]
+css = [math.sqrt(sum(dss[i][k] ** 2 for i in range(ndep)) / ndep) for k in range(nadj)]
+n = [[sum(dss[i][j] * dss[i][k] for i in range(ndep)) for k in range(nadj)] + [1.0 if j == k else 0.0 for k in range(nadj)] for j in range(nadj)]
+for col in range(nadj):
+    piv = max(range(col, nadj), key=lambda r: abs(n[r][col])); n[col], n[piv] = n[piv], n[col]
+    p = n[col][col]; n[col] = [v / p for v in n[col]]
+    for r in range(nadj):
+        if r != col:
+            f = n[r][col]; n[r] = [a - f * b for a, b in zip(n[r], n[col])]
+inv = [row[nadj:] for row in n]
+pcc = [[inv[j][k] / math.sqrt(inv[j][j] * inv[k][k]) for k in range(nadj)] for j in range(nadj)]
+bad = []
+def check(what, got, want):
+    if abs(got - want) > 1e-9 * max(1.0, abs(want)): bad.append("%s %r %r" % (what, got, want))
+rows = list(csv.reader(open("run1.css.csv")))[1:]
+for k, r in enumerate(rows):
+    check("scale " + r[0], float(r[3]), scale[k]); check("css " + r[0], float(r[4]), css[k])
+    check("ratio " + r[0], float(r[5]), css[k] / max(css))
+for i, r in enumerate(list(csv.reader(open("run1.dss.csv")))[1:]):
+    for k in range(nadj): check("dss %d %d" % (i, k), float(r[2 + k]), dss[i][k])
+for j, r in enumerate(list(csv.reader(open("run1.pcc.csv")))[1:]):
+    for k in range(nadj): check("pcc %d %d" % (j, k), float(r[1 + k]), pcc[j][k])
+print("\n".join(bad) if bad else "ok")
+)";
+
+TEST_F(SensitivityReportTest, CsvFilesEqualAnIndependentComputation) {
+  constexpr int kParameters = 4;
+  constexpr int kObservations = 12;
+  std::vector<std::vector<double>> rows(kParameters);
+  for (int k = 0; k < kParameters; ++k) {
+    for (int i = 0; i < kObservations; ++i) rows[k].push_back(std::sin(1.0 + k * 2.3 + i * (0.7 + 0.1 * k)));
+  }
+  ReportProblem p(rows, {3.0, -0.02, 0.5, 12.0}, std::vector<std::string>(kObservations, "G"));
+  p.input().parameters[1].bscal = 0.1;  // replaces |value| 0.02
+  p.input().parameters[2].bscal = 7.0;
+  p.input().parameters[2].ln = 1;  // keeps |value|
+  // Observations 9-10 and 11-12 correlated in pairs; variances 0.5 + i / 10 before them.
+  std::vector<double> vc(kObservations * kObservations, 0.0);
+  std::string blocks;
+  for (int i = 0; i < 8; ++i) {
+    vc[i * kObservations + i] = 0.5 + i / 10.0;
+    blocks += std::to_string(0.5 + i / 10.0) + "\n";
+  }
+  for (const auto& [first, a, c, d] : {std::tuple{8, 2.0, 0.8, 1.0}, std::tuple{10, 0.3, -0.2, 0.9}}) {
+    vc[first * kObservations + first] = a;
+    vc[first * kObservations + first + 1] = c;
+    vc[(first + 1) * kObservations + first] = c;
+    vc[(first + 1) * kObservations + first + 1] = d;
+    blocks += std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
+  }
+  p.covariance(kObservations, vc);
+  write_sensitivity_report(p.input(), "run1");
+
+  std::string problem = std::to_string(kParameters) + " " + std::to_string(kObservations) + "\n";
+  for (const ReportParameter& par : p.input().parameters) {
+    problem += par.name + " " + std::to_string(par.value) + " " + std::to_string(par.bscal) + " " +
+               std::to_string(par.ln) + "\n";
+  }
+  for (const auto& row : rows) {
+    for (double v : row) {
+      std::string text;
+      append_shortest(text, v);
+      problem += text + " ";
+    }
+    problem += "\n";
+  }
+  testing::write_file("problem.txt", problem + blocks);
+  testing::write_file("oracle.py", kOracleScript);
+  const testing::ProcessResult r = testing::run_process("python3 oracle.py");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, "ok\n");
 }
 
 TEST_F(SensitivityReportTest, ManyObservationsAreShownByGroup) {
