@@ -55,7 +55,6 @@ namespace {
 using namespace kalvorin;
 
 constexpr int kParameters = 200;
-constexpr int kObservations = 20000;
 constexpr int kCorrelatedBlocks = 100;  // of 5 observations each, at the end
 constexpr int kBlock = 5;
 
@@ -65,8 +64,8 @@ struct LargeCase {
   CDMATRIX sqrt_weights;
   SensitivityReportInput input;
 
-  LargeCase() {
-    const std::size_t cells = static_cast<std::size_t>(kParameters) * kObservations;
+  explicit LargeCase(int observations) {
+    const std::size_t cells = static_cast<std::size_t>(kParameters) * observations;
     sensitivities.resize(cells);
     forward.resize(kParameters);
     backward.resize(kParameters);
@@ -78,27 +77,27 @@ struct LargeCase {
       p.bscal = 2.2250738585072014e-308;
       p.isenmethod = k % 2 == 0 ? 2 : 1;
       // Smooth responses of different reach, so that the matrix is full rank.
-      for (int i = 0; i < kObservations; ++i) {
-        const double x = static_cast<double>(i) / kObservations;
-        sensitivities[static_cast<std::size_t>(k) * kObservations + i] =
+      for (int i = 0; i < observations; ++i) {
+        const double x = static_cast<double>(i) / observations;
+        sensitivities[static_cast<std::size_t>(k) * observations + i] =
             std::exp(-std::fabs(x - (k + 0.5) / kParameters) * 8.0) * std::cos(3.0 * k * x);
       }
       if (p.isenmethod == 2) {
-        const double* row = sensitivities.data() + static_cast<std::size_t>(k) * kObservations;
-        forward[k].assign(row, row + kObservations);
-        backward[k].assign(row, row + kObservations);
+        const double* row = sensitivities.data() + static_cast<std::size_t>(k) * observations;
+        forward[k].assign(row, row + observations);
+        backward[k].assign(row, row + observations);
         for (double& v : forward[k]) v *= 1.001;
         p.forward_quotients = forward[k];
         p.backward_quotients = backward[k];
       }
       input.parameters.push_back(p);
     }
-    for (int i = 0; i < kObservations; ++i) {
+    for (int i = 0; i < observations; ++i) {
       input.observations.push_back(
-          {"OBS" + std::to_string(i + 1), i < 12000 ? "HEADS" : i < 18000 ? "FLOWS" : "CONC"});
+          {"OBS" + std::to_string(i + 1), i < observations * 3 / 5 ? "HEADS" : i < observations * 9 / 10 ? "FLOWS" : "CONC"});
     }
     // Variance-covariance: diagonal, then blocks of 0.5^|i-j|.
-    const int diagonal = kObservations - kCorrelatedBlocks * kBlock;
+    const int diagonal = observations - kCorrelatedBlocks * kBlock;
     CDMATRIX vc;
     UTL_VEC2CDMATRIX_D(diagonal, std::vector<double>(diagonal, 0.04), vc);
     std::vector<double> block(kBlock * kBlock);
@@ -120,8 +119,12 @@ struct LargeCase {
   }
 };
 
-const LargeCase& large_case() {
-  static const LargeCase* c = new LargeCase();
+const LargeCase& large_case(int observations) {
+  static const LargeCase* c = nullptr;
+  if (c == nullptr || static_cast<int>(c->input.observations.size()) != observations) {
+    delete c;
+    c = new LargeCase(observations);
+  }
   return *c;
 }
 
@@ -129,7 +132,7 @@ const LargeCase& large_case() {
 // what was live before it.
 template <typename Action>
 void measure(benchmark::State& state, Action&& action) {
-  const LargeCase& c = large_case();
+  const LargeCase& c = large_case(static_cast<int>(state.range(0)));
   std::size_t extra = 0;
   for (auto _ : state) {
     const std::size_t before = g_live.load();
@@ -145,9 +148,11 @@ void BM_WholeReport(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::string root = (dir / "large").string();
   measure(state, [&](const SensitivityReportInput& input) { write_sensitivity_report(input, root); });
+  state.counters["page_MB"] = static_cast<double>(std::filesystem::file_size(root + ".report.html")) / 1e6;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_WholeReport)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 2,000 observations: the largest page with one heat-map row per observation.
+BENCHMARK(BM_WholeReport)->Arg(20000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AnalysisOnly(benchmark::State& state) {
   measure(state, [](const SensitivityReportInput& input) {
@@ -155,7 +160,7 @@ void BM_AnalysisOnly(benchmark::State& state) {
     benchmark::DoNotOptimize(a.singular_values.data());
   });
 }
-BENCHMARK(BM_AnalysisOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AnalysisOnly)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
