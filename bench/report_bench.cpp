@@ -3,7 +3,6 @@
 // half of the parameters by central differences. Reports the time and the
 // heap the report needs beyond its inputs (every operator new counted).
 #include <benchmark/benchmark.h>
-
 #include <malloc.h>
 
 #include <algorithm>
@@ -94,7 +93,9 @@ struct LargeCase {
     }
     for (int i = 0; i < observations; ++i) {
       input.observations.push_back(
-          {"OBS" + std::to_string(i + 1), i < observations * 3 / 5 ? "HEADS" : i < observations * 9 / 10 ? "FLOWS" : "CONC"});
+          {"OBS" + std::to_string(i + 1), i < observations * 3 / 5    ? "HEADS"
+                                          : i < observations * 9 / 10 ? "FLOWS"
+                                                                      : "CONC"});
     }
     // Variance-covariance: diagonal, then blocks of 0.5^|i-j|.
     const int diagonal = observations - kCorrelatedBlocks * kBlock;
@@ -144,11 +145,14 @@ void measure(benchmark::State& state, Action&& action) {
 }
 
 void BM_WholeReport(benchmark::State& state) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "kalvorin_report_bench";
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "kalvorin_report_bench";
   std::filesystem::create_directories(dir);
   const std::string root = (dir / "large").string();
-  measure(state, [&](const SensitivityReportInput& input) { write_sensitivity_report(input, root); });
-  state.counters["page_MB"] = static_cast<double>(std::filesystem::file_size(root + ".report.html")) / 1e6;
+  measure(state,
+          [&](const SensitivityReportInput& input) { write_sensitivity_report(input, root); });
+  state.counters["page_MB"] =
+      static_cast<double>(std::filesystem::file_size(root + ".report.html")) / 1e6;
   std::filesystem::remove_all(dir);
 }
 // 2,000 observations: the largest page with one heat-map row per observation.

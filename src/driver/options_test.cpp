@@ -80,7 +80,8 @@ TEST_F(OptionsTest, VerboseLevelsEchoAndHelpLine) {
 // REPORT only switches the report; the lines written stay those of the same
 // block without it.
 TEST_F(OptionsTest, ReportKeywordSwitchesTheReportAndLeavesTheEchoAlone) {
-  const std::string level3 = "\n" + help("VERBOSE=3 -- Warnings, notes, and selected input will be written");
+  const std::string level3 =
+      "\n" + help("VERBOSE=3 -- Warnings, notes, and selected input will be written");
   const struct {
     const char* options;
     bool report;

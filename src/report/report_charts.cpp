@@ -139,7 +139,8 @@ void append_heat_map(std::string& out, const HeatMap& map,
   std::size_t longest_row = 0;
   for (const std::string& l : map.row_labels) longest_row = std::max(longest_row, l.size());
   std::size_t longest_column = 0;
-  for (const std::string& l : map.column_labels) longest_column = std::max(longest_column, l.size());
+  for (const std::string& l : map.column_labels)
+    longest_column = std::max(longest_column, l.size());
   const bool row_names = map.cell_height >= 9.0;
   const double left = row_names ? 12.0 + 6.5 * static_cast<double>(longest_row) : 40.0;
   const double top = 12.0 + 6.5 * static_cast<double>(longest_column);
@@ -147,8 +148,8 @@ void append_heat_map(std::string& out, const HeatMap& map,
   const double height = top + map.cell_height * static_cast<double>(rows) + 10.0;
   open_svg(out, width, height, label);
   for (std::size_t c = 0; c < columns; ++c) {
-    append_upward_text(out, left + map.cell_width * (static_cast<double>(c) + 0.5) + 3.5,
-                       top - 4.0, map.column_labels[c]);
+    append_upward_text(out, left + map.cell_width * (static_cast<double>(c) + 0.5) + 3.5, top - 4.0,
+                       map.column_labels[c]);
   }
   if (row_names) {
     for (std::size_t r = 0; r < rows; ++r) {
@@ -250,7 +251,8 @@ void append_css_chart(std::string& out, const SensitivityReportInput& input,
     const double length = drawable ? axis.fraction(css(j)) * kWidth : 0.0;
     const bool above = css(j) >= largest / 100.0;
     append_rect(out, kLeft, kTop + kRow * r + 2.0, length, kRow - 4.0,
-                above ? kAboveColour : kBelowColour, name_and_value(input.parameters[j].name, css(j)));
+                above ? kAboveColour : kBelowColour,
+                name_and_value(input.parameters[j].name, css(j)));
     out.push_back('\n');
   }
   out.append("</g>\n");
@@ -259,7 +261,8 @@ void append_css_chart(std::string& out, const SensitivityReportInput& input,
     const double length = drawable ? axis.fraction(css(j)) * kWidth : 0.0;
     std::string value;
     append_display_number(value, css(j));
-    append_text(out, kLeft + length + 4.0, kTop + kRow * r + 10.5, "start", value, " class=\"value\"");
+    append_text(out, kLeft + length + 4.0, kTop + kRow * r + 10.5, "start", value,
+                " class=\"value\"");
   }
   out.append("</svg>\n");
 }
@@ -320,7 +323,11 @@ void append_dss_map(std::string& out, const SensitivityReportInput& input,
   std::vector<std::pair<std::string, std::string>> keys;
   if (aggregate) {
     append_heat_map(
-        out, map, [&](double v) { return std::isfinite(v) ? sequential_colour(magnitude_position(v, largest)) : kMissingColour; },
+        out, map,
+        [&](double v) {
+          return std::isfinite(v) ? sequential_colour(magnitude_position(v, largest))
+                                  : kMissingColour;
+        },
         "root mean square of the dimensionless scaled sensitivities by observation group");
     for (double f : {1e-3, 1e-2, 1e-1, 1.0}) {
       keys.emplace_back(sequential_colour(magnitude_position(largest * f, largest)),
@@ -332,9 +339,11 @@ void append_dss_map(std::string& out, const SensitivityReportInput& input,
       return diverging_colour(std::copysign(magnitude_position(std::fabs(v), largest), v));
     };
     append_heat_map(out, map, colour, "dimensionless scaled sensitivities");
-    for (double f : {-1.0, -1e-1, -1e-2}) keys.emplace_back(colour(largest * f), scaled_label("", largest, f));
+    for (double f : {-1.0, -1e-1, -1e-2})
+      keys.emplace_back(colour(largest * f), scaled_label("", largest, f));
     keys.emplace_back(colour(0.0), scaled_label("|v| \u2264 ", largest, 1e-3));
-    for (double f : {1e-2, 1e-1, 1.0}) keys.emplace_back(colour(largest * f), scaled_label("", largest, f));
+    for (double f : {1e-2, 1e-1, 1.0})
+      keys.emplace_back(colour(largest * f), scaled_label("", largest, f));
   }
   keys.emplace_back(kMissingColour, "not finite");
   append_legend(out, keys);
@@ -351,7 +360,8 @@ void append_pcc_map(std::string& out, const SensitivityReportInput& input,
   const int n = analysis.nadj;
   map.values.resize(static_cast<std::size_t>(n) * n);
   for (int j = 0; j < n; ++j) {
-    for (int k = 0; k < n; ++k) map.values[static_cast<std::size_t>(j) * n + k] = analysis.correlation(j, k);
+    for (int k = 0; k < n; ++k)
+      map.values[static_cast<std::size_t>(j) * n + k] = analysis.correlation(j, k);
   }
   map.cell_width = map.cell_height = std::clamp(480.0 / n, 12.0, 40.0);
   append_heat_map(out, map, diverging_colour, "parameter correlation coefficients");
@@ -377,7 +387,8 @@ void append_spectrum(std::string& out, const SensitivityAnalysis& analysis) {
   if (!(largest > 0.0)) {
     append_text(out, kLeft, kTop + 12.0, "start", "Every singular value is zero.");
     out.append("<g id=\"sv-bars\">\n");
-    for (int k = 0; k < n; ++k) append_rect(out, kLeft + bar * k, kTop + kHeight, bar * 0.8, 0.0, kBelowColour);
+    for (int k = 0; k < n; ++k)
+      append_rect(out, kLeft + bar * k, kTop + kHeight, bar * 0.8, 0.0, kBelowColour);
     out.append("</g>\n</svg>\n");
     return;
   }

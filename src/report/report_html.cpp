@@ -80,9 +80,9 @@ void append_summary(std::string& out, const SensitivityReportInput& input,
     out.push_back('\n');
     return;
   }
-  text = "Singular values above " + number_text(kResolvableRatio) + " times the largest: " +
-         std::to_string(a.rank) + " of " + std::to_string(a.nadj) + "; condition number " +
-         number_text(a.condition_number) + ". ";
+  text = "Singular values above " + number_text(kResolvableRatio) +
+         " times the largest: " + std::to_string(a.rank) + " of " + std::to_string(a.nadj) +
+         "; condition number " + number_text(a.condition_number) + ". ";
   if (a.rank == a.nadj) {
     text += "The observations resolve every parameter.";
   } else {
@@ -102,7 +102,8 @@ void append_correlated_pairs(std::string& out, const SensitivityReportInput& inp
   std::vector<Pair> pairs;
   for (int k = 0; k < a.nadj; ++k) {
     for (int j = 0; j < k; ++j) {
-      if (std::fabs(a.correlation(j, k)) > kListedCorrelation) pairs.push_back({j, k, a.correlation(j, k)});
+      if (std::fabs(a.correlation(j, k)) > kListedCorrelation)
+        pairs.push_back({j, k, a.correlation(j, k)});
     }
   }
   std::stable_sort(pairs.begin(), pairs.end(),
@@ -114,8 +115,9 @@ void append_correlated_pairs(std::string& out, const SensitivityReportInput& inp
     out.push_back('\n');
     return;
   }
-  append_element(out, "p", "Pairs with a correlation coefficient above " +
-                               number_text(kListedCorrelation) + " in absolute value:");
+  append_element(out, "p",
+                 "Pairs with a correlation coefficient above " + number_text(kListedCorrelation) +
+                     " in absolute value:");
   out.append("\n<table id=\"correlated-pairs\">\n");
   append_header_row(out, {"Parameter", "Parameter", "Correlation coefficient"});
   for (const Pair& p : pairs) {
@@ -145,8 +147,10 @@ std::string combination_text(const SensitivityReportInput& input, const Sensitiv
       text += " \u2026";
       break;
     }
-    if (shown > 0) text += v < 0 ? " \u2212 " : " + ";
-    else if (v < 0) text += "\u2212";
+    if (shown > 0)
+      text += v < 0 ? " \u2212 " : " + ";
+    else if (v < 0)
+      text += "\u2212";
     text += number_text(std::fabs(v)) + " " + input.parameters[j].name;
     ++shown;
   }
@@ -158,7 +162,8 @@ void append_unresolvable(std::string& out, const SensitivityReportInput& input,
   append_element(
       out, "p",
       "The weighted scaled sensitivity matrix is singular: its smallest singular values are at "
-      "or below " + number_text(kResolvableRatio) +
+      "or below " +
+          number_text(kResolvableRatio) +
           " times the largest, so the correlation coefficients would be meaningless. The "
           "observations cannot resolve these combinations of relative parameter changes "
           "(change of each parameter divided by its scale):",
@@ -179,9 +184,12 @@ void append_unresolvable(std::string& out, const SensitivityReportInput& input,
 
 const char* method_name(int isenmethod) {
   switch (isenmethod) {
-    case 0: return "model";
-    case 2: return "central";
-    default: return "forward";
+    case 0:
+      return "model";
+    case 2:
+      return "central";
+    default:
+      return "forward";
   }
 }
 
@@ -231,7 +239,8 @@ void write_report_html(const std::string& name, const std::string& title,
                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis) {
   ReportFile file(name);
   std::string& out = file.text();
-  out.append("<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n");
+  out.append(
+      "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n");
   out.append("<meta charset=\"utf-8\"/>\n");
   append_element(out, "title", "Sensitivity report: " + title);
   out.append("\n<style>\n");

@@ -20,7 +20,7 @@ namespace kalvorin {
 inline constexpr double kResolvableRatio = 1e-5;
 
 struct ParameterQuality {
-  double scale = 0.0;         // |value|, or BSCAL when that replaces it
+  double scale = 0.0;  // |value|, or BSCAL when that replaces it
   bool scale_is_bscal = false;
   double css = 0.0;
   double css_ratio = 0.0;        // css / largest css
@@ -49,7 +49,7 @@ struct SensitivityAnalysis {
   // Right singular vectors, column-major NADJ x NADJ, column k for singular
   // value k, each with its largest component positive.
   std::vector<double> right_vectors;
-  int rank = 0;  // singular values above kResolvableRatio times the largest
+  int rank = 0;                   // singular values above kResolvableRatio times the largest
   double condition_number = 0.0;  // largest over smallest singular value
   // Correlation coefficients, column-major NADJ x NADJ; empty when the
   // matrix is singular (rank < NADJ) or not finite.

@@ -159,8 +159,7 @@ TEST(SensitivityAnalysis, NonFiniteSensitivitiesSkipTheDecomposition) {
 TEST(SensitivityAnalysis, MismatchedShapesAreAProgrammerError) {
   ReportProblem p({{1.0, 2.0}}, {1.0}, {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
-  const std::string console =
-      testing::console_of_stop([&] { analyse_sensitivities(p.input()); });
+  const std::string console = testing::console_of_stop([&] { analyse_sensitivities(p.input()); });
   EXPECT_NE(console.find("PROGRAMMING ERROR CALLING SUBROUTINE analyse_sensitivities"),
             std::string::npos);
 }

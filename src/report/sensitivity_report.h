@@ -57,8 +57,7 @@ ReportFileNames report_file_names(const std::string& outname_root);
 // do not exist) and "{root}.report.html". Writes nothing when there is no
 // adjustable parameter or no observation. A file that cannot be written
 // stops the run with a message naming it.
-void write_sensitivity_report(const SensitivityReportInput& input,
-                              const std::string& outname_root);
+void write_sensitivity_report(const SensitivityReportInput& input, const std::string& outname_root);
 
 }  // namespace kalvorin
 

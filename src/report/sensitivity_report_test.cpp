@@ -20,9 +20,9 @@ namespace kalvorin {
 namespace {
 
 using testing::diagonal_problem;
-using testing::ReportProblem;
 using testing::read_file;
 using testing::read_lines;
+using testing::ReportProblem;
 
 // Counts, from the page parsed as XML: the rects of each chart group and
 // the body rows of each table, "name=count" sorted by name.
@@ -203,7 +203,8 @@ TEST_F(SensitivityReportTest, CsvFilesEqualAnIndependentComputation) {
   constexpr int kObservations = 12;
   std::vector<std::vector<double>> rows(kParameters);
   for (int k = 0; k < kParameters; ++k) {
-    for (int i = 0; i < kObservations; ++i) rows[k].push_back(std::sin(1.0 + k * 2.3 + i * (0.7 + 0.1 * k)));
+    for (int i = 0; i < kObservations; ++i)
+      rows[k].push_back(std::sin(1.0 + k * 2.3 + i * (0.7 + 0.1 * k)));
   }
   ReportProblem p(rows, {3.0, -0.02, 0.5, 12.0}, std::vector<std::string>(kObservations, "G"));
   p.input().parameters[1].bscal = 0.1;  // replaces |value| 0.02
@@ -216,7 +217,8 @@ TEST_F(SensitivityReportTest, CsvFilesEqualAnIndependentComputation) {
     vc[i * kObservations + i] = 0.5 + i / 10.0;
     blocks += std::to_string(0.5 + i / 10.0) + "\n";
   }
-  for (const auto& [first, a, c, d] : {std::tuple{8, 2.0, 0.8, 1.0}, std::tuple{10, 0.3, -0.2, 0.9}}) {
+  for (const auto& [first, a, c, d] :
+       {std::tuple{8, 2.0, 0.8, 1.0}, std::tuple{10, 0.3, -0.2, 0.9}}) {
     vc[first * kObservations + first] = a;
     vc[first * kObservations + first + 1] = c;
     vc[(first + 1) * kObservations + first] = c;
