@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 #include "input/number_format.h"
 
@@ -48,25 +50,15 @@ std::string interpolate(const Rgb (&stops)[N], double t) {
 }  // namespace
 
 void append_xml_text(std::string& out, std::string_view text) {
+  static constexpr std::pair<char, std::string_view> kReferences[] = {
+      {'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
   for (char c : text) {
-    switch (c) {
-      case '&':
-        out.append("&amp;");
-        break;
-      case '<':
-        out.append("&lt;");
-        break;
-      case '>':
-        out.append("&gt;");
-        break;
-      case '"':
-        out.append("&quot;");
-        break;
-      case '\'':
-        out.append("&#39;");
-        break;
-      default:
-        out.push_back(c);
+    const auto* found = std::find_if(std::begin(kReferences), std::end(kReferences),
+                                     [c](const auto& r) { return r.first == c; });
+    if (found == std::end(kReferences)) {
+      out.push_back(c);
+    } else {
+      out.append(found->second);
     }
   }
 }
