@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
                "  OBSNAME OBSVALUE STATISTIC STATFLAG EQUATION\n",
                m);
   for (long j = 0; j < m; ++j) {
-    const double y = start_value(j % n) * static_cast<double>(1 + j % 7) +
-                     0.5 * start_value((31 * j + 7) % n);
+    const double y =
+        start_value(j % n) * static_cast<double>(1 + j % 7) + 0.5 * start_value((31 * j + 7) % n);
     std::fprintf(f, "  o%07ld %.6f 1.0 SD _\n", j + 1, y + 0.01 * static_cast<double>(j % 5 - 2));
   }
   std::fprintf(f,

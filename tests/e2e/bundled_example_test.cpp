@@ -89,9 +89,8 @@ Expected head_at(double x) {
   return {100 - x / 1000 + 0.0008 * x * (1000 - x) / 200, -0.0008 * x * (1000 - x) / 2000,
           x * (1000 - x) / 200};
 }
-const Expected kExpected[] = {head_at(80),  head_at(230),          head_at(370),
-                              head_at(520), head_at(660),          head_at(910),
-                              {600, -20, 1e6}, {1000, 20, 1e6}};
+const Expected kExpected[] = {head_at(80),  head_at(230), head_at(370),    head_at(520),
+                              head_at(660), head_at(910), {600, -20, 1e6}, {1000, 20, 1e6}};
 
 TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
   for (const Variant& variant : kVariants) {
@@ -136,7 +135,8 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
         double d[5];
         ASSERT_TRUE(row >> d[0] >> d[1] >> d[2] >> d[3] >> d[4]) << line;
         const double sum = d[0] + d[1] + d[2] + d[3];
-        EXPECT_NEAR(sum, expected.sum_over_zones, 1e-9 * std::fabs(expected.sum_over_zones)) << line;
+        EXPECT_NEAR(sum, expected.sum_over_zones, 1e-9 * std::fabs(expected.sum_over_zones))
+            << line;
         EXPECT_NEAR(d[4], expected.by_recharge, 1e-9 * expected.by_recharge) << line;
       }
       EXPECT_FALSE(std::getline(derivatives, line)) << "more rows than results: " << line;

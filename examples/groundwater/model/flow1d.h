@@ -16,13 +16,13 @@ struct Zone {
 };
 
 struct Aquifer {
-  double length = 0;     // m, distance between the rivers
-  int cells = 0;         // finite-difference cells of equal size
-  double thickness = 0;  // m
-  double width = 0;      // m, along the rivers; flows are for the whole width
-  double head_left = 0;  // m, stage of the river at x = 0
-  double head_right = 0; // m, stage of the river at x = length
-  double recharge = 0;   // m/d
+  double length = 0;        // m, distance between the rivers
+  int cells = 0;            // finite-difference cells of equal size
+  double thickness = 0;     // m
+  double width = 0;         // m, along the rivers; flows are for the whole width
+  double head_left = 0;     // m, stage of the river at x = 0
+  double head_right = 0;    // m, stage of the river at x = length
+  double recharge = 0;      // m/d
   std::vector<Zone> zones;  // ascending starts, the first at 0
 };
 

@@ -128,8 +128,10 @@ void write_derivatives(const Problem& p, const gwmodel::Solution& s, const std::
   const gwmodel::Derivatives d = gwmodel::differentiate(a, s);
   const int np = gwmodel::parameter_count(a);
   FILE* f = create(path);
-  std::fprintf(f, "# rows: heads at %zu wells, flows to left and right river; columns: %zu zone"
-               " conductivities, recharge\n", p.wells.size(), a.zones.size());
+  std::fprintf(f,
+               "# rows: heads at %zu wells, flows to left and right river; columns: %zu zone"
+               " conductivities, recharge\n",
+               p.wells.size(), a.zones.size());
   auto row = [&](auto derivative) {
     for (int k = 0; k < np; ++k) std::fprintf(f, "%s%20.12E", k == 0 ? "" : " ", derivative(k));
     std::fprintf(f, "\n");
