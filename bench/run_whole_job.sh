@@ -91,6 +91,25 @@ kalvorin_once() {
   echo "$elapsed"
 }
 
+# A fast run must also be right: value 1 of the model is p0001 + 0.5 p0008
+# (the model's formula at j = 0), so its row of case._su must hold 1 and 0.5
+# in those columns (after the name and the plot symbol) and 0 elsewhere.
+check_sensitivities() {
+  local n=$1
+  [[ -f case._su ]] || { echo "no case._su in $PWD" >&2; exit 1; }
+  awk -v n="$n" '
+    $1 == "o0000001" {
+      found = 1
+      for (i = 1; i <= n; i++) {
+        want = (i == 1 ? 1 : 0) + (i == 7 % n + 1 ? 0.5 : 0)
+        d = $(i + 2) - want
+        if (d < -1e-6 || d > 1e-6) { print "sensitivity of o0000001 to p" i " is " $(i + 2) ", not " want; bad = 1 }
+      }
+    }
+    END { if (!found) print "o0000001 not in case._su"; exit !found || bad }' case._su >&2 ||
+    { echo "wrong sensitivities in $PWD/case._su" >&2; exit 1; }
+}
+
 printf '%-14s %5s %11s %8s %7s %9s %13s %8s  %s\n' case runs "kalvorin s" "floor s" ratio \
   "peak MiB" "substitution" "model" "kalvorin made"
 for spec in "200 20000" "20 500"; do
@@ -110,7 +129,12 @@ for spec in "200 20000" "20 500"; do
   done
   whole=$(printf '%s\n' "${times[@]}" | median)
   # Until the control loop makes the runs, a kalvorin run only initialises.
-  if grep -q "Control Loop is: SENSITIVITY" KALVORIN.out; then made="the whole job"; else made="initialisation only"; fi
+  if grep -q "Control Loop is: SENSITIVITY" KALVORIN.out; then
+    made="the whole job"
+    check_sensitivities "$n"
+  else
+    made="initialisation only"
+  fi
 
   floor=$(timed floor_loop "$n" "$m")
   substitution=$(timed substitution_loop "$n")
