@@ -20,7 +20,7 @@ while getopts "r:b:v:h" option; do
     r) repeats=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
     v) verbose=$OPTARG ;;
-    *) sed -n '2,12p' "$0"; exit 2 ;;
+    *) sed -n '2,10p' "$0"; exit 2 ;;
   esac
 done
 
