@@ -20,7 +20,7 @@ while getopts "r:b:v:h" option; do
     r) repeats=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
     v) verbose=$OPTARG ;;
-    *) sed -n '2,10p' "$0"; exit 2 ;;
+    *) sed -n '2,11p' "$0"; exit 2 ;;
   esac
 done
 
@@ -112,8 +112,8 @@ check_sensitivities() {
 
 printf '%-14s %5s %11s %8s %7s %9s %13s %8s  %s\n' case runs "kalvorin s" "floor s" ratio \
   "peak MiB" "substitution" "model" "kalvorin made"
-for spec in "200 20000" "20 500"; do
-  read -r n m <<< "$spec"
+for size in "200 20000" "20 500"; do
+  read -r n m <<< "$size"
   dir=$build/whole_job/n${n}_m${m}
   rm -rf "$dir"
   mkdir -p "$dir"
