@@ -12,13 +12,9 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "driver/initialisation.h"
-#include "driver/parameters.h"
-#include "driver/run_tables.h"
 #include "e2e_util.h"
-#include "model/command_runner.h"
-#include "model/extraction.h"
 #include "model/model_commands.h"
-#include "model/template_writer.h"
+#include "model/model_run.h"
 
 namespace kalvorin::testing {
 namespace {
@@ -103,22 +99,18 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
     text << main_input.rdbuf();
     open_main_input(text.str());
     CapturedOutput out;
-    run_initialisation();
+    kalvorin::Problem problem = run_initialisation();
 
-    const int npar = static_cast<int>(PARAMETERS.name.size());
-    std::vector<double> values = PARAMETERS.value;
-    int ifail = 0;
-    MIO_ADA_WRITEMODELINPUT(ifail, npar, PARAMETERS.name, 0, PARAMETERS.template_width, 0, values);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    int icommand = 0;
-    BAS_EXE_SELECT(IOUT, variant.job, icommand);
-    BAS_EXE_RUN(icommand, 0);
-    const std::vector<std::string>& names = RUN_DEPENDENTS.names;
+    ModelRunRequest request;
+    request.values = problem.parameters.value;
+    BAS_EXE_SELECT(IOUT, variant.job, request.run, &request.command);
+    request.run = 0;
+    const ModelRunResult result =
+        make_model_run(problem.model_interface, model_run_setup(problem, 0), request);
+    ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT << " [" << result.instruction << "]";
+    const std::vector<std::string>& names = problem.dependents.weights.names;
     ASSERT_EQ(names.size(), std::size(kExpected));
-    std::vector<double> simulated(names.size(), 0.0);
-    std::string instruction;
-    MIO_EXT(ifail, IOUT, 1, static_cast<int>(names.size()), names, {true}, simulated, instruction);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT << " [" << instruction << "]";
+    const std::vector<double>& simulated = result.simulated;
     for (std::size_t j = 0; j < names.size(); ++j)
       EXPECT_NEAR(simulated[j], kExpected[j].value, 1e-9 * kExpected[j].value) << names[j];
 
