@@ -63,8 +63,18 @@ void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
                           std::span<const double> runsimvals, std::span<const double> simvals,
                           bool& sensdone, SensitivityMatrix& sensitivities) {
   const std::size_t rows = static_cast<std::size_t>(ndep);
+  const bool forward_and_sens = to_upper(trim(job)) == "FORWARD&SENS";
+  int columns = forward_and_sens ? 1 : 0;  // runs the job made
+  for (int k = 1; k <= nadj; ++k) {
+    const int method = isenmethod[iptr[k - 1] - 1];
+    if (method == 1 || method == 2) columns += method;
+  }
+  if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows ||
+      runsimvals.size() < static_cast<std::size_t>(columns) * rows) {
+    UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+  }
   auto column = [&](int l) { return runsimvals.subspan(static_cast<std::size_t>(l - 1) * rows, rows); };
-  int l = to_upper(trim(job)) == "FORWARD&SENS" ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
+  int l = forward_and_sens ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
   for (int k = 1; k <= nadj; ++k) {
     const int i = iptr[k - 1];
     const int method = isenmethod[i - 1];
@@ -93,6 +103,10 @@ void SEN_UEV_MODELSENS(int iout, int ndep, int nadj, int npar, const std::vector
 void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) {
   SensitivityState& state = sensitivity_state();
   const DerivativesInterface& di = state.interface;
+  if (sensitivities.nadj() < nadj || sensitivities.ndep() < di.ndep ||
+      state.done.size() < static_cast<std::size_t>(nadj)) {
+    UTL_PROGRAMMER_ERROR("SEN_UEV_POPX_METHOD0");
+  }
   const std::string file = trim_right(di.derivatives_file);
   if (!file_exists(file)) {
     write_line(iout, "");

@@ -88,6 +88,28 @@ TEST_F(SensitivityJobsTest, ModelCalculatedThenPerturbationForTheRest) {
   EXPECT_EQ(output(), std::string(kModelCalculated) + kPerturbation + kModelCalculated);
 }
 
+TEST_F(SensitivityJobsTest, ForwardAndSensThenTheRemainingJob) {
+  sensitivity_state().interface.file = "di.txt";
+  isenmethod = {0, 1, 2};
+  define("FORWARD&SENS", 0, 1);
+  // The derivatives file gave both rows; k2 is still to be perturbed.
+  sensitivity_state().derivatives_taken = 2;
+  sensitivity_state().done = {kObtained, kObtained};
+  define("SENSITIVITY", 1, 2);
+
+  // With every parameter model-calculated the forward run completes the
+  // set, and the next job is the model-calculated pass once more.
+  restart_output(true);
+  sensitivity_state().interface.file = "di.txt";
+  isenmethod = {0, 1, 0};
+  sensdone = true;
+  define("FORWARD&SENS", 0, 1);
+  sensitivity_state().derivatives_taken = 2;
+  sensdone = true;
+  define("SENSITIVITY", 0, 1);
+  EXPECT_EQ(output(), std::string(kModelCalculated) + kModelCalculated);
+}
+
 TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
   testing::open_main_input(
       "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
