@@ -21,7 +21,8 @@ class BlockedLines {
   BlockedLines(const BlockedLines&) = delete;
   BlockedLines& operator=(const BlockedLines&) = delete;
 
-  // The text of the current line, to append to.
+  // The text gathered so far, which ends with the current line: append to
+  // it, never assign.
   std::string& line() { return text_; }
   // Ends the current line.
   void end_line();
