@@ -47,7 +47,8 @@ struct Fixture {
     for (int j = 1; j <= kObservations; ++j) observations.push_back("obs" + std::to_string(j));
     base.assign(kObservations, 1.0);
     runs.resize(static_cast<std::size_t>(kObservations) * kAdjustable);
-    for (std::size_t n = 0; n < runs.size(); ++n) runs[n] = 1.0 + 1e-3 * static_cast<double>(n % 997);
+    for (std::size_t n = 0; n < runs.size(); ++n)
+      runs[n] = 1.0 + 1e-3 * static_cast<double>(n % 997);
     int ifail = 0;
     SEN_INI("", IOUT, kObservations, kAdjustable, kAdjustable, iptr, isenmethod, parameters,
             observations, ifail);
@@ -96,7 +97,8 @@ BENCHMARK(BM_SuFile)->Unit(benchmark::kMillisecond);
 void BM_ReadDerivativesFile(benchmark::State& state) {
   Fixture& f = fixture();
   std::ofstream di("di.txt");
-  di << "derivs.txt\n0\n" << kObservations << " " << kAdjustable << "\nROW/DEP\n(FREE)\nPARAMETERS\n";
+  di << "derivs.txt\n0\n"
+     << kObservations << " " << kAdjustable << "\nROW/DEP\n(FREE)\nPARAMETERS\n";
   for (const std::string& p : f.parameters) di << p << "\n";
   di << "DEPENDENTS\n";
   for (const std::string& o : f.observations) di << o << "\n";
@@ -105,7 +107,8 @@ void BM_ReadDerivativesFile(benchmark::State& state) {
   char cell[32];
   for (int j = 0; j < kObservations; ++j) {
     for (int k = 0; k < kAdjustable; ++k) {
-      std::snprintf(cell, sizeof cell, " %.15E", f.runs[static_cast<std::size_t>(k) * kObservations + j]);
+      std::snprintf(cell, sizeof cell, " %.15E",
+                    f.runs[static_cast<std::size_t>(k) * kObservations + j]);
       derivs << cell;
     }
     derivs << "\n";

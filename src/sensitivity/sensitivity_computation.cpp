@@ -73,7 +73,9 @@ void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
       runsimvals.size() < static_cast<std::size_t>(columns) * rows) {
     UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
   }
-  auto column = [&](int l) { return runsimvals.subspan(static_cast<std::size_t>(l - 1) * rows, rows); };
+  auto column = [&](int l) {
+    return runsimvals.subspan(static_cast<std::size_t>(l - 1) * rows, rows);
+  };
   int l = forward_and_sens ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
   for (int k = 1; k <= nadj; ++k) {
     const int i = iptr[k - 1];
@@ -124,8 +126,8 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
   if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     write_line(iout, "");
     write_line(iout, " ERROR in opening file of model-calculated derivatives:");
-    write_line(iout, " \"" + fit(di.derivatives_file, kInputLineLength) +
-                         " \" (SEN_UEV_POPX_METHOD0)");
+    write_line(iout,
+               " \"" + fit(di.derivatives_file, kInputLineLength) + " \" (SEN_UEV_POPX_METHOD0)");
     UTL_STOP();
   }
   std::string line;
@@ -141,8 +143,9 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
   std::unique_ptr<ValueReader> reader = make_value_reader(unit, di.read_format, error);
   if (!reader) {
     stop_reading(iout, file,
-                 "The read format \"" + trim(di.read_format) + "\" of derivatives interface file \"" +
-                     di.file + "\" does not read: " + error);
+                 "The read format \"" + trim(di.read_format) +
+                     "\" of derivatives interface file \"" + di.file +
+                     "\" does not read: " + error);
   }
 
   const bool by_dependent = di.orientation == "ROW/DEP";
@@ -152,15 +155,14 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
     std::size_t count = 0;
     const ReadOutcome outcome = read_reals(*reader, values, count);
     if (outcome != ReadOutcome::kOk || count < values.size()) {
-      const std::string record =
-          "record " + std::to_string(r) + " (" +
-          (by_dependent ? "dependent \"" + di.dependent_names[r - 1]
-                        : "parameter \"" + di.parameter_names[r - 1]) +
-          "\")";
-      if (outcome == ReadOutcome::kError) stop_reading(iout, file, reader->message() + ", " + record);
+      const std::string record = "record " + std::to_string(r) + " (" +
+                                 (by_dependent ? "dependent \"" + di.dependent_names[r - 1]
+                                               : "parameter \"" + di.parameter_names[r - 1]) +
+                                 "\")";
+      if (outcome == ReadOutcome::kError)
+        stop_reading(iout, file, reader->message() + ", " + record);
       stop_reading(iout, file,
-                   "Too few values: " + record + " needs " + std::to_string(values.size()) +
-                       ", " +
+                   "Too few values: " + record + " needs " + std::to_string(values.size()) + ", " +
                        (outcome == ReadOutcome::kEnd
                             ? reader->message()
                             : "a slash ends it after " + std::to_string(count) + " on line " +

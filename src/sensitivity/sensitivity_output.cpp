@@ -49,7 +49,8 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
     out.end_line();
     out.end_line();
     line.append(18, ' ').append(" PARAMETER:");
-    for (int k = first; k <= last; ++k) line.append("  ").append(fit(parameter_names[iptr[k - 1] - 1], 12));
+    for (int k = first; k <= last; ++k)
+      line.append("  ").append(fit(parameter_names[iptr[k - 1] - 1], 12));
     out.end_line();
     line.append(" OBS #  OBSERVATION ").append(9, '-');
     for (int k = first; k <= last; ++k) line.append("  ").append(12, '-');
