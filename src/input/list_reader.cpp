@@ -2,6 +2,7 @@
 #include "input/list_reader.h"
 
 #include "input/number_reader.h"
+#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
@@ -68,11 +69,11 @@ ReadOutcome ListReader::next_item() {
       if (!read_integer_token(token.substr(0, star), count) || count < 1 || token[0] == '+' ||
           token[0] == '-') {
         return fail(ReadOutcome::kError,
-                    "Bad repeat count in \"" + std::string(token) + "\"" + place());
+                    "Bad repeat count in \"" + shown_word(token) + "\"" + place());
       }
       if (value.empty()) {
         return fail(ReadOutcome::kError, "Missing value after the repeat count \"" +
-                                             std::string(token) + "\"" + place());
+                                             shown_word(token) + "\"" + place());
       }
       item_.assign(value);
       repeats_left_ = static_cast<long>(count - 1);
@@ -85,7 +86,8 @@ ReadOutcome ListReader::next_real(double& value) {
   ReadOutcome outcome = next_item();
   if (outcome != ReadOutcome::kOk) return outcome;
   if (!read_real_token(item_, value)) {
-    return fail(ReadOutcome::kError, "Cannot read \"" + item_ + "\" as a number" + place());
+    return fail(ReadOutcome::kError,
+                "Cannot read \"" + shown_word(item_) + "\" as a number" + place());
   }
   return ReadOutcome::kOk;
 }
@@ -94,7 +96,8 @@ ReadOutcome ListReader::next_integer(long long& value) {
   ReadOutcome outcome = next_item();
   if (outcome != ReadOutcome::kOk) return outcome;
   if (!read_integer_token(item_, value)) {
-    return fail(ReadOutcome::kError, "Cannot read \"" + item_ + "\" as an integer" + place());
+    return fail(ReadOutcome::kError,
+                "Cannot read \"" + shown_word(item_) + "\" as an integer" + place());
   }
   return ReadOutcome::kOk;
 }

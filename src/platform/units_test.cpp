@@ -193,12 +193,6 @@ TEST(UnitsTest, OverwrittenFileHoldsOnlyTheNewText) {
   testing::reset_program_state();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Reads the file's first line under an address-space limit of 512 MB, cut
 // to MAX_LENGTH; true when the read stops the run.
 bool line_stops_under_memory_limit(std::size_t max_length) {
@@ -218,7 +212,7 @@ bool line_stops_under_memory_limit(std::size_t max_length) {
 // stops the run at the line limit, whether its line is cut or taken whole,
 // and within bounded memory.
 TEST(UnitsDeathTest, AFileWithoutLineEndsStopsWithinBoundedMemory) {
-  if (kAddressSanitizer)
+  if (testing::kAddressSanitizer)
     GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
   testing::TempDir dir;
   testing::write_file("zeros.bin", "");
