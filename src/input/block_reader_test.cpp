@@ -12,6 +12,7 @@
 #include "block_fixture.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "platform/output.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -33,6 +34,16 @@ TEST_F(BlockReaderTest, AbsentOptionalBlockLeavesTheNextBeginLine) {
   // The file stands just after the END line.
   EXPECT_EQ(next_line(), "last");
   EXPECT_EQ(output(), kNoOutput);
+}
+
+// The echo of the block read before reaches the file when the next block
+// is looked for, so that a run killed later still shows it.
+TEST_F(BlockReaderTest, EachBlockFlushesTheEchoBeforeIt) {
+  input("BEGIN OPTIONS\nEND OPTIONS\n");
+  write_line(IOUT, " echo of the block before");
+  EXPECT_EQ(testing::read_lines("out.txt"), Lines{});
+  read("PARAMETER_GROUPS", "GROUPNAME", false);
+  EXPECT_EQ(testing::read_lines("out.txt"), Lines{" echo of the block before"});
 }
 
 TEST_F(BlockReaderTest, OptionalBlockAtEndOfFileIsAbsent) {
