@@ -171,12 +171,14 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     double* e = offdiagonal.data() + (block.first - 1);
     vectors.assign(values, values + size * size);
     const int exponent = scale_exponent(vectors);
-    for (double& v : vectors) v = std::ldexp(v, -exponent);
+    if (exponent != 0)
+      for (double& v : vectors) v = std::ldexp(v, -exponent);
     householder_tridiagonalize(vectors.data(), block.size, block.first - 1, d, e, work);
     ql_implicit(block.size, d, e, [&](int i, double c, double s) {
       rotate_columns(vectors.data(), block.size, i, c, s);
     });
-    for (std::size_t j = 0; j < size; ++j) d[j] = std::ldexp(d[j], exponent);
+    if (exponent != 0)
+      for (std::size_t j = 0; j < size; ++j) d[j] = std::ldexp(d[j], exponent);
     // The zero eigenvalue of a singular block comes out of the round-off as
     // a small value of either sign; below this bound it is taken for what it
     // is, or the weights would be the reciprocal of the round-off.
