@@ -155,6 +155,26 @@ TEST_F(MatrixFilesTest, CompleteMatrixValueForms) {
   }
 }
 
+// The values arrive row by row but are stored column by column: only the
+// nonzero ones, in position order, and an all-zero matrix keeps one spare
+// entry.
+TEST_F(MatrixFilesTest, CompleteMatrixKeepsItsNonzeroElementsInPositionOrder) {
+  CDMATRIX a = read_one("COMPLETEMATRIX m\n3 3\n0 0 5\n0 0 0\n7 0 0\n");
+  EXPECT_EQ(a.NNZ, 2);
+  EXPECT_EQ(a.IPOS[0], 3);  // (3, 1)
+  EXPECT_EQ(a.IPOS[1], 7);  // (1, 3)
+  EXPECT_EQ(a.DVAL[0], 7.0);
+  EXPECT_EQ(a.DVAL[1], 5.0);
+  EXPECT_EQ(a.ICOL, (std::vector<int>{1, 0, 2}));
+  unit_close(kMatrixUnit);
+  unit_close(kOutUnit);
+  CDMATRIX zero = read_one("COMPLETEMATRIX z\n2 2\n0 0\n0 0\n");
+  EXPECT_EQ(zero.NNZ, 0);
+  EXPECT_EQ(zero.IDIM, 1);
+  EXPECT_EQ(zero.IPOS[0], 1);
+  EXPECT_EQ(zero.ICOL, (std::vector<int>{0, 0}));
+}
+
 TEST_F(MatrixFilesTest, InternalWithoutPrintCodeEchoesAsCode12) {
   read_one("COMPLETEMATRIX obs\n2 2 CONTROLRECORD\nINTERNAL 1.0 (FREE)\n1.5 -0.25\n0 2\n");
   const std::vector<std::string> lines = output();
