@@ -124,6 +124,10 @@ TEST(HostileInput, SpecialFilesAndNamesStopWithTheirMessage) {
        kMatrices + " Error opening file: \"pipe\"\n", " Error opening file: \"pipe\"\n"},
       {"a main input file that is a pipe", [](Problem&) { make_pipe("pipe"); }, banner(),
        " File open failed--status =   9003\n", "pipe"},
+      // The name asked for is read up to a bound, cut to 2000 characters and
+      // refused for its NULs.
+      {"a console without line ends", [](Problem&) {}, banner(),
+       " Enter name of input file:\n File open failed--status =   9004\n", "< /dev/zero"},
       {"a template line past 1 MiB",
        [](Problem& p) { p.template_text = "vtf @\n" + std::string(2 << 20, 'x') + "\n"; },
        "\n ERROR: Line 2 of file \"m.tpl\" is longer than 1048576 characters: it is not a text "
