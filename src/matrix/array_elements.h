@@ -22,7 +22,8 @@ class ArrayElements {
   int columns() const { return nc_; }
   // Elements in the whole array.
   std::size_t size() const {
-    return static_cast<std::size_t>(nr_ > 0 ? nr_ : 0) * static_cast<std::size_t>(nc_ > 0 ? nc_ : 0);
+    return static_cast<std::size_t>(nr_ > 0 ? nr_ : 0) *
+           static_cast<std::size_t>(nc_ > 0 ? nc_ : 0);
   }
 
   // Element (ROW, COL) as read. Rows come in order and, within a row, the

@@ -41,7 +41,10 @@ TEST(SymmetryTest, TheFirstElementThatDiffersFromItsMirror) {
        {{1.0, 0.0, 3.0}, {0.0, 1.0, 5.0}, {0.0, 6.0, 1.0}},
        3,
        1},
-      {"a difference in the last column", {{1.0, 2.0, 0.0}, {2.0, 1.0, 5.0}, {0.0, 6.0, 1.0}}, 3, 2},
+      {"a difference in the last column",
+       {{1.0, 2.0, 0.0}, {2.0, 1.0, 5.0}, {0.0, 6.0, 1.0}},
+       3,
+       2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

@@ -89,7 +89,7 @@ TEST(HostileInput, ClaimsOfMemoryStopWithinABoundedAddressSpace) {
       // The echo of a compressed matrix needs its full 30000 x 30000 array.
       {"an allocation failure",
        with_matrix_file("COMPRESSEDMATRIX covA\n1 30000 30000 CONTROLRECORD\n"
-                           "INTERNAL 1.0 (FREE) 0\n1 1.0\n"),
+                        "INTERNAL 1.0 (FREE) 0\n1 1.0\n"),
        kMatrices + "\n Error: Memory allocation failure -- STOP EXECUTION\n",
        " Error: Memory allocation failure -- STOP EXECUTION\n"},
   };
@@ -144,9 +144,10 @@ TEST(HostileInput, SpecialFilesAndNamesStopWithTheirMessage) {
       // The file named by the first 40 characters exists and would be read.
       {"a data-file name longer than the 40 characters kept",
        [name41](Problem& p) {
-         p.parameters = "BEGIN PARAMETER_DATA TABLE\n NROW=1 NCOL=3 COLUMNLABELS DATAFILES=1\n"
-                        " PARAMNAME STARTVALUE ADJUSTABLE\n" +
-                        name41 + "\nEND PARAMETER_DATA\n";
+         p.parameters =
+             "BEGIN PARAMETER_DATA TABLE\n NROW=1 NCOL=3 COLUMNLABELS DATAFILES=1\n"
+             " PARAMNAME STARTVALUE ADJUSTABLE\n" +
+             name41 + "\nEND PARAMETER_DATA\n";
          p.other_files = {{name41.substr(0, 40), "a 1 yes\n"}};
        },
        "\n *** ERROR: Data-file name \"" + name41 +
