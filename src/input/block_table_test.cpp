@@ -144,7 +144,8 @@ TEST_F(BlockReaderTest, TableStops) {
         " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
       {"data file that is a device",
        "NROW=1 NCOL=1 COLUMNLABELS DATAFILES=1\nPARAMNAME\n/dev/zero\n",
-       {"", " *** ERROR: Can't open file \"/dev/zero\"", " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+       {"", " *** ERROR: Can't open file \"/dev/zero\"",
+        " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
       {"row value with a control character",
        "NROW=2 NCOL=2 COLUMNLABELS\nPARAMNAME X\np1 a\x01b\np2 'c\rd'\nEND PARAMETER_DATA\n",
        {" *** ERROR: The value of X in block PARAMETER_DATA holds a control character (file "

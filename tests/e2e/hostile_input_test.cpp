@@ -86,6 +86,11 @@ TEST(HostileInput, ClaimsOfMemoryStopWithinABoundedAddressSpace) {
        kMatrices + "\n ERROR: Line 3 of file \"cov.mat\" is longer than 1048576 characters: it is "
                    "not a text file that can be read\n",
        ""},
+      {"a template line past 1 MiB",
+       [](Problem& p) { p.template_text = "vtf @\n" + std::string(2 << 20, 'x') + "\n"; },
+       "\n ERROR: Line 2 of file \"m.tpl\" is longer than 1048576 characters: it is not a text "
+       "file that can be read\n",
+       ""},
       // The echo of a compressed matrix needs its full 30000 x 30000 array.
       {"an allocation failure",
        with_matrix_file("COMPRESSEDMATRIX covA\n1 30000 30000 CONTROLRECORD\n"
@@ -128,11 +133,6 @@ TEST(HostileInput, SpecialFilesAndNamesStopWithTheirMessage) {
       // refused for its NULs.
       {"a console without line ends", [](Problem&) {}, banner(),
        " Enter name of input file:\n File open failed--status =   9004\n", "< /dev/zero"},
-      {"a template line past 1 MiB",
-       [](Problem& p) { p.template_text = "vtf @\n" + std::string(2 << 20, 'x') + "\n"; },
-       "\n ERROR: Line 2 of file \"m.tpl\" is longer than 1048576 characters: it is not a text "
-       "file that can be read\n",
-       ""},
       // Only one triangle would be used: rows (1, 0.5) and (0.4, 1).
       {"an asymmetric covariance matrix",
        with_matrix_file("COMPLETEMATRIX covA\n2 2\n1.0 0.5\n0.4 1.0\n"),
