@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
+#include <string_view>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -23,6 +25,21 @@
 #include "platform/units.h"
 
 namespace kalvorin {
+
+namespace {
+
+// A failure that arrives as an exception other than a stop: its message goes
+// where a stop's would, the main output file (when it is open) and the
+// console.
+void report_failure(std::string_view message) {
+  if (unit_is_open(IOUT)) {
+    write_line(IOUT, "");
+    write_line(IOUT, message);
+  }
+  console_write_line(message);
+}
+
+}  // namespace
 
 void run_program() {
   const ClockReading start_time = clock_now();
@@ -76,9 +93,13 @@ int program_main(int argc, char** argv) {
   try {
     run_program();
   } catch (const StopRequest&) {
+  } catch (const std::bad_alloc&) {
+    // Whatever claimed the memory has let it go by now; the message itself
+    // needs none.
+    report_failure(" Error: Memory allocation failure -- STOP EXECUTION");
   } catch (const std::exception& failure) {
-    // No path should get here; when one does, keep what was written.
-    console_write_line(std::string(" Unexpected failure: ") + failure.what());
+    // No other path should get here; when one does, keep what was written.
+    report_failure(std::string(" Unexpected failure: ") + failure.what());
   }
   unit_close_all();
   console_flush();

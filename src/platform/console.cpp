@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/units.h"
+
 namespace kalvorin {
 
 void console_write_line(std::string_view text) {
@@ -15,7 +17,9 @@ bool console_read_line(std::string& line) {
   std::fflush(stdout);
   int c = std::getchar();
   if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
+  // An input without line ends (a device) is read no further than the
+  // longest line of a file.
+  while (c != EOF && c != '\n' && line.size() < kMaxLineBytes) {
     line.push_back(static_cast<char>(c));
     c = std::getchar();
   }

@@ -9,7 +9,8 @@ namespace kalvorin {
 
 void console_write_line(std::string_view text);
 
-// Reads one line (without its line end); false at end of input.
+// Reads one line (without its line end), at most kMaxLineBytes of it;
+// false at end of input.
 bool console_read_line(std::string& line);
 
 void console_flush();
