@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
+#include "base/stop.h"
+#include "cli/command_line.h"
+#include "cli/usage.h"
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/program_state.h"
 #include "driver/run_end_time.h"
-#include "base/stop.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "platform/args.h"
@@ -18,6 +21,7 @@
 #include "platform/console.h"
 #include "platform/output.h"
 #include "platform/units.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
@@ -62,7 +66,9 @@ void run_program() {
 }
 
 int program_main(int argc, char** argv) {
+  if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
+  progress_begin();
   try {
     run_program();
   } catch (const StopRequest&) {
@@ -70,6 +76,7 @@ int program_main(int argc, char** argv) {
     // No path should get here; when one does, keep what was written.
     console_write_line(std::string(" Unexpected failure: ") + failure.what());
   }
+  progress().job_finished();
   unit_close_all();
   console_flush();
   return normal_termination() ? 0 : 1;
