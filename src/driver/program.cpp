@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 
+#include "base/run_settings.h"
 #include "base/stop.h"
 #include "cli/command_line.h"
 #include "cli/usage.h"
+#include "driver/control_loop.h"
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
-#include "driver/program_state.h"
+#include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
@@ -53,7 +55,11 @@ void run_program() {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  run_initialisation();
+  Problem problem = run_initialisation();
+  {
+    SerialRuns serial(problem);
+    run_control_loop(problem, RunMakers{&serial, nullptr});
+  }
 
   run_clean_up();
   write_line(IOUT, "");
