@@ -7,6 +7,7 @@
 #include "base/run_settings.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
+#include "driver/report_step.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "model/model_commands.h"
@@ -179,8 +180,50 @@ class Cycle {
     if (state_.sensdone) {
       SEN_UEV_DX_SU_FILE(problem_.options.outname, IOUT, ndep_, nadj_, npar_, names_, par_.iptr,
                          par_.name, sensitivities_);
+      write_report();
     }
     SEN_UEV_BSCALNOTE(nadj_, npar_, par_.iptr, par_.name, par_.value, par_.bscal, par_.ln, IOUT);
+  }
+
+  // The scaled sensitivities beside the "_su" file. For central differences
+  // the report compares the forward and backward quotients of the job just
+  // made.
+  void write_report() {
+    SensitivityReportInput input;
+    input.sensitivities = sensitivities_.all();
+    input.sqrt_weights = &deps_.weights.sqrt_weight_matrix;
+    std::vector<std::vector<double>> quotients;
+    quotients.reserve(2 * static_cast<std::size_t>(nadj_));
+    int column = job_ == "FORWARD&SENS" ? 2 : 1;
+    for (int k = 1; k <= nadj_; ++k) {
+      const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
+      ReportParameter p{par_.name[i], par_.group[i], par_.value[i], par_.bscal[i], par_.ln[i],
+                        par_.isenmethod[i], {}, {}};
+      const int runs = iperturb_ == 1 ? std::clamp(p.isenmethod, 0, 2) : 0;
+      if (runs == 2) {
+        const double up = tables_.parvals.column(column)[i];
+        const double down = tables_.parvals.column(column + 1)[i];
+        quotients.push_back(quotient(tables_.simvals.column(column), forward_.simvals,
+                                     up - par_.value[i]));
+        quotients.push_back(quotient(forward_.simvals, tables_.simvals.column(column + 1),
+                                     par_.value[i] - down));
+        p.forward_quotients = quotients[quotients.size() - 2];
+        p.backward_quotients = quotients.back();
+      }
+      column += runs;
+      input.parameters.push_back(std::move(p));
+    }
+    for (int j = 0; j < ndep_; ++j)
+      input.observations.push_back({names_[static_cast<std::size_t>(j)],
+                                    deps_.group[static_cast<std::size_t>(j)]});
+    MAIN_UEV_SENSITIVITY_REPORT(input, problem_.options);
+  }
+
+  static std::vector<double> quotient(std::span<const double> a, std::span<const double> b,
+                                      double divisor) {
+    std::vector<double> q(a.size());
+    for (std::size_t j = 0; j < a.size(); ++j) q[j] = (a[j] - b[j]) / divisor;
+    return q;
   }
 
   Problem& problem_;

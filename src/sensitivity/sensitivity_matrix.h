@@ -34,6 +34,8 @@ class SensitivityMatrix {
 
   // Row k: the sensitivities of all dependents to adjustable parameter k.
   std::span<double> row(int k) { return {values_.data() + index(k, 1), static_cast<std::size_t>(ndep_)}; }
+  // Every entry, row after row.
+  std::span<const double> all() const { return values_; }
   std::span<const double> row(int k) const {
     return {values_.data() + index(k, 1), static_cast<std::size_t>(ndep_)};
   }
