@@ -13,9 +13,12 @@
 
 namespace kalvorin {
 
-// Hash of the problem: the names and contents of FILES, in order, and the
-// two counts. A file that cannot be read enters by its name only.
-JournalFingerprint problem_fingerprint(const std::vector<std::string>& files, int npar, int ndep);
+// Hash of the problem from the texts that describe it (file contents,
+// names), in order, and the two counts.
+JournalFingerprint problem_fingerprint(const std::vector<std::string>& parts, int npar, int ndep);
+
+// The contents of the regular file PATH; empty when it cannot be read.
+std::string file_contents(const std::string& path);
 
 // What was found where a journal to resume from should be.
 struct JournalLoad {
@@ -49,7 +52,7 @@ class RunJournal {
 
   // Appends one completed run; false when it could not be written (the
   // journal is then given up).
-  bool append(const JournalRun& run);
+  bool append(const JournalRunView& run);
 
   bool writing() const { return fd_ >= 0; }
 
@@ -66,6 +69,7 @@ class RunJournal {
   bool loaded_ = false;
   bool unusable_found_ = false;
   std::vector<JournalRun> runs_;
+  std::string record_;  // the record being appended, its storage kept
   std::unordered_multimap<std::uint64_t, std::size_t> index_;  // hash of values -> run
 };
 

@@ -24,7 +24,8 @@ JournalRun run(std::uint32_t n, double shift) {
 std::string written_journal(const std::vector<JournalRun>& the_runs) {
   RunJournal journal;
   EXPECT_TRUE(journal.start("j", kProblem));
-  for (const JournalRun& r : the_runs) EXPECT_TRUE(journal.append(r));
+  for (const JournalRun& r : the_runs)
+    EXPECT_TRUE(journal.append({r.job, r.run, r.values, r.simulated}));
   journal.close();
   return read_file("j");
 }
@@ -107,7 +108,8 @@ TEST(RunJournal, ResumingKeepsTheSoundRecordsAndSetsAsideAnUnusableJournal) {
     RunJournal journal;
     ASSERT_EQ(journal.load("j", kProblem).runs, 1u);
     ASSERT_TRUE(journal.start("j", kProblem));
-    ASSERT_TRUE(journal.append(run(2, 0.5)));
+    const JournalRun again = run(2, 0.5);
+    ASSERT_TRUE(journal.append({again.job, again.run, again.values, again.simulated}));
   }
   EXPECT_EQ(read_file("j"), good);
 
@@ -120,16 +122,13 @@ TEST(RunJournal, ResumingKeepsTheSoundRecordsAndSetsAsideAnUnusableJournal) {
   EXPECT_FALSE(std::ifstream("j").good());
 }
 
-TEST(RunJournal, FingerprintFollowsNamesContentsAndCounts) {
-  TempDir dir;
-  write_file("a", "vtf @\n");
-  write_file("b", "vif @\n");
-  const JournalFingerprint base = problem_fingerprint({"a", "b"}, 2, 3);
-  EXPECT_EQ(problem_fingerprint({"a", "b"}, 2, 3), base);
-  EXPECT_NE(problem_fingerprint({"b", "a"}, 2, 3), base);
-  EXPECT_NE(problem_fingerprint({"a", "b"}, 2, 4), base);
-  write_file("b", "vif @\nl1\n");
-  EXPECT_NE(problem_fingerprint({"a", "b"}, 2, 3), base);
+TEST(RunJournal, FingerprintFollowsThePartsTheirBoundariesAndCounts) {
+  const JournalFingerprint base = problem_fingerprint({"vtf @\n", "vif @\n"}, 2, 3);
+  EXPECT_EQ(problem_fingerprint({"vtf @\n", "vif @\n"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"vif @\n", "vtf @\n"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"vtf @\nvif", " @\n"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"vtf @\n", "vif @\n"}, 2, 4), base);
+  EXPECT_NE(problem_fingerprint({"vtf @\n", "vif @\nl1\n"}, 2, 3), base);
 }
 
 TEST(RunJournal, Crc32OfTheStandardCheckString) {
