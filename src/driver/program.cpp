@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "driver/getarg.h"
+#include "cli/command_line.h"
+#include "cli/usage.h"
 #include "driver/control_loop.h"
+#include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
 #include "driver/serial_runs.h"
@@ -23,6 +26,7 @@
 #include "platform/console.h"
 #include "platform/output.h"
 #include "platform/units.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
@@ -89,7 +93,9 @@ void run_program() {
 }
 
 int program_main(int argc, char** argv) {
+  if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
+  progress_begin();
   try {
     run_program();
   } catch (const StopRequest&) {
@@ -101,6 +107,7 @@ int program_main(int argc, char** argv) {
     // No other path should get here; when one does, keep what was written.
     report_failure(std::string(" Unexpected failure: ") + failure.what());
   }
+  progress().job_finished();
   unit_close_all();
   console_flush();
   return normal_termination() ? 0 : 1;
