@@ -75,6 +75,14 @@ inline const std::string kPerturbationHeader =
 inline const std::string kSuHeader =
     " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"p           \" \"q           \"\n";
 
+// y = p + q x for x = 1, 2, 3 at p = 2, q = 4; the increments 0.25 x 2 and
+// 0.125 x 4 give the perturbed values 2.5 and 4.5 exactly.
+inline const std::string kLinearParameters =
+    "BEGIN PARAMETER_DATA\n"
+    "  PARAMNAME=p STARTVALUE=2.0 ADJUSTABLE=yes PERTURBRAT=0.25\n"
+    "  PARAMNAME=q STARTVALUE=4.0 ADJUSTABLE=yes PERTURBRAT=0.125\n"
+    "END PARAMETER_DATA\n";
+
 }  // namespace kalvorin::testing
 
 #endif  // KALVORIN_TESTS_E2E_CONTROL_LOOP_FIXTURE_H_
