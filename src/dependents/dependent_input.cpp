@@ -108,8 +108,8 @@ void stop_on_repeated_names(int iout, const KeyItemListPtr& entries) {
     if (!first_value(*entry, "OBSNAME", name)) continue;
     name = trim(name);
     if (!seen.insert(to_upper(name)).second) {
-      write_line(iout, " ERROR: Observation name given more than once: \"" + name +
-                           "\" (DEP_INI_READ)");
+      write_line(iout,
+                 " ERROR: Observation name given more than once: \"" + name + "\" (DEP_INI_READ)");
       ++errors;
     }
   }

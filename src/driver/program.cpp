@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 #include "base/run_settings.h"
 #include "base/stop.h"

@@ -28,9 +28,15 @@ inline const std::string kThreeValueInstructions = "vif @\nl1 !o1!\nl1 !o2!\nl1 
 inline std::string three_observations(double o1, double o2, double o3) {
   auto v = [](double x) { return std::to_string(x); };
   return "BEGIN OBSERVATION_DATA\n"
-         "  OBSNAME=o1 OBSVALUE=" + v(o1) + " STATISTIC=0.5 STATFLAG=SD\n"
-         "  OBSNAME=o2 OBSVALUE=" + v(o2) + " STATISTIC=0.5 STATFLAG=SD\n"
-         "  OBSNAME=o3 OBSVALUE=" + v(o3) + " STATISTIC=0.5 STATFLAG=SD\n"
+         "  OBSNAME=o1 OBSVALUE=" +
+         v(o1) +
+         " STATISTIC=0.5 STATFLAG=SD\n"
+         "  OBSNAME=o2 OBSVALUE=" +
+         v(o2) +
+         " STATISTIC=0.5 STATFLAG=SD\n"
+         "  OBSNAME=o3 OBSVALUE=" +
+         v(o3) +
+         " STATISTIC=0.5 STATFLAG=SD\n"
          "END OBSERVATION_DATA\n";
 }
 

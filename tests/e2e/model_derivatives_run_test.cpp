@@ -111,20 +111,20 @@ TEST(ModelDerivativesRun, JobSequences) {
        kSuHeader +
            " o1                        1          4.500000000000000         0.000000000000000    \n"
            " o2                        1          4.000000000000000         2.000000000000000    \n"
-           " o3                        1          0.000000000000000         8.500000000000000    \n"},
+           " o3                        1          0.000000000000000         8.500000000000000    "
+           "\n"},
       {"interface file, q by perturbation", kForward + kDerivatives, kRowDepInterface, 0, 1,
        "FORWARD\nSENSITIVITY\n" + model + "SENSITIVITY\n" + pert + "STOP\n",
        "f 2 4\nd 2 4\nf 2 4.5\n", kSuForwardQ},
       {"interface file, all model-calculated", kForward + kDerivatives, kRowDepInterface, 0, 0,
        "FORWARD\nSENSITIVITY\n" + model + "STOP\n", "f 2 4\nd 2 4\n", kSuExact},
-      {"forward-and-derivatives command, q central", kForward + kDerivatives +
-       kForwardAndDerivatives, kRowDepInterface, 0, 2,
-       "FORWARD&SENS\n" + model + "SENSITIVITY\n" + pert + "STOP\n",
-       "fd 2 4\nf 2 4.5\nf 2 3.5\n", kSuExact},
+      {"forward-and-derivatives command, q central",
+       kForward + kDerivatives + kForwardAndDerivatives, kRowDepInterface, 0, 2,
+       "FORWARD&SENS\n" + model + "SENSITIVITY\n" + pert + "STOP\n", "fd 2 4\nf 2 4.5\nf 2 3.5\n",
+       kSuExact},
       {"forward-and-derivatives command, all model-calculated",
        kForward + kDerivatives + kForwardAndDerivatives, kRowDepInterface, 0, 0,
-       "FORWARD&SENS\n" + model + "SENSITIVITY\n" + model + "STOP\n", "fd 2 4\nd 2 4\n",
-       kSuExact},
+       "FORWARD&SENS\n" + model + "SENSITIVITY\n" + model + "STOP\n", "fd 2 4\nd 2 4\n", kSuExact},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -177,8 +177,8 @@ TEST(ModelDerivativesRun, RowDepTableBeforeAndAfterThePerturbationOfTheRest) {
 
 TEST(ModelDerivativesRun, RowParWithAReadFormatAndALineSkipped) {
   TempDir dir;
-  ProgramRun run = run_problem(derivatives_problem(kForwardAndDerivatives, kRowParDerivatives,
-                                                   kRowParInterface, 0, 0));
+  ProgramRun run = run_problem(
+      derivatives_problem(kForwardAndDerivatives, kRowParDerivatives, kRowParInterface, 0, 0));
   ASSERT_EQ(run.exit_status, 0) << run.console << run.output;
   EXPECT_EQ(read_file("runs.log"), "fd 2 4\nfd 2 4\n");
   EXPECT_EQ(read_file("run1._su"), kSuExact);
@@ -199,14 +199,12 @@ TEST(ModelDerivativesRun, DerivativesFileThatDoesNotRead) {
     std::string message;      // the end of KALVORIN.out
   };
   const Case cases[] = {
-      {"too few values",
-       "printf \"8 0\\n0 4\\n2\\n\" > \"derivs.dat\";",
+      {"too few values", "printf \"8 0\\n0 4\\n2\\n\" > \"derivs.dat\";",
        "\n ERROR reading file of model-calculated derivatives \"derivs.dat\" "
        "(SEN_UEV_POPX_METHOD0):\n"
        " Too few values: record 3 (dependent \"o2\") needs 2, End of file \"derivs.dat\" "
        "reached after line 3\n"},
-      {"a value that is not a number",
-       "printf \"8 0\\n0 four\\n2 4\\n\" > \"derivs.dat\";",
+      {"a value that is not a number", "printf \"8 0\\n0 four\\n2 4\\n\" > \"derivs.dat\";",
        "\n ERROR reading file of model-calculated derivatives \"derivs.dat\" "
        "(SEN_UEV_POPX_METHOD0):\n"
        " Cannot read \"four\" as a number on line 2 of file \"derivs.dat\", record 2 "

@@ -51,24 +51,27 @@ TEST(RunReports, FitStatisticsWithCorrelatedWeights) {
   TempDir dir;
   ProgramRun run = run_problem(correlated_problem(""));
   ASSERT_EQ(run.exit_status, 0) << run.console << run.output;
-  EXPECT_NE(from_first_job(run.output).find(job_line("FORWARD") + kCorrelatedFit +
-                                            job_line("SENSITIVITY")),
+  EXPECT_NE(from_first_job(run.output)
+                .find(job_line("FORWARD") + kCorrelatedFit + job_line("SENSITIVITY")),
             std::string::npos)
       << run.output;
   // The sensitivities are unscaled: the weights do not enter them.
-  EXPECT_EQ(read_file("run1._su"),
-            kSuHeader +
-                " o1                        1          1.000000000000000         1.000000000000000    \n"
-                " o2                        1          1.000000000000000         2.000000000000000    \n"
-                " o3                        2          1.000000000000000         3.000000000000000    \n");
+  EXPECT_EQ(
+      read_file("run1._su"),
+      kSuHeader +
+          " o1                        1          1.000000000000000         1.000000000000000    \n"
+          " o2                        1          1.000000000000000         2.000000000000000    \n"
+          " o3                        2          1.000000000000000         3.000000000000000    "
+          "\n");
 }
 
 // Columns 2, 26, 39 and 68 on the first line; 5, 27, 41, 54 and 68 on the second.
 const std::string kResidualHead =
     "\n\n OBSERVED AND MODEL-CALCULATED VALUES, WITH RESIDUALS AND WEIGHTED RESIDUALS:\n\n"
-    " OBSERVATION" + std::string(13, ' ') + "OBSERVED" + std::string(5, ' ') + "MODEL-CALC." +
-    std::string(18, ' ') + "WEIGHTED\n" + "    NAME" + std::string(18, ' ') + "VALUE" +
-    std::string(9, ' ') + "VALUE" + std::string(8, ' ') + "RESIDUAL" + std::string(6, ' ') +
+    " OBSERVATION" +
+    std::string(13, ' ') + "OBSERVED" + std::string(5, ' ') + "MODEL-CALC." + std::string(18, ' ') +
+    "WEIGHTED\n" + "    NAME" + std::string(18, ' ') + "VALUE" + std::string(9, ' ') + "VALUE" +
+    std::string(8, ' ') + "RESIDUAL" + std::string(6, ' ') +
     "RESIDUAL\n"
     " --------------------  ------------  ------------  ------------  ------------\n";
 
