@@ -64,6 +64,14 @@ TEST(Startup, InputFileThatIsTheOutputFileIsRefusedAndKept) {
         << argument;
     EXPECT_EQ(read_file("KALVORIN.out"), text) << argument;
   }
+  // A name typed at the prompt is checked the same way.
+  ProgramRun typed = run_kalvorin("", "./KALVORIN.out\n");
+  EXPECT_EQ(typed.exit_status, 1);
+  EXPECT_EQ(
+      typed.console,
+      " Enter name of input file:\n\n ERROR: Input file \"./KALVORIN.out\" is the main output "
+      "file KALVORIN.out, which the run would overwrite; give the input file another name\n");
+  EXPECT_EQ(read_file("KALVORIN.out"), text);
   // A copy is another file: it is read, and KALVORIN.out is replaced.
   write_file("copy.in", text);
   ProgramRun run = run_kalvorin("copy.in");
