@@ -1,6 +1,8 @@
 // Reading the observation blocks and counting the observations.
 #include "dependents/dependent_input.h"
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "dependents/dependent_tables.h"
@@ -94,6 +96,28 @@ bool entry_is_derived(const KeyItemList& entry) {
   return derived;
 }
 
+namespace {
+
+// A second entry of a name would never be filled by the extraction, yet be
+// reported as if it were.
+void stop_on_repeated_names(int iout, const KeyItemListPtr& entries) {
+  std::unordered_set<std::string> seen;
+  int errors = 0;
+  for (const KeyItemList* entry = entries.get(); entry; entry = entry->NEXTLIST.get()) {
+    std::string name;
+    if (!first_value(*entry, "OBSNAME", name)) continue;
+    name = trim(name);
+    if (!seen.insert(to_upper(name)).second) {
+      write_line(iout,
+                 " ERROR: Observation name given more than once: \"" + name + "\" (DEP_INI_READ)");
+      ++errors;
+    }
+  }
+  if (errors > 0) UTL_STOP();
+}
+
+}  // namespace
+
 void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& ndep, int& nderived,
                   int& ndirect, int& nread, bool keep_copy) {
   if (idtype != 1) UTL_PROGRAMMER_ERROR("DEP_INI_READ");
@@ -121,6 +145,7 @@ void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& nde
   if (VERBOSE == 5) echo_list(iout, "Echo observation input:", state.entries);
   UTL_READBLOCK(6, "DERIVED_OBSERVATIONS", kObservationColumns, inunit, iout, "OBSNAME", false,
                 state.entries, tail, nread);
+  stop_on_repeated_names(iout, state.entries);
   if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
   if (VERBOSE == 5) echo_list(iout, "Echo observation input:", state.entries);
 

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -148,6 +150,15 @@ void MAININIT(int in, int iout, ParameterTable& p) {
   write_line(iout, "");
   write_parameter_table(iout, p);
   UTL_CHECK_NAMES(iout, npar, p.name);
+  // A second entry of a name would never reach the model: the templates
+  // and the reports find the first one only.
+  std::unordered_set<std::string> seen;
+  for (const std::string& name : p.name) {
+    if (!seen.insert(to_upper(name)).second) {
+      write_line(iout, " ERROR: Parameter name given more than once in PARAMETER_DATA: " + name);
+      ++errors;
+    }
+  }
 
   if (nadj > 0) {
     for (std::size_t i = 0; i < n; ++i)

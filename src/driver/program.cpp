@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -29,8 +31,13 @@
 #include "progress/progress.h"
 
 namespace kalvorin {
-
 namespace {
+
+// The same file by identity, so a hard link or another path to it counts.
+bool is_same_file(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
 
 // A failure that arrives as an exception other than a stop: its message goes
 // where a stop's would, the main output file (when it is open) and the
@@ -48,14 +55,10 @@ void report_failure(std::string_view message) {
 void run_program() {
   const ClockReading start_time = clock_now();
   const std::string program = kProgramName;
+  const std::string output_name = program + ".out";
 
-  if (int status = unit_open(IOUT, program + ".out", FileStatus::kReplace, FileAction::kWrite)) {
-    console_write_line(" File open failed--status = " + edit_I(status, 6));
-    UTL_STOP();
-  }
-  write_line(IOUT, std::string(20, ' ') + "Output from program " + program);
-  write_line(IOUT, std::string(80, '-'));
-
+  // The name is taken before the output file is created, which would
+  // destroy an input file that is that very file.
   std::string input_name;
   UTL_GETARG(input_name);
   if (is_blank(input_name)) {
@@ -63,6 +66,18 @@ void run_program() {
     console_read_line(input_name);
     if (input_name.size() > 2000) input_name.resize(2000);
   }
+  if (!is_blank(input_name) && is_same_file(trim(input_name), output_name)) {
+    UTL_STOP(" ERROR: Input file \"" + trim(input_name) + "\" is the main output file " +
+             output_name + ", which the run would overwrite; give the input file another name");
+  }
+
+  if (int status = unit_open(IOUT, output_name, FileStatus::kReplace, FileAction::kWrite)) {
+    console_write_line(" File open failed--status = " + edit_I(status, 6));
+    UTL_STOP();
+  }
+  write_line(IOUT, std::string(20, ' ') + "Output from program " + program);
+  write_line(IOUT, std::string(80, '-'));
+
   if (is_blank(input_name)) UTL_STOP(" No input file entered");
   input_name = trim(input_name);
 

@@ -279,6 +279,19 @@ TEST(ObservationChecksRun, StopsOfTheObservationChecks) {
        " ERROR: Name \"1o\" does not comply with naming convention (UTL_CHECK_NAMES)\n"
        " ERROR: Name \"a$b\" does not comply with naming convention (UTL_CHECK_NAMES)\n",
        ""},
+      // Names are compared without regard to case, in both blocks together;
+      // every repeat is reported before the stop.
+      {"names given twice",
+       observation_data("  OBSNAME=o1 OBSVALUE=1 STATISTIC=1 STATFLAG=SD\n"
+                        "  OBSNAME=o2 OBSVALUE=1 STATISTIC=1 STATFLAG=SD\n"
+                        "  OBSNAME=O1 OBSVALUE=2 STATISTIC=1 STATFLAG=SD\n") +
+           "BEGIN DERIVED_OBSERVATIONS\n"
+           "  OBSNAME=o2 OBSVALUE=1 STATISTIC=1 STATFLAG=SD EQUATION=o1*2\n"
+           "END DERIVED_OBSERVATIONS\n",
+       "",
+       "\n ERROR: Observation name given more than once: \"O1\" (DEP_INI_READ)\n"
+       " ERROR: Observation name given more than once: \"o2\" (DEP_INI_READ)\n",
+       ""},
   });
 }
 

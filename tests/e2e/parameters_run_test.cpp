@@ -139,6 +139,15 @@ TEST(ParametersRun, StopsOnTheErrorsOfTheParameterBlocks) {
            parameter_row("A.b:c&d#e_9", "DefaultPar", unset + "    F        F       0  " + kTiny) +
            " ERROR: Name \"1a\" does not comply with naming convention (UTL_CHECK_NAMES)\n"
            " ERROR: Name \"a$b\" does not comply with naming convention (UTL_CHECK_NAMES)\n"},
+      // A name given twice, compared without regard to case: the second
+      // entry would never reach the model.
+      {"a name given twice",
+       "BEGIN PARAMETER_DATA\n PARAMNAME=a\n PARAMNAME=b\n PARAMNAME=A\nEND PARAMETER_DATA\n",
+       table_head + parameter_row("a", "DefaultPar", unset + "    F        F       0  " + kTiny) +
+           parameter_row("b", "DefaultPar", unset + "    F        F       0  " + kTiny) +
+           parameter_row("A", "DefaultPar", unset + "    F        F       0  " + kTiny) +
+           " ERROR: Parameter name given more than once in PARAMETER_DATA: A\n"
+           "\n      1 Error(s) encountered -- STOP EXECUTION (MAININIT)\n"},
       // Conversion errors and a negative BSCAL of an adjustable parameter are
       // all reported, then both tables, then the count; BSCAL<0 of a
       // parameter that is not adjustable is no error.
