@@ -16,6 +16,7 @@
 #include "base/stop.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
+#include "parallel/dispatcher_state.h"
 #include "platform/console.h"
 #include "platform/units.h"
 
@@ -105,6 +106,7 @@ void reset_program_state() {
   OUTNAME.clear();
   DERIVATIVES_INTERFACE_FILE.clear();
   reset_model_interface();
+  reset_dispatcher_state();
   BAS_CLN();
 }
 

@@ -52,7 +52,6 @@ void reset_program_state();
 
 }  // namespace kalvorin::testing
 
-#endif  // KALVORIN_TESTS_TEST_UTIL_H_
 
 namespace kalvorin::testing {
 
@@ -78,3 +77,5 @@ void make_directory(const std::string& path);
 // test otherwise).
 std::string console_of_stop(const std::function<void()>& action);
 }  // namespace kalvorin::testing
+
+#endif  // KALVORIN_TESTS_TEST_UTIL_H_
