@@ -17,6 +17,7 @@
 #include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "parallel/dispatcher_state.h"
+#include "parallel/runner.h"
 #include "platform/console.h"
 #include "platform/units.h"
 
@@ -107,6 +108,7 @@ void reset_program_state() {
   DERIVATIVES_INTERFACE_FILE.clear();
   reset_model_interface();
   reset_dispatcher_state();
+  reset_runner_state();
   BAS_CLN();
 }
 
