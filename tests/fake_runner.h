@@ -26,7 +26,7 @@ class FakeRunner {
   double announce_at = 0.0;   // clock time at which it announces itself
   double run_seconds = 1.0;   // duration of each model run
   Fault fault = Fault::kNone;
-  int fault_run = 0;          // the run the fault hits (0: every run)
+  int fault_run = 0;          // the run the fault strikes (0: the first)
   bool answers_stop = true;
 
   int descriptions = 0;             // model descriptions taken
@@ -70,7 +70,12 @@ class FakeRunner {
   }
 
  private:
-  bool hit(int run) const { return fault_run == 0 || fault_run == run; }
+  // A fault strikes once: on run FAULT_RUN, or on the first run when 0.
+  bool strikes(int run) {
+    if (fault == Fault::kNone || fault_used_ || (fault_run != 0 && fault_run != run)) return false;
+    fault_used_ = true;
+    return true;
+  }
 
   void take_run(double now) {
     const int unit = 990;
@@ -97,22 +102,23 @@ class FakeRunner {
   void finish_run() {
     busy_ = false;
     const int run = current_.RUNNUMBER;
-    if (fault == Fault::kSilent && hit(run)) {
+    const bool faulty = strikes(run);
+    if (faulty && fault == Fault::kSilent) {
       stopped_ = true;  // killed: never answers again
       return;
     }
-    if (fault == Fault::kStopsDuringRun && hit(run)) {
+    if (faulty && fault == Fault::kStopsDuringRun) {
       write_file(path(kRunnerStoppedFile), "");
       stopped_ = true;
       return;
     }
-    if (fault == Fault::kFailOnRun && hit(run)) {
+    if (faulty && fault == Fault::kFailOnRun) {
       write_file(path(kRunnerFailedFile), " Model crashed  Error: run " + std::to_string(run) + "\n");
       write_file(path(kRunnerStoppedFile), "");
       stopped_ = true;
       return;
     }
-    const int reported = fault == Fault::kWrongRunNumber && hit(run) ? run + 100 : run;
+    const int reported = faulty && fault == Fault::kWrongRunNumber ? run + 100 : run;
     write_file(path(kResultFile), format_result(reported, model(current_.RUNVALUES)));
     runs_finished.push_back(run);
   }
@@ -121,6 +127,7 @@ class FakeRunner {
   bool announced_ = false;
   bool busy_ = false;
   bool stopped_ = false;
+  bool fault_used_ = false;
   double run_end_ = 0.0;
   RunAssignment current_;
 };
