@@ -4,6 +4,7 @@
 #include "model/extraction.h"
 #include "model/model_interface.h"
 #include "model/template_writer.h"
+#include "platform/units.h"
 
 namespace kalvorin {
 
@@ -38,6 +39,10 @@ bool allocate_runner_values(int npt) {
 
 RunnerSetupStep install_model_description(const ModelDescription& d) {
   reset_model_interface();
+  // The only files a runner has opened are signal files, since deleted; a
+  // model input file may now hold one of their file numbers, and the check
+  // against files opened before would take it for the same file.
+  forget_opened_files();
   ModelInterfaceTable& mio = model_interface();
   if (d.TEMPLATEFILE.size() != d.MODINFILE.size()) return RunnerSetupStep::kInputFiles;
   mio.MODINFILE = d.MODINFILE;
