@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     console_write_line(std::string(" Cannot work in directory \"") + argv[1] + "\"");
     return 1;
   }
+  // A runner's console usually goes to a log file; line by line, it shows
+  // what the runner is doing while it does it.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     runner_main_sequence();
   } catch (const StopRequest&) {

@@ -1,6 +1,8 @@
 // The layouts of the signal files, written and read from one description.
 #include "parallel/signal_files.h"
 
+#include <algorithm>
+
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/text_util.h"
@@ -9,10 +11,8 @@
 namespace kalvorin {
 namespace {
 
-constexpr int kValuesPerLine = 3;
-constexpr int kValueSlot = 25;  // 1X G24.16
-
-std::string value_slot(double value) { return " " + edit_G(value, 24, 16); }
+constexpr std::size_t kValuesPerLine = 3;
+constexpr std::size_t kValueSlot = 25;  // 1X G24.16
 
 bool read_line(int unit, std::string& line) {
   return unit_read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
@@ -25,19 +25,37 @@ bool read_integer_line(int unit, int& value) {
   return read_integer_field(line, value);
 }
 
-bool read_real_slot(const std::string& slot, double& value) {
-  const std::string token = trim(slot);
-  return read_real_token(token, value, true);
-}
-
+// Reads COUNT values, 3 to a line, straight from the unit's lines: a result
+// file of many thousand values is read once per run.
 bool read_values(int unit, int count, std::vector<double>& values) {
-  std::vector<std::string> slots;
-  if (!read_block(unit, count, kValuesPerLine, kValueSlot, slots)) return false;
-  values.assign(static_cast<std::size_t>(count), 0.0);
-  for (int i = 0; i < count; ++i) {
-    if (!read_real_slot(slots[i], values[i])) return false;
+  values.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
+  std::string_view line;
+  if (count <= 0) return unit_read_line_view(unit, line, kSignalLineLength) == ReadStatus::kOk;
+  int filled = 0;
+  while (filled < count) {
+    if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    for (std::size_t k = 0; k < kValuesPerLine && filled < count; ++k) {
+      std::string_view slot;
+      if (k * kValueSlot < line.size()) slot = line.substr(k * kValueSlot, kValueSlot);
+      while (!slot.empty() && slot.front() == ' ') slot.remove_prefix(1);
+      while (!slot.empty() && slot.back() == ' ') slot.remove_suffix(1);
+      if (!read_real_token(slot, values[filled], true)) return false;
+      ++filled;
+    }
   }
   return true;
+}
+
+void append_values(std::string& out, const std::vector<double>& values) {
+  if (values.empty()) {
+    out += '\n';
+    return;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += ' ';
+    append_G(out, values[i], 24, 16);
+    if ((i + 1) % kValuesPerLine == 0 || i + 1 == values.size()) out += '\n';
+  }
 }
 
 // Slots of "1X Aw": the text after the leading blank, without trailing blanks.
@@ -229,9 +247,7 @@ bool read_description_blocks(int unit, const DescriptionCounts& c, ModelDescript
 std::string format_assignment(const RunAssignment& a) {
   std::string out = fit(a.COMMAND, kSignalLineLength) + "\n" + edit_I(a.RUNNUMBER, 10) + "\n" +
                     edit_I(a.RUNCOUNT, 10) + "\n";
-  std::vector<std::string> values;
-  for (double v : a.RUNVALUES) values.push_back(value_slot(v));
-  append_block(out, values, kValuesPerLine);
+  append_values(out, a.RUNVALUES);
   return out;
 }
 
@@ -252,9 +268,8 @@ bool read_assignment(int unit, int npe, RunAssignment& a, std::string& failed) {
 
 std::string format_result(int run, const std::vector<double>& values) {
   std::string out = edit_I(run, 10) + "\n";
-  std::vector<std::string> slots;
-  for (double v : values) slots.push_back(value_slot(v));
-  append_block(out, slots, kValuesPerLine);
+  out.reserve(out.size() + values.size() * kValueSlot + values.size() / kValuesPerLine + 1);
+  append_values(out, values);
   return out;
 }
 
