@@ -25,6 +25,7 @@ constexpr int kObservations = 100000;
 struct Fixture {
   std::vector<std::string> names;
   std::vector<double> simulated;
+  ModelInterfaceTable mio;
 
   Fixture() {
     auto dir = std::filesystem::temp_directory_path() / "kalvorin_extraction_bench";
@@ -46,14 +47,11 @@ struct Fixture {
     }
     out.close();
     ins.close();
-    ModelInterfaceTable& mio = model_interface();
-    mio.MODOUTFILE = {"model.out"};
-    mio.INSTRUCTIONFILE = {"model.ins"};
-    mio.CATEGORY = {"0"};
+    if (!install_model_output_files(mio, {"model.out"}, {"model.ins"}, {"0"})) std::abort();
     int ifail = 0;
-    MIO_INI_INSTRUCT1(ifail);
-    MIO_INI_INSTRUCTALLOC(kObservations, ifail);
-    MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(mio, ifail);
+    MIO_INI_INSTRUCTALLOC(mio, kObservations, ifail);
+    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     simulated.assign(kObservations, 0.0);
   }
@@ -61,7 +59,7 @@ struct Fixture {
   bool extract() {
     int ifail = 0;
     std::string instruction;
-    MIO_EXT(ifail, -1, 1, kObservations, names, {true}, simulated, instruction);
+    MIO_EXT(mio, ifail, -1, names, {true}, simulated, instruction);
     return ifail == 0;
   }
 };
@@ -109,9 +107,9 @@ void BM_FirstExtraction(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
     state.PauseTiming();
-    model_interface().instructions.program = InstructionProgram{};
-    model_interface().instructions.program.lines.resize(
-        model_interface().instructions.line_start.size());
+    // Installing the same text again drops the compiled program.
+    InstructionSet& set = f.mio.instructions;
+    if (!install_instructions(f.mio, set.text, set.line_start)) std::abort();
     state.ResumeTiming();
     if (!f.extract()) state.SkipWithError("extraction failed");
   }

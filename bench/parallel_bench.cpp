@@ -19,15 +19,14 @@
 #include <vector>
 
 #include "base/run_settings.h"
-#include "model/extraction.h"
 #include "model/instruction_set.h"
 #include "model/model_files.h"
 #include "model/model_interface.h"
+#include "model/model_run.h"
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "parallel/run_dispatch.h"
 #include "parallel/runner_model.h"
-#include "platform/env.h"
 #include "platform/units.h"
 
 namespace {
@@ -99,21 +98,16 @@ class Problem {
     }
     PLL_CLN();
     unit_close_all();
-    reset_model_interface();
     forget_opened_files();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root_);
   }
 
+  // The runs one after another, the way the serial control loop makes them.
   void serial_batch() {
-    std::vector<double> simulated(observations_.size());
-    for (std::vector<double> values : runs_) {
-      int ifail = 0;
-      MIO_ADA_WRITEMODELINPUT(ifail, shape_.parameters, names_, 0, widths_, 1, values);
-      env().run_command(shape_.command);
-      std::string instruction;
-      MIO_EXT(ifail, 0, 1, shape_.observations, observations_, {true}, simulated, instruction);
-      if (ifail != 0) std::abort();
+    for (const std::vector<double>& values : runs_) {
+      const ModelRunResult run = make_model_run(mio_, setup_, {values, shape_.command, 0, 0});
+      if (run.stage != ModelRunStage::kDone) std::abort();
     }
   }
 
@@ -128,15 +122,19 @@ class Problem {
     unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead);
     unit_open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
     int ifail = 0;
-    MIO_INI_ALLOC(ifail, shape_.parameters);
-    MIO_INI_INPUTFILES(IN, IOUT);
-    MIO_INI_OUTPUTFILES(IN, IOUT);
-    MIO_INI_TEMPLATE(ifail, shape_.parameters, names_, widths_);
-    MIO_INI_INSTRUCT1(ifail);
-    MIO_INI_INSTRUCTALLOC(shape_.observations, ifail);
-    MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+    MIO_INI_ALLOC(mio_, ifail, shape_.parameters);
+    MIO_INI_INPUTFILES(mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(mio_, ifail, shape_.parameters, names_, setup_.widths);
+    MIO_INI_INSTRUCT1(mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(mio_, shape_.observations, ifail);
+    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     unit_close(IN);
+    setup_.parameter_names = names_;
+    setup_.double_protocol = 1;
+    setup_.observation_names = observations_;
+    setup_.read_category = {true};
   }
 
   void start_runner(const fs::path& dir) {
@@ -162,8 +160,7 @@ class Problem {
     }
     std::ofstream("parallel.in") << blocks << "END PARALLEL_RUNNERS\n";
     unit_open(IN, "parallel.in", FileStatus::kOld, FileAction::kRead);
-    const ModelDescription description =
-        describe_model(names_, widths_, observations_, 0, 1, {true});
+    const ModelDescription description = describe_model(mio_, setup_);
     bool parallel = false;
     // Wait until every runner is up, so that each batch has all of them.
     usleep(300000);
@@ -176,7 +173,8 @@ class Problem {
   fs::path root_;
   std::vector<std::string> names_;
   std::vector<std::string> observations_;
-  std::vector<int> widths_;
+  ModelInterfaceTable mio_;
+  ModelRunSetup setup_;
   std::vector<pid_t> pids_;
   std::vector<std::vector<double>> runs_;
   std::vector<std::vector<double>> simulated_;

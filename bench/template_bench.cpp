@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +25,7 @@ struct Fixture {
   std::vector<std::string> names;
   std::vector<int> nw;
   std::vector<double> values;
+  ModelInterfaceTable mio;
 
   Fixture() {
     dir = std::filesystem::temp_directory_path() / "kalvorin_template_bench";
@@ -46,13 +48,10 @@ struct Fixture {
       names.push_back(name);
       values.push_back(1.0 + p * 1.0e-3);
     }
-    ModelInterfaceTable& mio = model_interface();
-    mio.TEMPLATEFILE = {"big.tpl"};
-    mio.MODINFILE = {"big.in"};
-    mio.parameter_delimiter = {' '};
+    if (!install_model_input_files(mio, {"big.in"}, {"big.tpl"})) std::abort();
     int ifail = 0;
-    MIO_INI_ALLOC(ifail, kParameters);
-    MIO_INI_TEMPLATE(ifail, kParameters, names, nw);
+    MIO_INI_ALLOC(mio, ifail, kParameters);
+    MIO_INI_TEMPLATE(mio, ifail, kParameters, names, nw);
     if (ifail != 0) std::abort();
   }
 };
@@ -93,7 +92,7 @@ void BM_WriteModelInput(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<double> values = f.values;
     int ifail = 0;
-    MIO_ADA_WRITEMODELINPUT(ifail, kParameters, f.names, 0, f.nw, 0, values);
+    MIO_ADA_WRITEMODELINPUT(f.mio, ifail, f.names, 0, f.nw, 0, values);
     if (ifail != 0) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));

@@ -1,7 +1,6 @@
 #include "test_util.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "base/stop.h"
+#include "dependents/dependent_tables.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "parallel/dispatcher_state.h"
@@ -97,19 +97,22 @@ void open_main_input(const std::string& text) {
     throw std::runtime_error("cannot open main.in");
 }
 
+ModelInterfaceTable& test_model_interface() {
+  static ModelInterfaceTable table;
+  return table;
+}
+
 void reset_program_state() {
   console_flush();
   unit_close_all();
   forget_opened_files();
   ERROR_TEXT.clear();
   VERBOSE = 3;
-  NCOVMAT = 0;
-  OUTNAME.clear();
-  DERIVATIVES_INTERFACE_FILE.clear();
-  reset_model_interface();
+  test_model_interface() = ModelInterfaceTable{};
   reset_dispatcher_state();
   reset_runner_state();
   BAS_CLN();
+  DEP_CLN();
 }
 
 }  // namespace kalvorin::testing

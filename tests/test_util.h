@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/model_interface.h"
+
 namespace kalvorin::testing {
 
 // A fresh directory that the test works in; removed with its contents on
@@ -49,6 +51,10 @@ void open_main_input(const std::string& text);
 
 // Closes every unit and resets the program-wide state between unit tests.
 void reset_program_state();
+
+// The model-interface description of the unit tests, emptied by
+// reset_program_state.
+ModelInterfaceTable& test_model_interface();
 
 }  // namespace kalvorin::testing
 

@@ -1,8 +1,8 @@
 // Tests of the assembly of the block-diagonal variance-covariance matrix.
 #include "dependents/covariance.h"
 
-#include "dependents/test_fixture.h"
 #include "base/stop.h"
+#include "dependents_fixture.h"
 
 namespace kalvorin {
 namespace {

@@ -1,8 +1,8 @@
 // Tests of reading the observation blocks: groups, counts and the group table.
 #include "dependents/dependent_input.h"
 
-#include "dependents/test_fixture.h"
 #include "base/stop.h"
+#include "dependents_fixture.h"
 
 namespace kalvorin {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "dependents/residuals.h"
-#include "dependents/test_fixture.h"
 #include "base/stop.h"
+#include "dependents/residuals.h"
+#include "dependents_fixture.h"
 
 namespace kalvorin {
 namespace {

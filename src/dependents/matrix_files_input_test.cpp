@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "dependents/dependent_store.h"
-#include "dependents/test_fixture.h"
 #include "base/stop.h"
+#include "dependents/dependent_store.h"
+#include "dependents_fixture.h"
 
 namespace kalvorin {
 namespace {

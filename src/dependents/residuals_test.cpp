@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "dependents/test_fixture.h"
+#include "dependents_fixture.h"
 
 namespace kalvorin {
 namespace {

@@ -1,8 +1,8 @@
 // Tests of the weights from statistics and of the table of used observations.
 #include "dependents/weights.h"
 
-#include "dependents/test_fixture.h"
 #include "base/stop.h"
+#include "dependents_fixture.h"
 
 namespace kalvorin {
 namespace {

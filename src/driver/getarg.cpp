@@ -1,7 +1,7 @@
 // Command-line argument access for the driver.
 #include "driver/getarg.h"
 
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "platform/args.h"
 #include "platform/console.h"
 

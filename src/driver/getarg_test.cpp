@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "platform/args.h"
 #include "platform/console.h"
 #include "test_util.h"

@@ -3,12 +3,15 @@
 #ifndef KALVORIN_DRIVER_INITIALISATION_H_
 #define KALVORIN_DRIVER_INITIALISATION_H_
 
+#include "driver/problem.h"
+
 namespace kalvorin {
 
-// Calls the initialisation routines of every subsystem in their fixed order.
-void run_initialisation();
+// Calls the initialisation routines of every subsystem in their fixed order
+// and returns the problem they read; stops on any error.
+Problem run_initialisation();
 
-// Releases the tables of every subsystem.
+// Releases the tables that the subsystems keep for themselves.
 void run_clean_up();
 
 }  // namespace kalvorin

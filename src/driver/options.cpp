@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/program_state.h"
-#include "driver/run_tables.h"
+#include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/text_util.h"
@@ -25,8 +24,9 @@ const char* const kVerboseHelp[] = {
 
 }  // namespace
 
-void BAS_INI_OPTIONS(int in, int iout) {
-  DERIVATIVES_INTERFACE_FILE.clear();
+void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
+  std::string& derivatives = options.derivatives_interface_file;
+  derivatives.clear();
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   int number = 0;
@@ -44,29 +44,28 @@ void BAS_INI_OPTIONS(int in, int iout) {
       write_line(iout, " Echo OPTIONS input:");
       UTL_WRITELIST(head, iout);
     }
-    UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", DERIVATIVES_INTERFACE_FILE);
+    UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", derivatives);
   }
   if (VERBOSE > 0) {
     write_line(iout, "");
     write_line(iout, " " + fit(kVerboseHelp[VERBOSE], 79));
   }
-  if (!is_blank(DERIVATIVES_INTERFACE_FILE)) {
+  if (!is_blank(derivatives)) {
     write_line(iout, "");
-    write_line(iout, " Derivatives interface file is: " + DERIVATIVES_INTERFACE_FILE);
+    write_line(iout, " Derivatives interface file is: " + derivatives);
   }
 }
 
-void MAIN_INI_CONTROL(int in, int iout, int& ncovmat) {
-  reset_weight_matrices();
+void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat) {
   ncovmat = 0;
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   int number = 0;
   UTL_READBLOCK(0, "CONTROL_DATA", {}, in, iout, "*", true, head, tail, number);
-  OUTNAME.clear();
+  options.outname.clear();
   if (number > 0) {
     int ierr = 0;
-    UTL_FILTER_C(ierr, head, iout, "OUTNAME", OUTNAME);
+    UTL_FILTER_C(ierr, head, iout, "OUTNAME", options.outname);
   }
 }
 

@@ -2,14 +2,22 @@
 #ifndef KALVORIN_DRIVER_OPTIONS_H_
 #define KALVORIN_DRIVER_OPTIONS_H_
 
+#include <string>
+
 namespace kalvorin {
 
-// Reads OPTIONS: sets VERBOSE and the derivatives interface file name.
-void BAS_INI_OPTIONS(int in, int iout);
+// The options of the run that the control blocks give (VERBOSE stays the
+// program-wide setting).
+struct RunOptions {
+  std::string outname;                     // root name of the data-exchange files
+  std::string derivatives_interface_file;  // blank when there is none
+};
 
-// Empties the weight matrices, sets NCOVMAT to 0 and reads OUTNAME from
-// CONTROL_DATA.
-void MAIN_INI_CONTROL(int in, int iout, int& ncovmat);
+// Reads OPTIONS: sets VERBOSE and the derivatives interface file name.
+void BAS_INI_OPTIONS(int in, int iout, RunOptions& options);
+
+// Sets NCOVMAT to 0 and reads OUTNAME from CONTROL_DATA.
+void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat);
 
 }  // namespace kalvorin
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "base/stop.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -70,9 +70,10 @@ TEST_F(OptionsTest, VerboseLevelsEchoAndHelpLine) {
     testing::reset_program_state();
     input(c.text);
     CapturedOutput out;
-    BAS_INI_OPTIONS(IN, IOUT);
+    RunOptions options;
+    BAS_INI_OPTIONS(IN, IOUT, options);
     EXPECT_EQ(VERBOSE, c.verbose);
-    EXPECT_EQ(DERIVATIVES_INTERFACE_FILE, c.derivatives);
+    EXPECT_EQ(options.derivatives_interface_file, c.derivatives);
     EXPECT_EQ(out.text(), c.output);
   }
 }
@@ -91,13 +92,14 @@ TEST_F(OptionsTest, ControlDataGivesOutnameAndEmptiesTheCovarianceCount) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     testing::reset_program_state();
-    OUTNAME = "stale";
+    RunOptions options;
+    options.outname = "stale";
     input(c.text);
     CapturedOutput out;
     int ncovmat = 4;
-    MAIN_INI_CONTROL(IN, IOUT, ncovmat);
+    MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
     EXPECT_EQ(ncovmat, 0);
-    EXPECT_EQ(OUTNAME, c.outname);
+    EXPECT_EQ(options.outname, c.outname);
   }
 }
 

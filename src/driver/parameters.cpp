@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
@@ -13,8 +13,6 @@
 #include "platform/output.h"
 
 namespace kalvorin {
-
-ParameterTable PARAMETERS;
 
 namespace {
 
@@ -73,9 +71,8 @@ void write_adjustable_table(int iout, const ParameterTable& p) {
 
 }  // namespace
 
-void MAININIT(int in, int iout, int& npar, int& nadj) {
-  ParameterTable& p = PARAMETERS;
-  release_parameters();
+void MAININIT(int in, int iout, ParameterTable& p) {
+  p = ParameterTable{};
   KeyItemList* tail = nullptr;
 
   int ngroups = 0;
@@ -84,7 +81,7 @@ void MAININIT(int in, int iout, int& npar, int& nadj) {
   if (VERBOSE == 5) echo(iout, "Echo Parameter_Groups input:", p.groups_head);
 
   tail = nullptr;
-  npar = 0;
+  int npar = 0;
   UTL_READBLOCK(4, "PARAMETER_DATA", {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}, in,
                 iout, "PARAMNAME", true, p.data_head, tail, npar);
   if (VERBOSE > 4)
@@ -136,7 +133,7 @@ void MAININIT(int in, int iout, int& npar, int& nadj) {
   UTL_FILTERLIST_D(data, iout, "PERTURBMIN", npar, errors, p.perturbmin, overflow);
   for (double& v : p.perturbmin) v = std::fabs(v);
 
-  nadj = 0;
+  int nadj = 0;
   for (std::size_t i = 0; i < n; ++i) {
     p.assigned[i] = p.value[i] != kLargest;
     if (!p.adjustable[i]) continue;
@@ -171,7 +168,5 @@ void MAININIT(int in, int iout, int& npar, int& nadj) {
     UTL_STOP();
   }
 }
-
-void release_parameters() { PARAMETERS = ParameterTable{}; }
 
 }  // namespace kalvorin

@@ -34,20 +34,19 @@ struct ParameterTable {
   KeyItemListPtr groups_head;
   KeyItemListPtr data_head;
   KeyItemListPtr values_head;
-};
 
-extern ParameterTable PARAMETERS;
+  int npar() const { return static_cast<int>(name.size()); }
+  int nadj() const { return static_cast<int>(iptr.size()); }
+};
 
 // Model-interface settings of the whole run: values are written with the
 // single-precision protocol and always with a decimal point.
 inline constexpr bool kDoublePrecisionWriting = false;
 inline constexpr bool kNoDecimalPoint = false;
 
-// Reads, checks and echoes the parameters; stops on any error.
-void MAININIT(int in, int iout, int& npar, int& nadj);
-
-// Releases the parameter table.
-void release_parameters();
+// Reads, checks and echoes the parameters into P (emptied first); stops on
+// any error.
+void MAININIT(int in, int iout, ParameterTable& p);
 
 }  // namespace kalvorin
 

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "driver/program_state.h"
+#include "base/run_settings.h"
 #include "base/stop.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -19,10 +19,7 @@ using testing::write_file;
 class ParametersTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override {
-    release_parameters();
-    testing::reset_program_state();
-  }
+  void TearDown() override { testing::reset_program_state(); }
   // Opens `text` as the main input file on unit 9.
   void input(const std::string& text) {
     write_file("main.in", text);
@@ -55,11 +52,10 @@ const char* const kUnderline =
 TEST_F(ParametersTest, TablesGroupsAndMergedValues) {
   input(kBlocks);
   CapturedOutput out;
-  int npar = 0, nadj = 0;
-  MAININIT(IN, IOUT, npar, nadj);
-  EXPECT_EQ(npar, 3);
-  EXPECT_EQ(nadj, 2);
-  const ParameterTable& p = PARAMETERS;
+  ParameterTable p;
+  MAININIT(IN, IOUT, p);
+  EXPECT_EQ(p.npar(), 3);
+  EXPECT_EQ(p.nadj(), 2);
   EXPECT_EQ(p.iptr, (std::vector<int>{1, 3}));
   EXPECT_EQ(p.value[0], 1.0e-4);     // from PARAMETER_VALUES
   EXPECT_EQ(p.perturbrat[2], 0.05);  // group default
@@ -96,8 +92,8 @@ TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
       "  PARAMNAME=b STARTVALUE=1 PERTURBRAT=fast\n"
       "END PARAMETER_DATA\n");
   CapturedOutput out;
-  int npar = 0, nadj = 0;
-  EXPECT_THROW(MAININIT(IN, IOUT, npar, nadj), StopRequest);
+  ParameterTable p;
+  EXPECT_THROW(MAININIT(IN, IOUT, p), StopRequest);
   std::string text = out.text();
   EXPECT_EQ(
       text.find(
@@ -115,9 +111,9 @@ TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
 TEST_F(ParametersTest, NoAdjustableParameterWarns) {
   input("BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n");
   CapturedOutput out;
-  int npar = 0, nadj = 0;
-  MAININIT(IN, IOUT, npar, nadj);
-  EXPECT_EQ(nadj, 0);
+  ParameterTable p;
+  MAININIT(IN, IOUT, p);
+  EXPECT_EQ(p.nadj(), 0);
   std::string text = out.text();
   EXPECT_NE(text.find("\n\n *** Warning: No parameters for which ADJUSTABLE=\"YES\"\n\n\n"),
             std::string::npos)
@@ -163,8 +159,8 @@ TEST_F(ParametersTest, VerboseFiveEchoesEveryStage) {
       "END PARAMETER_DATA\n"
       "BEGIN PARAMETER_VALUES TABLE\n NROW=1 NCOL=2\n K1 3.5\nEND PARAMETER_VALUES\n");
   CapturedOutput out;
-  int npar = 0, nadj = 0;
-  MAININIT(IN, IOUT, npar, nadj);
+  ParameterTable p;
+  MAININIT(IN, IOUT, p);
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const Pairs group = {{"GROUPNAME", "g1"}, {"PERTURBRAT", "0.05"}};
   const Pairs own = {
@@ -188,8 +184,8 @@ TEST_F(ParametersTest, VerboseFiveEchoesEveryStage) {
           row + "    T        T       0   0.223-307\n" +
           "\n\n INFORMATION FOR ADJUSTABLE PARAMETERS:\n" + kHeader + "Par. no.  LN    BSCAL\n" +
           kUnderline + "--------  --  ----------\n" + row + "       1     0   0.223-307\n");
-  EXPECT_EQ(PARAMETERS.perturbrat[0], 0.05);
-  EXPECT_EQ(PARAMETERS.value[0], 3.5);
+  EXPECT_EQ(p.perturbrat[0], 0.05);
+  EXPECT_EQ(p.value[0], 3.5);
 }
 
 TEST_F(ParametersTest, AdjustableNumbersAndLogTransformFlags) {
@@ -198,13 +194,13 @@ TEST_F(ParametersTest, AdjustableNumbersAndLogTransformFlags) {
       " a no 0 1\n b no 7 -1\n c yes -3 1\n d no 0 1\n e yes 7 1\n f no 0 1\n"
       "END PARAMETER_DATA\n");
   CapturedOutput out;
-  int npar = 0, nadj = 0;
-  MAININIT(IN, IOUT, npar, nadj);
-  EXPECT_EQ(npar, 6);
-  EXPECT_EQ(nadj, 2);
-  EXPECT_EQ(PARAMETERS.iptr, (std::vector<int>{3, 5}));
-  EXPECT_EQ(PARAMETERS.ln, (std::vector<int>{0, 7, 0, 0, 1, 0}));
-  EXPECT_EQ(PARAMETERS.perturbation.size(), 2u);
+  ParameterTable p;
+  MAININIT(IN, IOUT, p);
+  EXPECT_EQ(p.npar(), 6);
+  EXPECT_EQ(p.nadj(), 2);
+  EXPECT_EQ(p.iptr, (std::vector<int>{3, 5}));
+  EXPECT_EQ(p.ln, (std::vector<int>{0, 7, 0, 0, 1, 0}));
+  EXPECT_EQ(p.perturbation.size(), 2u);
   // A negative BSCAL of a parameter that is not adjustable is no error.
   EXPECT_EQ(out.text().find("ERROR"), std::string::npos);
 }

@@ -6,11 +6,11 @@
 #include <exception>
 #include <string>
 
+#include "base/run_settings.h"
+#include "base/stop.h"
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
-#include "driver/program_state.h"
 #include "driver/run_end_time.h"
-#include "base/stop.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "platform/args.h"
@@ -49,7 +49,8 @@ void run_program() {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  run_initialisation();
+  const Problem problem = run_initialisation();
+  // The control loop goes here, with the problem and its own run state.
 
   run_clean_up();
   write_line(IOUT, "");

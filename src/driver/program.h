@@ -5,9 +5,9 @@
 
 namespace kalvorin {
 
-// Runs the whole program; returns normally only after a normal end, and
-// otherwise leaves by StopRequest.
-void run_program();
+// Runs the whole program. It always leaves by StopRequest: after a normal
+// end the stop is marked as normal termination.
+[[noreturn]] void run_program();
 
 // The process entry: runs the program, then flushes and closes every unit.
 // Returns the exit status: 0 after normal termination, 1 after a stop.

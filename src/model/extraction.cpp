@@ -13,11 +13,11 @@
 #include "input/number_reader.h"
 #include "input/text_util.h"
 #include "input/words.h"
+#include "model/instruction_compiler.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
-#include "model/name_search.h"
-#include "platform/env.h"
 #include "platform/console.h"
+#include "platform/env.h"
 #include "platform/output.h"
 #include "platform/units.h"
 
@@ -96,12 +96,12 @@ enum class LineResult { kDone, kRetryPrimary, kFailed };
 
 class Extractor {
  public:
-  Extractor(int iout, int ncat, const std::vector<std::string>& obsnam,
-            const std::vector<bool>& read_category, std::vector<double>& simval,
-            std::string& instruction)
-      : mio_(model_interface()),
-        set_(mio_.instructions),
-        program_(set_.program),
+  Extractor(const ModelInterfaceTable& mio, const InstructionProgram& program, int iout, int ncat,
+            const std::vector<std::string>& obsnam, const std::vector<bool>& read_category,
+            std::vector<double>& simval, std::string& instruction)
+      : mio_(mio),
+        set_(mio.instructions),
+        program_(program),
         iout_(iout),
         ncat_(ncat),
         obsnam_(obsnam),
@@ -117,43 +117,28 @@ class Extractor {
   Extractor(const Extractor&) = delete;
   Extractor& operator=(const Extractor&) = delete;
 
-  bool run(int ndep) {
-    const bool compiling = !program_.complete;
-    if (compiling) {
-      names_ = NameSearch(std::vector<std::string>(obsnam_.begin(), obsnam_.begin() + ndep));
-      referenced_.assign(static_cast<std::size_t>(ndep), false);
-    }
-    if (program_.lines.size() != set_.line_start.size())
-      program_.lines.resize(set_.line_start.size());
+  bool run() {
     if (echo_) {
       write_line(iout_, "");
       // List-style lines: one blank before each text, which has its own.
       write_line(iout_, "  Extractions are printed because Verbose is > 3");
       write_line(iout_, "  \"Extracted Item Name\"     \"Extracted Value\"");
     }
-    const int nlines = static_cast<int>(set_.line_start.size());
+    const int nlines = program_.line_count();
     for (int i = 0; i < nlines;) {
-      // The compiling call has seen every line within the buffer.
-      if (compiling) {
-        std::string_view text = stored_line(i);
-        if (text.size() > kInstructionBufferLength) over_long(text);
-      }
       LineResult result = execute_line(i);
       if (result == LineResult::kFailed) {
-        // The caller sees the instruction that failed, cut to its buffer.
-        if (!no_instruction_) instruction_.assign(stored_line(i));
-        return fail(compiling);
+        // The caller sees the instruction that failed.
+        if (!no_instruction_) instruction_.assign(stored_instruction_line(set_, i));
+        failed_ = true;
+        return false;
       }
       i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
     }
-    if (compiling) {
-      for (int k = 0; k < ndep; ++k) {
-        if (referenced_[k]) continue;
-        set_error_text(kHeader + "extract-value \"" + trim_right(obsnam_[k]) +
-                       "\" not referenced in the user-supplied instruction set.");
-        return fail(compiling);
-      }
-      freeze();
+    if (!program_.unreferenced_error.empty()) {
+      set_error_text(program_.unreferenced_error);
+      failed_ = true;
+      return false;
     }
     if (echo_) write_line(iout_, "");
     close_file();
@@ -161,34 +146,18 @@ class Extractor {
   }
 
  private:
-  std::string_view stored_line(int i) const {
-    const std::size_t start = set_.line_start[i] - 1;
-    const std::size_t end = i + 1 < static_cast<int>(set_.line_start.size())
-                                ? set_.line_start[i + 1] - 1
-                                : set_.text.size();
-    return std::string_view(set_.text).substr(start, end - start);
-  }
-
-  [[noreturn]] void over_long(std::string_view text) {
+  [[noreturn]] void over_long(std::string_view first_part) {
     write_line(0, "");
     write_line(0, " *** Probable programming error.");
     write_line(0, "   In MIO_EXT, NBLB exceeds available instruction length.");
     write_line(0, "   First part of instruction is:");
-    write_line(0, "   " + std::string(text.substr(0, kInstructionBufferLength)));
+    write_line(0, "   " + std::string(first_part));
     UTL_STOP();
   }
 
-  [[noreturn]] void programmer_error(const char* message) {
-    write_line(iout_, message);
+  [[noreturn]] void programmer_error(std::string_view message) {
+    write_line(iout_, std::string(message));
     UTL_STOP();
-  }
-
-  // A compilation that stopped halfway is dropped, so that a later call
-  // compiles (and checks) the whole set again instead of trusting a part.
-  bool fail(bool compiling) {
-    failed_ = true;
-    if (compiling) program_ = InstructionProgram{};
-    return false;
   }
 
   bool error(const std::string& message) {
@@ -209,168 +178,13 @@ class Extractor {
 
   const std::string& current_file() const { return mio_.MODOUTFILE[file_index_]; }
 
-  // --- compiling -------------------------------------------------------
-
-  // The next raw item of TEXT at or after POS; empty at the end of the line.
-  std::string_view next_token(std::string_view text, std::size_t& pos) const {
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    if (pos >= text.size()) return {};
-    std::size_t start = pos;
-    std::size_t end;
-    if (text[pos] == delimiter_) {
-      end = text.find(delimiter_, pos + 1);
-      end = end == std::string_view::npos ? text.size() : end + 1;
-    } else {
-      end = text.find(' ', pos);
-      if (end == std::string_view::npos) end = text.size();
-    }
-    pos = end;
-    return text.substr(start, end - start);
-  }
-
-  bool read_count(std::string_view digits, int& value) const {
-    return !digits.empty() && digits.find(' ') == std::string_view::npos &&
-           read_integer_field(digits, value);
-  }
-
-  bool lookup(std::string_view name, InstructionItem& item) {
-    const std::string written = trim_right(name);
-    int index = names_.find(to_upper(written), hint_);
-    if (index < 0)
-      return error("extract-value name \"" + written +
-                   "\" from user-supplied instruction set is not cited in main program input "
-                   "file.");
-    if (referenced_[index])
-      return error("extract-value \"" + written +
-                   "\" is extracted more than once by the instruction set (instruction file " +
-                   shown_file_name(mio_.INSTRUCTIONFILE[file_index_]) + ").");
-    referenced_[index] = true;
-    item.observation = index;
-    return true;
-  }
-
-  // Compiles item TOKEN; FIRST when it is the first item of its line.
-  // TEXT and POS give what follows it on the line.
-  bool compile(std::string_view token, bool first, std::string_view text, std::size_t pos,
-               InstructionItem& item) {
-    const char c = token[0];
-    const std::string cannot_interpret =
-        "cannot interpret user-supplied instruction for reading model output file.";
-    // Stored lines lose their trailing blanks and pseudo-lines keep theirs,
-    // so a control character in a user's instruction is no file start.
-    if (c == kPseudoLineMark && first && text.size() == 3 && text[2] == ' ') {
-      item.kind = ItemKind::kPseudoLine;
-      if (token.size() < 2 || token[1] < '0' || token[1] > '9')
-        programmer_error("Programmer error: In MIO_EXT, cannot interpret MCVFLAG in CIS array");
-      item.number = token[1] - '0';
-      return true;
-    }
-    if (token == "&") {
-      if (!first)
-        return error(
-            "if present, continuation character must be first instruction on an instruction "
-            "line.");
-      if (first_line_of_file_)
-        return error(
-            "first instruction line in instruction file cannot start with continuation "
-            "character.");
-      item.kind = ItemKind::kContinuation;
-      return true;
-    }
-    if (c == delimiter_) {
-      if (token.size() < 3 || token.back() != delimiter_) return error(cannot_interpret);
-      item.kind = first ? ItemKind::kPrimaryMarker : ItemKind::kSecondaryMarker;
-      item.text = program_.add_text(token.substr(1, token.size() - 2));
-      return true;
-    }
-    switch (c) {
-      case 'l':
-      case 'L':
-        item.kind = ItemKind::kLineAdvance;
-        if (!read_count(token.substr(1), item.number))
-          return error("cannot read line advance item from user-supplied instruction.");
-        return true;
-      case 't':
-      case 'T':
-        item.kind = ItemKind::kTab;
-        if (!read_count(token.substr(1), item.number))
-          return error("cannot read tab position from user-supplied instruction.");
-        return true;
-      case 'w':
-      case 'W':
-        if (token.size() != 1) return error(cannot_interpret);
-        item.kind = ItemKind::kWhitespace;
-        return true;
-      case '!': {
-        std::size_t close = token.find('!', 1);
-        if (close != token.size() - 1 || close < 2) return error(cannot_interpret);
-        std::string_view name = token.substr(1, close - 1);
-        item.text = program_.add_text(name);
-        if (same_upper(name, "dum") && name.size() == 3) {
-          item.kind = ItemKind::kDummy;
-          return true;
-        }
-        item.kind = ItemKind::kNonFixed;
-        std::size_t after = pos;
-        std::string_view next = next_token(text, after);
-        if (next.size() >= 3 && next[0] == delimiter_ && next.back() == delimiter_)
-          item.retry_marker = program_.add_text(next.substr(1, next.size() - 2));
-        return lookup(name, item);
-      }
-      case '[':
-      case '(': {
-        const char closing = c == '[' ? ']' : ')';
-        item.kind = c == '[' ? ItemKind::kFixed : ItemKind::kSemiFixed;
-        std::size_t close = token.find(closing);
-        if (close == std::string_view::npos)
-          return error("missing \"]\" or \")\" character in instruction.");
-        std::string_view columns = token.substr(close + 1);
-        std::size_t colon = columns.find(':');
-        if (colon == std::string_view::npos || !read_count(columns.substr(0, colon), item.c1) ||
-            !read_count(columns.substr(colon + 1), item.c2) || item.c1 < 1 || item.c2 < item.c1) {
-          // This message has no blank after its colon.
-          set_error_text("Error reading model output file(s):" + cannot_interpret);
-          return false;
-        }
-        item.text = program_.add_text(token.substr(1, close - 1));
-        return lookup(text_of(item.text), item);
-      }
-      default:
-        return error(cannot_interpret);
-    }
-  }
-
-  // --- executing -------------------------------------------------------
-
   std::string_view text_of(TextRef ref) const { return program_.text(ref); }
 
   LineResult execute_line(int i) {
-    if (program_.complete) {
-      const std::size_t first = program_.first_item[i];
-      const std::size_t end = program_.first_item[i + 1];
-      for (std::size_t k = first; k < end; ++k) {
-        LineResult result = step(i, program_.items[k], k == first);
-        if (result != LineResult::kDone) return result;
-      }
-      return LineResult::kDone;
-    }
-    CompiledLine& line = program_.lines[i];
-    const std::string_view text = stored_line(i);
-    for (std::size_t k = 0;; ++k) {
-      if (k == line.items.size()) {
-        if (line.complete) break;
-        std::size_t pos = line.parse_position;
-        std::string_view token = next_token(text, pos);
-        if (token.empty()) {
-          line.complete = true;
-          break;
-        }
-        InstructionItem item;
-        if (!compile(token, k == 0, text, pos, item)) return LineResult::kFailed;
-        line.parse_position = pos;
-        line.items.push_back(item);
-      }
-      LineResult result = step(i, line.items[k], k == 0);
+    const std::size_t first = program_.first_item[i];
+    const std::size_t end = program_.first_item[i + 1];
+    for (std::size_t k = first; k < end; ++k) {
+      LineResult result = step(i, program_.items[k], k == first);
       if (result != LineResult::kDone) return result;
     }
     return LineResult::kDone;
@@ -378,29 +192,26 @@ class Extractor {
 
   // Executes ITEM of instruction line I; FIRST when it is the line's first.
   LineResult step(int i, const InstructionItem& item, bool first) {
+    switch (item.kind) {
+      case ItemKind::kError:
+        set_error_text(std::string(text_of(item.text)));
+        return LineResult::kFailed;
+      case ItemKind::kOverLongLine:
+        over_long(text_of(item.text));
+      case ItemKind::kBadFileMark:
+        programmer_error(text_of(item.text));
+      default:
+        break;
+    }
     if (first && item.kind != ItemKind::kContinuation && item.kind != ItemKind::kPseudoLine) {
       primary_line_ = -1;
       only_markers_ = false;
     }
     if (item.kind == ItemKind::kPseudoLine)
       return start_file(item.number) ? LineResult::kDone : LineResult::kFailed;
-    first_line_of_file_ = false;
     if (!reading_) return LineResult::kDone;
     if (item.kind == ItemKind::kPrimaryMarker) primary_line_ = i;
     return execute(item);
-  }
-
-  // Puts the items of every line into one array, in line order.
-  void freeze() {
-    program_.first_item.clear();
-    program_.items.clear();
-    for (CompiledLine& line : program_.lines) {
-      program_.first_item.push_back(program_.items.size());
-      program_.items.insert(program_.items.end(), line.items.begin(), line.items.end());
-      line.items = {};
-    }
-    program_.first_item.push_back(program_.items.size());
-    program_.complete = true;
   }
 
   bool start_file(int category) {
@@ -413,8 +224,6 @@ class Extractor {
     line_ = {};
     length_ = 0;
     position_ = 0;
-    delimiter_ = mio_.marker_delimiter[file_index_];
-    first_line_of_file_ = true;
     if (!reading_) return true;
     const std::string name = trim_right(current_file());
     unit_ = UTL_NEXTUNIT();
@@ -524,7 +333,7 @@ class Extractor {
       case ItemKind::kSemiFixed:
         only_markers_ = false;
         return fixed(item) ? LineResult::kDone : failed;
-      case ItemKind::kPseudoLine:
+      default:  // pseudo-lines and failures are handled before
         break;
     }
     return LineResult::kDone;
@@ -605,9 +414,9 @@ class Extractor {
     return store(item, value);
   }
 
-  ModelInterfaceTable& mio_;
-  InstructionSet& set_;
-  InstructionProgram& program_;
+  const ModelInterfaceTable& mio_;
+  const InstructionSet& set_;
+  const InstructionProgram& program_;
   int iout_;
   int ncat_;
   const std::vector<std::string>& obsnam_;
@@ -617,16 +426,10 @@ class Extractor {
   bool no_instruction_ = false;  // a failure that returns no instruction
   bool echo_;
 
-  NameSearch names_;
-  int hint_ = 0;
-  std::vector<bool> referenced_;
-
   int file_index_ = -1;
   int unit_ = -1;
   bool reading_ = false;
   bool failed_ = false;
-  char delimiter_ = ' ';
-  bool first_line_of_file_ = false;
   std::string_view line_;  // the unit's own buffer, or expanded_
   std::string expanded_;   // the current line with its tabs expanded
   int length_ = 0;
@@ -638,12 +441,16 @@ class Extractor {
 
 }  // namespace
 
-void MIO_EXT(int& ifail, int iout, int ncat, int ndep, const std::vector<std::string>& obsnam,
+void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, const std::vector<std::string>& obsnam,
              const std::vector<bool>& read_category, std::vector<double>& simval,
              std::string& instruction) {
+  const int ncat = static_cast<int>(read_category.size());
+  const int ndep = static_cast<int>(obsnam.size());
   instruction.clear();
-  Extractor extractor(iout, ncat, obsnam, read_category, simval, instruction);
-  ifail = extractor.run(ndep) ? 0 : 1;
+  std::shared_ptr<const InstructionProgram>& program = mio.instructions.program;
+  if (!program || program->ndep != ndep) program = compile_instructions(mio, obsnam, ndep);
+  Extractor extractor(mio, *program, iout, ncat, obsnam, read_category, simval, instruction);
+  ifail = extractor.run() ? 0 : 1;
 }
 
 }  // namespace kalvorin

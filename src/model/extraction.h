@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "model/model_interface.h"
+
 namespace kalvorin {
 
-// Length of the instruction text returned with a failure.
-inline constexpr std::size_t kInstructionBufferLength = 180;
-
-// Executes the instruction set once. NCAT categories, each read only when
-// its flag in READ_CATEGORY is set; OBSNAM the NDEP observation names;
-// SIMVAL (NDEP) receives the values. On failure IFAIL is 1, ERROR_TEXT holds
+// Executes the instruction set of MIO once. Each category is read only when
+// its flag in READ_CATEGORY is set; OBSNAM holds the observation names, and
+// SIMVAL (as many) receives the values. On failure IFAIL is 1, ERROR_TEXT holds
 // the message and INSTRUCTION the instruction line being executed (blank
-// when no line was). The first call compiles the set; later calls only
-// execute it.
-void MIO_EXT(int& ifail, int iout, int ncat, int ndep, const std::vector<std::string>& obsnam,
+// when no line was). The set is compiled on first use and only executed
+// after.
+void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, const std::vector<std::string>& obsnam,
              const std::vector<bool>& read_category, std::vector<double>& simval,
              std::string& instruction);
 

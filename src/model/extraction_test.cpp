@@ -8,11 +8,11 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "fake_env.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
 #include "platform/console.h"
 #include "platform/units.h"
-#include "fake_env.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -37,7 +37,7 @@ class ExtractionTest : public ::testing::Test {
                 const std::string& category = "0") {
     write_file(ins, instructions);
     if (!output.empty()) write_file(out, output);
-    ModelInterfaceTable& mio = model_interface();
+    ModelInterfaceTable& mio = testing::test_model_interface();
     mio.MODOUTFILE.push_back(out);
     mio.INSTRUCTIONFILE.push_back(ins);
     mio.CATEGORY.push_back(category);
@@ -46,11 +46,11 @@ class ExtractionTest : public ::testing::Test {
   // Both passes and the allocation; the first failing flag, or 0.
   int store() {
     int ifail = 0;
-    MIO_INI_INSTRUCT1(ifail);
+    MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
     if (ifail) return ifail;
-    MIO_INI_INSTRUCTALLOC(static_cast<int>(names.size()), ifail);
+    MIO_INI_INSTRUCTALLOC(testing::test_model_interface(), static_cast<int>(names.size()), ifail);
     if (ifail) return ifail;
-    MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCTSTORE(testing::test_model_interface(), ifail, 1, {"OBS"});
     return ifail;
   }
 
@@ -58,15 +58,14 @@ class ExtractionTest : public ::testing::Test {
     Result r;
     r.values.assign(names.size(), -999.0);
     ERROR_TEXT.clear();
-    MIO_EXT(r.ifail, IOUT, 1, static_cast<int>(names.size()), names, {true}, r.values,
-            r.instruction);
+    MIO_EXT(testing::test_model_interface(), r.ifail, IOUT, names, {true}, r.values, r.instruction);
     r.error = ERROR_TEXT;
     return r;
   }
 
   // Stored lines of the instruction set.
   std::vector<std::string> stored_lines() const {
-    const InstructionSet& set = model_interface().instructions;
+    const InstructionSet& set = testing::test_model_interface().instructions;
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < set.line_start.size(); ++i) {
       std::size_t end = i + 1 < set.line_start.size() ? set.line_start[i + 1] - 1 : set.text.size();
@@ -278,7 +277,7 @@ TEST_F(ExtractionTest, LaterCallsRunTheCompiledSetOnNewOutput) {
   ASSERT_EQ(extract().ifail, 0);
   // The instructions themselves are no longer read: garbling the stored
   // text changes nothing.
-  model_interface().instructions.text.replace(4, 3, "xyz");
+  testing::test_model_interface().instructions.text.replace(4, 3, "xyz");
   write_file("out.txt", "junk\nR 10 = 20\n");
   Result r = extract();
   ASSERT_EQ(r.ifail, 0) << r.error;
@@ -305,7 +304,7 @@ TEST_F(ExtractionTest, FilesAreReadInListOrderWithTheirOwnDelimiters) {
   add_file("vif ~\n~A=~ !a!\n", "A= 1\n", "a.ins", "a.out", "OBS");
   add_file("VIF    %\n%B=% !b!\n", "B= 2\n", "b.ins", "b.out", "obs");
   ASSERT_EQ(store(), 0) << ERROR_TEXT;
-  EXPECT_EQ(model_interface().marker_delimiter, (std::vector<char>{'~', '%'}));
+  EXPECT_EQ(testing::test_model_interface().marker_delimiter, (std::vector<char>{'~', '%'}));
   Result r = extract();
   ASSERT_EQ(r.ifail, 0) << r.error;
   EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
@@ -345,13 +344,11 @@ TEST_F(ExtractionTest, InstructionFilesAreTranslatedAndMeasured) {
                                       "\x02"
                                       "1 ",
                                       "l1 [a]1:2", "~  two  blanks~   w"}));
-  long characters = 0;
-  int lines = 0, nmodin = 0, nmodout = 0, advances = 0;
-  MIO_INI_DIMS(characters, lines, nmodin, nmodout, advances);
-  EXPECT_EQ(characters, 3 + 11 + 18 + 18 + 3 + 9 + 19);
-  EXPECT_EQ(lines, 7);
-  EXPECT_EQ(advances, 4);
-  EXPECT_EQ(nmodout, 2);
+  const ModelInterfaceDims dims = MIO_INI_DIMS(testing::test_model_interface());
+  EXPECT_EQ(dims.ncharacters, 3 + 11 + 18 + 18 + 3 + 9 + 19);
+  EXPECT_EQ(dims.nlines, 7);
+  EXPECT_EQ(dims.nlineadvance, 4);
+  EXPECT_EQ(dims.nmodout, 2);
 }
 
 TEST_F(ExtractionTest, StandardFileExtractsItsColumn) {
@@ -377,17 +374,17 @@ TEST_F(ExtractionTest, BadInstructionFilesFailTheFirstPass) {
     testing::reset_program_state();
     add_file(c.contents, "1\n");
     int ifail = 0;
-    MIO_INI_INSTRUCT1(ifail);
+    MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
     EXPECT_EQ(ifail, 1) << c.contents;
     EXPECT_EQ(ERROR_TEXT, c.error) << c.contents;
   }
 
   testing::reset_program_state();
-  model_interface().MODOUTFILE = {"out.txt"};
-  model_interface().INSTRUCTIONFILE = {"my ins.txt"};
-  model_interface().CATEGORY = {"0"};
+  testing::test_model_interface().MODOUTFILE = {"out.txt"};
+  testing::test_model_interface().INSTRUCTIONFILE = {"my ins.txt"};
+  testing::test_model_interface().CATEGORY = {"0"};
   int ifail = 0;
-  MIO_INI_INSTRUCT1(ifail);
+  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT, "Cannot open instruction file \"my ins.txt\".");
 }
@@ -395,22 +392,22 @@ TEST_F(ExtractionTest, BadInstructionFilesFailTheFirstPass) {
 TEST_F(ExtractionTest, StandardFileCountsAreChecked) {
   add_file("vif ~\nstandardfile 0 1 3\na\nb\n", "");
   int ifail = 0;
-  EXPECT_THROW(MIO_INI_INSTRUCT1(ifail), StopRequest);
+  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: Number of names read does not equal NREAD for file \"ins.txt\"");
 
   testing::reset_program_state();
   add_file("vif ~\nstandardfile 0 0 1\na\n", "");
-  EXPECT_THROW(MIO_INI_INSTRUCT1(ifail), StopRequest);
+  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: READCOLUMN for STANDARDFILE < 1");
 }
 
 TEST_F(ExtractionTest, CategoriesOtherThanObservationsAreRejected) {
   add_file("vif ~\nl1 !a! !b!\n", "1 2\n", "ins.txt", "out.txt", "OBSERV");
   int ifail = 0;
-  MIO_INI_INSTRUCT1(ifail);
+  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
   ASSERT_EQ(ifail, 0);
-  MIO_INI_INSTRUCTALLOC(2, ifail);
-  MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+  MIO_INI_INSTRUCTALLOC(testing::test_model_interface(), 2, ifail);
+  MIO_INI_INSTRUCTSTORE(testing::test_model_interface(), ifail, 1, {"OBS"});
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT, "Error: Model-output file \"out.txt\" has invalid CATEGORY: OBSERV");
 }
@@ -426,12 +423,33 @@ TEST_F(ExtractionTest, FirstCallThatFailsLeavesNoHalfCompiledSet) {
   EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
 }
 
+TEST_F(ExtractionTest, BadItemReportsWhenReachedOnEveryCall) {
+  add_file("vif ~\nl1 !a!\nl1 !b! !zz!\n", "1\n");
+  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  // The read that fails comes before the bad item: its message, not the item's.
+  const std::string header = "Error reading model output file(s): ";
+  Result r = extract();
+  EXPECT_EQ(r.error, header + "unexpected end to model output file out.txt.");
+  EXPECT_EQ(r.instruction, "l1 !b! !zz!");
+  write_file("out.txt", "1\n2\n");
+  const std::string not_cited =
+      header +
+      "extract-value name \"zz\" from user-supplied instruction set is not cited in main "
+      "program input file.";
+  for (int call = 0; call < 2; ++call) {
+    r = extract();
+    EXPECT_EQ(r.ifail, 1);
+    EXPECT_EQ(r.error, not_cited) << call;
+    EXPECT_EQ(r.instruction, "l1 !b! !zz!") << call;
+  }
+}
+
 TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
   add_file("vif ~\nl1 !a!\n\nl1 !b!\n", "", "my ins.txt");
   console_flush();
   ::testing::internal::CaptureStdout();
   int ifail = 0;
-  MIO_INI_INSTRUCT1(ifail);
+  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
   console_flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " ERROR: Blank line encountered in instruction file \"\"my ins.txt\"\"\n");
@@ -439,7 +457,7 @@ TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
 
   testing::reset_program_state();
   add_file("vif ~\nstandardfile 0 1 3\na\n", "", "my ins.txt");
-  EXPECT_THROW(MIO_INI_INSTRUCT1(ifail), StopRequest);
+  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
   EXPECT_EQ(ERROR_TEXT,
             "Error: Number of names read does not equal NREAD for file \"\"my ins.txt\"\"");
 
@@ -459,7 +477,9 @@ TEST_F(ExtractionTest, HugeReadColumnIsCutAndStopsAtExtraction) {
   std::string instruction;
   std::vector<double> values(1);
   int ifail = 0;
-  EXPECT_THROW(MIO_EXT(ifail, IOUT, 1, 1, names, {true}, values, instruction), StopRequest);
+  EXPECT_THROW(
+      MIO_EXT(testing::test_model_interface(), ifail, IOUT, names, {true}, values, instruction),
+      StopRequest);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The instruction set as the first extraction compiles it: every item of
-// every stored instruction line with its numbers read and its observation
-// looked up, so that later extractions neither parse nor search names.
+// The instruction set compiled once into an immutable program: every item
+// of every stored instruction line with its numbers read and its
+// observation looked up, so that extractions neither parse nor search
+// names. A bad item is compiled too, as an item that reports its message
+// when the extraction reaches it, so messages come in the same order as if
+// each item were read only when reached.
 #ifndef KALVORIN_MODEL_INSTRUCTION_PROGRAM_H_
 #define KALVORIN_MODEL_INSTRUCTION_PROGRAM_H_
 
@@ -23,6 +26,9 @@ enum class ItemKind : std::uint8_t {
   kDummy,            // !dum!
   kFixed,            // [name]c1:c2
   kSemiFixed,        // (name)c1:c2
+  kError,            // a bad instruction: text is the whole message
+  kOverLongLine,     // a line beyond the instruction buffer: text is its first part
+  kBadFileMark,      // a pseudo-line that names no category: text is the message
 };
 
 // A text of the program's own store. The stored instruction text is shorter
@@ -38,25 +44,21 @@ struct InstructionItem {
   int c1 = 0;      // columns of a fixed or semi-fixed value
   int c2 = 0;
   int observation = -1;  // index (from 0) of the observation a value item fills
-  TextRef text;          // marker text, or the name as written for messages
+  TextRef text;          // marker text, the name as written, or a message
   TextRef retry_marker;  // text of a marker item that directly follows a non-fixed value
 };
 
-struct CompiledLine {
-  std::vector<InstructionItem> items;
-  std::size_t parse_position = 0;  // where compiling the line goes on (0-based)
-  bool complete = false;
-};
-
 struct InstructionProgram {
-  std::vector<CompiledLine> lines;  // one per stored instruction line
-  bool complete = false;            // a whole extraction has compiled every line
-  std::string texts;                // the texts of the items, one after another
-  // Once complete, every item in one array (line i's from first_item[i] to
-  // first_item[i + 1]): later extractions walk it front to back.
+  std::string texts;  // the texts of the items, one after another
+  // Every item in one array: line i's from first_item[i] to first_item[i + 1].
   std::vector<InstructionItem> items;
   std::vector<std::size_t> first_item;
+  int ndep = 0;  // observations it was compiled for
+  // The message for an observation that no item extracts, reported once
+  // every line has run; empty when each is extracted.
+  std::string unreferenced_error;
 
+  int line_count() const { return static_cast<int>(first_item.size()) - 1; }
   TextRef add_text(std::string_view text) {
     TextRef ref{static_cast<std::uint32_t>(texts.size()), static_cast<std::uint32_t>(text.size())};
     texts.append(text);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -31,7 +32,8 @@ std::string skip_instruction(int skip) {
 // line that is not blank.
 class InstructionFileReader {
  public:
-  explicit InstructionFileReader(int j) : j_(j), file_(model_interface().INSTRUCTIONFILE[j]) {}
+  InstructionFileReader(ModelInterfaceTable& mio, int j)
+      : mio_(mio), j_(j), file_(mio.INSTRUCTIONFILE[j]) {}
   ~InstructionFileReader() { close(); }
   InstructionFileReader(const InstructionFileReader&) = delete;
   InstructionFileReader& operator=(const InstructionFileReader&) = delete;
@@ -51,7 +53,7 @@ class InstructionFileReader {
     std::string line;
     ReadStatus status = unit_read_line(unit_, line, kModelLineLength);
     if (status == ReadStatus::kError) return fail_read();
-    char& delimiter = model_interface().marker_delimiter[j_];
+    char& delimiter = mio_.marker_delimiter[j_];
     if (check) {
       for (char& c : line)
         if (c == '\t') c = ' ';
@@ -164,6 +166,7 @@ class InstructionFileReader {
     line = std::move(squeezed);
   }
 
+  ModelInterfaceTable& mio_;
   int j_;
   const std::string& file_;
   int unit_ = -1;
@@ -176,9 +179,8 @@ class InstructionFileReader {
 
 }  // namespace
 
-void MIO_INI_INSTRUCT1(int& ifail) {
+void MIO_INI_INSTRUCT1(ModelInterfaceTable& mio, int& ifail) {
   ifail = 1;
-  ModelInterfaceTable& mio = model_interface();
   InstructionSet& set = mio.instructions;
   set.total_characters = 0;
   set.line_count = 0;
@@ -195,7 +197,7 @@ void MIO_INI_INSTRUCT1(int& ifail) {
                      "names have not been installed for all model output files.");
       return;
     }
-    InstructionFileReader reader(j);
+    InstructionFileReader reader(mio, j);
     if (!reader.open() || !reader.read_header(true)) return;
     bool ok = reader.read_lines([&](const std::string& line) {
       ++set.line_count;
@@ -210,16 +212,15 @@ void MIO_INI_INSTRUCT1(int& ifail) {
   ifail = 0;
 }
 
-void MIO_INI_INSTRUCTALLOC(int ndep, int& ifail) {
+void MIO_INI_INSTRUCTALLOC(ModelInterfaceTable& mio, int ndep, int& ifail) {
   ifail = 0;
-  InstructionSet& set = model_interface().instructions;
+  InstructionSet& set = mio.instructions;
   try {
     set.text.clear();
     set.text.reserve(static_cast<std::size_t>(set.total_characters));
     set.line_start.clear();
     set.line_start.reserve(static_cast<std::size_t>(set.line_count));
-    set.program = InstructionProgram{};
-    set.program.lines.reserve(static_cast<std::size_t>(set.line_count));
+    set.program.reset();
     set.ndep = ndep;
     set.allocated = true;
   } catch (const std::bad_alloc&) {
@@ -228,17 +229,20 @@ void MIO_INI_INSTRUCTALLOC(int ndep, int& ifail) {
   }
 }
 
-void MIO_INI_INSTRUCTSTORE(int& ifail, int ncat, const std::vector<std::string>& categories) {
+void MIO_INI_INSTRUCTSTORE(ModelInterfaceTable& mio, int& ifail, int ncat,
+                           const std::vector<std::string>& categories) {
   ifail = 1;
-  ModelInterfaceTable& mio = model_interface();
   InstructionSet& set = mio.instructions;
-  set.text.clear();
-  set.line_start.clear();
+  // Built apart and installed whole, so that a failure leaves no half set.
+  std::string text;
+  std::vector<int> line_start;
+  text.reserve(set.text.capacity());
+  line_start.reserve(set.line_start.capacity());
   const std::size_t naccepted =
       std::min(categories.size(), static_cast<std::size_t>(std::max(ncat, 0)));
   const std::vector<std::string> accepted(categories.begin(), categories.begin() + naccepted);
   for (int j = 0; j < mio.NMODOUT(); ++j) {
-    InstructionFileReader reader(j);
+    InstructionFileReader reader(mio, j);
     if (!reader.open()) return;
     int category = category_number(mio.CATEGORY[j], accepted);
     if (category < 1) {
@@ -247,21 +251,18 @@ void MIO_INI_INSTRUCTSTORE(int& ifail, int ncat, const std::vector<std::string>&
       return;
     }
     if (!reader.read_header(false)) return;
-    set.line_start.push_back(static_cast<int>(set.text.size()) + 1);
-    set.text.push_back(kPseudoLineMark);
-    set.text.push_back(static_cast<char>('0' + category % 10));
-    set.text.push_back(' ');
+    line_start.push_back(static_cast<int>(text.size()) + 1);
+    text.push_back(kPseudoLineMark);
+    text.push_back(static_cast<char>('0' + category % 10));
+    text.push_back(' ');
     bool ok = reader.read_lines([&](const std::string& line) {
-      set.line_start.push_back(static_cast<int>(set.text.size()) + 1);
-      set.text += line;
+      line_start.push_back(static_cast<int>(text.size()) + 1);
+      text += line;
     });
     if (!ok) return;
   }
-  // The files are read twice; keep the sizes of what was stored.
-  set.total_characters = static_cast<long>(set.text.size());
-  set.line_count = static_cast<int>(set.line_start.size());
-  set.program = InstructionProgram{};
-  set.program.lines.resize(set.line_start.size());
+  // The files are read twice; the sizes are those of what was stored.
+  if (!install_instructions(mio, std::move(text), std::move(line_start))) return;
   ifail = 0;
 }
 

@@ -7,20 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "model/model_interface.h"
+
 namespace kalvorin {
 
 // Code of the control character that starts each file's pseudo-line.
 inline constexpr char kPseudoLineMark = '\x02';
 
 // First pass: sets each file's marker delimiter and measures the set.
-void MIO_INI_INSTRUCT1(int& ifail);
+void MIO_INI_INSTRUCT1(ModelInterfaceTable& mio, int& ifail);
 
 // Allocates the instruction set for NDEP observations.
-void MIO_INI_INSTRUCTALLOC(int ndep, int& ifail);
+void MIO_INI_INSTRUCTALLOC(ModelInterfaceTable& mio, int ndep, int& ifail);
 
 // Second pass: checks each CATEGORY against the NCAT accepted categories
 // and stores the instruction set.
-void MIO_INI_INSTRUCTSTORE(int& ifail, int ncat, const std::vector<std::string>& categories);
+void MIO_INI_INSTRUCTSTORE(ModelInterfaceTable& mio, int& ifail, int ncat,
+                           const std::vector<std::string>& categories);
 
 }  // namespace kalvorin
 

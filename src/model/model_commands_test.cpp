@@ -6,7 +6,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "model/command_runner.h"
+#include "model/model_run.h"
 #include "platform/units.h"
 #include "test_util.h"
 

@@ -2,6 +2,7 @@
 #include "model/model_files.h"
 
 #include <new>
+#include <utility>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -40,14 +41,18 @@ void copy_column(const KeyItemListPtr& head, int iout, const char* keyitem, int 
   UTL_STOP();
 }
 
+std::string cannot_store_message(const char* routine) {
+  return std::string("Error in subroutine ") + routine +
+         ": cannot allocate sufficient memory to store model-interface filenames.";
+}
+
 // Runs ALLOCATE; an allocation failure of ROUTINE stops the run.
 template <typename Allocate>
 void allocate_or_stop(const char* routine, Allocate&& allocate) {
   try {
     allocate();
   } catch (const std::bad_alloc&) {
-    stop_with(std::string("Error in subroutine ") + routine +
-              ": cannot allocate sufficient memory to store model-interface filenames.");
+    stop_with(cannot_store_message(routine));
   }
 }
 
@@ -61,19 +66,20 @@ void echo_title(int iout, const char* title) {
 
 }  // namespace
 
-void MIO_INI_INPUTFILES(int in, int iout) {
+void MIO_INI_INPUTFILES(ModelInterfaceTable& mio, int in, int iout) {
   KeyItemListPtr head;
   const int n = read_file_block(in, iout, "MODEL_INPUT_FILES", {"MODINFILE", "TEMPLATEFILE"}, head);
   if (n < 1) stop_with("Error: No model-input files were specified.");
-  ModelInterfaceTable& mio = model_interface();
+  std::vector<std::string> modin, templates;
   allocate_or_stop("MIO_INI_INPUTFILES", [&] {
-    mio.MODINFILE.assign(n, std::string());
-    mio.TEMPLATEFILE.assign(n, std::string());
-    mio.parameter_delimiter.assign(n, ' ');
+    modin.assign(n, std::string());
+    templates.assign(n, std::string());
   });
-  copy_column(head, iout, "MODINFILE", n, mio.MODINFILE, kFileNameLength);
-  copy_column(head, iout, "TEMPLATEFILE", n, mio.TEMPLATEFILE, kFileNameLength);
+  copy_column(head, iout, "MODINFILE", n, modin, kFileNameLength);
+  copy_column(head, iout, "TEMPLATEFILE", n, templates, kFileNameLength);
   UTL_RELEASELIST(head);
+  if (!install_model_input_files(mio, std::move(modin), std::move(templates)))
+    stop_with(cannot_store_message("MIO_INI_INPUTFILES"));
   if (VERBOSE < 3) return;
   echo_title(iout, " MODEL-INPUT AND CORRESPONDING TEMPLATE FILES:");
   for (int i = 0; i < n; ++i) {
@@ -82,23 +88,24 @@ void MIO_INI_INPUTFILES(int in, int iout) {
   }
 }
 
-void MIO_INI_OUTPUTFILES(int in, int iout) {
+void MIO_INI_OUTPUTFILES(ModelInterfaceTable& mio, int in, int iout) {
   KeyItemListPtr head;
   const int n = read_file_block(in, iout, "MODEL_OUTPUT_FILES",
                                 {"MODOUTFILE", "INSTRUCTIONFILE", "CATEGORY"}, head);
   if (n < 1) stop_with("Error: No model-output files were specified.");
-  ModelInterfaceTable& mio = model_interface();
+  std::vector<std::string> modout, instruction_files, categories;
   allocate_or_stop("MIO_INI_OUTPUTFILES", [&] {
-    mio.MODOUTFILE.assign(n, std::string());
-    mio.INSTRUCTIONFILE.assign(n, std::string());
-    mio.marker_delimiter.assign(n, ' ');
-    mio.CATEGORY.assign(n, "0");
+    modout.assign(n, std::string());
+    instruction_files.assign(n, std::string());
+    categories.assign(n, "0");
   });
-  copy_column(head, iout, "MODOUTFILE", n, mio.MODOUTFILE, kFileNameLength);
-  copy_column(head, iout, "INSTRUCTIONFILE", n, mio.INSTRUCTIONFILE, kFileNameLength);
-  copy_column(head, iout, "CATEGORY", n, mio.CATEGORY, kCategoryLength);
-  for (std::string& category : mio.CATEGORY) category = to_upper(category);
+  copy_column(head, iout, "MODOUTFILE", n, modout, kFileNameLength);
+  copy_column(head, iout, "INSTRUCTIONFILE", n, instruction_files, kFileNameLength);
+  copy_column(head, iout, "CATEGORY", n, categories, kCategoryLength);
   UTL_RELEASELIST(head);
+  if (!install_model_output_files(mio, std::move(modout), std::move(instruction_files),
+                                  std::move(categories)))
+    stop_with(cannot_store_message("MIO_INI_OUTPUTFILES"));
   if (VERBOSE < 3) return;
   echo_title(iout, " MODEL-OUTPUT AND CORRESPONDING INSTRUCTION FILES:");
   for (int j = 0; j < n; ++j) {

@@ -34,9 +34,9 @@ TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
       "  MODOUTFILE=B.Out INSTRUCTIONFILE=b.ins CATEGORY=obs\n"
       "END MODEL_OUTPUT_FILES\n");
   CapturedOutput out;
-  MIO_INI_INPUTFILES(IN, IOUT);
-  MIO_INI_OUTPUTFILES(IN, IOUT);
-  const ModelInterfaceTable& mio = model_interface();
+  MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT);
+  MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT);
+  const ModelInterfaceTable& mio = testing::test_model_interface();
   EXPECT_EQ(mio.MODINFILE, (std::vector<std::string>{"model.in", "my input.dat"}));
   EXPECT_EQ(mio.TEMPLATEFILE, (std::vector<std::string>{"model.tpl", "my template.tpl"}));
   EXPECT_EQ(mio.MODOUTFILE, (std::vector<std::string>{"a.out", "B.Out"}));
@@ -63,25 +63,25 @@ TEST_F(ModelFilesTest, NothingIsEchoedBelowVerbose3AndLongCategoriesAreCut) {
       "  MODOUTFILE=a.out INSTRUCTIONFILE=a.ins CATEGORY=observation\n"
       "END MODEL_OUTPUT_FILES\n");
   CapturedOutput out;
-  MIO_INI_INPUTFILES(IN, IOUT);
-  MIO_INI_OUTPUTFILES(IN, IOUT);
+  MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT);
+  MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT);
   EXPECT_EQ(out.text(), "");
-  EXPECT_EQ(model_interface().TEMPLATEFILE, (std::vector<std::string>{""}));
-  EXPECT_EQ(model_interface().CATEGORY, (std::vector<std::string>{"OBSERV"}));
+  EXPECT_EQ(testing::test_model_interface().TEMPLATEFILE, (std::vector<std::string>{""}));
+  EXPECT_EQ(testing::test_model_interface().CATEGORY, (std::vector<std::string>{"OBSERV"}));
 }
 
 TEST_F(ModelFilesTest, EmptyBlocksStop) {
   testing::open_main_input(
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "END MODEL_INPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_INPUTFILES(IN, IOUT), StopRequest);
+  EXPECT_THROW(MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: No model-input files were specified.");
 
   testing::reset_program_state();
   testing::open_main_input(
       "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
       "END MODEL_OUTPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_OUTPUTFILES(IN, IOUT), StopRequest);
+  EXPECT_THROW(MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: No model-output files were specified.");
 }
 
@@ -96,7 +96,7 @@ TEST_F(ModelFilesTest, CategoryRule) {
 }
 
 TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
-  ModelInterfaceTable& mio = model_interface();
+  ModelInterfaceTable& mio = testing::test_model_interface();
   mio.MODINFILE = {"m.in"};
   mio.TEMPLATEFILE = {"m.tpl"};
   mio.MODOUTFILE = {"a.out", "b.out"};
@@ -109,19 +109,19 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
   mio.instructions.line_start = {1, 4};
   mio.instructions.total_characters = 9;
   mio.instructions.line_count = 2;
-  long nchar = 0;
-  int nlines = 0, nmodin = 0, nmodout = 0, nadvance = 0;
-  MIO_INI_DIMS(nchar, nlines, nmodin, nmodout, nadvance);
+  const ModelInterfaceDims dims = MIO_INI_DIMS(mio);
   ModelInterfaceCopies copies;
   int ifail = -1;
-  MIO_INI_ARRAYS(ifail, nchar, nlines, nmodin, nmodout, copies);
+  MIO_INI_ARRAYS(mio, ifail, dims, copies);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(copies.TEMPLATEFILE, mio.TEMPLATEFILE);
   EXPECT_EQ(copies.marker_delimiter, mio.marker_delimiter);
   EXPECT_EQ(copies.instruction_text, mio.instructions.text);
 
   ModelInterfaceCopies partial;
-  MIO_INI_ARRAYS(ifail, nchar, nlines, nmodin, 3, partial);
+  ModelInterfaceDims wrong = dims;
+  wrong.nmodout = 3;
+  MIO_INI_ARRAYS(mio, ifail, wrong, partial);
   EXPECT_EQ(ifail, 1);
   EXPECT_TRUE(partial.MODOUTFILE.empty());
   EXPECT_TRUE(partial.CATEGORY.empty());
@@ -131,17 +131,17 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
 
 TEST_F(ModelFilesTest, ValueTextsAreAllocatedOnce) {
   int ifail = -1;
-  MIO_INI_ALLOC(ifail, 0);
+  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 0);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
-  MIO_INI_ALLOC(ifail, 3);
+  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 3);
   EXPECT_EQ(ifail, 0);
-  model_interface().parameter_value_text[2] = "1.5";
-  MIO_INI_ALLOC(ifail, 5);
+  testing::test_model_interface().parameter_value_text[2] = "1.5";
+  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 5);
   EXPECT_EQ(ifail, 0);
-  EXPECT_EQ(model_interface().parameter_value_text.size(), 3u);
-  EXPECT_EQ(model_interface().parameter_value_text[2], "1.5");
+  EXPECT_EQ(testing::test_model_interface().parameter_value_text.size(), 3u);
+  EXPECT_EQ(testing::test_model_interface().parameter_value_text[2], "1.5");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// The model-interface state and the routines that size and export it.
+// Installing the model-interface description, and the routines that size
+// and export it.
 #include "model/model_interface.h"
 
 #include <new>
+#include <utility>
 
 #include "base/stop.h"
 #include "input/text_util.h"
@@ -9,23 +11,68 @@
 
 namespace kalvorin {
 
-ModelInterfaceTable& model_interface() {
-  static ModelInterfaceTable table;
-  return table;
+bool install_model_input_files(ModelInterfaceTable& mio, std::vector<std::string> model_input_files,
+                               std::vector<std::string> templates) {
+  if (model_input_files.size() != templates.size()) return false;
+  try {
+    std::vector<char> delimiters(model_input_files.size(), ' ');
+    mio.MODINFILE = std::move(model_input_files);
+    mio.TEMPLATEFILE = std::move(templates);
+    mio.parameter_delimiter = std::move(delimiters);
+    mio.template_space_parameters.clear();
+    mio.template_parameter_names.clear();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool install_model_output_files(ModelInterfaceTable& mio,
+                                std::vector<std::string> model_output_files,
+                                std::vector<std::string> instruction_files,
+                                std::vector<std::string> categories,
+                                std::vector<char> marker_delimiters) {
+  const std::size_t n = model_output_files.size();
+  if (instruction_files.size() != n || categories.size() != n) return false;
+  if (!marker_delimiters.empty() && marker_delimiters.size() != n) return false;
+  try {
+    if (marker_delimiters.empty()) marker_delimiters.assign(n, ' ');
+    for (std::string& category : categories) category = to_upper(category);
+    mio.MODOUTFILE = std::move(model_output_files);
+    mio.INSTRUCTIONFILE = std::move(instruction_files);
+    mio.CATEGORY = std::move(categories);
+    mio.marker_delimiter = std::move(marker_delimiters);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool install_instructions(ModelInterfaceTable& mio, std::string text, std::vector<int> line_start) {
+  for (std::size_t i = 0; i < line_start.size(); ++i) {
+    const long start = line_start[i];
+    const long limit =
+        i + 1 < line_start.size() ? line_start[i + 1] : static_cast<long>(text.size()) + 1;
+    if (start < 1 || start > limit) return false;
+  }
+  InstructionSet& set = mio.instructions;
+  set.total_characters = static_cast<long>(text.size());
+  set.line_count = static_cast<int>(line_start.size());
+  set.text = std::move(text);
+  set.line_start = std::move(line_start);
+  set.program.reset();
+  return true;
 }
 
 std::string shown_file_name(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
 
-void reset_model_interface() { model_interface() = ModelInterfaceTable{}; }
-
-void MIO_INI_ALLOC(int& ifail, int npt) {
+void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt) {
   ifail = 0;
   if (npt < 1) {
     set_error_text("Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
     ifail = 1;
     return;
   }
-  ModelInterfaceTable& mio = model_interface();
   if (mio.value_texts_allocated) return;
   try {
     mio.parameter_value_text.assign(static_cast<std::size_t>(npt), std::string());
@@ -39,26 +86,26 @@ void MIO_INI_ALLOC(int& ifail, int npt) {
   mio.value_texts_allocated = true;
 }
 
-void MIO_INI_DIMS(long& ncharacters, int& nlines, int& nmodin, int& nmodout, int& nlineadvance) {
-  const ModelInterfaceTable& mio = model_interface();
-  ncharacters = mio.instructions.total_characters;
-  nlines = mio.instructions.line_count;
-  nmodin = mio.NMODIN();
-  nmodout = mio.NMODOUT();
-  nlineadvance = mio.instructions.line_advance_count;
+ModelInterfaceDims MIO_INI_DIMS(const ModelInterfaceTable& mio) {
+  ModelInterfaceDims dims;
+  dims.ncharacters = mio.instructions.total_characters;
+  dims.nlines = mio.instructions.line_count;
+  dims.nmodin = mio.NMODIN();
+  dims.nmodout = mio.NMODOUT();
+  dims.nlineadvance = mio.instructions.line_advance_count;
+  return dims;
 }
 
-void MIO_INI_ARRAYS(int& ifail, long ncharacters, int nlines, int nmodin, int nmodout,
+void MIO_INI_ARRAYS(const ModelInterfaceTable& mio, int& ifail, const ModelInterfaceDims& dims,
                     ModelInterfaceCopies& copies) {
   ifail = 0;
-  const ModelInterfaceTable& mio = model_interface();
-  if (nmodin == mio.NMODIN()) {
+  if (dims.nmodin == mio.NMODIN()) {
     copies.MODINFILE = mio.MODINFILE;
     copies.TEMPLATEFILE = mio.TEMPLATEFILE;
   } else {
     ifail = 1;
   }
-  if (nmodout == mio.NMODOUT()) {
+  if (dims.nmodout == mio.NMODOUT()) {
     copies.MODOUTFILE = mio.MODOUTFILE;
     copies.INSTRUCTIONFILE = mio.INSTRUCTIONFILE;
     copies.marker_delimiter = mio.marker_delimiter;
@@ -66,12 +113,12 @@ void MIO_INI_ARRAYS(int& ifail, long ncharacters, int nlines, int nmodin, int nm
   } else {
     ifail = 1;
   }
-  if (ncharacters == mio.instructions.total_characters) {
+  if (dims.ncharacters == mio.instructions.total_characters) {
     copies.instruction_text = mio.instructions.text;
   } else {
     ifail = 1;
   }
-  if (nlines == mio.instructions.line_count) {
+  if (dims.nlines == mio.instructions.line_count) {
     copies.line_start = mio.instructions.line_start;
   } else {
     ifail = 1;

@@ -1,10 +1,13 @@
-// The model-interface state: the model input and output file lists, the
-// template and instruction file names, their delimiters and categories, the
-// texts last written for the parameter values and the stored instruction
-// set. Also the routines that size and export it for the parallel runs.
+// The model-interface description: the model input and output file lists,
+// the template and instruction file names, their delimiters and categories,
+// the texts last written for the parameter values and the stored
+// instruction set. One value per program (or runner), installed once and
+// passed by reference to the template writer and the extraction. Also the
+// routines that size and export it for the parallel runs.
 #ifndef KALVORIN_MODEL_MODEL_INTERFACE_H_
 #define KALVORIN_MODEL_MODEL_INTERFACE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,10 @@ struct InstructionSet {
   int line_count = 0;
   int line_advance_count = 0;
   bool allocated = false;
-  int ndep = 0;                // observations the extraction caches are sized for
-  InstructionProgram program;  // items compiled by the first extraction
+  int ndep = 0;  // observations the extraction is sized for
+  // Compiled by the first extraction from the stored text; never changed
+  // after, and dropped whenever a new text is installed.
+  std::shared_ptr<const InstructionProgram> program;
 };
 
 struct ModelInterfaceTable {
@@ -35,6 +40,9 @@ struct ModelInterfaceTable {
   // Parameter of each space of each template, in the order the check met
   // them: the writer tries these first and searches only when one differs.
   std::vector<std::vector<int>> template_space_parameters;
+  // The parameter names of the check, upper case: the writer fills its
+  // spaces by them without upper-casing on every run.
+  std::vector<std::string> template_parameter_names;
   std::vector<std::string> MODOUTFILE;
   std::vector<std::string> INSTRUCTIONFILE;
   std::vector<char> marker_delimiter;  // blank until the instruction header is read
@@ -47,24 +55,47 @@ struct ModelInterfaceTable {
   int NMODOUT() const { return static_cast<int>(MODOUTFILE.size()); }
 };
 
-// The module's one table.
-ModelInterfaceTable& model_interface();
+// The one way to install the file lists, for the block path and for a
+// runner that receives the same arrays. Each returns false, changing
+// nothing, when the lists differ in length or cannot be stored.
+//
+// Model input files and their templates (parameter delimiters blank until
+// the templates are checked).
+bool install_model_input_files(ModelInterfaceTable& mio, std::vector<std::string> model_input_files,
+                               std::vector<std::string> templates);
+
+// Model output files, their instruction files and categories (upper-cased
+// here), and the marker delimiters: blank until the instruction headers are
+// read when none are given.
+bool install_model_output_files(ModelInterfaceTable& mio,
+                                std::vector<std::string> model_output_files,
+                                std::vector<std::string> instruction_files,
+                                std::vector<std::string> categories,
+                                std::vector<char> marker_delimiters = {});
+
+// The stored instruction text and the 1-based start of each of its lines;
+// the extraction compiles it on first use.
+bool install_instructions(ModelInterfaceTable& mio, std::string text, std::vector<int> line_start);
 
 // FILE as messages name it: trailing blanks dropped, quoted when it holds a blank.
 std::string shown_file_name(const std::string& file);
 
-// Empties the table (between tests; the program never releases it early).
-void reset_model_interface();
-
 // Allocates NPT parameter value texts; nothing when they already exist.
-void MIO_INI_ALLOC(int& ifail, int npt);
+void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt);
 
 // Sizes the caller needs for MIO_INI_ARRAYS.
-void MIO_INI_DIMS(long& ncharacters, int& nlines, int& nmodin, int& nmodout, int& nlineadvance);
+struct ModelInterfaceDims {
+  long ncharacters = 0;
+  int nlines = 0;
+  int nmodin = 0;
+  int nmodout = 0;
+  int nlineadvance = 0;
+};
+ModelInterfaceDims MIO_INI_DIMS(const ModelInterfaceTable& mio);
 
 // Copies of the model-interface arrays for the parallel dispatcher. Each
-// size is checked against the module's own; arrays of a size that differs
-// are not copied and IFAIL becomes 1.
+// size is checked against the description's own; arrays of a size that
+// differs are not copied and IFAIL becomes 1.
 struct ModelInterfaceCopies {
   std::vector<std::string> CATEGORY;
   std::string instruction_text;
@@ -75,7 +106,7 @@ struct ModelInterfaceCopies {
   std::vector<char> marker_delimiter;
   std::vector<std::string> TEMPLATEFILE;
 };
-void MIO_INI_ARRAYS(int& ifail, long ncharacters, int nlines, int nmodin, int nmodout,
+void MIO_INI_ARRAYS(const ModelInterfaceTable& mio, int& ifail, const ModelInterfaceDims& dims,
                     ModelInterfaceCopies& copies);
 
 }  // namespace kalvorin

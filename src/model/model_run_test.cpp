@@ -1,12 +1,18 @@
-// One model run the way the control loop makes it: the blocks are read, the
-// model input file is written from its template, a real model process runs
-// through the command interpreter, and its output is extracted.
+// One model run the way the control loop and the runner make it: the blocks
+// are read, the model input file is written from its template, a real model
+// process runs through the command interpreter, and its output is
+// extracted. Also a description installed from the arrays a runner
+// receives, which must extract alike.
+#include "model/model_run.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "model/command_runner.h"
-#include "model/extraction.h"
+#include "fake_env.h"
+#include "input/text_util.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
 #include "model/model_files.h"
@@ -21,63 +27,122 @@ namespace {
 using testing::read_file;
 using testing::write_file;
 
-TEST(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
-  testing::reset_program_state();
-  testing::TempDir dir;
-  testing::open_main_input(
-      "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
-      "  COMMAND='sh model.sh'\n"
-      "END MODEL_COMMAND_LINES\n"
-      "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
-      "  MODINFILE=model.in TEMPLATEFILE=model.tpl\n"
-      "END MODEL_INPUT_FILES\n"
-      "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
-      "  MODOUTFILE=model.out INSTRUCTIONFILE=model.ins\n"
-      "END MODEL_OUTPUT_FILES\n");
-  // The model doubles each of its two inputs and reports them under a title.
-  write_file("model.sh",
-             "read k s < model.in\n"
-             "printf 'RESULTS\\n k2 %s\\n s2 %s\\n' $(echo \"$k * 2\" | bc) "
-             "$(echo \"$s * 2\" | bc) > model.out\n");
-  write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
-  write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
-  VERBOSE = 0;
-  testing::CapturedOutput out;
+class ModelRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::reset_program_state(); }
+  void TearDown() override { testing::reset_program_state(); }
 
-  BAS_INI_MODELEXEC(IN, IOUT);
-  const std::vector<std::string> names = {"K", "S"};
-  int ifail = 0;
-  MIO_INI_ALLOC(ifail, 2);
-  MIO_INI_INPUTFILES(IN, IOUT);
-  MIO_INI_OUTPUTFILES(IN, IOUT);
-  std::vector<int> nw;
-  MIO_INI_TEMPLATE(ifail, 2, names, nw);
-  ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-  EXPECT_EQ(nw, (std::vector<int>{8, 6}));
-  const std::vector<std::string> observations = {"K2", "S2"};
-  MIO_INI_INSTRUCT1(ifail);
-  ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-  MIO_INI_INSTRUCTALLOC(2, ifail);
-  MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
-  ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-
-  for (double k : {1.0 / 3.0, 25.0}) {
-    std::vector<double> values = {k, 0.125};
-    MIO_ADA_WRITEMODELINPUT(ifail, 2, names, 0, nw, 0, values);
+  // Reads the blocks and sets the description up as initialisation does.
+  void initialise() {
+    testing::open_main_input(
+        "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
+        "  COMMAND='sh model.sh'\n"
+        "END MODEL_COMMAND_LINES\n"
+        "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
+        "  MODINFILE=model.in TEMPLATEFILE=model.tpl\n"
+        "END MODEL_INPUT_FILES\n"
+        "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
+        "  MODOUTFILE=model.out INSTRUCTIONFILE=model.ins\n"
+        "END MODEL_OUTPUT_FILES\n");
+    // The model doubles each of its two inputs and reports them under a title.
+    write_file("model.sh",
+               "read k s < model.in\n"
+               "printf 'RESULTS\\n k2 %s\\n s2 %s\\n' $(echo \"$k * 2\" | bc) "
+               "$(echo \"$s * 2\" | bc) > model.out\n");
+    write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
+    write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
+    VERBOSE = 0;
+    BAS_INI_MODELEXEC(IN, IOUT);
+    int ifail = 0;
+    MIO_INI_ALLOC(mio, ifail, 2);
+    MIO_INI_INPUTFILES(mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(mio, IN, IOUT);
+    MIO_INI_TEMPLATE(mio, ifail, 2, setup.parameter_names, setup.widths);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+    MIO_INI_INSTRUCT1(mio, ifail);
+    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+  }
+
+  std::string forward_command() {
     int icommand = 0;
-    BAS_EXE_SELECT(IOUT, "FORWARD", icommand);
-    BAS_EXE_RUN(icommand, -1);
-    std::vector<double> simulated = {0, 0};
-    std::string instruction;
-    MIO_EXT(ifail, IOUT, 1, 2, observations, {true}, simulated, instruction);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT << " [" << instruction << "]";
+    std::string command;
+    BAS_EXE_SELECT(IOUT, "FORWARD", icommand, &command);
+    return trim_right(command);
+  }
+
+  testing::TempDir dir;
+  ModelInterfaceTable mio;
+  ModelRunSetup setup{{"K", "S"}, {}, 0, 0, {"K2", "S2"}, {true}, -1, IOUT};
+};
+
+TEST_F(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
+  initialise();
+  EXPECT_EQ(setup.widths, (std::vector<int>{8, 6}));
+  testing::CapturedOutput out;
+  for (double k : {1.0 / 3.0, 25.0}) {
+    const ModelRunResult result = make_model_run(mio, setup, {{k, 0.125}, forward_command()});
+    ASSERT_EQ(result.stage, ModelRunStage::kDone)
+        << ERROR_TEXT << " [" << result.instruction << "]";
     // The model read the written texts: the values the program goes on with.
-    EXPECT_DOUBLE_EQ(simulated[0], 2 * values[0]) << read_file("model.in");
-    EXPECT_DOUBLE_EQ(simulated[1], 2 * values[1]);
+    ASSERT_EQ(result.values.size(), 2u);
+    EXPECT_DOUBLE_EQ(result.simulated[0], 2 * result.values[0]) << read_file("model.in");
+    EXPECT_DOUBLE_EQ(result.simulated[1], 2 * result.values[1]);
   }
   EXPECT_EQ(read_file("model.in"), "25.00000 .12500\n");
-  testing::reset_program_state();
+}
+
+TEST_F(ModelRunTest, FailuresNameTheirStage) {
+  initialise();
+  testing::FakeEnv env;
+  // A value beyond the single-precision protocol: nothing is written and no
+  // command runs.
+  ModelRunResult result = make_model_run(mio, setup, {{1.0e300, 0.125}, "sh model.sh"});
+  EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error writing parameters to model input file(s): exponent of parameter "
+            "\"K\" is too large or too small for single precision protocol.");
+  EXPECT_FALSE(std::filesystem::exists("model.in"));
+  EXPECT_TRUE(env.commands.empty());
+  // The model writes nothing: the extraction fails after the retries, and
+  // the command was asked for once.
+  result = make_model_run(mio, setup, {{1.0, 0.125}, "sh model.sh", 3, 7});
+  EXPECT_EQ(result.stage, ModelRunStage::kExtractionFailed);
+  EXPECT_EQ(ERROR_TEXT,
+            "Error reading model output file(s): cannot open model output file "
+            "model.out.");
+  EXPECT_EQ(env.commands, (std::vector<std::string>{"sh model.sh"}));
+  EXPECT_EQ(read_file("model.in"), "1.000000 .12500\n");
+}
+
+TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
+  initialise();
+  int ifail = 0;
+  ModelInterfaceCopies copies;
+  MIO_INI_ARRAYS(mio, ifail, MIO_INI_DIMS(mio), copies);
+  ASSERT_EQ(ifail, 0);
+  // What a runner gets: the arrays, then its own template check.
+  ModelInterfaceTable runner;
+  ASSERT_TRUE(install_model_input_files(runner, copies.MODINFILE, copies.TEMPLATEFILE));
+  ASSERT_TRUE(install_model_output_files(runner, copies.MODOUTFILE, copies.INSTRUCTIONFILE,
+                                         copies.CATEGORY, copies.marker_delimiter));
+  ASSERT_TRUE(install_instructions(runner, copies.instruction_text, copies.line_start));
+  MIO_INI_ALLOC(runner, ifail, 2);
+  std::vector<int> widths;
+  MIO_INI_TEMPLATE(runner, ifail, 2, setup.parameter_names, widths);
+  ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+  EXPECT_EQ(widths, setup.widths);
+  const ModelRunResult result = make_model_run(runner, setup, {{0.5, 4.0}, forward_command()});
+  ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT;
+  EXPECT_EQ(result.simulated, (std::vector<double>{1.0, 8.0}));
+
+  // Lists of unequal length are refused, leaving the description as it was.
+  EXPECT_FALSE(install_model_output_files(runner, {"a", "b"}, {"a.ins"}, {"0", "0"}));
+  EXPECT_FALSE(install_instructions(runner, "ab", {1, 5}));
+  EXPECT_EQ(runner.MODOUTFILE, copies.MODOUTFILE);
+  EXPECT_EQ(runner.instructions.text, copies.instruction_text);
 }
 
 }  // namespace

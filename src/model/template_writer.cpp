@@ -58,12 +58,20 @@ struct alignas(64) SpaceFill {
   }
 };
 
-// The fills of the NPT parameters APAR with their value texts TEXTS.
-std::vector<SpaceFill> space_fills(int npt, const std::vector<std::string>& apar,
+// The names that the spaces hold: upper case, without trailing blanks.
+std::vector<std::string> space_names(int npt, const std::vector<std::string>& apar) {
+  std::vector<std::string> names(static_cast<std::size_t>(npt));
+  for (int k = 0; k < npt; ++k) names[k] = to_upper(trim_right(apar[k]));
+  return names;
+}
+
+// The fills of the NPT parameters named UPPER (as space_names gives them)
+// with their value texts TEXTS.
+std::vector<SpaceFill> space_fills(int npt, const std::vector<std::string>& upper,
                                    const std::vector<std::string>& texts) {
   std::vector<SpaceFill> fills(static_cast<std::size_t>(npt));
   for (int k = 0; k < npt; ++k) {
-    const std::string name = to_upper(trim_right(apar[k]));
+    const std::string& name = upper[k];
     const std::string_view text = trim_right_view(texts[k]);
     SpaceFill& fill = fills[k];
     // A name longer than a space can hold is never met in a space.
@@ -177,8 +185,7 @@ int open_for_reading(const std::string& file) {
 }
 
 // Checks one template and lowers the widths of the parameters it cites.
-bool check_template(int i, ParameterNames& names, std::vector<int>& nw) {
-  ModelInterfaceTable& mio = model_interface();
+bool check_template(ModelInterfaceTable& mio, int i, ParameterNames& names, std::vector<int>& nw) {
   const std::string& file = mio.TEMPLATEFILE[i];
   int unit = open_for_reading(file);
   if (unit < 0) {
@@ -222,8 +229,7 @@ bool check_template(int i, ParameterNames& names, std::vector<int>& nw) {
 }
 
 // Both names of model input file I are given.
-bool names_installed(int i) {
-  const ModelInterfaceTable& mio = model_interface();
+bool names_installed(const ModelInterfaceTable& mio, int i) {
   if (is_blank(mio.TEMPLATEFILE[i])) {
     set_error_text(std::string(kInitHeader) +
                    "names have not been installed for all template files.");
@@ -248,8 +254,7 @@ std::string resolved_path(const std::string& file) {
 // file the run has read or writes, which the first model run would
 // otherwise overwrite. Paths are compared once
 // resolved, through one table, so many files cost no pairwise checks.
-bool model_inputs_spare_interface_files() {
-  const ModelInterfaceTable& mio = model_interface();
+bool model_inputs_spare_interface_files(const ModelInterfaceTable& mio) {
   std::unordered_map<std::string, std::pair<const std::string*, const char*>> interface_files;
   auto add = [&](const std::vector<std::string>& files, const char* kind) {
     for (const std::string& file : files) {
@@ -280,30 +285,9 @@ bool model_inputs_spare_interface_files() {
   return true;
 }
 
-// Puts every value through the number writer into its value text; false
-// with ERROR_TEXT set when one does not fit.
-bool convert_values(int npt, const std::vector<std::string>& apar, int nopoint,
-                    const std::vector<int>& nw, int double_protocol, std::vector<double>& pval) {
-  std::vector<std::string>& texts = model_interface().parameter_value_text;
-  if (texts.size() < static_cast<std::size_t>(npt)) texts.resize(npt);
-  for (int k = 0; k < npt; ++k) {
-    int status = 0;
-    double tval = 0.0;
-    UTL_WRTSIG(status, pval[k], texts[k], nw[k], double_protocol, tval, nopoint,
-               static_cast<int>(kParameterTextLength));
-    if (status == 0) {
-      pval[k] = tval;
-      continue;
-    }
-    set_error_text(value_text_error(status, apar[k]));
-    return false;
-  }
-  return true;
-}
-
 // Writes model input file I from its template with the parameters' FILLS.
-bool write_model_input(int i, ParameterNames& names, const std::vector<SpaceFill>& fills) {
-  ModelInterfaceTable& mio = model_interface();
+bool write_model_input(const ModelInterfaceTable& mio, int i, ParameterNames& names,
+                       const std::vector<SpaceFill>& fills) {
   const std::string& tpl = mio.TEMPLATEFILE[i];
   const std::string& modin = mio.MODINFILE[i];
   int in_unit = open_for_reading(tpl);
@@ -416,8 +400,8 @@ std::string value_text_error(int status, const std::string& parameter) {
          name + "\" to model output file.";
 }
 
-void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
-                      std::vector<int>& nw) {
+void MIO_INI_TEMPLATE(ModelInterfaceTable& mio, int& ifail, int npt,
+                      const std::vector<std::string>& apar, std::vector<int>& nw) {
   ifail = 0;
   if (npt < 1) {
     set_error_text(std::string(kInitHeader) + "value supplied for NPT is zero or negative.");
@@ -425,32 +409,60 @@ void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
     return;
   }
   nw.assign(static_cast<std::size_t>(npt), kNoTemplateWidth);
-  ModelInterfaceTable& mio = model_interface();
   mio.parameter_delimiter.assign(mio.MODINFILE.size(), ' ');
   mio.template_space_parameters.assign(mio.MODINFILE.size(), {});
+  mio.template_parameter_names = space_names(npt, apar);
   ParameterNames names(npt, apar);
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!names_installed(i) || !check_template(i, names, nw)) {
+    if (!names_installed(mio, i) || !check_template(mio, i, names, nw)) {
       ifail = 1;
       return;
     }
   }
-  if (!model_inputs_spare_interface_files()) ifail = 1;
+  if (!model_inputs_spare_interface_files(mio)) ifail = 1;
 }
 
-void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar, int nopoint,
+bool write_value_texts(const ValueTextSettings& settings, const std::vector<int>& nw,
+                       const std::vector<std::string>& names, std::vector<double>& values,
+                       std::vector<std::string>& texts) {
+  const std::size_t n = values.size();
+  if (texts.size() < n) texts.resize(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    int status = 0;
+    double tval = 0.0;
+    UTL_WRTSIG(status, values[k], texts[k], nw[k], settings.double_protocol, tval, settings.nopoint,
+               settings.text_length);
+    if (status == 0) {
+      values[k] = tval;
+      continue;
+    }
+    set_error_text(value_text_error(status, names[k]));
+    return false;
+  }
+  return true;
+}
+
+void MIO_ADA_WRITEMODELINPUT(ModelInterfaceTable& mio, int& ifail,
+                             const std::vector<std::string>& apar, int nopoint,
                              const std::vector<int>& nw, int double_protocol,
                              std::vector<double>& pval) {
   ifail = 0;
-  if (!convert_values(npt, apar, nopoint, nw, double_protocol, pval)) {
+  const ValueTextSettings settings{nopoint, double_protocol,
+                                   static_cast<int>(kParameterTextLength)};
+  if (!write_value_texts(settings, nw, apar, pval, mio.parameter_value_text)) {
     ifail = 1;
     return;
   }
+  const int npt = static_cast<int>(pval.size());
   ParameterNames names(npt, apar);
-  ModelInterfaceTable& mio = model_interface();
-  const std::vector<SpaceFill> fills = space_fills(npt, apar, mio.parameter_value_text);
+  // The names of the check: the spaces' parameter numbers are the check's too.
+  const bool checked = mio.template_parameter_names.size() == static_cast<std::size_t>(npt);
+  std::vector<std::string> own_names;
+  if (!checked) own_names = space_names(npt, apar);
+  const std::vector<SpaceFill> fills = space_fills(
+      npt, checked ? mio.template_parameter_names : own_names, mio.parameter_value_text);
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!write_model_input(i, names, fills)) {
+    if (!write_model_input(mio, i, names, fills)) {
       ifail = 1;
       return;
     }

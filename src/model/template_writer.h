@@ -7,22 +7,40 @@
 #include <string>
 #include <vector>
 
+#include "model/model_interface.h"
+
 namespace kalvorin {
 
 // Width recorded for a parameter that no template cites.
 inline constexpr int kNoTemplateWidth = 1000;
 
-// Checks every template of the model-interface table, sets its parameter
-// delimiter and fills NW (NPT widths) with the narrowest space of each of
-// the NPT parameters APAR. IFAIL 1 with ERROR_TEXT set on the first error.
-void MIO_INI_TEMPLATE(int& ifail, int npt, const std::vector<std::string>& apar,
-                      std::vector<int>& nw);
+// Checks every template of MIO, sets its parameter delimiter and fills NW
+// (NPT widths) with the narrowest space of each of the NPT parameters APAR.
+// IFAIL 1 with ERROR_TEXT set on the first error.
+void MIO_INI_TEMPLATE(ModelInterfaceTable& mio, int& ifail, int npt,
+                      const std::vector<std::string>& apar, std::vector<int>& nw);
 
-// Writes every parameter value as text (UTL_WRTSIG in width NW, protocol
-// DOUBLE, decimal-point setting NOPOINT), replaces PVAL by the values the
-// texts represent, then writes every model input file from its template.
-// No model input file is touched when a value does not fit.
-void MIO_ADA_WRITEMODELINPUT(int& ifail, int npt, const std::vector<std::string>& apar, int nopoint,
+// How parameter values become the texts the model reads.
+struct ValueTextSettings {
+  int nopoint = 0;          // 1: no decimal point where none is needed
+  int double_protocol = 0;  // the number writer's precision protocol
+  int text_length = 25;     // length of the caller's texts
+};
+
+// Writes each of VALUES in width NW(i) through the number writer into
+// TEXTS(i) and replaces the value by the one its text represents: the one
+// rounding of parameter values. False at the first value that does not fit,
+// with ERROR_TEXT naming that parameter of NAMES.
+bool write_value_texts(const ValueTextSettings& settings, const std::vector<int>& nw,
+                       const std::vector<std::string>& names, std::vector<double>& values,
+                       std::vector<std::string>& texts);
+
+// Writes every value of PVAL (one per parameter of APAR) as text, replaces
+// PVAL by the values the texts represent, then writes every model input
+// file of MIO from its template. No model input file is touched when a
+// value does not fit.
+void MIO_ADA_WRITEMODELINPUT(ModelInterfaceTable& mio, int& ifail,
+                             const std::vector<std::string>& apar, int nopoint,
                              const std::vector<int>& nw, int double_protocol,
                              std::vector<double>& pval);
 

@@ -25,7 +25,7 @@ class TemplateTest : public ::testing::Test {
   void use_template(const std::string& contents, const std::string& tpl = "t.tpl",
                     const std::string& modin = "m.in") {
     write_file(tpl, contents);
-    ModelInterfaceTable& mio = model_interface();
+    ModelInterfaceTable& mio = testing::test_model_interface();
     mio.TEMPLATEFILE.push_back(tpl);
     mio.MODINFILE.push_back(modin);
     mio.parameter_delimiter.push_back(' ');
@@ -33,13 +33,14 @@ class TemplateTest : public ::testing::Test {
 
   int check() {
     int ifail = -1;
-    MIO_INI_TEMPLATE(ifail, static_cast<int>(names.size()), names, nw);
+    MIO_INI_TEMPLATE(testing::test_model_interface(), ifail, static_cast<int>(names.size()), names,
+                     nw);
     return ifail;
   }
 
   int write(std::vector<double>& values) {
     int ifail = -1;
-    MIO_ADA_WRITEMODELINPUT(ifail, static_cast<int>(names.size()), names, 0, nw, 0, values);
+    MIO_ADA_WRITEMODELINPUT(testing::test_model_interface(), ifail, names, 0, nw, 0, values);
     return ifail;
   }
 
@@ -53,7 +54,7 @@ TEST_F(TemplateTest, NarrowestSpaceOfEachParameterInEveryTemplate) {
   use_template("VTF $ anything after the delimiter\n$ALPHA     $\n", "u.tpl", "u.in");
   ASSERT_EQ(check(), 0) << ERROR_TEXT;
   EXPECT_EQ(nw, (std::vector<int>{9, 3, kNoTemplateWidth}));
-  EXPECT_EQ(model_interface().parameter_delimiter, (std::vector<char>{'#', '$'}));
+  EXPECT_EQ(testing::test_model_interface().parameter_delimiter, (std::vector<char>{'#', '$'}));
 }
 
 TEST_F(TemplateTest, MalformedTemplatesAreReportedWithFileAndLine) {
@@ -86,18 +87,18 @@ TEST_F(TemplateTest, MalformedTemplatesAreReportedWithFileAndLine) {
 }
 
 TEST_F(TemplateTest, MissingNamesAndFilesAreReported) {
-  model_interface().TEMPLATEFILE = {"no such.tpl"};
-  model_interface().MODINFILE = {"m.in"};
+  testing::test_model_interface().TEMPLATEFILE = {"no such.tpl"};
+  testing::test_model_interface().MODINFILE = {"m.in"};
   EXPECT_EQ(check(), 1);
   EXPECT_EQ(ERROR_TEXT, "Cannot open template file \"no such.tpl\".");
 
-  model_interface().TEMPLATEFILE = {""};
+  testing::test_model_interface().TEMPLATEFILE = {""};
   EXPECT_EQ(check(), 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all template "
             "files.");
-  model_interface().TEMPLATEFILE = {"t.tpl"};
-  model_interface().MODINFILE = {" "};
+  testing::test_model_interface().TEMPLATEFILE = {"t.tpl"};
+  testing::test_model_interface().MODINFILE = {" "};
   EXPECT_EQ(check(), 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error in subroutine MIO_INI_TEMPLATE: names have not been installed for all model "
@@ -105,13 +106,13 @@ TEST_F(TemplateTest, MissingNamesAndFilesAreReported) {
 
   // Each template is checked in turn: a file that cannot be opened is
   // reported before the blank names of a later entry.
-  model_interface().TEMPLATEFILE = {"absent.tpl", ""};
-  model_interface().MODINFILE = {"m.in", "n.in"};
+  testing::test_model_interface().TEMPLATEFILE = {"absent.tpl", ""};
+  testing::test_model_interface().MODINFILE = {"m.in", "n.in"};
   EXPECT_EQ(check(), 1);
   EXPECT_EQ(ERROR_TEXT, "Cannot open template file absent.tpl.");
 
   int ifail = 0;
-  MIO_INI_TEMPLATE(ifail, 0, names, nw);
+  MIO_INI_TEMPLATE(testing::test_model_interface(), ifail, 0, names, nw);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error in subroutine MIO_INI_TEMPLATE: value supplied for NPT is zero or negative.");
@@ -134,9 +135,9 @@ TEST_F(TemplateTest, ValuesAreRightAlignedInEverySpaceOfTheirParameter) {
             "123.45600end\n");
   EXPECT_DOUBLE_EQ(values[0], 123.456);
   EXPECT_DOUBLE_EQ(values[1], 2.0);
-  EXPECT_EQ(model_interface().parameter_value_text[0], "123.45600");
+  EXPECT_EQ(testing::test_model_interface().parameter_value_text[0], "123.45600");
   // In no template: width 1000, cut to the 15 characters of the protocol.
-  EXPECT_EQ(model_interface().parameter_value_text[2], "5.0000000E-01");
+  EXPECT_EQ(testing::test_model_interface().parameter_value_text[2], "5.0000000E-01");
 }
 
 // A template of more than one write block, with CR LF line ends and
@@ -256,7 +257,7 @@ TEST_F(TemplateTest, ModelInputFileMayNotBeAnotherInterfaceFile) {
     std::filesystem::create_symlink("my ins", "my.ins");
     use_template("vtf #\n#alpha#\n");
     use_template("vtf #\n#b#\n", "u.tpl", c.second_modin);
-    model_interface().INSTRUCTIONFILE = {"my ins"};
+    testing::test_model_interface().INSTRUCTIONFILE = {"my ins"};
     EXPECT_EQ(check(), c.error.empty() ? 0 : 1) << c.second_modin;
     EXPECT_EQ(ERROR_TEXT, c.error) << c.second_modin;
     std::filesystem::remove("my.ins");

@@ -90,6 +90,7 @@ RunnerState& runner_state() {
 
 void reset_runner_state() {
   runner_state() = RunnerState{};
+  reset_runner_model();
   WAIT = 0.001;
 }
 
@@ -259,7 +260,7 @@ void PLL_READ_DISPAR(int& ifail, int npe) {
 }
 
 void PLL_RUNNER_INPUT(std::vector<double>& values) {
-  if (!write_runner_model_input(runner_state().description, values)) {
+  if (!write_runner_model_input(values)) {
     fail_with("Error: Runner cannot write model-input file(s).");
   }
 }
@@ -313,7 +314,7 @@ bool PLL_RUNNER_TRYCOMMAND(int run, int runs, std::string& text) {
 
 void PLL_RUNNER_EXTRACT(std::vector<double>& values) {
   std::string instruction;
-  if (extract_runner_values(runner_state().description, values, instruction)) return;
+  if (extract_runner_values(values, instruction)) return;
   console("");
   console(" Error encountered in extraction instruction:");
   console(" " + instruction);

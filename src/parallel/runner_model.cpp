@@ -1,102 +1,108 @@
-// The runner's set-up of the model interface and its one model run.
+// The description of the model interface for the runners, and the runner's
+// own model interface built from it.
 #include "parallel/runner_model.h"
 
 #include "model/extraction.h"
-#include "model/model_interface.h"
 #include "model/template_writer.h"
 #include "platform/units.h"
 
 namespace kalvorin {
+namespace {
 
-ModelDescription describe_model(const std::vector<std::string>& apar, const std::vector<int>& nw,
-                                const std::vector<std::string>& observation_names, int nopoint,
-                                int double_flag, const std::vector<bool>& read_flags) {
-  const ModelInterfaceTable& mio = model_interface();
+// The runner's model interface and what all its runs share.
+struct RunnerModel {
+  ModelInterfaceTable mio;
+  ModelRunSetup setup;
+};
+
+RunnerModel& runner_model() {
+  static RunnerModel model;
+  return model;
+}
+
+}  // namespace
+
+ModelDescription describe_model(const ModelInterfaceTable& mio, const ModelRunSetup& setup) {
   ModelDescription d;
   d.MODINFILE = mio.MODINFILE;
   d.TEMPLATEFILE = mio.TEMPLATEFILE;
-  d.parameter_names = apar;
-  d.NW = nw;
+  d.parameter_names = setup.parameter_names;
+  d.NW = setup.widths;
   d.CATEGORY = mio.CATEGORY;
-  d.observation_names = observation_names;
+  d.observation_names = setup.observation_names;
   d.MODOUTFILE = mio.MODOUTFILE;
   d.INSTRUCTIONFILE = mio.INSTRUCTIONFILE;
   d.marker_delimiter = mio.marker_delimiter;
-  d.read_flags = read_flags;
+  d.read_flags = setup.read_category;
   d.instruction_text = mio.instructions.text;
   d.line_start = mio.instructions.line_start;
-  d.NOPOINT = nopoint;
-  d.DOUBLEFLAG = double_flag;
+  d.NOPOINT = setup.nopoint;
+  d.DOUBLEFLAG = setup.double_protocol;
   d.NLINEADV = mio.instructions.line_advance_count;
   return d;
 }
 
+void reset_runner_model() { runner_model() = RunnerModel{}; }
+
 bool allocate_runner_values(int npt) {
   int ifail = 0;
-  MIO_INI_ALLOC(ifail, npt);
+  MIO_INI_ALLOC(runner_model().mio, ifail, npt);
   return ifail == 0;
 }
 
 RunnerSetupStep install_model_description(const ModelDescription& d) {
-  reset_model_interface();
+  RunnerModel& model = runner_model();
+  model.mio = ModelInterfaceTable{};
   // The only files a runner has opened are signal files, since deleted; a
   // model input file may now hold one of their file numbers, and the check
   // against files opened before would take it for the same file.
   forget_opened_files();
-  ModelInterfaceTable& mio = model_interface();
-  if (d.TEMPLATEFILE.size() != d.MODINFILE.size()) return RunnerSetupStep::kInputFiles;
-  mio.MODINFILE = d.MODINFILE;
-  mio.TEMPLATEFILE = d.TEMPLATEFILE;
-  mio.parameter_delimiter.assign(d.MODINFILE.size(), ' ');
-  mio.template_space_parameters.assign(d.MODINFILE.size(), {});
-
+  ModelInterfaceTable& mio = model.mio;
+  if (!install_model_input_files(mio, d.MODINFILE, d.TEMPLATEFILE)) {
+    return RunnerSetupStep::kInputFiles;
+  }
   int ifail = 0;
   const int npt = static_cast<int>(d.parameter_names.size());
-  MIO_INI_ALLOC(ifail, npt);
+  MIO_INI_ALLOC(mio, ifail, npt);
   std::vector<int> widths;
-  if (ifail == 0) MIO_INI_TEMPLATE(ifail, npt, d.parameter_names, widths);
+  if (ifail == 0) MIO_INI_TEMPLATE(mio, ifail, npt, d.parameter_names, widths);
   if (ifail != 0) return RunnerSetupStep::kTemplates;
-
-  const std::size_t nmodout = d.MODOUTFILE.size();
-  if (d.INSTRUCTIONFILE.size() != nmodout || d.CATEGORY.size() != nmodout ||
-      d.marker_delimiter.size() != nmodout) {
+  if (!install_model_output_files(mio, d.MODOUTFILE, d.INSTRUCTIONFILE, d.CATEGORY,
+                                  d.marker_delimiter)) {
     return RunnerSetupStep::kOutputFiles;
   }
-  mio.MODOUTFILE = d.MODOUTFILE;
-  mio.INSTRUCTIONFILE = d.INSTRUCTIONFILE;
-  mio.CATEGORY = d.CATEGORY;
-  mio.marker_delimiter = d.marker_delimiter;
-
-  for (int start : d.line_start) {
-    if (start < 1 || start > static_cast<int>(d.instruction_text.size()) + 1) {
-      return RunnerSetupStep::kInstructions;
-    }
+  if (!install_instructions(mio, d.instruction_text, d.line_start)) {
+    return RunnerSetupStep::kInstructions;
   }
-  InstructionSet& set = mio.instructions;
-  set.text = d.instruction_text;
-  set.line_start = d.line_start;
-  set.total_characters = static_cast<long>(d.instruction_text.size());
-  set.line_count = static_cast<int>(d.line_start.size());
-  set.line_advance_count = d.NLINEADV;
-  set.ndep = static_cast<int>(d.observation_names.size());
-  set.allocated = true;
+  mio.instructions.line_advance_count = d.NLINEADV;
+
+  ModelRunSetup& setup = model.setup;
+  setup.parameter_names = d.parameter_names;
+  // The widths the dispatcher measured, so that both write the same texts.
+  setup.widths = d.NW;
+  setup.nopoint = d.NOPOINT;
+  setup.double_protocol = d.DOUBLEFLAG;
+  setup.observation_names = d.observation_names;
+  setup.read_category = d.read_flags;
+  setup.progress_unit = 0;     // the runner writes its own progress lines
+  setup.extraction_unit = 0;   // no listing; its messages go to the console
   return RunnerSetupStep::kNone;
 }
 
-bool write_runner_model_input(const ModelDescription& d, std::vector<double>& values) {
+bool write_runner_model_input(std::vector<double>& values) {
+  RunnerModel& model = runner_model();
   int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(ifail, static_cast<int>(d.parameter_names.size()), d.parameter_names,
-                          d.NOPOINT, d.NW, d.DOUBLEFLAG, values);
+  MIO_ADA_WRITEMODELINPUT(model.mio, ifail, model.setup.parameter_names, model.setup.nopoint,
+                          model.setup.widths, model.setup.double_protocol, values);
   return ifail == 0;
 }
 
-bool extract_runner_values(const ModelDescription& d, std::vector<double>& values,
-                           std::string& instruction) {
+bool extract_runner_values(std::vector<double>& values, std::string& instruction) {
+  RunnerModel& model = runner_model();
   int ifail = 0;
-  const int ndep = static_cast<int>(d.observation_names.size());
-  values.assign(static_cast<std::size_t>(ndep), 0.0);
-  MIO_EXT(ifail, 0, static_cast<int>(d.read_flags.size()), ndep, d.observation_names, d.read_flags,
-          values, instruction);
+  values.assign(model.setup.observation_names.size(), 0.0);
+  MIO_EXT(model.mio, ifail, model.setup.extraction_unit, model.setup.observation_names,
+          model.setup.read_category, values, instruction);
   return ifail == 0;
 }
 

@@ -13,6 +13,7 @@
 #include "model/instruction_set.h"
 #include "model/model_files.h"
 #include "model/model_interface.h"
+#include "model/model_run.h"
 #include "model/template_writer.h"
 #include "parallel/runner_model.h"
 #include "parallel/signal_io.h"
@@ -49,20 +50,24 @@ class RunnerTest : public ::testing::Test {
     const std::vector<std::string> observations = {"SUM", "PRODUCT"};
     int ifail = 0;
     testing::CapturedOutput out;
-    MIO_INI_ALLOC(ifail, 2);
-    MIO_INI_INPUTFILES(IN, IOUT);
-    MIO_INI_OUTPUTFILES(IN, IOUT);
-    std::vector<int> nw;
-    MIO_INI_TEMPLATE(ifail, 2, names, nw);
+    ModelInterfaceTable mio;
+    MIO_INI_ALLOC(mio, ifail, 2);
+    MIO_INI_INPUTFILES(mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(mio, IN, IOUT);
+    ModelRunSetup setup;
+    MIO_INI_TEMPLATE(mio, ifail, 2, names, setup.widths);
     EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(ifail);
-    MIO_INI_INSTRUCTALLOC(2, ifail);
-    MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(mio, ifail);
+    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
     EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-    const ModelDescription d = describe_model(names, nw, observations, 0, 1, {true});
+    setup.parameter_names = names;
+    setup.double_protocol = 1;
+    setup.observation_names = observations;
+    setup.read_category = {true};
+    const ModelDescription d = describe_model(mio, setup);
     DescriptionHead head{label, "mv", 0.001, 3, counts_of(d)};
     unit_close(IN);
-    reset_model_interface();  // the runner builds its own
     return format_description(head, d);
   }
 

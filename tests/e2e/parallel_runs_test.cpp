@@ -13,16 +13,15 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "e2e_util.h"
-#include "model/extraction.h"
 #include "model/instruction_set.h"
 #include "model/model_files.h"
 #include "model/model_interface.h"
+#include "model/model_run.h"
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
 #include "parallel/runner_model.h"
-#include "platform/env.h"
 #include "platform/units.h"
 #include "runner_processes.h"
 
@@ -75,16 +74,21 @@ class ParallelRunsTest : public ::testing::Test {
         "END MODEL_OUTPUT_FILES\n");
     CapturedOutput out("model_interface.out");
     int ifail = 0;
-    MIO_INI_ALLOC(ifail, 2);
-    MIO_INI_INPUTFILES(IN, IOUT);
-    MIO_INI_OUTPUTFILES(IN, IOUT);
-    MIO_INI_TEMPLATE(ifail, 2, kNames, widths_);
+    MIO_INI_ALLOC(mio_, ifail, 2);
+    MIO_INI_INPUTFILES(mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(mio_, ifail, 2, kNames, setup_.widths);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(ifail);
-    MIO_INI_INSTRUCTALLOC(2, ifail);
-    MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(mio_, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
     unit_close(IN);
+    setup_.parameter_names = kNames;
+    setup_.nopoint = 0;
+    setup_.double_protocol = 1;
+    setup_.observation_names = kObservations;
+    setup_.read_category = {true};
   }
 
   // A runner directory NAME holding the model files, with MODEL as its model.
@@ -112,8 +116,7 @@ class ParallelRunsTest : public ::testing::Test {
     }
     open_main_input(blocks + "END PARALLEL_RUNNERS\n");
     CapturedOutput out("dispatcher.out");
-    const ModelDescription description =
-        describe_model(kNames, widths_, kObservations, 0, 1, {true});
+    const ModelDescription description = describe_model(mio_, setup_);
     bool parallel = false;
     ::testing::internal::CaptureStdout();
     try {
@@ -145,19 +148,14 @@ class ParallelRunsTest : public ::testing::Test {
     return ::testing::internal::GetCapturedStdout();
   }
 
-  // The same runs made one after another in this process: the oracle.
+  // The same runs made one after another in this process, the way the
+  // serial control loop makes them: the oracle.
   std::vector<std::vector<double>> serial(const std::vector<std::vector<double>>& values) {
     std::vector<std::vector<double>> results;
-    for (std::vector<double> v : values) {
-      int ifail = 0;
-      MIO_ADA_WRITEMODELINPUT(ifail, 2, kNames, 0, widths_, 1, v);
-      EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-      env().run_command(kCommand);
-      std::vector<double> simulated(2);
-      std::string instruction;
-      MIO_EXT(ifail, 0, 1, 2, kObservations, {true}, simulated, instruction);
-      EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-      results.push_back(simulated);
+    for (const std::vector<double>& v : values) {
+      const ModelRunResult run = make_model_run(mio_, setup_, {v, kCommand, 0, 0});
+      EXPECT_EQ(run.stage, ModelRunStage::kDone) << ERROR_TEXT;
+      results.push_back(run.simulated);
     }
     return results;
   }
@@ -178,7 +176,8 @@ class ParallelRunsTest : public ::testing::Test {
 
   TempDir dir_;
   RunnerProcesses processes_;
-  std::vector<int> widths_;
+  ModelInterfaceTable mio_;
+  ModelRunSetup setup_;
   std::vector<std::vector<double>> simulated_;
 };
 

@@ -1,16 +1,16 @@
 // Fixture of the dependents tests: a main input file on unit IN, the main
 // output file on unit IOUT, and the module's state reset around each test.
-#ifndef KALVORIN_DEPENDENTS_TEST_FIXTURE_H_
-#define KALVORIN_DEPENDENTS_TEST_FIXTURE_H_
+#ifndef KALVORIN_TESTS_DEPENDENTS_FIXTURE_H_
+#define KALVORIN_TESTS_DEPENDENTS_FIXTURE_H_
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/run_settings.h"
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
-#include "base/run_settings.h"
 #include "input/text_util.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -69,4 +69,4 @@ class DependentsTest : public ::testing::Test {
 
 }  // namespace kalvorin
 
-#endif  // KALVORIN_DEPENDENTS_TEST_FIXTURE_H_
+#endif  // KALVORIN_TESTS_DEPENDENTS_FIXTURE_H_

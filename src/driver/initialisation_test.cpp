@@ -1,0 +1,77 @@
+// Initialisation reads every block into one problem value: counts from its
+// sizes, the dependents with their weights and report details, and the
+// model-interface description with its copies for the parallel runs.
+#include "driver/initialisation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "base/run_settings.h"
+#include "matrix/cd_matrix.h"
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::write_file;
+
+TEST(InitialisationTest, ReturnsTheProblemItRead) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  testing::open_main_input(
+      "BEGIN OPTIONS\n  VERBOSE=0\nEND OPTIONS\n"
+      "BEGIN CONTROL_DATA\n  OUTNAME=run1\nEND CONTROL_DATA\n"
+      "BEGIN MODEL_COMMAND_LINES\n  COMMAND=true\nEND MODEL_COMMAND_LINES\n"
+      "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes\n"
+      "  PARAMNAME=bb STARTVALUE=2\n  PARAMNAME=c STARTVALUE=3 ADJUSTABLE=yes\n"
+      "END PARAMETER_DATA\n"
+      "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=g1\n  GROUPNAME=g2 WTMULTIPLIER=2 PLOTSYMBOL=4\n"
+      "END OBSERVATION_GROUPS\n"
+      "BEGIN OBSERVATION_DATA\n"
+      "  OBSNAME=o1 OBSVALUE=1.5 STATISTIC=0.5 STATFLAG=SD GROUPNAME=g1\n"
+      "  OBSNAME=o2 OBSVALUE=-2 STATISTIC=4 STATFLAG=WT GROUPNAME=g2\n"
+      "END OBSERVATION_DATA\n"
+      "BEGIN MODEL_INPUT_FILES\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\nEND MODEL_INPUT_FILES\n"
+      "BEGIN MODEL_OUTPUT_FILES\n  MODOUTFILE=m.out INSTRUCTIONFILE=m.ins\n"
+      "END MODEL_OUTPUT_FILES\n");
+  write_file("m.tpl", "vtf @\nvalue @a   @ @c       @\n");
+  write_file("m.ins", "vif @\nl1 !o1! !o2!\n");
+  testing::CapturedOutput out;
+
+  const Problem problem = run_initialisation();
+  EXPECT_EQ(problem.options.outname, "run1");
+  EXPECT_TRUE(problem.options.derivatives_interface_file.empty());
+  EXPECT_EQ(problem.npar(), 3);
+  EXPECT_EQ(problem.nadj(), 2);
+  EXPECT_EQ(problem.ndep(), 2);
+  // Widths of the spaces; one that no template cites gets 1000.
+  EXPECT_EQ(problem.parameters.template_width, (std::vector<int>{6, 1000, 10}));
+
+  const ProblemDependents& d = problem.dependents;
+  EXPECT_EQ(d.weights.names, (std::vector<std::string>{"o1", "o2"}));
+  EXPECT_EQ(d.observed, (std::vector<double>{1.5, -2.0}));
+  EXPECT_EQ(d.group, (std::vector<std::string>{"G1", "G2"}));
+  EXPECT_EQ(d.plot_symbol, (std::vector<int>{1, 4}));
+  EXPECT_EQ(d.correlated, (std::vector<bool>{false, false}));
+  // Variances 0.5^2 and 1/(4 x 2): weights 4 and 8.
+  EXPECT_DOUBLE_EQ(UTL_GETVAL_CDM(d.weights.weight_matrix, 1, 1), 4.0);
+  EXPECT_DOUBLE_EQ(UTL_GETVAL_CDM(d.weights.weight_matrix, 2, 2), 8.0);
+  EXPECT_DOUBLE_EQ(UTL_GETVAL_CDM(d.weights.sqrt_weight_matrix, 2, 2), std::sqrt(8.0));
+  EXPECT_NEAR(d.weights.log_determinant, std::log(0.25 * 0.125), 1e-12);
+
+  const ModelInterfaceTable& mio = problem.model_interface;
+  EXPECT_EQ(mio.MODINFILE, (std::vector<std::string>{"m.in"}));
+  EXPECT_EQ(mio.marker_delimiter, (std::vector<char>{'@'}));
+  EXPECT_EQ(problem.model_copies.instruction_text, mio.instructions.text);
+  EXPECT_EQ(problem.model_copies.CATEGORY, (std::vector<std::string>{"0"}));
+
+  const ModelRunSetup setup = model_run_setup(problem, -1);
+  EXPECT_EQ(setup.parameter_names, (std::vector<std::string>{"a", "bb", "c"}));
+  EXPECT_EQ(setup.observation_names, d.weights.names);
+  run_clean_up();
+  testing::reset_program_state();
+}
+
+}  // namespace
+}  // namespace kalvorin

@@ -1,0 +1,21 @@
+// What every model run of the problem shares.
+#include "driver/problem.h"
+
+#include "base/run_settings.h"
+
+namespace kalvorin {
+
+ModelRunSetup model_run_setup(const Problem& problem, int progress_unit) {
+  ModelRunSetup setup;
+  setup.parameter_names = problem.parameters.name;
+  setup.widths = problem.parameters.template_width;
+  setup.nopoint = kNoDecimalPoint ? 1 : 0;
+  setup.double_protocol = kDoublePrecisionWriting ? 1 : 0;
+  setup.observation_names = problem.dependents.weights.names;
+  setup.read_category = {true};
+  setup.progress_unit = progress_unit;
+  setup.extraction_unit = IOUT;
+  return setup;
+}
+
+}  // namespace kalvorin

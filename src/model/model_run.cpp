@@ -1,0 +1,80 @@
+// One model run, running model commands and rounding parameter values.
+#include "model/model_run.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "model/extraction.h"
+#include "model/model_commands.h"
+#include "model/template_writer.h"
+#include "platform/env.h"
+#include "platform/output.h"
+
+namespace kalvorin {
+
+ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& setup,
+                              const ModelRunRequest& request) {
+  ModelRunResult result;
+  result.values = request.values;
+  int ifail = 0;
+  MIO_ADA_WRITEMODELINPUT(mio, ifail, setup.parameter_names, setup.nopoint, setup.widths,
+                          setup.double_protocol, result.values);
+  if (ifail != 0) {
+    result.stage = ModelRunStage::kInputFailed;
+    return result;
+  }
+  if (!request.command.empty()) {
+    std::optional<int> run, count;
+    if (request.run > 0) run = request.run;
+    if (request.run_count > 0) count = request.run_count;
+    run_model_command(request.command, setup.progress_unit, run, count);
+  }
+  const int ndep = static_cast<int>(setup.observation_names.size());
+  result.simulated.assign(static_cast<std::size_t>(ndep), 0.0);
+  MIO_EXT(mio, ifail, setup.extraction_unit, setup.observation_names, setup.read_category,
+          result.simulated, result.instruction);
+  if (ifail != 0) result.stage = ModelRunStage::kExtractionFailed;
+  return result;
+}
+
+void run_model_command(const std::string& command, int iunit, std::optional<int> irun,
+                       std::optional<int> nruns) {
+  const bool report = VERBOSE >= 4 && iunit != 0;
+  const int target = iunit > 0 ? iunit : 0;
+  if (report) {
+    std::string line = " Running system command:  " + command;
+    if (irun && nruns) {
+      line += " (run " + edit_I(*irun, 5) + " of " + edit_I(*nruns, 5) + ")";
+    } else if (irun) {
+      line += " (run " + edit_I(*irun, 5) + ")";
+    }
+    write_line(target, "");
+    write_line(target, line);
+    write_line(target, "");
+  }
+  // The model's exit status says nothing we use: a failed run shows when its
+  // output files are read. A command that cannot be started is the same.
+  env().run_command(command);
+  if (report) write_line(target, " Finished system command: " + command);
+}
+
+void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun, std::optional<int> nruns) {
+  const std::vector<ModelCommand>& commands = model_commands();
+  if (icommand < 1 || icommand > static_cast<int>(commands.size()))
+    UTL_PROGRAMMER_ERROR("BAS_EXE_RUN");
+  run_model_command(trim_right(commands[icommand - 1].command), iunit, irun, nruns);
+}
+
+void BAS_ADA_PARVALUES(int nopoint, int npar, const std::vector<int>& nw, int double_protocol,
+                       std::vector<double>& values, const std::vector<std::string>& names) {
+  std::vector<double> rounded(values.begin(), values.begin() + npar);
+  std::vector<std::string> texts;
+  if (!write_value_texts({nopoint, double_protocol, 25}, nw, names, rounded, texts)) UTL_STOP();
+  std::copy(rounded.begin(), rounded.end(), values.begin());
+}
+
+}  // namespace kalvorin

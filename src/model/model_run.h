@@ -1,0 +1,67 @@
+// One model run: the model input files written from their templates, the
+// model command run, the simulated values extracted. The serial control
+// loop and the runner both make their runs through make_model_run. Also the
+// routines of the Parts for running a command and rounding values.
+#ifndef KALVORIN_MODEL_MODEL_RUN_H_
+#define KALVORIN_MODEL_MODEL_RUN_H_
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/model_interface.h"
+
+namespace kalvorin {
+
+// What stays the same from one run to the next; set up once.
+struct ModelRunSetup {
+  std::vector<std::string> parameter_names;  // NPAR, in template order
+  std::vector<int> widths;                   // NPAR template widths
+  int nopoint = 0;                           // number-writer settings of the values
+  int double_protocol = 0;
+  std::vector<std::string> observation_names;  // NDEP
+  std::vector<bool> read_category;             // one flag per category
+  int progress_unit = 0;    // as IUNIT of BAS_EXE_RUN: file unit, below 0 console, 0 none
+  int extraction_unit = 0;  // where the extraction lists its values (from VERBOSE 4)
+};
+
+struct ModelRunRequest {
+  std::vector<double> values;  // NPAR values, rounded here to what is written
+  std::string command;         // without trailing blanks; blank: no command is run
+  int run = 0;                 // for the progress line; 0: not shown
+  int run_count = 0;           // 0: not shown
+};
+
+enum class ModelRunStage { kDone, kInputFailed, kExtractionFailed };
+
+struct ModelRunResult {
+  ModelRunStage stage = ModelRunStage::kDone;
+  std::vector<double> values;     // the values as the model read them
+  std::vector<double> simulated;  // NDEP
+  std::string instruction;        // the failing instruction; ERROR_TEXT holds the message
+};
+
+// Makes one run with the description MIO. A failure is returned, not
+// stopped on: ERROR_TEXT says why.
+ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& setup,
+                              const ModelRunRequest& request);
+
+// Runs COMMAND in the working directory and waits for it, with the progress
+// lines (from VERBOSE 4) on IUNIT: above 0 a file unit, below 0 the
+// console, 0 no lines. IRUN and NRUNS only decorate the progress line.
+void run_model_command(const std::string& command, int iunit, std::optional<int> irun = {},
+                       std::optional<int> nruns = {});
+
+// Runs command ICOMMAND (from 1) of the command list as run_model_command does.
+void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun = {},
+                 std::optional<int> nruns = {});
+
+// Replaces each of the NPAR VALUES by the value of its text written in
+// width NW(i) under the two model-interface settings; stops when one does
+// not fit, with the message naming the first such parameter of NAMES.
+void BAS_ADA_PARVALUES(int nopoint, int npar, const std::vector<int>& nw, int double_protocol,
+                       std::vector<double>& values, const std::vector<std::string>& names);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_MODEL_MODEL_RUN_H_
