@@ -14,12 +14,14 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "dependents/dependent_tables.h"
+#include "dx/dx_files.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/runner.h"
 #include "platform/console.h"
 #include "platform/units.h"
+#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin::testing {
 
@@ -113,6 +115,8 @@ void reset_program_state() {
   reset_runner_state();
   BAS_CLN();
   DEP_CLN();
+  SEN_CLN();
+  reset_dx_registry();
 }
 
 }  // namespace kalvorin::testing

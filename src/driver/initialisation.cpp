@@ -12,6 +12,8 @@
 #include "model/model_commands.h"
 #include "model/model_files.h"
 #include "model/template_writer.h"
+#include "sensitivity/derivatives_interface.h"
+#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 namespace {
@@ -57,6 +59,14 @@ void read_model_interface(Problem& problem) {
   stop_on_failure(ifail);
 }
 
+void read_derivatives_interface(const Problem& problem) {
+  const ParameterTable& p = problem.parameters;
+  int ifail = 0;
+  SEN_INI(problem.options.derivatives_interface_file, IOUT, problem.ndep(), p.nadj(), p.npar(),
+          p.iptr, p.isenmethod, p.name, problem.dependents.weights.names, ifail);
+  stop_on_failure(ifail);
+}
+
 void copy_model_interface(Problem& problem) {
   int ifail = 0;
   MIO_INI_ARRAYS(problem.model_interface, ifail, MIO_INI_DIMS(problem.model_interface),
@@ -75,6 +85,7 @@ Problem run_initialisation() {
   MAININIT(IN, IOUT, problem.parameters);
   read_dependents(ncovmat, problem.dependents);
   read_model_interface(problem);
+  read_derivatives_interface(problem);
   copy_model_interface(problem);
   return problem;
 }
@@ -82,6 +93,7 @@ Problem run_initialisation() {
 void run_clean_up() {
   BAS_CLN();
   DEP_CLN();
+  SEN_CLN();
 }
 
 }  // namespace kalvorin

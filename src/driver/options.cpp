@@ -1,4 +1,5 @@
-// The OPTIONS and CONTROL_DATA blocks: output level, derivatives interface file, OUTNAME.
+// The OPTIONS and CONTROL_DATA blocks: output level, derivatives interface file,
+// sensitivity report, OUTNAME.
 #include "driver/options.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ const char* const kVerboseHelp[] = {
 void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
   std::string& derivatives = options.derivatives_interface_file;
   derivatives.clear();
+  options.report = true;
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   int number = 0;
@@ -45,6 +47,7 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
       UTL_WRITELIST(head, iout);
     }
     UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", derivatives);
+    UTL_FILTER_L(ierr, head, iout, "REPORT", options.report);
   }
   if (VERBOSE > 0) {
     write_line(iout, "");

@@ -11,9 +11,11 @@ namespace kalvorin {
 struct RunOptions {
   std::string outname;                     // root name of the data-exchange files
   std::string derivatives_interface_file;  // blank when there is none
+  bool report = true;                      // REPORT: write the sensitivity report
 };
 
-// Reads OPTIONS: sets VERBOSE and the derivatives interface file name.
+// Reads OPTIONS: sets VERBOSE, the derivatives interface file name and
+// whether the sensitivity report is written.
 void BAS_INI_OPTIONS(int in, int iout, RunOptions& options);
 
 // Sets NCOVMAT to 0 and reads OUTNAME from CONTROL_DATA.

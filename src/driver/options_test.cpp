@@ -78,6 +78,40 @@ TEST_F(OptionsTest, VerboseLevelsEchoAndHelpLine) {
   }
 }
 
+// REPORT only switches the report; the lines written stay those of the same
+// block without it.
+TEST_F(OptionsTest, ReportKeywordSwitchesTheReportAndLeavesTheEchoAlone) {
+  const std::string level3 =
+      "\n" + help("VERBOSE=3 -- Warnings, notes, and selected input will be written");
+  const struct {
+    const char* options;
+    bool report;
+  } cases[] = {
+      {"VERBOSE=3", true},
+      {"VERBOSE=3 REPORT=NO", false},
+      {"VERBOSE=3 REPORT=yes", true},
+      {"REPORT=F VERBOSE=3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    testing::reset_program_state();
+    RunOptions options;
+    options.report = !c.report;  // a stale setting is not kept
+    input(std::string("BEGIN OPTIONS\n ") + c.options + "\nEND OPTIONS\n" + kControl);
+    CapturedOutput out;
+    BAS_INI_OPTIONS(IN, IOUT, options);
+    EXPECT_EQ(options.report, c.report);
+    EXPECT_EQ(out.text(), level3);
+  }
+  testing::reset_program_state();
+  input(kControl);
+  RunOptions options;
+  options.report = false;
+  CapturedOutput out;
+  BAS_INI_OPTIONS(IN, IOUT, options);
+  EXPECT_TRUE(options.report);  // no OPTIONS block: the default
+}
+
 TEST_F(OptionsTest, ControlDataGivesOutnameAndEmptiesTheCovarianceCount) {
   struct Case {
     std::string text;

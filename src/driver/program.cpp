@@ -9,7 +9,9 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "driver/getarg.h"
+#include "driver/control_loop.h"
 #include "driver/initialisation.h"
+#include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
@@ -49,8 +51,11 @@ void run_program() {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  const Problem problem = run_initialisation();
-  // The control loop goes here, with the problem and its own run state.
+  Problem problem = run_initialisation();
+  {
+    SerialRuns serial(problem);
+    run_control_loop(problem, RunMakers{&serial, nullptr});
+  }
 
   run_clean_up();
   write_line(IOUT, "");

@@ -1,9 +1,11 @@
 // The fixed-width edits, built on exactly rounded digits from to_chars.
 #include "input/number_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "input/decimal_digits.h"
@@ -309,6 +311,48 @@ std::string edit_G(double value, int w, int d, int scale) {
   std::string out;
   append_G(out, value, w, d, scale);
   return out;
+}
+
+namespace {
+
+// Returns false for a finite value.
+bool append_non_finite_word(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out.append("NaN");
+  } else if (std::isinf(value)) {
+    out.append(value < 0 ? "-Inf" : "Inf");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void append_shortest(std::string& out, double value) {
+  if (append_non_finite_word(out, value)) return;
+  char buffer[40];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  if (text.find('.') != std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  // A point before the exponent, or at the end: "1e+20" becomes "1.0e+20".
+  const std::size_t exponent = text.find('e');
+  const std::size_t mantissa = exponent == std::string_view::npos ? text.size() : exponent;
+  out.append(text.substr(0, mantissa));
+  out.append(".0");
+  out.append(text.substr(mantissa));
+}
+
+void append_significant(std::string& out, double value, int digits) {
+  if (append_non_finite_word(out, value)) return;
+  char buffer[40];
+  const char* end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general,
+                                  std::clamp(digits, 1, 17))
+                        .ptr;
+  out.append(buffer, static_cast<std::size_t>(end - buffer));
 }
 
 }  // namespace kalvorin

@@ -43,6 +43,17 @@ void append_ES(std::string& out, double value, int w, int d);
 std::string edit_G(double value, int w, int d, int scale = 0);
 void append_G(std::string& out, double value, int w, int d, int scale = 0);
 
+// Free-width texts for files read by other programs and for pages, not for
+// fixed columns. Non-finite values are written "NaN", "Inf" and "-Inf".
+
+// The shortest text that reads back as the same double, always with a
+// decimal point: 1.0, 0.1, -0.0, 1.0e+20, 2.5e-07.
+void append_shortest(std::string& out, double value);
+
+// `digits` (1 to 17) significant digits without trailing zeros, fixed or
+// exponent form whichever is shorter: 0.7071, 1.235e-05, 1e+10.
+void append_significant(std::string& out, double value, int digits);
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_INPUT_NUMBER_FORMAT_H_

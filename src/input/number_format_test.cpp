@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -88,6 +89,52 @@ TEST(NumberFormat, ValuesThatDoNotFitGiveAsterisks) {
   EXPECT_EQ(edit_E(1.0, 12, 4, 0, 6), "************");  // scale factor out of range
   EXPECT_EQ(edit_G(-1.0, 5, 1), "*****");
   EXPECT_EQ(edit_I(-100, 3), "***");
+}
+
+// Texts derived by hand from the rule: the shorter of the shortest fixed and
+// exponent forms (fixed on a tie), then a point where there is none.
+TEST(NumberFormat, ShortestTextsCarryAPointAndReadBack) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {
+      {1.0, "1.0"},           {0.1, "0.1"},         {-0.0, "-0.0"},
+      {100.0, "100.0"},       {1e4, "10000.0"},     {1e5, "1.0e+05"},
+      {1e22, "1.0e+22"},      {2.5e-7, "2.5e-07"},  {-1.5, "-1.5"},
+      {kNaN, "NaN"},          {kInf, "Inf"},        {-kInf, "-Inf"},
+      {0.30000000000000004, "0.30000000000000004"},
+  };
+  for (const auto& c : cases) {
+    std::string text = "x";
+    append_shortest(text, c.value);
+    EXPECT_EQ(text, std::string("x") + c.text) << c.value;
+  }
+  // Every finite text reads back as the same bits.
+  const double values[] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
+                           std::numeric_limits<double>::denorm_min(), 1.0 / 3.0, -2.0 / 3.0e-300,
+                           123456789012345680.0, 5e-324, 0.1 + 0.2};
+  for (double v : values) {
+    std::string text;
+    append_shortest(text, v);
+    EXPECT_NE(text.find('.'), std::string::npos) << text;
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+  }
+}
+
+TEST(NumberFormat, SignificantDigitsDropTrailingZeros) {
+  std::string text;
+  append_significant(text, 0.70710678, 4);
+  text += ' ';
+  append_significant(text, 1.23456e-5, 4);
+  text += ' ';
+  append_significant(text, 1e10, 4);
+  text += ' ';
+  append_significant(text, 0.5, 4);
+  text += ' ';
+  append_significant(text, -123456.0, 4);
+  text += ' ';
+  append_significant(text, kNaN, 4);
+  EXPECT_EQ(text, "0.7071 1.235e-05 1e+10 0.5 -1.235e+05 NaN");
 }
 
 }  // namespace

@@ -76,7 +76,9 @@ inline const std::string kTiny = " 0.223-307";
 // replaces the parts it is about.
 struct Problem {
   std::string options;  // blocks before CONTROL_DATA
-  std::string commands = "BEGIN MODEL_COMMAND_LINES\n  COMMAND=true\nEND MODEL_COMMAND_LINES\n";
+  // The model writes m.out again from m.model on every run.
+  std::string commands =
+      "BEGIN MODEL_COMMAND_LINES\n  COMMAND='cp m.model m.out'\nEND MODEL_COMMAND_LINES\n";
   std::string parameters =
       "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes\n"
       "  PARAMNAME=bb STARTVALUE=2\nEND PARAMETER_DATA\n";
@@ -90,8 +92,7 @@ struct Problem {
       "END MODEL_OUTPUT_FILES\n";
   std::string template_text = "vtf @\nvalue @a   @\n";  // m.tpl
   std::string instruction_text = "vif @\nl1 !o1!\n";    // m.ins
-  // m.out, there before any model run, so that a run of the model command
-  // (which writes nothing) still leaves values for the instructions.
+  // m.out as the model writes it (from m.model, written beside it).
   std::string model_output_text = "1.5\n";
   std::vector<std::pair<std::string, std::string>> other_files;
 
@@ -103,6 +104,7 @@ struct Problem {
     write_file("m.tpl", template_text);
     write_file("m.ins", instruction_text);
     write_file("m.out", model_output_text);
+    write_file("m.model", model_output_text);
     for (const auto& [name, text] : other_files) write_file(name, text);
   }
 };
@@ -118,6 +120,19 @@ inline ProgramRun run_problem(const Problem& problem) {
 inline std::string default_output_files_echo() {
   return "\n\n MODEL-OUTPUT AND CORRESPONDING INSTRUCTION FILES:\n\n"
          " Model-output file: m.out   Instruction file: m.ins   Category: 0     \n";
+}
+
+// The line with which the control loop starts, after every input is read.
+inline const char* const kFirstJobLine = "\n Job of current iteration of Control Loop is: ";
+
+// KALVORIN.out up to the start of the control loop (all of it when the loop
+// was not reached).
+inline std::string before_control_loop(const std::string& output) {
+  return output.substr(0, output.find(kFirstJobLine));
+}
+
+inline bool reached_control_loop(const ProgramRun& run) {
+  return run.output.find(kFirstJobLine) != std::string::npos;
 }
 
 inline bool ends_with(const std::string& text, const std::string& tail) {

@@ -37,7 +37,8 @@ TEST(InstructionFilesRun, AcceptedFormsEndTheRunNormally) {
     p.model_output_text = c.model_output;
     ProgramRun run = run_problem(p);
     EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
-    EXPECT_EQ(run.console.rfind("\n Normal termination of KALVORIN\n", 0), 0u) << run.console;
+    EXPECT_NE(run.console.find("\n Normal termination of KALVORIN\n"), std::string::npos)
+        << run.console;
   }
 }
 

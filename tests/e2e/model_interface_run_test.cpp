@@ -87,7 +87,7 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
   const Case cases[] = {
       {0, "\n\n PARAMETER INFORMATION:", ""},
       {3, "\n\n PARAMETER INFORMATION:",
-       input_files + output_files + "\n Normal termination of KALVORIN\n"},
+       input_files + output_files + kFirstJobLine},
       {5, " Looking for input block \"PARAMETER_GROUPS\"",
        // The file of the FILES block is read on the first free unit from 7, its
        // comment line copied as it stands.
@@ -99,13 +99,13 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
            input_files +
            " Looking for input block \"MODEL_OUTPUT_FILES\" on unit     9\n\n"
            "       2 Item(s) of type MODOUTFILE were read from MODEL_OUTPUT_FILES block \n" +
-           output_files + "\n Normal termination of KALVORIN\n"},
+           output_files + kFirstJobLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("VERBOSE=" + std::to_string(c.verbose));
     TempDir dir;
     ProgramRun run = run_problem(echo_problem(c.verbose));
-    EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
+    EXPECT_TRUE(reached_control_loop(run)) << run.output << run.console;
     // The command lines are echoed whatever the output level.
     EXPECT_NE(run.output.find(commands + c.after_commands), std::string::npos) << run.output;
     if (c.expected_model_files.empty()) {

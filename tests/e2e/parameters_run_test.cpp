@@ -12,6 +12,9 @@ namespace {
 const char* const kCommands =
     "BEGIN MODEL_COMMAND_LINES\n  COMMAND=true PURPOSE=forward COMMANDID=m\nEND "
     "MODEL_COMMAND_LINES\n";
+// A model for the runs that reach the control loop: it writes m.out.
+const char* const kWorkingModel =
+    "BEGIN MODEL_COMMAND_LINES\n  COMMAND='echo 1.5 > m.out'\nEND MODEL_COMMAND_LINES\n";
 const char* const kModelFiles =
     "BEGIN OBSERVATION_DATA\n  OBSNAME=obs1 OBSVALUE=1.5 STATISTIC=0.5 STATFLAG=SD\n"
     "END OBSERVATION_DATA\n"
@@ -36,7 +39,7 @@ TEST(ParametersRun, EndsNormallyWithBothTables) {
       std::string("# parameters of a two-parameter model\n"
                   "BEGIN OPTIONS\n  VERBOSE=2\nEND OPTIONS\n"
                   "BEGIN CONTROL_DATA\n  OUTNAME=run1\nEND CONTROL_DATA\n") +
-          kCommands +
+          kWorkingModel +
           "BEGIN PARAMETER_GROUPS\n  GROUPNAME=hk ADJUSTABLE=yes LOWERBOUND=0.001\n"
           "END PARAMETER_GROUPS\n"
           "BEGIN PARAMETER_DATA TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n"
@@ -67,15 +70,18 @@ TEST(ParametersRun, EndsNormallyWithBothTables) {
   ASSERT_GE(run.output.size(), kEndReport.size());
   EXPECT_EQ(run.output.substr(run.output.size() - kEndReport.size()), kEndReport);
   // The console has no empty line before the date.
-  EXPECT_EQ(run.console,
-            "\n Normal termination of KALVORIN\n" + kEndReport.substr(kEndReport.find(" Run end")));
+  EXPECT_TRUE(ends_with(run.console, "\n Job of current iteration of Control Loop is: STOP\n"
+                                     "\n Normal termination of KALVORIN\n" +
+                                         kEndReport.substr(kEndReport.find(" Run end"))))
+      << run.console;
 }
 
 TEST(ParametersRun, OptionsAfterAnotherBlockAreNotTheOptions) {
   TempDir dir;
   write_inputs(std::string("BEGIN CONTROL_DATA\n OUTNAME=x\nEND CONTROL_DATA\n"
                            "BEGIN OPTIONS\n VERBOSE=0\nEND OPTIONS\n") +
-               kCommands + "BEGIN PARAMETER_DATA\n PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n" +
+               kWorkingModel +
+               "BEGIN PARAMETER_DATA\n PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n" +
                kModelFiles);
   ProgramRun run = run_kalvorin("main.in");
   EXPECT_EQ(run.exit_status, 0);

@@ -1,0 +1,253 @@
+// The cycle of the control loop: select a job, work out the parameter
+// values of its runs, make the runs, finish the job.
+#include "driver/control_loop.h"
+
+#include <algorithm>
+
+#include "base/run_settings.h"
+#include "dependents/residuals.h"
+#include "driver/job_selection.h"
+#include "driver/report_step.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "model/model_commands.h"
+#include "model/model_run.h"
+#include "platform/output.h"
+#include "sensitivity/sensitivity_computation.h"
+#include "sensitivity/sensitivity_jobs.h"
+#include "sensitivity/sensitivity_matrix.h"
+#include "sensitivity/sensitivity_output.h"
+#include "statistics/fit_statistics.h"
+
+namespace kalvorin {
+namespace {
+
+// Runs one job can need at most: one unperturbed run and one or two per
+// perturbed parameter.
+int most_runs_of_a_job(const ParameterTable& p) {
+  int runs = 1;
+  for (int i : p.iptr) runs += std::clamp(p.isenmethod[static_cast<std::size_t>(i - 1)], 0, 2);
+  return runs;
+}
+
+// The parameter, adjustable and simulated values of every run of a job,
+// sized once before the loop.
+struct RunTables {
+  RunColumns parvals;            // RUNPARVALS
+  std::vector<double> adjvals;   // RUNADJVALS, one run at a time
+  RunColumns simvals;            // RUNSIMVALS
+  std::vector<int> pertpar;      // RUNPERTPAR
+
+  RunTables(int columns, int npar, int nadj, int ndep)
+      : parvals(npar, columns), adjvals(nadj), simvals(ndep, columns), pertpar(columns, 0) {}
+};
+
+// The simulated values of the last forward run and their residuals.
+struct ForwardResults {
+  std::vector<double> simvals, resids, wtdresids;
+  explicit ForwardResults(int ndep) : simvals(ndep), resids(ndep), wtdresids(ndep) {}
+};
+
+class Cycle {
+ public:
+  Cycle(Problem& problem, const RunMakers& makers)
+      : problem_(problem),
+        makers_(makers),
+        par_(problem.parameters),
+        deps_(problem.dependents),
+        names_(problem.dependents.weights.names),
+        npar_(problem.npar()),
+        nadj_(problem.nadj()),
+        ndep_(problem.ndep()),
+        jobs_(standard_job_list()),
+        tables_(most_runs_of_a_job(par_), npar_, nadj_, ndep_),
+        forward_(ndep_),
+        sensitivities_(nadj_, ndep_) {}
+
+  void run() {
+    const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
+                                          &par_.perturbmin};
+    for (;;) {
+      MAIN_NEXT_JOB(jobs_, IOUT, forward_and_derivatives_available(), state_, perturbation,
+                    par_.perturbation);
+      if (state_.done) return;
+      job_ = job_name(jobs_, state_.ijob);
+      const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
+      if (sensitivity_job) {
+        SEN_DEF(job_, IOUT, ndep_, nadj_, npar_, par_.iptr, par_.isenmethod, par_.adjustable,
+                par_.name, state_.sensdone, sensitivities_, iperturb_, state_.nruns);
+      }
+      prepare_run_values();
+      make_runs();
+      if (job_ == "FORWARD" || job_ == "FORWARD&SENS") report_fit();
+      if (sensitivity_job) finish_sensitivities();
+    }
+  }
+
+ private:
+  void prepare_run_values() {
+    if (job_ == "FORWARD" || job_ == "FORWARD&SENS") {
+      // The values as their template fields carry them are the base of every
+      // later job, so each divisor is a difference of values the model read.
+      BAS_ADA_PARVALUES(kNoDecimalPoint, npar_, par_.template_width, kDoublePrecisionWriting,
+                        par_.value, par_.name);
+    }
+    if (job_ == "FORWARD") {
+      std::copy(par_.value.begin(), par_.value.end(), tables_.parvals.column(1).begin());
+      tables_.pertpar[0] = 0;
+      return;
+    }
+    for (int klptr = 1; klptr <= state_.nruns; ++klptr) {
+      int ipert = 0;
+      SEN_EXE_PERTURB(job_, klptr, nadj_, npar_, IOUT, par_.perturbation, par_.iptr,
+                      par_.isenmethod, kNoDecimalPoint, par_.template_width, par_.name,
+                      kDoublePrecisionWriting, par_.value, ipert, tables_.adjvals);
+      tables_.pertpar[static_cast<std::size_t>(klptr - 1)] = ipert;
+      UTL_INSERT_ADJVALUES(par_.working, nadj_, npar_, par_.iptr, tables_.adjvals, par_.value);
+      std::copy(par_.working.begin(), par_.working.end(), tables_.parvals.column(klptr).begin());
+    }
+  }
+
+  void make_runs() {
+    const int nruns = state_.nruns;
+    const bool parallel = makers_.parallel != nullptr && nruns > 1;
+    const int per_batch = parallel ? nruns : 1;
+    for (int first = 1; first <= nruns; first += per_batch) {
+      RunBatch batch;
+      batch.job = job_;
+      batch.nruns = nruns;
+      for (int n = first; n < first + per_batch; ++n) {
+        if (VERBOSE > 3) {
+          write_line(IOUT, " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
+        }
+        batch.runs.push_back(n);
+      }
+      if (job_ == "SENSITIVITY") {
+        SEN_EXE_SELECT(IOUT, batch.icommand, &batch.command);
+      } else {
+        BAS_EXE_SELECT(IOUT, job_, batch.icommand, &batch.command);
+      }
+      RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
+      maker.make_runs(batch, tables_.parvals, tables_.simvals);
+      for (int n : batch.runs) after_run(n);
+    }
+  }
+
+  void after_run(int n) {
+    const std::span<const double> simulated = tables_.simvals.column(n);
+    if (job_ != "SENSITIVITY") {
+      forward_.simvals.assign(simulated.begin(), simulated.end());
+      return;
+    }
+    const int k = tables_.pertpar[static_cast<std::size_t>(n - 1)];
+    if (k < 1 || VERBOSE <= 3) return;
+    const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
+    if (par_.isenmethod[i] <= 0) return;
+    write_line(IOUT, " For perturbed parameter \"" + trim_right(par_.name[i]) +
+                         "\", model output follows:");
+    std::vector<double> values(simulated.begin(), simulated.end());
+    std::vector<double> resids(ndep_), wtdresids(ndep_);
+    DEP_UEV_RESIDUALS(ndep_, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
+    DEP_UEV_WRITERESIDUALS(IOUT, ndep_, values, names_, resids, wtdresids);
+  }
+
+  void report_fit() {
+    DEP_UEV_RESIDUALS(ndep_, forward_.simvals, deps_.weights.sqrt_weight_matrix, forward_.resids,
+                      forward_.wtdresids);
+    FitSums sums;
+    MAIN_RESET_FITSUMS(sums);
+    STA_UEV_FIT(IOUT, ndep_, forward_.simvals, names_, deps_.observed, forward_.resids,
+                deps_.correlated, deps_.nondetect_value, forward_.wtdresids,
+                deps_.weights.sqrt_weight_matrix, sums);
+  }
+
+  void finish_sensitivities() {
+    if (iperturb_ == 1) {
+      SEN_UEV_PERTURBATION(IOUT, job_, ndep_, nadj_, par_.iptr, par_.isenmethod, par_.name,
+                           names_, tables_.simvals.all(), forward_.simvals, state_.sensdone,
+                           sensitivities_);
+    } else {
+      SEN_UEV_MODELSENS(IOUT, ndep_, nadj_, npar_, par_.iptr, par_.isenmethod, state_.sensdone,
+                        sensitivities_);
+    }
+    SEN_UEV_WRITESENTABLE(ndep_, nadj_, npar_, names_, "UNSCALED SENSITIVITIES:", IOUT,
+                          par_.iptr, 7, par_.name, sensitivities_);
+    if (state_.sensdone) {
+      SEN_UEV_DX_SU_FILE(problem_.options.outname, IOUT, ndep_, nadj_, npar_, names_, par_.iptr,
+                         par_.name, sensitivities_);
+      write_report();
+    }
+    SEN_UEV_BSCALNOTE(nadj_, npar_, par_.iptr, par_.name, par_.value, par_.bscal, par_.ln, IOUT);
+  }
+
+  // The scaled sensitivities beside the "_su" file. For central differences
+  // the report compares the forward and backward quotients of the job just
+  // made.
+  void write_report() {
+    SensitivityReportInput input;
+    input.sensitivities = sensitivities_.all();
+    input.sqrt_weights = &deps_.weights.sqrt_weight_matrix;
+    std::vector<std::vector<double>> quotients;
+    quotients.reserve(2 * static_cast<std::size_t>(nadj_));
+    int column = job_ == "FORWARD&SENS" ? 2 : 1;
+    for (int k = 1; k <= nadj_; ++k) {
+      const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
+      ReportParameter p{par_.name[i], par_.group[i], par_.value[i], par_.bscal[i], par_.ln[i],
+                        par_.isenmethod[i], {}, {}};
+      const int runs = iperturb_ == 1 ? std::clamp(p.isenmethod, 0, 2) : 0;
+      if (runs == 2) {
+        const double up = tables_.parvals.column(column)[i];
+        const double down = tables_.parvals.column(column + 1)[i];
+        quotients.push_back(quotient(tables_.simvals.column(column), forward_.simvals,
+                                     up - par_.value[i]));
+        quotients.push_back(quotient(forward_.simvals, tables_.simvals.column(column + 1),
+                                     par_.value[i] - down));
+        p.forward_quotients = quotients[quotients.size() - 2];
+        p.backward_quotients = quotients.back();
+      }
+      column += runs;
+      input.parameters.push_back(std::move(p));
+    }
+    for (int j = 0; j < ndep_; ++j)
+      input.observations.push_back({names_[static_cast<std::size_t>(j)],
+                                    deps_.group[static_cast<std::size_t>(j)]});
+    MAIN_UEV_SENSITIVITY_REPORT(input, problem_.options);
+  }
+
+  static std::vector<double> quotient(std::span<const double> a, std::span<const double> b,
+                                      double divisor) {
+    std::vector<double> q(a.size());
+    for (std::size_t j = 0; j < a.size(); ++j) q[j] = (a[j] - b[j]) / divisor;
+    return q;
+  }
+
+  Problem& problem_;
+  const RunMakers& makers_;
+  ParameterTable& par_;
+  const ProblemDependents& deps_;
+  const std::vector<std::string>& names_;
+  const int npar_, nadj_, ndep_;
+  const JobList jobs_;
+  JobState state_;
+  std::string job_;
+  int iperturb_ = 1;
+  RunTables tables_;
+  ForwardResults forward_;
+  SensitivityMatrix sensitivities_;
+};
+
+}  // namespace
+
+void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
+                          const std::vector<int>& iptr, const std::vector<double>& adjvals,
+                          const std::vector<double>& allvals) {
+  out.assign(allvals.begin(), allvals.begin() + npar);
+  for (int k = 0; k < nadj; ++k) out[static_cast<std::size_t>(iptr[k] - 1)] = adjvals[k];
+}
+
+void run_control_loop(Problem& problem, const RunMakers& makers) {
+  Cycle cycle(problem, makers);
+  cycle.run();
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,31 @@
+// The control loop: job after job until STOP, the model runs of each job,
+// and the residuals, fit statistics and sensitivities that finish a job.
+#ifndef KALVORIN_DRIVER_CONTROL_LOOP_H_
+#define KALVORIN_DRIVER_CONTROL_LOOP_H_
+
+#include <vector>
+
+#include "driver/problem.h"
+#include "driver/run_maker.h"
+
+namespace kalvorin {
+
+// Where the runs of a job are made: SERIAL one at a time; PARALLEL (when not
+// null) takes all runs of a job that needs more than one.
+struct RunMakers {
+  RunMaker* serial = nullptr;
+  RunMaker* parallel = nullptr;
+};
+
+// Runs the loop until the job STOP is selected. The parameter values of
+// PROBLEM become the values their template fields carry.
+void run_control_loop(Problem& problem, const RunMakers& makers);
+
+// OUT(1..NPAR) = ALLVALS, then OUT(IPTR(k)) = ADJVALS(k) for k = 1..NADJ.
+void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
+                          const std::vector<int>& iptr, const std::vector<double>& adjvals,
+                          const std::vector<double>& allvals);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_DRIVER_CONTROL_LOOP_H_

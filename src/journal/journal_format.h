@@ -1,0 +1,71 @@
+// The layout of the run journal "{OUTNAME}.journal", described once and
+// used by its writer and its reader.
+//
+// The file starts with the magic line "KALVORIN RUN JOURNAL 1\n". Then come
+// records, each
+//   u32 kind | u32 payload length | payload | u32 CRC-32 of the kind, the
+//   length and the payload
+// all integers little-endian. The first record is the fingerprint
+// (kFingerprintRecord): u64 hash of the problem's input files, u32 NPAR,
+// u32 NDEP. Every later record is one completed model run (kRunRecord):
+//   u8 length of the job name | job name | u32 run number |
+//   NPAR f64 parameter values as written into the model input files |
+//   NDEP f64 simulated values
+// (f64 as the bits of an IEEE double, little-endian). A record cut short by
+// a kill, or one whose checksum does not match, ends the usable journal.
+#ifndef KALVORIN_JOURNAL_JOURNAL_FORMAT_H_
+#define KALVORIN_JOURNAL_JOURNAL_FORMAT_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalvorin {
+
+inline constexpr std::string_view kJournalMagic = "KALVORIN RUN JOURNAL 1\n";
+inline constexpr std::uint32_t kFingerprintRecord = 1;
+inline constexpr std::uint32_t kRunRecord = 2;
+
+struct JournalFingerprint {
+  std::uint64_t hash = 0;
+  std::uint32_t npar = 0;
+  std::uint32_t ndep = 0;
+  bool operator==(const JournalFingerprint&) const = default;
+};
+
+struct JournalRun {
+  std::string job;
+  std::uint32_t run = 0;
+  std::vector<double> values;
+  std::vector<double> simulated;
+};
+
+// CRC-32 (the IEEE polynomial, as zlib computes it) of DATA, continuing CRC.
+std::uint32_t crc32(std::string_view data, std::uint32_t crc = 0);
+
+// A whole record of either kind, ready to append.
+std::string encode_fingerprint(const JournalFingerprint& fingerprint);
+std::string encode_run(const JournalRun& run);
+
+// Outcome of decoding the records that follow the magic line.
+enum class JournalDecode { kOk, kNotAJournal, kDamaged };
+
+struct DecodedJournal {
+  JournalDecode status = JournalDecode::kOk;
+  JournalFingerprint fingerprint;
+  bool has_fingerprint = false;
+  std::vector<JournalRun> runs;
+  // Bytes of the file that hold whole, sound records (the rest is a torn
+  // or damaged tail).
+  std::size_t sound_length = 0;
+  // True when the records end cleanly at the end of the file.
+  bool complete = true;
+};
+
+// Decodes a whole journal file's text.
+DecodedJournal decode_journal(std::string_view text);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_JOURNAL_JOURNAL_FORMAT_H_

@@ -1,0 +1,161 @@
+// Writing, reading and searching the run journal.
+#include "journal/run_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace kalvorin {
+namespace {
+
+constexpr std::uint64_t kFnvOffset = 1469598103934665603ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+std::uint64_t fnv1a(std::string_view data, std::uint64_t hash) {
+  for (char ch : data) {
+    hash ^= static_cast<unsigned char>(ch);
+    hash *= kFnvPrime;
+  }
+  return hash;
+}
+
+std::uint64_t hash_values(const std::vector<double>& values) {
+  std::uint64_t hash = kFnvOffset;
+  for (double v : values) {
+    std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i) {
+      hash ^= (bits >> (8 * i)) & 0xFFu;
+      hash *= kFnvPrime;
+    }
+  }
+  return hash;
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+  return true;
+}
+
+// A regular file's whole contents; false when it cannot be read.
+bool read_whole(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = std::move(buffer).str();
+  return !in.bad();
+}
+
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+JournalFingerprint problem_fingerprint(const std::vector<std::string>& files, int npar, int ndep) {
+  std::uint64_t hash = kFnvOffset;
+  std::string text;
+  for (const std::string& file : files) {
+    hash = fnv1a(file, hash);
+    hash = fnv1a(std::string_view("\0", 1), hash);
+    if (read_whole(file, text)) {
+      hash = fnv1a(std::to_string(text.size()), hash);
+      hash = fnv1a(text, hash);
+    }
+  }
+  return {hash, static_cast<std::uint32_t>(npar), static_cast<std::uint32_t>(ndep)};
+}
+
+RunJournal::~RunJournal() { close(); }
+
+JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& fingerprint) {
+  JournalLoad result;
+  std::string text;
+  if (!read_whole(path, text)) return result;
+  DecodedJournal decoded = decode_journal(text);
+  if (decoded.status == JournalDecode::kNotAJournal) {
+    result.outcome = JournalLoad::Outcome::kNotAJournal;
+  } else if (decoded.status == JournalDecode::kDamaged) {
+    result.outcome = JournalLoad::Outcome::kDamaged;
+  } else if (!(decoded.fingerprint == fingerprint)) {
+    result.outcome = JournalLoad::Outcome::kOtherProblem;
+  } else {
+    result.outcome = JournalLoad::Outcome::kUsed;
+    result.runs = decoded.runs.size();
+    result.torn_tail = !decoded.complete;
+    runs_ = std::move(decoded.runs);
+    for (std::size_t i = 0; i < runs_.size(); ++i)
+      index_.emplace(hash_values(runs_[i].values), i);
+    keep_length_ = decoded.sound_length;
+    loaded_ = true;
+  }
+  unusable_found_ = result.outcome != JournalLoad::Outcome::kUsed;
+  return result;
+}
+
+bool RunJournal::start(const std::string& path, const JournalFingerprint& fingerprint) {
+  close();
+  path_ = path;
+  if (loaded_) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(keep_length_)) == 0 &&
+        ::lseek(fd_, 0, SEEK_END) >= 0)
+      return true;
+    close();
+    return false;
+  }
+  if (unusable_found_) std::rename(path.c_str(), (path + ".unused").c_str());
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) return false;
+  std::string head(kJournalMagic);
+  head += encode_fingerprint(fingerprint);
+  if (!write_all(fd_, head)) {
+    close();
+    return false;
+  }
+  return true;
+}
+
+const std::vector<double>* RunJournal::find(const std::vector<double>& values) const {
+  auto [first, last] = index_.equal_range(hash_values(values));
+  for (auto it = first; it != last; ++it)
+    if (same_bits(runs_[it->second].values, values)) return &runs_[it->second].simulated;
+  return nullptr;
+}
+
+bool RunJournal::append(const JournalRun& run) {
+  if (fd_ < 0) return false;
+  // One write per record and no flush to the disk: what the kernel holds
+  // survives a kill of the program, and a torn record is detected on load.
+  if (write_all(fd_, encode_run(run))) return true;
+  close();
+  return false;
+}
+
+void RunJournal::remove() {
+  close();
+  if (!path_.empty()) ::unlink(path_.c_str());
+}
+
+void RunJournal::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace kalvorin

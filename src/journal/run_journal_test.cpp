@@ -1,0 +1,140 @@
+#include "journal/run_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+const JournalFingerprint kProblem{0x1234, 2, 3};
+
+JournalRun run(std::uint32_t n, double shift) {
+  return {"SENSITIVITY", n, {1.0 + shift, 2.0}, {10.0, 20.0 + shift, -0.0}};
+}
+
+// A journal of THE_RUNS written through the journal itself.
+std::string written_journal(const std::vector<JournalRun>& the_runs) {
+  RunJournal journal;
+  EXPECT_TRUE(journal.start("j", kProblem));
+  for (const JournalRun& r : the_runs) EXPECT_TRUE(journal.append(r));
+  journal.close();
+  return read_file("j");
+}
+
+TEST(RunJournal, RunsComeBackBitForBit) {
+  TempDir dir;
+  written_journal({run(1, 0.0), run(2, 0.5)});
+  RunJournal journal;
+  JournalLoad load = journal.load("j", kProblem);
+  EXPECT_EQ(load.outcome, JournalLoad::Outcome::kUsed);
+  EXPECT_EQ(load.runs, 2u);
+  EXPECT_FALSE(load.torn_tail);
+  const std::vector<double>* found = journal.find({1.5, 2.0});
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(*found, (std::vector<double>{10.0, 20.5, 0.0}));
+  EXPECT_TRUE(std::signbit((*found)[2]));
+  // The next double after a value is another run.
+  EXPECT_EQ(journal.find({1.0, 2.0000000000000004}), nullptr);
+  EXPECT_NE(journal.find({1.0, 2.0}), nullptr);
+  written_journal({{"FORWARD", 1, {0.0, 1.0}, {1, 2, 3}}});
+  // Equal as numbers is not enough: -0.0 and 0.0 differ in their bits.
+  RunJournal zeros;
+  zeros.load("j", kProblem);
+  EXPECT_EQ(zeros.find({-0.0, 1.0}), nullptr);
+  EXPECT_NE(zeros.find({0.0, 1.0}), nullptr);
+}
+
+TEST(RunJournal, EachKindOfDamage) {
+  TempDir dir;
+  const std::string good = written_journal({run(1, 0.0), run(2, 0.5), run(3, 1.0)});
+  const std::size_t header = kJournalMagic.size() + 8 + 16 + 4;
+  const std::size_t record = (good.size() - header) / 3;
+  std::string flipped_middle = good;
+  flipped_middle[header + record + 20] ^= 0x10;
+  std::string flipped_last = good;
+  flipped_last[good.size() - 9] ^= 0x01;
+  struct Case {
+    const char* name;
+    std::string text;
+    JournalFingerprint fingerprint;
+    JournalLoad::Outcome outcome;
+    std::size_t runs;
+    bool torn;
+  };
+  const Case cases[] = {
+      {"whole", good, kProblem, JournalLoad::Outcome::kUsed, 3, false},
+      {"torn last record", good.substr(0, good.size() - 7), kProblem,
+       JournalLoad::Outcome::kUsed, 2, true},
+      {"flipped byte in the last record", flipped_last, kProblem, JournalLoad::Outcome::kUsed, 2,
+       true},
+      {"flipped byte in a middle record", flipped_middle, kProblem,
+       JournalLoad::Outcome::kDamaged, 0, false},
+      {"cut inside the fingerprint", good.substr(0, kJournalMagic.size() + 10), kProblem,
+       JournalLoad::Outcome::kDamaged, 0, false},
+      {"another problem", good, {0x1235, 2, 3}, JournalLoad::Outcome::kOtherProblem, 0, false},
+      {"another count", good, {0x1234, 2, 4}, JournalLoad::Outcome::kOtherProblem, 0, false},
+      {"not a journal", "o1 1.0\no2 2.0\n", kProblem, JournalLoad::Outcome::kNotAJournal, 0,
+       false},
+      {"empty", "", kProblem, JournalLoad::Outcome::kNotAJournal, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file("damaged", c.text);
+    RunJournal journal;
+    JournalLoad load = journal.load("damaged", c.fingerprint);
+    EXPECT_EQ(load.outcome, c.outcome);
+    EXPECT_EQ(load.runs, c.runs);
+    EXPECT_EQ(load.torn_tail, c.torn);
+    if (c.outcome != JournalLoad::Outcome::kUsed) {
+      EXPECT_EQ(journal.find({1.0, 2.0}), nullptr);
+    }
+  }
+}
+
+TEST(RunJournal, ResumingKeepsTheSoundRecordsAndSetsAsideAnUnusableJournal) {
+  TempDir dir;
+  const std::string good = written_journal({run(1, 0.0), run(2, 0.5)});
+  write_file("j", good.substr(0, good.size() - 3));  // killed while writing run 2
+  {
+    RunJournal journal;
+    ASSERT_EQ(journal.load("j", kProblem).runs, 1u);
+    ASSERT_TRUE(journal.start("j", kProblem));
+    ASSERT_TRUE(journal.append(run(2, 0.5)));
+  }
+  EXPECT_EQ(read_file("j"), good);
+
+  write_file("j", "not a journal\n");
+  RunJournal journal;
+  EXPECT_EQ(journal.load("j", kProblem).outcome, JournalLoad::Outcome::kNotAJournal);
+  ASSERT_TRUE(journal.start("j", kProblem));
+  EXPECT_EQ(read_file("j.unused"), "not a journal\n");
+  journal.remove();
+  EXPECT_FALSE(std::ifstream("j").good());
+}
+
+TEST(RunJournal, FingerprintFollowsNamesContentsAndCounts) {
+  TempDir dir;
+  write_file("a", "vtf @\n");
+  write_file("b", "vif @\n");
+  const JournalFingerprint base = problem_fingerprint({"a", "b"}, 2, 3);
+  EXPECT_EQ(problem_fingerprint({"a", "b"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"b", "a"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"a", "b"}, 2, 4), base);
+  write_file("b", "vif @\nl1\n");
+  EXPECT_NE(problem_fingerprint({"a", "b"}, 2, 3), base);
+}
+
+TEST(RunJournal, Crc32OfTheStandardCheckString) {
+  EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
+}
+
+}  // namespace
+}  // namespace kalvorin

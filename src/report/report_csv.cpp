@@ -1,0 +1,84 @@
+// CSV files of the sensitivity report.
+#include "report/report_csv.h"
+
+#include "input/number_format.h"
+#include "report/report_file.h"
+
+namespace kalvorin {
+namespace {
+
+void append_number(std::string& out, double value) {
+  out.push_back(',');
+  append_shortest(out, value);
+}
+
+// The first header field, then every parameter name.
+void append_parameter_header(std::string& out, std::string_view first,
+                             const SensitivityReportInput& input) {
+  out.append(first);
+  for (const ReportParameter& p : input.parameters) {
+    out.push_back(',');
+    append_csv_field(out, p.name);
+  }
+  out.push_back('\n');
+}
+
+// A file of the header FIRST,names and ROWS rows written by APPEND_ROW.
+template <typename AppendRow>
+void write_rows(const std::string& name, std::string_view first,
+                const SensitivityReportInput& input, int rows, AppendRow&& append_row) {
+  ReportFile file(name);
+  std::string& out = file.text();
+  append_parameter_header(out, first, input);
+  for (int r = 0; r < rows; ++r) {
+    append_row(out, r);
+    out.push_back('\n');
+    file.flush_if_full();
+  }
+  file.close();
+}
+
+}  // namespace
+
+void write_css_csv(const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis) {
+  ReportFile file(name);
+  std::string& out = file.text();
+  out.append("parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities\n");
+  for (int j = 0; j < analysis.nadj; ++j) {
+    const ReportParameter& p = input.parameters[j];
+    const ParameterQuality& q = analysis.parameters[j];
+    append_csv_field(out, p.name);
+    out.push_back(',');
+    append_csv_field(out, p.group);
+    append_number(out, p.value);
+    append_number(out, q.scale);
+    append_number(out, q.css);
+    append_number(out, q.css_ratio);
+    append_number(out, q.identifiability);
+    out.push_back(',');
+    out.append(std::to_string(q.zero_sensitivities));
+    out.push_back('\n');
+  }
+  file.close();
+}
+
+void write_dss_csv(const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis) {
+  write_rows(name, "observation,group", input, analysis.ndep, [&](std::string& out, int i) {
+    append_csv_field(out, input.observations[i].name);
+    out.push_back(',');
+    append_csv_field(out, input.observations[i].group);
+    for (int j = 0; j < analysis.nadj; ++j) append_number(out, analysis.dss_at(i, j));
+  });
+}
+
+void write_pcc_csv(const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis) {
+  write_rows(name, "parameter", input, analysis.nadj, [&](std::string& out, int j) {
+    append_csv_field(out, input.parameters[j].name);
+    for (int k = 0; k < analysis.nadj; ++k) append_number(out, analysis.correlation(j, k));
+  });
+}
+
+}  // namespace kalvorin

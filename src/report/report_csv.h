@@ -1,0 +1,27 @@
+// The three CSV files of the sensitivity report. Numbers are written in
+// their shortest round-trip form, always with a decimal point.
+#ifndef KALVORIN_REPORT_REPORT_CSV_H_
+#define KALVORIN_REPORT_REPORT_CSV_H_
+
+#include <string>
+
+#include "report/sensitivity_analysis.h"
+
+namespace kalvorin {
+
+// parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities
+void write_css_csv(const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis);
+
+// observation,group, then the parameter names; one row per observation.
+void write_dss_csv(const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis);
+
+// parameter, then the parameter names; the correlation matrix.
+// requires: the correlations exist.
+void write_pcc_csv(const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_REPORT_REPORT_CSV_H_

@@ -1,0 +1,20 @@
+// The self-contained report page: charts, tables and notes in one file,
+// no script and nothing fetched.
+#ifndef KALVORIN_REPORT_REPORT_HTML_H_
+#define KALVORIN_REPORT_REPORT_HTML_H_
+
+#include <string>
+
+#include "report/sensitivity_analysis.h"
+
+namespace kalvorin {
+
+// Pairs whose correlation exceeds this in magnitude are listed.
+inline constexpr double kListedCorrelation = 0.95;
+
+void write_report_html(const std::string& name, const std::string& title,
+                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_REPORT_REPORT_HTML_H_

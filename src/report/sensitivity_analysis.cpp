@@ -1,0 +1,215 @@
+// Scaled sensitivities and the singular value decomposition of the weighted
+// scaled Jacobian. The decomposition is taken from the eigen-decomposition
+// of the normal matrix (NADJ x NADJ, small), which costs one pass over the
+// observations instead of a factorisation of the tall Jacobian.
+#include "report/sensitivity_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "base/stop.h"
+#include "matrix/symmetric_eigen.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+void check_shapes(const SensitivityReportInput& input, int nadj, int ndep) {
+  const auto cells = static_cast<std::size_t>(nadj) * static_cast<std::size_t>(ndep);
+  bool ok = nadj >= 1 && ndep >= 1 && input.sensitivities.size() == cells &&
+            input.sqrt_weights != nullptr && input.sqrt_weights->NR == ndep &&
+            input.sqrt_weights->NC == ndep;
+  for (const ReportParameter& p : input.parameters) {
+    if (p.forward_quotients.size() != p.backward_quotients.size()) ok = false;
+    if (!p.forward_quotients.empty() &&
+        p.forward_quotients.size() != static_cast<std::size_t>(ndep)) {
+      ok = false;
+    }
+  }
+  if (!ok) UTL_PROGRAMMER_ERROR("analyse_sensitivities");
+}
+
+// |value|, replaced by BSCAL for a parameter that is not log-transformed
+// when BSCAL is larger (the rule of the BSCAL note).
+void set_scale(const ReportParameter& p, ParameterQuality& q) {
+  q.scale = std::fabs(p.value);
+  if (p.ln < 1 && p.bscal > q.scale) {
+    q.scale = p.bscal;
+    q.scale_is_bscal = true;
+  }
+}
+
+void set_raw_measures(const ReportParameter& p, std::span<const double> x, ParameterQuality& q) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] == 0.0) ++q.zero_sensitivities;
+    const double one_percent = x[i] * q.scale / 100.0;
+    if (std::fabs(one_percent) > largest) {
+      largest = std::fabs(one_percent);
+      q.one_percent = one_percent;
+      q.one_percent_observation = static_cast<int>(i);
+    }
+  }
+  q.disagreement = kNaN;
+  if (p.isenmethod != 2 || p.forward_quotients.empty()) return;
+  q.disagreement = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double f = p.forward_quotients[i];
+    const double b = p.backward_quotients[i];
+    const double size = std::max(std::fabs(f), std::fabs(b));
+    if (size == 0.0) continue;
+    const double relative = std::fabs(f - b) / size;
+    if (relative > q.disagreement || std::isnan(relative)) {
+      q.disagreement = relative;
+      q.disagreement_observation = static_cast<int>(i);
+      if (std::isnan(relative)) break;
+    }
+  }
+}
+
+// N := S^T S for the column-major m x n matrix S; N is n x n column-major.
+// Rows are taken in blocks that stay in the cache while every pair of
+// four-column panels is accumulated over them.
+std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
+  constexpr int kPanel = 4;
+  constexpr int kRowBlock = 512;
+  std::vector<double> out(static_cast<std::size_t>(n) * n, 0.0);
+  const std::vector<double> zeros(static_cast<std::size_t>(m), 0.0);
+  auto column = [&](int j) {
+    return j < n ? s.data() + static_cast<std::size_t>(j) * m : zeros.data();
+  };
+  for (int i0 = 0; i0 < m; i0 += kRowBlock) {
+    const int i1 = std::min(m, i0 + kRowBlock);
+    for (int j0 = 0; j0 < n; j0 += kPanel) {
+      const double* a[kPanel] = {column(j0), column(j0 + 1), column(j0 + 2), column(j0 + 3)};
+      for (int k0 = j0; k0 < n; k0 += kPanel) {
+        const double* b[kPanel] = {column(k0), column(k0 + 1), column(k0 + 2), column(k0 + 3)};
+        double acc[kPanel][kPanel] = {};
+        for (int i = i0; i < i1; ++i) {
+          const double a_row[kPanel] = {a[0][i], a[1][i], a[2][i], a[3][i]};
+          const double b_row[kPanel] = {b[0][i], b[1][i], b[2][i], b[3][i]};
+          for (int r = 0; r < kPanel; ++r) {
+            for (int c = 0; c < kPanel; ++c) acc[r][c] += a_row[r] * b_row[c];
+          }
+        }
+        for (int r = 0; r < kPanel && j0 + r < n; ++r) {
+          for (int c = 0; c < kPanel && k0 + c < n; ++c) {
+            if (k0 + c < j0 + r) continue;
+            out[static_cast<std::size_t>(k0 + c) * n + (j0 + r)] += acc[r][c];
+          }
+        }
+      }
+    }
+  }
+  for (int k = 0; k < n; ++k) {
+    for (int j = 0; j < k; ++j) {
+      out[static_cast<std::size_t>(j) * n + k] = out[static_cast<std::size_t>(k) * n + j];
+    }
+  }
+  return out;
+}
+
+// Eigenvalues of the normal matrix become the squared singular values and
+// its eigenvectors the right singular vectors; the correlations come from
+// its inverse when every singular value is resolvable.
+void decompose(SensitivityAnalysis& a) {
+  const int n = a.nadj;
+  std::vector<double> vectors = normal_matrix(a.dss, a.ndep, n);
+  std::vector<double> eigenvalues(static_cast<std::size_t>(n));
+  std::vector<double> offdiagonal(static_cast<std::size_t>(n));
+  std::vector<double> work;
+  householder_tridiagonalize(vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(), work);
+  ql_implicit(n, eigenvalues.data(), offdiagonal.data(),
+              [&](int i, double c, double s) { rotate_columns(vectors.data(), n, i, c, s); });
+
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int x, int y) { return eigenvalues[x] > eigenvalues[y]; });
+  a.singular_values.resize(static_cast<std::size_t>(n));
+  a.right_vectors.resize(static_cast<std::size_t>(n) * n);
+  for (int k = 0; k < n; ++k) {
+    const double* v = vectors.data() + static_cast<std::size_t>(order[k]) * n;
+    a.singular_values[k] = std::sqrt(std::max(eigenvalues[order[k]], 0.0));
+    int largest = 0;
+    for (int j = 1; j < n; ++j) {
+      if (std::fabs(v[j]) > std::fabs(v[largest])) largest = j;
+    }
+    const double sign = v[largest] < 0.0 ? -1.0 : 1.0;
+    for (int j = 0; j < n; ++j) a.right_vectors[static_cast<std::size_t>(k) * n + j] = sign * v[j];
+  }
+
+  const double largest = a.singular_values.front();
+  const double smallest = a.singular_values.back();
+  a.rank = 0;
+  if (largest > 0.0) {
+    for (double sv : a.singular_values) {
+      if (sv > kResolvableRatio * largest) ++a.rank;
+    }
+  }
+  a.condition_number = smallest > 0.0 ? largest / smallest : kInf;
+  for (int j = 0; j < n; ++j) {
+    double sum = 0.0;
+    for (int k = 0; k < a.rank; ++k) sum += a.right_vector(j, k) * a.right_vector(j, k);
+    a.parameters[j].identifiability = sum;
+  }
+  if (a.rank < n) return;
+
+  std::vector<double> inverse(static_cast<std::size_t>(n) * n);
+  eigen_product(vectors.data(), n, eigenvalues.data(), inverse.data(), work);
+  a.correlations.resize(static_cast<std::size_t>(n) * n);
+  for (int k = 0; k < n; ++k) {
+    for (int j = 0; j < n; ++j) {
+      const double c = inverse[static_cast<std::size_t>(k) * n + j];
+      const double djj = inverse[static_cast<std::size_t>(j) * n + j];
+      const double dkk = inverse[static_cast<std::size_t>(k) * n + k];
+      a.correlations[static_cast<std::size_t>(k) * n + j] = j == k ? 1.0 : c / std::sqrt(djj * dkk);
+    }
+  }
+}
+
+}  // namespace
+
+SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input) {
+  SensitivityAnalysis a;
+  a.nadj = static_cast<int>(input.parameters.size());
+  a.ndep = static_cast<int>(input.observations.size());
+  check_shapes(input, a.nadj, a.ndep);
+  const auto ndep = static_cast<std::size_t>(a.ndep);
+
+  a.parameters.resize(input.parameters.size());
+  a.dss.resize(ndep * input.parameters.size());
+  double largest_css = 0.0;
+  for (int j = 0; j < a.nadj; ++j) {
+    const ReportParameter& p = input.parameters[j];
+    ParameterQuality& q = a.parameters[j];
+    const std::span<const double> x = input.sensitivities.subspan(j * ndep, ndep);
+    set_scale(p, q);
+    set_raw_measures(p, x, q);
+    const std::span<double> column(a.dss.data() + j * ndep, ndep);
+    UTL_MATMULVEC_SUB_CDM_ODV_D(a.ndep, *input.sqrt_weights, x, column);
+    double sum = 0.0;
+    for (double& v : column) {
+      v *= q.scale;
+      sum += v * v;
+      if (!std::isfinite(v)) a.finite = false;
+    }
+    q.css = std::sqrt(sum / a.ndep);
+    largest_css = std::max(largest_css, q.css);
+  }
+  for (ParameterQuality& q : a.parameters) q.css_ratio = q.css / largest_css;
+
+  if (a.finite) {
+    decompose(a);
+  } else {
+    a.condition_number = kNaN;
+    for (ParameterQuality& q : a.parameters) q.identifiability = kNaN;
+  }
+  return a;
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,288 @@
+// The report's files: CSV contents, the page parsed as XML, and the cases
+// that leave a file out or stop.
+#include "report/sensitivity_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <tuple>
+
+#include "base/run_settings.h"
+#include "input/number_format.h"
+#include "platform/units.h"
+#include "report/report_charts.h"
+#include "report_fixture.h"
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::diagonal_problem;
+using testing::read_file;
+using testing::read_lines;
+using testing::ReportProblem;
+
+// Counts, from the page parsed as XML: the rects of each chart group and
+// the body rows of each table, "name=count" sorted by name.
+const char* const kCountScript = R"(import sys, xml.etree.ElementTree as E
+root = E.parse(sys.argv[1]).getroot()
+counts = {}
+for el in root.iter():
+    name = el.get("id")
+    if name and name.endswith(("-bars", "-cells")):
+        counts[name] = sum(1 for c in el if c.tag.endswith("}rect"))
+    elif name:
+        counts[name] = sum(1 for c in el if c.tag.endswith("}tr")) - 1
+print(" ".join(k + "=" + str(counts[k]) for k in sorted(counts)))
+)";
+
+class SensitivityReportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::reset_program_state();
+    unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite);
+  }
+  void TearDown() override { testing::reset_program_state(); }
+
+  // The parsed counts of the page, or the parser's complaint.
+  std::string page_counts(const std::string& page) {
+    testing::write_file("count.py", kCountScript);
+    const testing::ProcessResult r = testing::run_process("python3 count.py '" + page + "'");
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    return r.output;
+  }
+
+  testing::TempDir dir_;
+};
+
+// Fields of a CSV line without quotes.
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream s(line);
+  std::string f;
+  while (std::getline(s, f, ',')) out.push_back(f);
+  return out;
+}
+
+double number(const std::string& text) {
+  EXPECT_NE(text.find('.'), std::string::npos) << text;
+  return std::strtod(text.c_str(), nullptr);
+}
+
+TEST_F(SensitivityReportTest, CsvFilesHoldTheNumbersInRoundTripForm) {
+  ReportProblem p = diagonal_problem();
+  p.input().parameters[1].group = "A,\"B\"";
+  write_sensitivity_report(p.input(), "  run1 ");
+
+  const std::vector<std::string> css = read_lines("run1.css.csv");
+  ASSERT_EQ(css.size(), 3u);
+  EXPECT_EQ(css[0], "parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities");
+  EXPECT_TRUE(css[1].starts_with("P1,PG,2.0,2.0,")) << css[1];
+  std::vector<std::string> row = fields(css[1]);
+  ASSERT_EQ(row.size(), 8u);
+  EXPECT_DOUBLE_EQ(number(row[4]), std::sqrt(65.0 / 3.0));
+  EXPECT_EQ(row[5], "1.0");
+  EXPECT_NEAR(number(row[6]), 1.0, 1e-14);
+  EXPECT_EQ(row[7], "1");
+  const std::string quoted_group = "P2,\"A,\"\"B\"\"\",";
+  ASSERT_TRUE(css[2].starts_with(quoted_group)) << css[2];
+  row = fields(css[2].substr(quoted_group.size()));
+  ASSERT_EQ(row.size(), 6u);
+  EXPECT_EQ(row[0], "-0.5");
+  EXPECT_EQ(row[1], "0.5");
+  EXPECT_DOUBLE_EQ(number(row[2]), std::sqrt(3.25 / 3.0));
+  EXPECT_DOUBLE_EQ(number(row[3]), std::sqrt(0.05));
+
+  EXPECT_EQ(read_file("run1.dss.csv"),
+            "observation,group,P1,P2\nO1,G1,1.0,0.0\nO2,G1,0.0,1.5\nO3,G2,-8.0,1.0\n");
+
+  const std::vector<std::string> pcc = read_lines("run1.pcc.csv");
+  ASSERT_EQ(pcc.size(), 3u);
+  EXPECT_EQ(pcc[0], "parameter,P1,P2");
+  EXPECT_EQ(pcc[1].substr(0, 7), "P1,1.0,");
+  EXPECT_NEAR(number(fields(pcc[1])[2]), 8.0 / std::sqrt(3.25 * 65.0), 1e-14);
+  EXPECT_EQ(pcc[2].substr(pcc[2].size() - 4), ",1.0");
+}
+
+TEST_F(SensitivityReportTest, PageIsWellFormedWithABarOrCellForEveryValue) {
+  ReportProblem p = diagonal_problem();
+  p.input().parameters[0].name = "K<&>'\"";
+  write_sensitivity_report(p.input(), "run1");
+  EXPECT_EQ(page_counts("run1.report.html"),
+            "css-bars=2 dss-cells=6 pcc-cells=4 quality=2 sv-bars=2\n");
+  const std::string page = read_file("run1.report.html");
+  EXPECT_NE(page.find("K&lt;&amp;&gt;&#39;&quot;"), std::string::npos);
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_EQ(page.find("href"), std::string::npos);  // nothing fetched
+  EXPECT_EQ(page.find("src="), std::string::npos);
+}
+
+TEST_F(SensitivityReportTest, CorrelatedPairsAboveTheLimitAreListed) {
+  // Columns (1, 1, 1) and (1, 1, 1.1): nearly parallel, resolvable.
+  ReportProblem p({{1.0, 1.0, 1.0}, {1.0, 1.0, 1.1}, {1.0, -1.0, 0.0}}, {1.0, 1.0, 1.0},
+                  {"G", "G", "G"});
+  p.variances({1.0, 1.0, 1.0});
+  write_sensitivity_report(p.input(), "run1");
+  EXPECT_EQ(page_counts("run1.report.html"),
+            "correlated-pairs=1 css-bars=3 dss-cells=9 pcc-cells=9 quality=3 sv-bars=3\n");
+}
+
+TEST_F(SensitivityReportTest, SingularProblemNamesTheCombinationAndHasNoCorrelations) {
+  ReportProblem p({{1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}, {1.0, 0.0, 0.0}}, {1.0, 3.0, 1.0},
+                  {"G", "G", "G"});
+  p.variances({1.0, 1.0, 1.0});
+  testing::write_file("run1.pcc.csv", "from an earlier write\n");
+  write_sensitivity_report(p.input(), "run1");
+
+  EXPECT_FALSE(file_exists("run1.pcc.csv"));
+  EXPECT_TRUE(file_exists("run1.css.csv"));
+  EXPECT_TRUE(file_exists("run1.dss.csv"));
+  EXPECT_EQ(page_counts("run1.report.html"),
+            "css-bars=3 dss-cells=9 quality=3 sv-bars=3 unresolvable=1\n");
+  // The null vector (3, -1, 0) / sqrt(10).
+  const std::string page = read_file("run1.report.html");
+  EXPECT_NE(page.find("<td class=\"name\">0.9487 P1 \u2212 0.3162 P2</td>"), std::string::npos);
+}
+
+// An independent computation of the CSV files, from the sensitivities and
+// the variances: square-root weights in closed form (2 x 2 blocks), the
+// normal matrix inverted by Gauss-Jordan elimination.
+const char* const kOracleScript = R"(import csv, math, sys
+lines = open("problem.txt").read().split("\n")
+nadj, ndep = map(int, lines[0].split())
+pars = [l.split() for l in lines[1:1 + nadj]]
+x = [list(map(float, lines[1 + nadj + k].split())) for k in range(nadj)]
+blocks = [list(map(float, l.split())) for l in lines[1 + 2 * nadj:] if l.strip()]
+w = [[0.0] * ndep for _ in range(ndep)]
+at = 0
+for b in blocks:
+    if len(b) == 1:
+        w[at][at] = 1 / math.sqrt(b[0]); at += 1
+    else:
+        a, c, d = b
+        s = math.sqrt(a * d - c * c); t = math.sqrt(a + d + 2 * s)
+        r = [[(a + s) / t, c / t], [c / t, (d + s) / t]]
+        det = r[0][0] * r[1][1] - r[0][1] * r[1][0]
+        inv = [[r[1][1] / det, -r[0][1] / det], [-r[1][0] / det, r[0][0] / det]]
+        for i in range(2):
+            for j in range(2): w[at + i][at + j] = inv[i][j]
+        at += 2
+scale = []
+for name, value, bscal, ln in pars:
+    v, b = abs(float(value)), float(bscal)
+    scale.append(b if int(ln) < 1 and b > v else v)
+dss = [[sum(w[i][m] * x[k][m] for m in range(ndep)) * scale[k] for k in range(nadj)] for i in range(ndep)]
+css = [math.sqrt(sum(dss[i][k] ** 2 for i in range(ndep)) / ndep) for k in range(nadj)]
+n = [[sum(dss[i][j] * dss[i][k] for i in range(ndep)) for k in range(nadj)] + [1.0 if j == k else 0.0 for k in range(nadj)] for j in range(nadj)]
+for col in range(nadj):
+    piv = max(range(col, nadj), key=lambda r: abs(n[r][col])); n[col], n[piv] = n[piv], n[col]
+    p = n[col][col]; n[col] = [v / p for v in n[col]]
+    for r in range(nadj):
+        if r != col:
+            f = n[r][col]; n[r] = [a - f * b for a, b in zip(n[r], n[col])]
+inv = [row[nadj:] for row in n]
+pcc = [[inv[j][k] / math.sqrt(inv[j][j] * inv[k][k]) for k in range(nadj)] for j in range(nadj)]
+bad = []
+def check(what, got, want):
+    if abs(got - want) > 1e-9 * max(1.0, abs(want)): bad.append("%s %r %r" % (what, got, want))
+rows = list(csv.reader(open("run1.css.csv")))[1:]
+for k, r in enumerate(rows):
+    check("scale " + r[0], float(r[3]), scale[k]); check("css " + r[0], float(r[4]), css[k])
+    check("ratio " + r[0], float(r[5]), css[k] / max(css))
+for i, r in enumerate(list(csv.reader(open("run1.dss.csv")))[1:]):
+    for k in range(nadj): check("dss %d %d" % (i, k), float(r[2 + k]), dss[i][k])
+for j, r in enumerate(list(csv.reader(open("run1.pcc.csv")))[1:]):
+    for k in range(nadj): check("pcc %d %d" % (j, k), float(r[1 + k]), pcc[j][k])
+print("\n".join(bad) if bad else "ok")
+)";
+
+TEST_F(SensitivityReportTest, CsvFilesEqualAnIndependentComputation) {
+  constexpr int kParameters = 4;
+  constexpr int kObservations = 12;
+  std::vector<std::vector<double>> rows(kParameters);
+  for (int k = 0; k < kParameters; ++k) {
+    for (int i = 0; i < kObservations; ++i)
+      rows[k].push_back(std::sin(1.0 + k * 2.3 + i * (0.7 + 0.1 * k)));
+  }
+  ReportProblem p(rows, {3.0, -0.02, 0.5, 12.0}, std::vector<std::string>(kObservations, "G"));
+  p.input().parameters[1].bscal = 0.1;  // replaces |value| 0.02
+  p.input().parameters[2].bscal = 7.0;
+  p.input().parameters[2].ln = 1;  // keeps |value|
+  // Observations 9-10 and 11-12 correlated in pairs; variances 0.5 + i / 10 before them.
+  std::vector<double> vc(kObservations * kObservations, 0.0);
+  std::string blocks;
+  for (int i = 0; i < 8; ++i) {
+    vc[i * kObservations + i] = 0.5 + i / 10.0;
+    blocks += std::to_string(0.5 + i / 10.0) + "\n";
+  }
+  for (const auto& [first, a, c, d] :
+       {std::tuple{8, 2.0, 0.8, 1.0}, std::tuple{10, 0.3, -0.2, 0.9}}) {
+    vc[first * kObservations + first] = a;
+    vc[first * kObservations + first + 1] = c;
+    vc[(first + 1) * kObservations + first] = c;
+    vc[(first + 1) * kObservations + first + 1] = d;
+    blocks += std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
+  }
+  p.covariance(kObservations, vc);
+  write_sensitivity_report(p.input(), "run1");
+
+  std::string problem = std::to_string(kParameters) + " " + std::to_string(kObservations) + "\n";
+  for (const ReportParameter& par : p.input().parameters) {
+    problem += par.name + " " + std::to_string(par.value) + " " + std::to_string(par.bscal) + " " +
+               std::to_string(par.ln) + "\n";
+  }
+  for (const auto& row : rows) {
+    for (double v : row) {
+      std::string text;
+      append_shortest(text, v);
+      problem += text + " ";
+    }
+    problem += "\n";
+  }
+  testing::write_file("problem.txt", problem + blocks);
+  testing::write_file("oracle.py", kOracleScript);
+  const testing::ProcessResult r = testing::run_process("python3 oracle.py");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.output, "ok\n");
+}
+
+TEST_F(SensitivityReportTest, ManyObservationsAreShownByGroup) {
+  const int n = kLargestHeatMapRows + 1;
+  std::vector<std::string> groups;
+  std::vector<double> a, b;
+  for (int i = 0; i < n; ++i) {
+    groups.push_back(i % 3 == 0 ? "HEADS" : i % 3 == 1 ? "FLOWS" : "CONC");
+    a.push_back(1.0 + i);
+    b.push_back(i % 2 == 0 ? 1.0 : -1.0);
+  }
+  ReportProblem p({a, b}, {1.0, 1.0}, groups);
+  p.variances(std::vector<double>(n, 1.0));
+  write_sensitivity_report(p.input(), "run1");
+  EXPECT_EQ(page_counts("run1.report.html"),
+            "css-bars=2 dss-cells=6 pcc-cells=4 quality=2 sv-bars=2\n");
+  EXPECT_NE(read_file("run1.report.html").find("HEADS (667)"), std::string::npos);
+  EXPECT_EQ(read_lines("run1.dss.csv").size(), static_cast<std::size_t>(n) + 1);
+}
+
+TEST_F(SensitivityReportTest, NothingIsWrittenWithoutParametersOrObservations) {
+  ReportProblem none({}, {}, {"G"});
+  none.variances({1.0});
+  write_sensitivity_report(none.input(), "run1");
+  EXPECT_FALSE(file_exists("run1.css.csv"));
+  EXPECT_FALSE(file_exists("run1.report.html"));
+}
+
+TEST_F(SensitivityReportTest, AFileThatCannotBeWrittenStopsTheRunNamingIt) {
+  ReportProblem p = diagonal_problem();
+  const std::string console =
+      testing::console_of_stop([&] { write_sensitivity_report(p.input(), "missing/run1"); });
+  EXPECT_NE(console.find("Error opening file: \"missing/run1.css.csv\""), std::string::npos);
+  unit_close(IOUT);
+  EXPECT_NE(read_file("out.txt").find("Error opening file: \"missing/run1.css.csv\""),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kalvorin

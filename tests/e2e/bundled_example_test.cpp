@@ -1,0 +1,142 @@
+// The bundled groundwater example and its variant with model-calculated
+// derivatives: the program reads every one of their input files, and one
+// model run made the way the control loop makes it gives the values of the
+// analytic solution through the example's instruction files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "driver/initialisation.h"
+#include "e2e_util.h"
+#include "model/model_commands.h"
+#include "model/model_run.h"
+
+namespace kalvorin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Variant {
+  const char* directory;  // under examples/
+  const char* input;      // its main input file
+  const char* job;        // the job of its first model run
+};
+
+const Variant kVariants[] = {
+    {"groundwater", "groundwater.in", "FORWARD"},
+    {"groundwater-derivatives", "groundwater-derivatives.in", "FORWARD&SENS"},
+};
+
+// Lays out the examples in the current directory as they lie in a checkout,
+// with the model where the command lines look for it (the build tree of
+// the default preset), and moves into the directory of VARIANT.
+void enter_example(const Variant& variant) {
+  const fs::path here = fs::current_path();
+  fs::create_directories(here / "examples");
+  for (const char* directory : {"groundwater", "groundwater-derivatives"})
+    fs::copy(fs::path(KALVORIN_SOURCE_DIR) / "examples" / directory, here / "examples" / directory,
+             fs::copy_options::recursive);
+  fs::create_directories(here / "build/default/examples");
+  fs::create_symlink(KALVORIN_GWMODEL_EXE, here / "build/default/examples/gwmodel");
+  fs::current_path(here / "examples" / variant.directory);
+}
+
+TEST(BundledExample, EveryInputFileIsReadWithoutError) {
+  for (const Variant& variant : kVariants) {
+    TempDir dir;
+    enter_example(variant);
+    const ProgramRun run = run_kalvorin(variant.input);
+    EXPECT_EQ(run.exit_status, 0) << variant.input << "\n" << run.console << run.output;
+    EXPECT_NE(run.console.find(" Normal termination of KALVORIN\n"), std::string::npos)
+        << run.console;
+    // The heads take their weights from the matrix file, the flows from a
+    // coefficient of variation of 0.1: 1 / (0.1 * 650)^2 = 2.36686E-04.
+    std::size_t matrix_rows = 0;
+    for (std::size_t at = 0; (at = run.output.find("matrix\n", at)) != std::string::npos; ++at)
+      ++matrix_rows;
+    EXPECT_EQ(matrix_rows, 6u) << run.output;
+    EXPECT_NE(run.output.find(" q_left                FLOWS           650.00       0.23669E-03\n"),
+              std::string::npos)
+        << run.output;
+    const bool derivatives = std::string(variant.job) == "FORWARD&SENS";
+    EXPECT_EQ(run.output.find(" Derivatives interface file is: gwmodel.di\n") != std::string::npos,
+              derivatives)
+        << run.output;
+  }
+}
+
+// The start values give every zone the same conductivity, K = 10 m/d, so
+// with T = K b = 100 m2/d, h0 = 100 m, hL = 99 m, R = 0.0008 m/d, L = 1000 m
+// and a width W = 2000 m the heads are
+//   h(x) = h0 + (hL - h0) x / L + R x (L - x) / (2 T),
+// the flows to the rivers W (R L / 2 -+ T (h0 - hL) / L) = 600 and 1000 m3/d,
+// and, summed over the four zones, d h / d K = -R x (L - x) / (2 K^2 b), while
+// d h / d R = x (L - x) / (2 T); the flows change by -+W b (h0 - hL) / L
+// = -+20 with K and by W L / 2 = 1e6 with R.
+struct Expected {
+  double value, sum_over_zones, by_recharge;
+};
+Expected head_at(double x) {
+  return {100 - x / 1000 + 0.0008 * x * (1000 - x) / 200, -0.0008 * x * (1000 - x) / 2000,
+          x * (1000 - x) / 200};
+}
+const Expected kExpected[] = {head_at(80),  head_at(230), head_at(370),    head_at(520),
+                              head_at(660), head_at(910), {600, -20, 1e6}, {1000, 20, 1e6}};
+
+TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
+  for (const Variant& variant : kVariants) {
+    SCOPED_TRACE(variant.input);
+    reset_program_state();
+    TempDir dir;
+    enter_example(variant);
+    std::ifstream main_input(variant.input);
+    std::stringstream text;
+    text << main_input.rdbuf();
+    open_main_input(text.str());
+    CapturedOutput out;
+    kalvorin::Problem problem = run_initialisation();
+
+    ModelRunRequest request;
+    request.values = problem.parameters.value;
+    BAS_EXE_SELECT(IOUT, variant.job, request.run, &request.command);
+    request.run = 0;
+    const ModelRunResult result =
+        make_model_run(problem.model_interface, model_run_setup(problem, 0), request);
+    ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT << " [" << result.instruction << "]";
+    const std::vector<std::string>& names = problem.dependents.weights.names;
+    ASSERT_EQ(names.size(), std::size(kExpected));
+    const std::vector<double>& simulated = result.simulated;
+    for (std::size_t j = 0; j < names.size(); ++j)
+      EXPECT_NEAR(simulated[j], kExpected[j].value, 1e-9 * kExpected[j].value) << names[j];
+
+    if (std::string(variant.job) == "FORWARD&SENS") {
+      // The layout gwmodel.di declares: one line to skip, then a row of five
+      // derivatives (k1 to k4, rech) for each result, in the order above.
+      std::ifstream derivatives("derivs.dat");
+      ASSERT_TRUE(derivatives) << "no derivs.dat";
+      std::string line;
+      std::getline(derivatives, line);
+      for (const Expected& expected : kExpected) {
+        ASSERT_TRUE(std::getline(derivatives, line));
+        std::istringstream row(line);
+        double d[5];
+        ASSERT_TRUE(row >> d[0] >> d[1] >> d[2] >> d[3] >> d[4]) << line;
+        const double sum = d[0] + d[1] + d[2] + d[3];
+        EXPECT_NEAR(sum, expected.sum_over_zones, 1e-9 * std::fabs(expected.sum_over_zones))
+            << line;
+        EXPECT_NEAR(d[4], expected.by_recharge, 1e-9 * expected.by_recharge) << line;
+      }
+      EXPECT_FALSE(std::getline(derivatives, line)) << "more rows than results: " << line;
+    }
+    run_clean_up();
+    reset_program_state();
+  }
+}
+
+}  // namespace
+}  // namespace kalvorin::testing
