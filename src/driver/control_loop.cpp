@@ -116,6 +116,7 @@ class Cycle {
       RunBatch batch;
       batch.job = job_;
       batch.nruns = nruns;
+      batch.model_derivatives = job_ != "FORWARD" && iperturb_ == 0;
       for (int n = first; n < first + per_batch; ++n) {
         if (VERBOSE > 3) {
           write_line(IOUT, " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));

@@ -29,6 +29,7 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
   std::string& derivatives = options.derivatives_interface_file;
   derivatives.clear();
   options.report = true;
+  options.resume = false;
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   int number = 0;
@@ -48,6 +49,7 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
     }
     UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", derivatives);
     UTL_FILTER_L(ierr, head, iout, "REPORT", options.report);
+    UTL_FILTER_L(ierr, head, iout, "RESUME", options.resume);
   }
   if (VERBOSE > 0) {
     write_line(iout, "");

@@ -12,6 +12,7 @@ struct RunOptions {
   std::string outname;                     // root name of the data-exchange files
   std::string derivatives_interface_file;  // blank when there is none
   bool report = true;                      // REPORT: write the sensitivity report
+  bool resume = false;                     // RESUME: take finished runs from the journal
 };
 
 // Reads OPTIONS: sets VERBOSE, the derivatives interface file name and

@@ -11,6 +11,7 @@
 #include "driver/getarg.h"
 #include "driver/control_loop.h"
 #include "driver/initialisation.h"
+#include "driver/journal_runs.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
 #include "input/number_format.h"
@@ -54,7 +55,10 @@ void run_program() {
   Problem problem = run_initialisation();
   {
     SerialRuns serial(problem);
-    run_control_loop(problem, RunMakers{&serial, nullptr});
+    RunJournalKeeper journal(problem, input_name);
+    JournalRuns journaled(serial, journal);
+    run_control_loop(problem, RunMakers{&journaled, nullptr});
+    journal.remove();
   }
 
   run_clean_up();

@@ -37,6 +37,9 @@ struct RunBatch {
   std::vector<int> runs;  // numbers (from 1) of the runs of this batch
   int icommand = 0;       // number (from 1) of the command chosen for the job
   std::string command;    // its text
+  // The model writes derivatives that are read after the run, so the run
+  // must really be made.
+  bool model_derivatives = false;
 };
 
 class RunMaker {

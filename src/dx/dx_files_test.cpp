@@ -39,8 +39,11 @@ TEST_F(DxFilesTest, NameAndRecordLengthFromTheExtension) {
     const char* status;
     int length;
   };
-  const Case cases[] = {{"_mvp", "NEW", 13011}, {"_eig", "unknown", 13110}, {"_xyz", "OLD", 2000},
-                        {"_eig", "old", 300000}, {"_sd", "Scratch", 13052}};
+  const Case cases[] = {{"_mvp", "NEW", 13011},
+                        {"_eig", "unknown", 13110},
+                        {"_xyz", "OLD", 2000},
+                        {"_eig", "old", 300000},
+                        {"_sd", "Scratch", 13052}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.ext) + " " + c.status);
     EXPECT_EQ(dx_record_length(c.ext, c.status), c.length);

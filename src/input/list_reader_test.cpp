@@ -99,7 +99,8 @@ TEST(ListReader, TextsThatDoNotRead) {
   const Case cases[] = {
       {"a\n 'open", ReadOutcome::kError, "Unmatched quote in column 2 on line 2 of text \"t\""},
       {"a", ReadOutcome::kEnd, "End of text \"t\" reached after line 1"},
-      {"a , , b", ReadOutcome::kError, "Missing value before a comma in column 5 on line 1 of text \"t\""},
+      {"a , , b", ReadOutcome::kError,
+       "Missing value before a comma in column 5 on line 1 of text \"t\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -68,18 +68,19 @@ bool write_all(int fd, std::string_view data) {
 
 }  // namespace
 
-JournalFingerprint problem_fingerprint(const std::vector<std::string>& files, int npar, int ndep) {
+JournalFingerprint problem_fingerprint(const std::vector<std::string>& parts, int npar, int ndep) {
   std::uint64_t hash = kFnvOffset;
-  std::string text;
-  for (const std::string& file : files) {
-    hash = fnv1a(file, hash);
-    hash = fnv1a(std::string_view("\0", 1), hash);
-    if (read_whole(file, text)) {
-      hash = fnv1a(std::to_string(text.size()), hash);
-      hash = fnv1a(text, hash);
-    }
+  for (const std::string& part : parts) {
+    // The length first, so that the parts cannot run into each other.
+    hash = fnv1a(std::to_string(part.size()) + ":", hash);
+    hash = fnv1a(part, hash);
   }
   return {hash, static_cast<std::uint32_t>(npar), static_cast<std::uint32_t>(ndep)};
+}
+
+std::string file_contents(const std::string& path) {
+  std::string text;
+  return read_whole(path, text) ? text : std::string();
 }
 
 RunJournal::~RunJournal() { close(); }

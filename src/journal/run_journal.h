@@ -13,9 +13,12 @@
 
 namespace kalvorin {
 
-// Hash of the problem: the names and contents of FILES, in order, and the
-// two counts. A file that cannot be read enters by its name only.
-JournalFingerprint problem_fingerprint(const std::vector<std::string>& files, int npar, int ndep);
+// Hash of the problem from the texts that describe it (file contents,
+// names), in order, and the two counts.
+JournalFingerprint problem_fingerprint(const std::vector<std::string>& parts, int npar, int ndep);
+
+// The contents of the regular file PATH; empty when it cannot be read.
+std::string file_contents(const std::string& path);
 
 // What was found where a journal to resume from should be.
 struct JournalLoad {

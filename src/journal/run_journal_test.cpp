@@ -120,16 +120,13 @@ TEST(RunJournal, ResumingKeepsTheSoundRecordsAndSetsAsideAnUnusableJournal) {
   EXPECT_FALSE(std::ifstream("j").good());
 }
 
-TEST(RunJournal, FingerprintFollowsNamesContentsAndCounts) {
-  TempDir dir;
-  write_file("a", "vtf @\n");
-  write_file("b", "vif @\n");
-  const JournalFingerprint base = problem_fingerprint({"a", "b"}, 2, 3);
-  EXPECT_EQ(problem_fingerprint({"a", "b"}, 2, 3), base);
-  EXPECT_NE(problem_fingerprint({"b", "a"}, 2, 3), base);
-  EXPECT_NE(problem_fingerprint({"a", "b"}, 2, 4), base);
-  write_file("b", "vif @\nl1\n");
-  EXPECT_NE(problem_fingerprint({"a", "b"}, 2, 3), base);
+TEST(RunJournal, FingerprintFollowsThePartsTheirBoundariesAndCounts) {
+  const JournalFingerprint base = problem_fingerprint({"vtf @\n", "vif @\n"}, 2, 3);
+  EXPECT_EQ(problem_fingerprint({"vtf @\n", "vif @\n"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"vif @\n", "vtf @\n"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"vtf @\nvif", " @\n"}, 2, 3), base);
+  EXPECT_NE(problem_fingerprint({"vtf @\n", "vif @\n"}, 2, 4), base);
+  EXPECT_NE(problem_fingerprint({"vtf @\n", "vif @\nl1\n"}, 2, 3), base);
 }
 
 TEST(RunJournal, Crc32OfTheStandardCheckString) {

@@ -133,6 +133,12 @@ std::map<FileIdentity, std::string>& opened_files() {
   return files;
 }
 
+// The files opened for reading, each once, in the order of their first open.
+std::vector<std::string>& read_files() {
+  static std::vector<std::string> files;
+  return files;
+}
+
 }  // namespace
 
 int unit_open(int unit, const std::string& name, FileStatus status, FileAction action) {
@@ -190,7 +196,10 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   if (fstat(fileno(file->stream), &info) == 0) {
     file->device = info.st_dev;
     file->inode = info.st_ino;
-    if (!file->scratch) opened_files().emplace(FileIdentity{info.st_dev, info.st_ino}, file->name);
+    if (!file->scratch) {
+      const bool first = opened_files().emplace(FileIdentity{info.st_dev, info.st_ino}, file->name).second;
+      if (first && action == FileAction::kRead) read_files().push_back(file->name);
+    }
     // Devices and pipes have no length to cut.
     file->cut_on_close = status == FileStatus::kOverwrite && S_ISREG(info.st_mode);
   }
@@ -340,7 +349,12 @@ const std::string* file_opened_before(const std::string& name) {
   return found == opened_files().end() ? nullptr : &found->second;
 }
 
-void forget_opened_files() { opened_files().clear(); }
+const std::vector<std::string>& files_read() { return read_files(); }
+
+void forget_opened_files() {
+  opened_files().clear();
+  read_files().clear();
+}
 
 bool file_exists(const std::string& name) {
   struct stat info {};

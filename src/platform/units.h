@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalvorin {
 
@@ -76,7 +77,11 @@ int unit_holding_file(const std::string& name);
 // run (on any unit, open or since closed), or nullptr.
 const std::string* file_opened_before(const std::string& name);
 
-// Clears that record (between unit tests).
+// The names of the files opened for reading so far, each file once, in the
+// order in which they were first opened.
+const std::vector<std::string>& files_read();
+
+// Clears those records (between unit tests).
 void forget_opened_files();
 
 // True when `name` is an existing file system entry.

@@ -105,8 +105,8 @@ void read_names(int unit, int iout, const std::string& file, std::string_view wo
       continue;
     }
     write_line(iout, "");
-    write_line(iout, " ERROR reading " + std::string(what) + " from file \"" + file +
-                         "\" (SEN_INI_DI)");
+    write_line(iout,
+               " ERROR reading " + std::string(what) + " from file \"" + file + "\" (SEN_INI_DI)");
     if (outcome == ReadOutcome::kEnd) {
       write_line(iout, " (Encountered End-Of-File)");
     } else if (outcome == ReadOutcome::kSlash) {
@@ -148,7 +148,8 @@ void report_unmatched(int iout, std::string_view what, const std::vector<std::st
     if (map[r] > 0) continue;
     if (!any) {
       write_line(iout, "");
-      write_line(iout, " ERROR: One or more " + std::string(what) + " names in derivatives interface");
+      write_line(iout,
+                 " ERROR: One or more " + std::string(what) + " names in derivatives interface");
       write_line(iout, " file can't be matched:");
       any = true;
     }
@@ -220,7 +221,8 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& 
   }
   if (!file_exists(file)) {
     write_line(iout, "");
-    write_line(iout, " ERROR: Derivatives Interface file \"" + file + "\" does not exist (SEN_INI_DI)");
+    write_line(iout,
+               " ERROR: Derivatives Interface file \"" + file + "\" does not exist (SEN_INI_DI)");
     UTL_STOP();
   }
   // The main files stay open: closing them would lose the rest of the input
@@ -230,7 +232,8 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& 
   const int unit = UTL_FREEUNIT(7, 10000);
   if (unit < 0 || unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     write_line(iout, "");
-    write_line(iout, " ERROR: Cannot open derivatives interface file \"" + file + "\" (SEN_INI_DI)");
+    write_line(iout,
+               " ERROR: Cannot open derivatives interface file \"" + file + "\" (SEN_INI_DI)");
     UTL_STOP();
   }
 
@@ -271,8 +274,9 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& 
   if (di.ndep != ndep) {
     write_line(iout, "");
     write_line(iout, " ERROR: NDEP read from derivatives interface file \"" + file + "\"");
-    write_line(iout, " (" + edit_I(di.ndep, 7) + ") does not equal expected number of dependents (" +
-                         edit_I(ndep, 7) + ")");
+    write_line(iout, " (" + edit_I(di.ndep, 7) +
+                         ") does not equal expected number of dependents (" + edit_I(ndep, 7) +
+                         ")");
     write_line(iout, " (SEN_INI_DI)");
     UTL_STOP();
   }
@@ -280,8 +284,8 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& 
 
   read_names(unit, iout, file, "PARAMETERS", "parameter names", di.npar, kParameterNameLength,
              di.parameter_names);
-  read_names(unit, iout, file, "DEPENDENTS", "dependent names", di.ndep,
-             kDependentNameLength, di.dependent_names);
+  read_names(unit, iout, file, "DEPENDENTS", "dependent names", di.ndep, kDependentNameLength,
+             di.dependent_names);
   unit_close(unit);
   if (nerr > 0) UTL_STOP();
 

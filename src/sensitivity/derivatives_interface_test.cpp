@@ -43,9 +43,9 @@ class DerivativesInterfaceTest : public SensitivityTest {
   // SEN_INI of FILE, which must stop; what it wrote to the output file.
   std::string stopped_init(const std::string& file) {
     int ifail = 0;
-    EXPECT_THROW(SEN_INI(file, IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents,
-                         ifail),
-                 StopRequest);
+    EXPECT_THROW(
+        SEN_INI(file, IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail),
+        StopRequest);
     return output();
   }
   void init(const std::string& file) {

@@ -63,8 +63,20 @@ void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
                           std::span<const double> runsimvals, std::span<const double> simvals,
                           bool& sensdone, SensitivityMatrix& sensitivities) {
   const std::size_t rows = static_cast<std::size_t>(ndep);
-  auto column = [&](int l) { return runsimvals.subspan(static_cast<std::size_t>(l - 1) * rows, rows); };
-  int l = to_upper(trim(job)) == "FORWARD&SENS" ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
+  const bool forward_and_sens = to_upper(trim(job)) == "FORWARD&SENS";
+  int columns = forward_and_sens ? 1 : 0;  // runs the job made
+  for (int k = 1; k <= nadj; ++k) {
+    const int method = isenmethod[iptr[k - 1] - 1];
+    if (method == 1 || method == 2) columns += method;
+  }
+  if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows ||
+      runsimvals.size() < static_cast<std::size_t>(columns) * rows) {
+    UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+  }
+  auto column = [&](int l) {
+    return runsimvals.subspan(static_cast<std::size_t>(l - 1) * rows, rows);
+  };
+  int l = forward_and_sens ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
   for (int k = 1; k <= nadj; ++k) {
     const int i = iptr[k - 1];
     const int method = isenmethod[i - 1];
@@ -93,6 +105,10 @@ void SEN_UEV_MODELSENS(int iout, int ndep, int nadj, int npar, const std::vector
 void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) {
   SensitivityState& state = sensitivity_state();
   const DerivativesInterface& di = state.interface;
+  if (sensitivities.nadj() < nadj || sensitivities.ndep() < di.ndep ||
+      state.done.size() < static_cast<std::size_t>(nadj)) {
+    UTL_PROGRAMMER_ERROR("SEN_UEV_POPX_METHOD0");
+  }
   const std::string file = trim_right(di.derivatives_file);
   if (!file_exists(file)) {
     write_line(iout, "");
@@ -110,8 +126,8 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
   if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     write_line(iout, "");
     write_line(iout, " ERROR in opening file of model-calculated derivatives:");
-    write_line(iout, " \"" + fit(di.derivatives_file, kInputLineLength) +
-                         " \" (SEN_UEV_POPX_METHOD0)");
+    write_line(iout,
+               " \"" + fit(di.derivatives_file, kInputLineLength) + " \" (SEN_UEV_POPX_METHOD0)");
     UTL_STOP();
   }
   std::string line;
@@ -127,8 +143,9 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
   std::unique_ptr<ValueReader> reader = make_value_reader(unit, di.read_format, error);
   if (!reader) {
     stop_reading(iout, file,
-                 "The read format \"" + trim(di.read_format) + "\" of derivatives interface file \"" +
-                     di.file + "\" does not read: " + error);
+                 "The read format \"" + trim(di.read_format) +
+                     "\" of derivatives interface file \"" + di.file +
+                     "\" does not read: " + error);
   }
 
   const bool by_dependent = di.orientation == "ROW/DEP";
@@ -138,15 +155,14 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
     std::size_t count = 0;
     const ReadOutcome outcome = read_reals(*reader, values, count);
     if (outcome != ReadOutcome::kOk || count < values.size()) {
-      const std::string record =
-          "record " + std::to_string(r) + " (" +
-          (by_dependent ? "dependent \"" + di.dependent_names[r - 1]
-                        : "parameter \"" + di.parameter_names[r - 1]) +
-          "\")";
-      if (outcome == ReadOutcome::kError) stop_reading(iout, file, reader->message() + ", " + record);
+      const std::string record = "record " + std::to_string(r) + " (" +
+                                 (by_dependent ? "dependent \"" + di.dependent_names[r - 1]
+                                               : "parameter \"" + di.parameter_names[r - 1]) +
+                                 "\")";
+      if (outcome == ReadOutcome::kError)
+        stop_reading(iout, file, reader->message() + ", " + record);
       stop_reading(iout, file,
-                   "Too few values: " + record + " needs " + std::to_string(values.size()) +
-                       ", " +
+                   "Too few values: " + record + " needs " + std::to_string(values.size()) + ", " +
                        (outcome == ReadOutcome::kEnd
                             ? reader->message()
                             : "a slash ends it after " + std::to_string(count) + " on line " +

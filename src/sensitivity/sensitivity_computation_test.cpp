@@ -27,10 +27,9 @@ class SensitivityComputationTest : public SensitivityTest {
   void interface(int nskip, const std::string& orientation, const std::string& format,
                  const std::string& parameters, const std::string& dependents_listed) {
     const int nlisted = static_cast<int>(std::count(parameters.begin(), parameters.end(), ' ')) + 1;
-    write_file("di.txt", "derivs.txt\n" + std::to_string(nskip) + "\n3 " +
-                             std::to_string(nlisted) + "\n" + orientation + "\n" + format +
-                             "\nPARAMETERS\n" + parameters + "\nDEPENDENTS\n" + dependents_listed +
-                             "\n");
+    write_file("di.txt", "derivs.txt\n" + std::to_string(nskip) + "\n3 " + std::to_string(nlisted) +
+                             "\n" + orientation + "\n" + format + "\nPARAMETERS\n" + parameters +
+                             "\nDEPENDENTS\n" + dependents_listed + "\n");
     int ifail = 0;
     SEN_INI("di.txt", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
     ASSERT_EQ(ifail, 0);
@@ -184,8 +183,9 @@ TEST_F(SensitivityComputationTest, BadDerivativesFilesStopNamingTheFileAndLine) 
     interface(1, "ROW/DEP", "(FREE)", "k2 k1", "o3 o1 o2");
     write_file("derivs.txt", c.text);
     bool sensdone = false;
-    EXPECT_THROW(SEN_UEV_MODELSENS(IOUT, ndep(), nadj(), npar(), iptr, isenmethod, sensdone, matrix),
-                 StopRequest);
+    EXPECT_THROW(
+        SEN_UEV_MODELSENS(IOUT, ndep(), nadj(), npar(), iptr, isenmethod, sensdone, matrix),
+        StopRequest);
     EXPECT_EQ(output(),
               "\n ERROR reading file of model-calculated derivatives \"derivs.txt\" "
               "(SEN_UEV_POPX_METHOD0):\n " +

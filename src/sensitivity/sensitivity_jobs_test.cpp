@@ -50,8 +50,8 @@ class SensitivityJobsTest : public SensitivityTest {
     SCOPED_TRACE(::testing::Message() << job << " run " << klptr);
     int ipert = -1;
     std::vector<double> adjvals;
-    SEN_EXE_PERTURB(job, klptr, nadj(), npar(), IOUT, increments, iptr, isenmethod, 0, nw, names,
-                    0, values, ipert, adjvals);
+    SEN_EXE_PERTURB(job, klptr, nadj(), npar(), IOUT, increments, iptr, isenmethod, 0, nw, names, 0,
+                    values, ipert, adjvals);
     EXPECT_EQ(ipert, want_ipert);
     EXPECT_EQ(adjvals, want_values);
   }
@@ -86,6 +86,28 @@ TEST_F(SensitivityJobsTest, ModelCalculatedThenPerturbationForTheRest) {
   define("SENSITIVITY", 0, 1);
   EXPECT_EQ(sensitivity_state().derivatives_taken, 0);
   EXPECT_EQ(output(), std::string(kModelCalculated) + kPerturbation + kModelCalculated);
+}
+
+TEST_F(SensitivityJobsTest, ForwardAndSensThenTheRemainingJob) {
+  sensitivity_state().interface.file = "di.txt";
+  isenmethod = {0, 1, 2};
+  define("FORWARD&SENS", 0, 1);
+  // The derivatives file gave both rows; k2 is still to be perturbed.
+  sensitivity_state().derivatives_taken = 2;
+  sensitivity_state().done = {kObtained, kObtained};
+  define("SENSITIVITY", 1, 2);
+
+  // With every parameter model-calculated the forward run completes the
+  // set, and the next job is the model-calculated pass once more.
+  restart_output(true);
+  sensitivity_state().interface.file = "di.txt";
+  isenmethod = {0, 1, 0};
+  sensdone = true;
+  define("FORWARD&SENS", 0, 1);
+  sensitivity_state().derivatives_taken = 2;
+  sensdone = true;
+  define("SENSITIVITY", 0, 1);
+  EXPECT_EQ(output(), std::string(kModelCalculated) + kModelCalculated);
 }
 
 TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
@@ -127,10 +149,11 @@ TEST_F(SensitivityJobsTest, CentralThenForwardRunsWithTheirDivisors) {
   EXPECT_EQ(sensitivity_state().divisor[1], -5.05 - -5.0);
   const std::string header =
       "\n PARAMETER         VALUE      PERTURBED VALUE   DIFFERENCE   PERTURB DIRECTION\n";
-  EXPECT_EQ(output(),
-            header + " k1              2.0000          2.0200         0.20000E-01       FORWARD\n" +
-                header + " k1              2.0000          1.9800         0.20000E-01      BACKWARD\n" +
-                header + " k2             -5.0000         -5.0500        -0.50000E-01       FORWARD\n");
+  EXPECT_EQ(
+      output(),
+      header + " k1              2.0000          2.0200         0.20000E-01       FORWARD\n" +
+          header + " k1              2.0000          1.9800         0.20000E-01      BACKWARD\n" +
+          header + " k2             -5.0000         -5.0500        -0.50000E-01       FORWARD\n");
 }
 
 TEST_F(SensitivityJobsTest, UnperturbedRuns) {

@@ -33,7 +33,9 @@ class SensitivityMatrix {
   double operator()(int k, int j) const { return values_[index(k, j)]; }
 
   // Row k: the sensitivities of all dependents to adjustable parameter k.
-  std::span<double> row(int k) { return {values_.data() + index(k, 1), static_cast<std::size_t>(ndep_)}; }
+  std::span<double> row(int k) {
+    return {values_.data() + index(k, 1), static_cast<std::size_t>(ndep_)};
+  }
   // Every entry, row after row.
   std::span<const double> all() const { return values_; }
   std::span<const double> row(int k) const {

@@ -38,28 +38,32 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
     UTL_STOP();
   }
   const int blocks = static_cast<int>((nadj - 0.1) / ncols) + 1;
-  const std::string rule = "  " + std::string(12, '-');
+  BlockedLines out(iout);
+  std::string& line = out.line();
   for (int b = 1; b <= blocks; ++b) {
     const int first = (b - 1) * ncols + 1;
     const int last = std::min(b * ncols, nadj);
-    write_line(iout, "");
-    write_line(iout, " " + std::string(title));
-    write_line(iout, "");
-    std::string names = std::string(18, ' ') + " PARAMETER:";
-    std::string dashes = " OBS #  OBSERVATION " + std::string(9, '-');
-    for (int k = first; k <= last; ++k) {
-      names += "  " + fit(parameter_names[iptr[k - 1] - 1], 12);
-      dashes += rule;
-    }
-    write_line(iout, names);
-    write_line(iout, dashes);
+    out.end_line();
+    line += " ";
+    line += title;
+    out.end_line();
+    out.end_line();
+    line.append(18, ' ').append(" PARAMETER:");
+    for (int k = first; k <= last; ++k)
+      line.append("  ").append(fit(parameter_names[iptr[k - 1] - 1], 12));
+    out.end_line();
+    line.append(" OBS #  OBSERVATION ").append(9, '-');
+    for (int k = first; k <= last; ++k) line.append("  ").append(12, '-');
+    out.end_line();
     for (int j = 1; j <= ndep; ++j) {
-      std::string row = " " + edit_I(j, 5) + "  " + fit(dependent_names[j - 1], 20);
+      line += ' ';
+      append_I(line, j, 5);
+      line.append("  ").append(fit(dependent_names[j - 1], 20));
       for (int k = first; k <= last; ++k) {
-        row += "  ";
-        append_G(row, sensitivities(k, j), 12, 5);
+        line.append("  ");
+        append_G(line, sensitivities(k, j), 12, 5);
       }
-      write_line(iout, row);
+      out.end_line();
     }
   }
 }
@@ -80,25 +84,27 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
       DEP_GET_GROUP(j, group, symbols[j - 1], "USED");
     }
   }
-  bool ok = true;
-  std::string line;
+  BlockedLines out(iu);
+  std::string& line = out.line();
   for (int first = 1; first <= nadj; first += kSuBlockColumns) {
     const int last = std::min(first + kSuBlockColumns - 1, nadj);
-    line = " \"OBSERVATION NAME\" \"PLOT SYMBOL\"";
+    line.append(" \"OBSERVATION NAME\" \"PLOT SYMBOL\"");
     for (int k = first; k <= last; ++k) {
-      line += " \"" + fit(parameter_names[iptr[k - 1] - 1], 12) + "\"";
+      line.append(" \"").append(fit(parameter_names[iptr[k - 1] - 1], 12)).append("\"");
     }
-    ok = write_line(iu, line) && ok;
+    out.end_line();
     for (int j = 1; j <= ndep; ++j) {
-      line = " " + fit(dependent_names[j - 1], 20) + " " + edit_I(symbols[j - 1], 6) + "     ";
+      line.append(" ").append(fit(dependent_names[j - 1], 20)).append(" ");
+      append_I(line, symbols[j - 1], 6);
+      line.append(5, ' ');
       for (int k = first; k <= last; ++k) {
         line += ' ';
         append_G(line, sensitivities(k, j), 25, 16);
       }
-      ok = write_line(iu, line) && ok;
+      out.end_line();
     }
   }
-  return ok;
+  return out.flush();
 }
 
 void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, int ndep, int nadj, int npar,

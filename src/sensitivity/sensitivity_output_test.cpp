@@ -61,27 +61,27 @@ TEST_F(SensitivityOutputTest, TableInBlocksOfSevenParameters) {
   SEN_UEV_WRITESENTABLE(ndep(), nadj(), npar(), dependents, kUnscaledSensitivitiesTitle, IOUT, iptr,
                         kSensitivityTableColumns, names, matrix);
   EXPECT_EQ(output(),
-      "\n"
-      " UNSCALED SENSITIVITIES:\n"
-      "\n"
-      "                   PARAMETER:  par1          par2          par3       "
-      "   par4          par5          par6          par7        \n"
-      " OBS #  OBSERVATION ---------  ------------  ------------  -----------"
-      "-  ------------  ------------  ------------  ------------\n"
-      "     1  obs1                  -0.12346E-01   0.24691E-01  -0.37037E-01"
-      "   0.49383E-01  -0.61728E-01   0.74074E-01  -0.86420E-01\n"
-      "     2  obs_two                -12.346        24.691       -37.037    "
-      "    49.383       -61.728        74.074       -86.420    \n"
-      "     3  obs3                   -12346.        24691.       -37037.    "
-      "    49383.       -61728.        74074.       -86420.    \n"
-      "\n"
-      " UNSCALED SENSITIVITIES:\n"
-      "\n"
-      "                   PARAMETER:  par8          par9        \n"
-      " OBS #  OBSERVATION ---------  ------------  ------------\n"
-      "     1  obs1                   0.98765E-01  -0.11111    \n"
-      "     2  obs_two                 98.765        0.0000    \n"
-      "     3  obs3                    98765.      -0.11111E+06\n");
+            "\n"
+            " UNSCALED SENSITIVITIES:\n"
+            "\n"
+            "                   PARAMETER:  par1          par2          par3       "
+            "   par4          par5          par6          par7        \n"
+            " OBS #  OBSERVATION ---------  ------------  ------------  -----------"
+            "-  ------------  ------------  ------------  ------------\n"
+            "     1  obs1                  -0.12346E-01   0.24691E-01  -0.37037E-01"
+            "   0.49383E-01  -0.61728E-01   0.74074E-01  -0.86420E-01\n"
+            "     2  obs_two                -12.346        24.691       -37.037    "
+            "    49.383       -61.728        74.074       -86.420    \n"
+            "     3  obs3                   -12346.        24691.       -37037.    "
+            "    49383.       -61728.        74074.       -86420.    \n"
+            "\n"
+            " UNSCALED SENSITIVITIES:\n"
+            "\n"
+            "                   PARAMETER:  par8          par9        \n"
+            " OBS #  OBSERVATION ---------  ------------  ------------\n"
+            "     1  obs1                   0.98765E-01  -0.11111    \n"
+            "     2  obs_two                 98.765        0.0000    \n"
+            "     3  obs3                    98765.      -0.11111E+06\n");
 }
 
 TEST_F(SensitivityOutputTest, TableWithoutParametersOrColumns) {
@@ -91,9 +91,9 @@ TEST_F(SensitivityOutputTest, TableWithoutParametersOrColumns) {
             "\n UNSCALED SENSITIVITIES:\n\n                   PARAMETER:\n"
             " OBS #  OBSERVATION ---------\n     1  obs1                \n");
   restart_output();
-  EXPECT_THROW(SEN_UEV_WRITESENTABLE(ndep(), nadj(), npar(), dependents, "T", IOUT, iptr, 0, names,
-                                     matrix),
-               StopRequest);
+  EXPECT_THROW(
+      SEN_UEV_WRITESENTABLE(ndep(), nadj(), npar(), dependents, "T", IOUT, iptr, 0, names, matrix),
+      StopRequest);
   EXPECT_EQ(output(),
             "\n *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping\n");
 }
@@ -101,21 +101,21 @@ TEST_F(SensitivityOutputTest, TableWithoutParametersOrColumns) {
 TEST_F(SensitivityOutputTest, SuFileWithPlotSymbolsOfTheGroups) {
   SEN_UEV_DX_SU_FILE(" run1 ", IOUT, ndep(), nadj(), npar(), dependents, iptr, names, matrix);
   EXPECT_EQ(read_file("run1._su"),
-      " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"par1        \" \"par2        \" \"par3 "
-      "       \" \"par4        \" \"par5        \" \"par6        \" \"par7        \" \""
-      "par8        \" \"par9        \"\n"
-      " obs1                      3        -0.1234567800000000E-01    0.24691"
-      "35600000000E-01   -0.3703703400000000E-01    0.4938271200000000E-01   "
-      "-0.6172839000000000E-01    0.7407406799999999E-01   -0.864197460000000"
-      "1E-01    0.9876542400000000E-01   -0.1111111020000000    \n"
-      " obs_two                   5         -12.34567800000000         24.691"
-      "35600000000        -37.03703400000000         49.38271200000000       "
-      " -61.72839000000000         74.07406800000000        -86.4197460000000"
-      "0         98.76542400000000         0.000000000000000    \n"
-      " obs3                      1         -12345.67800000000         24691."
-      "35600000000        -37037.03400000000         49382.71200000000       "
-      " -61728.39000000000         74074.06800000000        -86419.7460000000"
-      "0         98765.42400000000        -111111.1020000000    \n");
+            " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"par1        \" \"par2        \" \"par3 "
+            "       \" \"par4        \" \"par5        \" \"par6        \" \"par7        \" \""
+            "par8        \" \"par9        \"\n"
+            " obs1                      3        -0.1234567800000000E-01    0.24691"
+            "35600000000E-01   -0.3703703400000000E-01    0.4938271200000000E-01   "
+            "-0.6172839000000000E-01    0.7407406799999999E-01   -0.864197460000000"
+            "1E-01    0.9876542400000000E-01   -0.1111111020000000    \n"
+            " obs_two                   5         -12.34567800000000         24.691"
+            "35600000000        -37.03703400000000         49.38271200000000       "
+            " -61.72839000000000         74.07406800000000        -86.4197460000000"
+            "0         98.76542400000000         0.000000000000000    \n"
+            " obs3                      1         -12345.67800000000         24691."
+            "35600000000        -37037.03400000000         49382.71200000000       "
+            " -61728.39000000000         74074.06800000000        -86419.7460000000"
+            "0         98765.42400000000        -111111.1020000000    \n");
   EXPECT_EQ(output(), "");
 }
 
@@ -136,9 +136,9 @@ TEST_F(SensitivityOutputTest, SuFileBlocksOf500Parameters) {
 
 TEST_F(SensitivityOutputTest, SuFileThatCannotBeOpenedStops) {
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(
-      SEN_UEV_DX_SU_FILE("nodir/run1", IOUT, ndep(), nadj(), npar(), dependents, iptr, names, matrix),
-      StopRequest);
+  EXPECT_THROW(SEN_UEV_DX_SU_FILE("nodir/run1", IOUT, ndep(), nadj(), npar(), dependents, iptr,
+                                  names, matrix),
+               StopRequest);
   const std::string console = ::testing::internal::GetCapturedStdout();
   const std::string message =
       " ERROR: Cannot open the data-exchange file of unscaled sensitivities\n"
@@ -157,11 +157,12 @@ TEST_F(SensitivityOutputTest, BscalNote) {
   ln[5] = 1;
   value[9] = -0.25;
   SEN_UEV_BSCALNOTE(nadj(), npar(), iptr, names, value, bscal, ln, IOUT);
-  EXPECT_EQ(output(),
-            "\n FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY\n"
-            " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):\n"
-            "     par1          par2          par4          par6          par7          par8        \n"
-            "     par9        \n");
+  EXPECT_EQ(
+      output(),
+      "\n FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY\n"
+      " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):\n"
+      "     par1          par2          par4          par6          par7          par8        \n"
+      "     par9        \n");
 
   for (int verbose : {3, 4}) {
     SCOPED_TRACE(verbose);

@@ -55,7 +55,8 @@ void STA_UEV_FIT(int iout, int ndep, const std::vector<double>& simvals,
 
     sums.squared_weighted_residuals += w * w;
     sums.squared_weighted_residuals_with_prior += w * w;
-    if (first_not_finite == 0 && !std::isfinite(sums.squared_weighted_residuals)) first_not_finite = i;
+    if (first_not_finite == 0 && !std::isfinite(sums.squared_weighted_residuals))
+      first_not_finite = i;
     if (w > largest) {
       largest = w;
       at_largest = i;
@@ -91,8 +92,8 @@ void STA_UEV_FIT(int iout, int ndep, const std::vector<double>& simvals,
     write_line(iout, "");
     write_line(iout, " WARNING: The sum of squared weighted residuals is not a finite number:");
     write_line(iout, " it overflows at observation \"" + trim_right(names[first_not_finite - 1]) +
-                         "\", whose weighted residual is " + trim(edit_E(wtdresids[first_not_finite - 1], 12, 5)) +
-                         " (STA_UEV_FIT)");
+                         "\", whose weighted residual is " +
+                         trim(edit_E(wtdresids[first_not_finite - 1], 12, 5)) + " (STA_UEV_FIT)");
   }
 }
 

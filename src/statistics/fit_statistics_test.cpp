@@ -54,31 +54,32 @@ TEST_F(FitStatisticsTest, WorkedExample) {
   MAIN_RESET_FITSUMS(sums);
   STA_UEV_FIT(IOUT, 3, simulated, names, observed, residuals, matrix_weighted, nondetect, weighted,
               ws, sums);
-  EXPECT_EQ(output(),
-            "\n"
-            " -------------------------------------------------------------------\n"
-            " FIT OF SIMULATED EQUIVALENTS TO OBSERVATIONS\n"
-            "  A * INDICATES THE OBSERVATION IS ASSOCIATED WITH A NONDETECT VALUE\n"
-            "\n"
-            " OBSERVATION            MEASURED      SIMULATED                            WEIGHTED\n"
-            "    NAME                 VALUE          VALUE      RESIDUAL   WEIGHT**.5   RESIDUAL\n"
-            "\n"
-            " A                       10.0000       9.00000       1.000        1.00       1.000    \n"
-            " B                       20.5000       22.5000      -2.000       matrix     -2.000    \n"
-            " C                   *  1.234500E-03  1.200000E-03  3.4500E-05   1.449E+04  0.5000    \n"
-            "\n"
-            " STATISTICS FOR THESE RESIDUALS:\n"
-            " MAXIMUM WEIGHTED RESIDUAL:  0.100E+01  Observation: A                   \n"
-            " MINIMUM WEIGHTED RESIDUAL: -0.200E+01  Observation: B                   \n"
-            " AVERAGE WEIGHTED RESIDUAL: -0.167E+00\n"
-            "\n"
-            " POSITIVE AND NEGATIVE  RESIDUALS AND THE RUNS STATISTIC \n"
-            " ARE NOT COMPUTED DUE TO ONE OR MORE USER SELECTED OPTION\n"
-            "\n"
-            "\n"
-            " SUM OF SQUARED WEIGHTED RESIDUALS           :    5.2500    \n"
-            "\n"
-            " SUM OF SQUARED WEIGHTED RESIDUALS WITH PRIOR:    5.2500    \n");
+  EXPECT_EQ(
+      output(),
+      "\n"
+      " -------------------------------------------------------------------\n"
+      " FIT OF SIMULATED EQUIVALENTS TO OBSERVATIONS\n"
+      "  A * INDICATES THE OBSERVATION IS ASSOCIATED WITH A NONDETECT VALUE\n"
+      "\n"
+      " OBSERVATION            MEASURED      SIMULATED                            WEIGHTED\n"
+      "    NAME                 VALUE          VALUE      RESIDUAL   WEIGHT**.5   RESIDUAL\n"
+      "\n"
+      " A                       10.0000       9.00000       1.000        1.00       1.000    \n"
+      " B                       20.5000       22.5000      -2.000       matrix     -2.000    \n"
+      " C                   *  1.234500E-03  1.200000E-03  3.4500E-05   1.449E+04  0.5000    \n"
+      "\n"
+      " STATISTICS FOR THESE RESIDUALS:\n"
+      " MAXIMUM WEIGHTED RESIDUAL:  0.100E+01  Observation: A                   \n"
+      " MINIMUM WEIGHTED RESIDUAL: -0.200E+01  Observation: B                   \n"
+      " AVERAGE WEIGHTED RESIDUAL: -0.167E+00\n"
+      "\n"
+      " POSITIVE AND NEGATIVE  RESIDUALS AND THE RUNS STATISTIC \n"
+      " ARE NOT COMPUTED DUE TO ONE OR MORE USER SELECTED OPTION\n"
+      "\n"
+      "\n"
+      " SUM OF SQUARED WEIGHTED RESIDUALS           :    5.2500    \n"
+      "\n"
+      " SUM OF SQUARED WEIGHTED RESIDUALS WITH PRIOR:    5.2500    \n");
   EXPECT_EQ(sums.squared_weighted_residuals, 5.25);
   EXPECT_EQ(sums.squared_weighted_residuals_with_prior, 5.25);
   EXPECT_EQ(sums.weighted_residuals, -0.5);
@@ -88,9 +89,10 @@ TEST_F(FitStatisticsTest, TheFirstOfEqualExtremesIsNamed) {
   FitSums sums;
   report({"first", "second", "third", "fourth"}, {2.0, 2.0, -3.0, -3.0}, sums);
   const std::string text = output();
-  for (const char* line : {"\n MAXIMUM WEIGHTED RESIDUAL:  0.200E+01  Observation: first               \n",
-                           "\n MINIMUM WEIGHTED RESIDUAL: -0.300E+01  Observation: third               \n",
-                           "\n AVERAGE WEIGHTED RESIDUAL: -0.500E+00\n"}) {
+  for (const char* line :
+       {"\n MAXIMUM WEIGHTED RESIDUAL:  0.200E+01  Observation: first               \n",
+        "\n MINIMUM WEIGHTED RESIDUAL: -0.300E+01  Observation: third               \n",
+        "\n AVERAGE WEIGHTED RESIDUAL: -0.500E+00\n"}) {
     EXPECT_NE(text.find(line), std::string::npos) << line << text;
   }
 }

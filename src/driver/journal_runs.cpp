@@ -1,0 +1,161 @@
+// The run journal in the control loop: every finished run is recorded, and
+// on resuming the runs already made are answered from the record.
+#include "driver/journal_runs.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "base/run_settings.h"
+#include "dx/dx_files.h"
+#include "input/text_util.h"
+#include "model/model_commands.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+// Writes LINE to the output file and the console.
+void announce(const std::string& line) {
+  write_line(IOUT, "");
+  write_line(IOUT, line);
+  write_line(0, "");
+  write_line(0, line);
+}
+
+bool starts_block_line(const std::string& line, const char* word) {
+  std::istringstream words(line);
+  std::string first, second;
+  words >> first >> second;
+  return to_upper(first) == word && to_upper(second) == "OPTIONS";
+}
+
+std::string without_options_block(const std::string& text) {
+  std::istringstream lines(text);
+  std::string kept, line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (!inside && starts_block_line(line, "BEGIN")) {
+      inside = true;
+    } else if (inside) {
+      if (starts_block_line(line, "END")) inside = false;
+    } else {
+      kept += line;
+      kept += '\n';
+    }
+  }
+  return kept;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += trim_right(name) + '\n';
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> fingerprint_parts(const Problem& problem, const std::string& main_input) {
+  std::vector<std::string> parts = {without_options_block(file_contents(main_input))};
+  for (const std::string& file : files_read()) {
+    if (file == main_input) continue;
+    parts.push_back(file);
+    parts.push_back(file_contents(file));
+  }
+  parts.push_back(joined(problem.parameters.name));
+  parts.push_back(joined(problem.dependents.weights.names));
+  std::vector<std::string> commands;
+  for (const ModelCommand& c : model_commands()) {
+    commands.push_back(c.command);
+    commands.push_back(to_upper(trim_right(c.purpose)));
+  }
+  parts.push_back(joined(commands));
+  return parts;
+}
+
+RunJournalKeeper::RunJournalKeeper(const Problem& problem, const std::string& main_input)
+    : path_(dx_file_name(problem.options.outname, "journal")) {
+  const JournalFingerprint fingerprint =
+      problem_fingerprint(fingerprint_parts(problem, main_input), problem.npar(), problem.ndep());
+  if (problem.options.resume) {
+    const JournalLoad load = journal_.load(path_, fingerprint);
+    switch (load.outcome) {
+      case JournalLoad::Outcome::kNone:
+        announce(" No run journal \"" + path_ + "\" was found: every model run will be made.");
+        break;
+      case JournalLoad::Outcome::kUsed:
+        resuming_ = true;
+        announce(" Resuming from the run journal \"" + path_ + "\": " +
+                 std::to_string(load.runs) + " finished model run(s) found" +
+                 (load.torn_tail ? "; its incomplete last record is dropped." : "."));
+        break;
+      case JournalLoad::Outcome::kOtherProblem:
+        announce(" WARNING: The run journal \"" + path_ +
+                 "\" belongs to another problem (its input files differ). It is not used and is"
+                 " kept as \"" + path_ + ".unused\"; every model run will be made.");
+        break;
+      case JournalLoad::Outcome::kDamaged:
+        announce(" WARNING: The run journal \"" + path_ + "\" is damaged. It is not used and is"
+                 " kept as \"" + path_ + ".unused\"; every model run will be made.");
+        break;
+      case JournalLoad::Outcome::kNotAJournal:
+        announce(" WARNING: \"" + path_ + "\" is not a run journal. It is not used and is kept"
+                 " as \"" + path_ + ".unused\"; every model run will be made.");
+        break;
+    }
+  }
+  if (!journal_.start(path_, fingerprint)) give_up();
+}
+
+void RunJournalKeeper::give_up() {
+  if (warned_) return;
+  warned_ = true;
+  announce(" WARNING: The run journal \"" + path_ +
+           "\" cannot be written; the run goes on without it.");
+}
+
+const std::vector<double>* RunJournalKeeper::find(std::span<const double> values) {
+  if (!resuming_) return nullptr;
+  key_.assign(values.begin(), values.end());
+  return journal_.find(key_);
+}
+
+void RunJournalKeeper::record(const RunBatch& batch, int run, std::span<const double> values,
+                              std::span<const double> simulated) {
+  if (!journal_.writing()) return;
+  record_.job = batch.job;
+  record_.run = static_cast<std::uint32_t>(run);
+  record_.values.assign(values.begin(), values.end());
+  record_.simulated.assign(simulated.begin(), simulated.end());
+  if (!journal_.append(record_)) give_up();
+}
+
+void JournalRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
+                            RunColumns& simvals) {
+  if (batch.runs.empty()) return;
+  if (batch.runs.front() == 1) taken_ = 0;
+  RunBatch remaining = batch;
+  remaining.runs.clear();
+  for (int n : batch.runs) {
+    const std::vector<double>* found =
+        batch.model_derivatives ? nullptr : keeper_.find(parvals.column(n));
+    if (found != nullptr && static_cast<int>(found->size()) == simvals.rows()) {
+      std::copy(found->begin(), found->end(), simvals.column(n).begin());
+      ++taken_;
+    } else {
+      remaining.runs.push_back(n);
+    }
+  }
+  if (!remaining.runs.empty()) {
+    inner_.make_runs(remaining, parvals, simvals);
+    for (int n : remaining.runs) keeper_.record(batch, n, parvals.column(n), simvals.column(n));
+  }
+  if (keeper_.resuming() && batch.runs.back() == batch.nruns) {
+    write_line(IOUT, "");
+    write_line(IOUT, " " + std::to_string(taken_) + " of the " + std::to_string(batch.nruns) +
+                         " model run(s) of this job were taken from the run journal \"" +
+                         keeper_.path() + "\"");
+  }
+}
+
+}  // namespace kalvorin
