@@ -160,7 +160,11 @@ class Problem {
     }
     std::ofstream("parallel.in") << blocks << "END PARALLEL_RUNNERS\n";
     unit_open(IN, "parallel.in", FileStatus::kOld, FileAction::kRead);
-    const ModelDescription description = describe_model(mio_, setup_);
+    ModelInterfaceCopies copies;
+    int copied = 0;
+    MIO_INI_ARRAYS(mio_, copied, MIO_INI_DIMS(mio_), copies);
+    const ModelDescription description =
+        describe_model(copies, MIO_INI_DIMS(mio_).nlineadvance, setup_);
     bool parallel = false;
     // Wait until every runner is up, so that each batch has all of them.
     usleep(300000);

@@ -22,23 +22,24 @@ RunnerModel& runner_model() {
 
 }  // namespace
 
-ModelDescription describe_model(const ModelInterfaceTable& mio, const ModelRunSetup& setup) {
+ModelDescription describe_model(const ModelInterfaceCopies& copies, int nlineadvance,
+                                const ModelRunSetup& setup) {
   ModelDescription d;
-  d.MODINFILE = mio.MODINFILE;
-  d.TEMPLATEFILE = mio.TEMPLATEFILE;
+  d.MODINFILE = copies.MODINFILE;
+  d.TEMPLATEFILE = copies.TEMPLATEFILE;
   d.parameter_names = setup.parameter_names;
   d.NW = setup.widths;
-  d.CATEGORY = mio.CATEGORY;
+  d.CATEGORY = copies.CATEGORY;
   d.observation_names = setup.observation_names;
-  d.MODOUTFILE = mio.MODOUTFILE;
-  d.INSTRUCTIONFILE = mio.INSTRUCTIONFILE;
-  d.marker_delimiter = mio.marker_delimiter;
+  d.MODOUTFILE = copies.MODOUTFILE;
+  d.INSTRUCTIONFILE = copies.INSTRUCTIONFILE;
+  d.marker_delimiter = copies.marker_delimiter;
   d.read_flags = setup.read_category;
-  d.instruction_text = mio.instructions.text;
-  d.line_start = mio.instructions.line_start;
+  d.instruction_text = copies.instruction_text;
+  d.line_start = copies.line_start;
   d.NOPOINT = setup.nopoint;
   d.DOUBLEFLAG = setup.double_protocol;
-  d.NLINEADV = mio.instructions.line_advance_count;
+  d.NLINEADV = nlineadvance;
   return d;
 }
 

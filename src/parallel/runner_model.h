@@ -15,10 +15,12 @@
 
 namespace kalvorin {
 
-// The description of the model interface MIO as initialisation left it,
-// with the parameters, widths, observations and settings that every model
-// run of SETUP shares.
-ModelDescription describe_model(const ModelInterfaceTable& mio, const ModelRunSetup& setup);
+// The description of the model interface from the copies that
+// initialisation made of its arrays, with the number of line-advance
+// instruction lines and the parameters, widths, observations and settings
+// that every model run of SETUP shares.
+ModelDescription describe_model(const ModelInterfaceCopies& copies, int nlineadvance,
+                                const ModelRunSetup& setup);
 
 // Room for the texts of NPT parameter values; false when NPT is not usable.
 bool allocate_runner_values(int npt);

@@ -65,7 +65,11 @@ class RunnerTest : public ::testing::Test {
     setup.double_protocol = 1;
     setup.observation_names = observations;
     setup.read_category = {true};
-    const ModelDescription d = describe_model(mio, setup);
+    ModelInterfaceCopies copies;
+    int copied = 0;
+    MIO_INI_ARRAYS(mio, copied, MIO_INI_DIMS(mio), copies);
+    const ModelDescription d =
+        describe_model(copies, MIO_INI_DIMS(mio).nlineadvance, setup);
     DescriptionHead head{label, "mv", 0.001, 3, counts_of(d)};
     unit_close(IN);
     return format_description(head, d);

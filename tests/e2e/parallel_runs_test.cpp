@@ -116,7 +116,11 @@ class ParallelRunsTest : public ::testing::Test {
     }
     open_main_input(blocks + "END PARALLEL_RUNNERS\n");
     CapturedOutput out("dispatcher.out");
-    const ModelDescription description = describe_model(mio_, setup_);
+    ModelInterfaceCopies copies;
+    int copied = 0;
+    MIO_INI_ARRAYS(mio_, copied, MIO_INI_DIMS(mio_), copies);
+    const ModelDescription description =
+        describe_model(copies, MIO_INI_DIMS(mio_).nlineadvance, setup_);
     bool parallel = false;
     ::testing::internal::CaptureStdout();
     try {
