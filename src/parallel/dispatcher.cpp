@@ -12,7 +12,7 @@
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "parallel/dispatcher_state.h"
-#include "parallel/signal_io.h"
+#include "parallel/signal_files.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/output.h"

@@ -2,7 +2,7 @@
 #include "parallel/dispatcher_state.h"
 
 #include "input/text_util.h"
-#include "parallel/signal_io.h"
+#include "parallel/signal_files.h"
 
 namespace kalvorin {
 

@@ -14,7 +14,7 @@
 #include "input/text_util.h"
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
-#include "parallel/signal_io.h"
+#include "parallel/signal_files.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/units.h"

@@ -8,7 +8,7 @@
 #include "input/text_util.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/signal_io.h"
+#include "parallel/signal_files.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/units.h"

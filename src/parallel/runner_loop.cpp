@@ -6,7 +6,7 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "parallel/runner.h"
-#include "parallel/signal_io.h"
+#include "parallel/signal_files.h"
 #include "platform/env.h"
 #include "platform/units.h"
 

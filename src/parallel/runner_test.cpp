@@ -16,7 +16,7 @@
 #include "model/model_run.h"
 #include "model/template_writer.h"
 #include "parallel/runner_model.h"
-#include "parallel/signal_io.h"
+#include "parallel/signal_files.h"
 #include "platform/units.h"
 #include "test_util.h"
 

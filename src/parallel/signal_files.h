@@ -1,6 +1,9 @@
 // The signal files that pass between the dispatcher and its runners: their
-// names, their layouts, and the writing and reading of each layout. Both
-// sides use this one description, so what one writes the other can read.
+// names, their layouts, the writing and reading of each layout, and the
+// file operations of both sides: pauses, deletions with retries, and the
+// write-then-rename step by which every signal file appears whole to the
+// side that reads it. Both sides use this one module, so what one writes
+// the other can read.
 //
 // Numbers: an integer of width w is right-aligned in w columns (Iw); a real
 // "in general notation of width w with d digits" is the Gw.d edit; a logical
@@ -35,6 +38,7 @@
 #ifndef KALVORIN_PARALLEL_SIGNAL_FILES_H_
 #define KALVORIN_PARALLEL_SIGNAL_FILES_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -149,6 +153,40 @@ bool read_block(int unit, int count, int per_line, int width, std::vector<std::s
 
 // DIRECTORY followed directly by NAME, as every signal file path is made.
 std::string signal_path(std::string_view directory, std::string_view name);
+
+// File operations of both sides.
+
+// The pause between file polls and retries, in seconds: the dispatcher's
+// own from PARALLEL_CONTROL, a runner's from its model description.
+extern double WAIT;
+
+// Suspends the program for SECONDS, rounded to whole milliseconds (halves
+// away from zero); nothing for a negative time.
+void UTL_SLEEP(double seconds);
+
+// Deletes NAME through UNIT: 1 + RETRIES attempts with pauses of PAUSE
+// (default WAIT), then a deletion by name. 0 when the file is gone, 1 when
+// it could not be deleted (with a warning on the console at VERBOSE > 0).
+int PLL_DELETE_FILE(int unit, const std::string& name, int retries = 10,
+                    std::optional<double> pause = {});
+
+// A free unit for a signal file.
+int signal_unit();
+
+enum class TempWrite { kDone, kNotOpened, kNotWritten };
+
+// Writes TEXT to PATH, replacing an old file: up to OPEN_ATTEMPTS opens with
+// pauses of WAIT between them. kNotWritten when the text could not be
+// written whole; the incomplete file is then deleted, so that it is never
+// renamed into place.
+TempWrite write_temporary(const std::string& path, std::string_view text, int open_attempts = 1);
+
+// Renames FROM to TO (both in the same directory) with the file system's
+// own rename, never through a command that a signal file could alter.
+bool rename_into_place(const std::string& from, const std::string& to);
+
+// The rename as messages show it.
+std::string rename_shown(const std::string& from, const std::string& to);
 
 }  // namespace kalvorin
 
