@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_settings.h"
 #include "model/model_interface.h"
 #include "model/template_writer.h"
 #include "platform/units.h"
@@ -98,6 +99,21 @@ void BM_WriteModelInput(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
 }
 BENCHMARK(BM_WriteModelInput)->Unit(benchmark::kMillisecond);
+
+// The flush of the main output file (and the console) that each model run
+// is preceded by: one progress line written, then flushed, as a run does at
+// VERBOSE 4; with nothing written the flush makes no system call at all.
+void BM_FlushMainOutput(benchmark::State& state) {
+  fixture();
+  const bool write = state.range(0) != 0;
+  unit_open(IOUT, "main.out", FileStatus::kReplace, FileAction::kWrite);
+  for (auto _ : state) {
+    if (write) unit_write_line(IOUT, " Running system command:  model.exe (run     1 of     9)");
+    flush_main_output();
+  }
+  unit_close(IOUT);
+}
+BENCHMARK(BM_FlushMainOutput)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

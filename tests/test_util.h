@@ -11,6 +11,15 @@
 
 namespace kalvorin::testing {
 
+// True in a build with the address sanitizer, whose shadow memory needs an
+// unbounded address space: tests that bound the address space to show a
+// memory bound are skipped there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 // A fresh directory that the test works in; removed with its contents on
 // destruction. The process's working directory is changed to it and back.
 class TempDir {

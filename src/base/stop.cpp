@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/run_settings.h"
 #include "input/text_util.h"
 #include "platform/console.h"
 #include "platform/output.h"
@@ -26,6 +27,7 @@ void UTL_STOP(std::string_view msg, std::optional<int> iunit) {
     write_line(target, "");
     write_line(target, msg);
   }
+  flush_main_output();
   throw StopRequest{};
 }
 

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "base/run_settings.h"
 #include "platform/console.h"
+#include "platform/output.h"
+#include "platform/units.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -95,6 +100,29 @@ TEST_F(StopTest, ErrorTextThatCannotBeWrittenGoesToTheConsoleAndStops) {
   EXPECT_THROW(UTL_PRINT_ERROR_TEXT(55), StopRequest);  // no file is open on unit 55
   console_flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), " Model output file can't be read\n");
+}
+
+// What was written to the main output file reaches the file, not only the
+// buffer, before the model runs and at a stop: a run killed then (out of
+// memory, a time limit) keeps it.
+TEST_F(StopTest, TheMainOutputReachesTheFileAtEveryFlushPoint) {
+  struct Case {
+    const char* name;
+    std::function<void()> flush;
+  };
+  const Case cases[] = {
+      {"before a model run", [] { flush_main_output(); }},
+      {"at a stop", [] { testing::console_of_stop([] { UTL_STOP(" stopped", IOUT); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CapturedOutput out("main.out");
+    ASSERT_TRUE(unit_is_open(IOUT));
+    write_line(IOUT, " a table written so far");
+    EXPECT_EQ(testing::read_file("main.out"), "");  // still in the buffer
+    c.flush();
+    EXPECT_TRUE(testing::read_file("main.out").starts_with(" a table written so far\n"));
+  }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ void DEP_INI_STORE(int idtype, int iout, int ncovmat, int ndep,
     if (ifail > 0) {
       set_error_text(
           "ERROR: Failed in calculation of log determinant of variance-covariance matrix for "
-          "dependents; matrix may not be invertible");
+          "dependents; matrix may not be invertible (it is singular or not positive definite)");
       UTL_PRINT_ERROR_TEXT(iout);
       UTL_STOP();
     }

@@ -121,7 +121,7 @@ TEST_F(DependentStoreTest, MatrixThatIsNotPositiveDefiniteStops) {
                StopRequest);
   EXPECT_EQ(ERROR_TEXT,
             "ERROR: Failed in calculation of log determinant of variance-covariance matrix for "
-            "dependents; matrix may not be invertible");
+            "dependents; matrix may not be invertible (it is singular or not positive definite)");
 }
 
 TEST_F(DependentStoreTest, AllGroupsUnusedLeavesNoObservationAndEmptyMatrices) {

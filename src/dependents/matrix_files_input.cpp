@@ -12,6 +12,7 @@
 #include "input/words.h"
 #include "matrix/cd_matrix_writer.h"
 #include "matrix/matrix_files.h"
+#include "matrix/symmetry.h"
 #include "platform/output.h"
 #include "platform/units.h"
 
@@ -55,6 +56,16 @@ void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX
     for (int m = 0; m < nmatrices && nread < ncovmat; ++m) {
       CDMATRIX &matrix = covmats[nread++];
       UTL_READMATRIX_CDM(unit, iout, matrix);
+      // Only one triangle of a variance-covariance matrix is used; one that
+      // differs from the other is no such matrix.
+      int row = 0, col = 0;
+      if (matrix.NR == matrix.NC && !is_symmetric(matrix, row, col)) {
+        stop_with_error_text(iout, "Error: Variance-covariance matrix \"" + matrix.ARRAYNAME +
+                                       "\" in file \"" + file + "\" is not symmetric: element (" +
+                                       std::to_string(row) + ", " + std::to_string(col) +
+                                       ") differs from element (" + std::to_string(col) + ", " +
+                                       std::to_string(row) + ")");
+      }
       if (VERBOSE >= 4) {
         UTL_WRITECDMATRIX(matrix, 1, iout);
       } else if (is_blank(matrix.ARRAYNAME)) {

@@ -71,12 +71,17 @@ TEST_F(MatrixFilesInputTest, MatrixFileProblemsStopWithTheirMessage) {
        "Error: Expected to read    3 variance-covariance matrices but only    "
        "2 matrices are "
        "specified in the MATRIX_FILES input block"},
+      // Only one triangle would be used: rows (1, 0.5) and (0.4, 1).
+      {"BEGIN MATRIX_FILES\n  MATRIXFILE=asym.mat\nEND MATRIX_FILES\n", 1,
+       "Error: Variance-covariance matrix \"covA\" in file \"asym.mat\" is not symmetric: "
+       "element (2, 1) differs from element (1, 2)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.block);
     TearDown();
     SetUp();
     testing::write_file("one.mat", "COMPLETEMATRIX covA\n1 1\n2.0\n");
+    testing::write_file("asym.mat", "COMPLETEMATRIX covA\n2 2\n1.0 0.5\n0.4 1.0\n");
     open_input(c.block);
     std::vector<CDMATRIX> covmats;
     EXPECT_THROW(BAS_INI_MATRIXFILES(IN, IOUT, c.ncovmat, covmats), StopRequest);

@@ -13,6 +13,7 @@
 #include "model/model_commands.h"
 #include "model/model_run.h"
 #include "platform/output.h"
+#include "progress/progress.h"
 #include "sensitivity/sensitivity_computation.h"
 #include "sensitivity/sensitivity_jobs.h"
 #include "sensitivity/sensitivity_matrix.h"
@@ -78,7 +79,9 @@ class Cycle {
                 par_.name, state_.sensdone, sensitivities_, iperturb_, state_.nruns);
       }
       prepare_run_values();
+      progress().job_started(job_, state_.nruns);
       make_runs();
+      progress().job_finished();
       if (job_ == "FORWARD" || job_ == "FORWARD&SENS") report_fit();
       if (sensitivity_job) finish_sensitivities();
     }
@@ -130,6 +133,8 @@ class Cycle {
       }
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
       maker.make_runs(batch, tables_.parvals, tables_.simvals);
+      // The dispatcher counts the runs of a parallel batch as they come in.
+      if (!parallel) progress().run_finished();
       for (int n : batch.runs) after_run(n);
     }
   }

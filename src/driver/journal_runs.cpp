@@ -123,11 +123,7 @@ const std::vector<double>* RunJournalKeeper::find(std::span<const double> values
 void RunJournalKeeper::record(const RunBatch& batch, int run, std::span<const double> values,
                               std::span<const double> simulated) {
   if (!journal_.writing()) return;
-  record_.job = batch.job;
-  record_.run = static_cast<std::uint32_t>(run);
-  record_.values.assign(values.begin(), values.end());
-  record_.simulated.assign(simulated.begin(), simulated.end());
-  if (!journal_.append(record_)) give_up();
+  if (!journal_.append({batch.job, static_cast<std::uint32_t>(run), values, simulated})) give_up();
 }
 
 void JournalRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,

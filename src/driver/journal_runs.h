@@ -36,7 +36,6 @@ class RunJournalKeeper {
   bool resuming_ = false;
   bool warned_ = false;
   std::vector<double> key_;
-  JournalRun record_;
 };
 
 class JournalRuns final : public RunMaker {

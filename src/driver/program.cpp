@@ -4,12 +4,17 @@
 
 #include <cstdio>
 #include <exception>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "driver/getarg.h"
+#include "cli/command_line.h"
+#include "cli/usage.h"
 #include "driver/control_loop.h"
+#include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
 #include "driver/parallel_runs.h"
@@ -23,8 +28,24 @@
 #include "platform/console.h"
 #include "platform/output.h"
 #include "platform/units.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
+
+namespace {
+
+// A failure that arrives as an exception other than a stop: its message goes
+// where a stop's would, the main output file (when it is open) and the
+// console.
+void report_failure(std::string_view message) {
+  if (unit_is_open(IOUT)) {
+    write_line(IOUT, "");
+    write_line(IOUT, message);
+  }
+  console_write_line(message);
+}
+
+}  // namespace
 
 void run_program() {
   const ClockReading start_time = clock_now();
@@ -78,14 +99,21 @@ void run_program() {
 }
 
 int program_main(int argc, char** argv) {
+  if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
+  progress_begin();
   try {
     run_program();
   } catch (const StopRequest&) {
+  } catch (const std::bad_alloc&) {
+    // Whatever claimed the memory has let it go by now; the message itself
+    // needs none.
+    report_failure(" Error: Memory allocation failure -- STOP EXECUTION");
   } catch (const std::exception& failure) {
-    // No path should get here; when one does, keep what was written.
-    console_write_line(std::string(" Unexpected failure: ") + failure.what());
+    // No other path should get here; when one does, keep what was written.
+    report_failure(std::string(" Unexpected failure: ") + failure.what());
   }
+  progress().job_finished();
   unit_close_all();
   console_flush();
   return normal_termination() ? 0 : 1;

@@ -9,8 +9,10 @@ namespace kalvorin {
 // end the stop is marked as normal termination.
 [[noreturn]] void run_program();
 
-// The process entry: runs the program, then flushes and closes every unit.
-// Returns the exit status: 0 after normal termination, 1 after a stop.
+// The process entry: answers --help and --version, or runs the program and
+// then flushes and closes every unit. Returns the exit status: 0 after
+// normal termination (and the two options), 1 after a stop, 2 after an
+// unknown option.
 int program_main(int argc, char** argv);
 
 }  // namespace kalvorin

@@ -26,19 +26,6 @@ long long utc_milliseconds(const ClockReading& t) {
   return seconds * 1000 + t[7];
 }
 
-std::string two_digits(int value) {
-  std::string text = edit_I(value, 2);
-  if (text[0] == ' ') text[0] = '0';
-  return text;
-}
-
-std::string three_digits(long long value) {
-  std::string text = edit_I(value, 3);
-  for (char& c : text)
-    if (c == ' ') c = '0';
-  return text;
-}
-
 }  // namespace
 
 double elapsed_seconds(const ClockReading& start, const ClockReading& end) {
@@ -48,8 +35,8 @@ double elapsed_seconds(const ClockReading& start, const ClockReading& end) {
 
 std::string end_date_line(const ClockReading& end) {
   return " Run end date and time (yyyy/mm/dd hh:mm:ss): " + edit_I(end[0], 4) + "/" +
-         two_digits(end[1]) + "/" + two_digits(end[2]) + " " + edit_I(end[4], 2) + ":" +
-         two_digits(end[5]) + ":" + two_digits(end[6]);
+         edit_I(end[1], 2, 2) + "/" + edit_I(end[2], 2, 2) + " " + edit_I(end[4], 2) + ":" +
+         edit_I(end[5], 2, 2) + ":" + edit_I(end[6], 2, 2);
 }
 
 std::string elapsed_time_line(double e) {
@@ -72,10 +59,10 @@ std::string elapsed_time_line(double e) {
     line += edit_I(hours, 2) + " Hours, " + edit_I(minutes, 2) + " Minutes, " + edit_I(rounded, 2) +
             " Seconds";
   } else if (minutes > 0) {
-    line += edit_I(minutes, 2) + " Minutes, " + edit_I(seconds, 2) + "." + three_digits(millis) +
+    line += edit_I(minutes, 2) + " Minutes, " + edit_I(seconds, 2) + "." + edit_I(millis, 3, 3) +
             " Seconds";
   } else {
-    line += edit_I(seconds, 2) + "." + three_digits(millis) + " Seconds";
+    line += edit_I(seconds, 2) + "." + edit_I(millis, 3, 3) + " Seconds";
   }
   return line;
 }

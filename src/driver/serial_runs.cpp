@@ -22,6 +22,8 @@ void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     const std::span<const double> values = parvals.column(n);
     request_.values.assign(values.begin(), values.end());
     request_.run = n;
+    // What was written so far survives a model that takes the machine down.
+    flush_main_output();
     const ModelRunResult result = make_model_run(model_interface_, setup_, request_);
     if (result.stage == ModelRunStage::kInputFailed) UTL_STOP();
     if (result.stage == ModelRunStage::kExtractionFailed) {

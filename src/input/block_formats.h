@@ -36,6 +36,18 @@ std::string block_word(std::string_view word);
 // True when LINE is "END <label>" (any case).
 bool is_end_line(std::string& line, const std::string& label);
 
+// "(file \"{name}\", line {n})" for the line last read from UNIT.
+std::string line_place(int unit);
+
+// True when TEXT holds a control character other than a tab. No value of an
+// input file is meant to, and a file name with one (a NUL above all) would
+// open another file than the one named.
+bool has_control_character(std::string_view text);
+
+// Writes the error for a value of KEYITEM that holds a control character,
+// naming the block and the line of UNIT it stands on. The caller counts it.
+void report_control_character(const BlockRead& block, int unit, std::string_view keyitem);
+
 // Writes each text as a line to IOUT.
 void write_lines(int iout, std::initializer_list<std::string_view> texts);
 

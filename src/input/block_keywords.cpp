@@ -115,6 +115,11 @@ bool UTL_READLIST(KeywordsRead& read) {
     bool next_line = is_blank(token);
     if (!next_line && equals != std::string::npos && equals > 0) {
       if (equals + 1 < token.size()) {
+        if (has_control_character(value)) {
+          report_control_character(block, block.inunit, upper.substr(0, equals));
+          ++nerr;
+          continue;
+        }
         UTL_ADDNODE(block.iout, upper.substr(0, equals), entry, value);
         ++pairs;
         ++line_pairs;

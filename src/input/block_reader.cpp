@@ -119,6 +119,24 @@ bool is_end_line(std::string& line, const std::string& label) {
   return block_word(words[0]) == "END" && block_word(words[1]) == label;
 }
 
+std::string line_place(int unit) {
+  return "(file \"" + unit_file_name(unit) + "\", line " + std::to_string(unit_line_number(unit)) +
+         ")";
+}
+
+bool has_control_character(std::string_view text) {
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) return true;
+  }
+  return false;
+}
+
+void report_control_character(const BlockRead& block, int unit, std::string_view keyitem) {
+  write_line(block.iout, " *** ERROR: The value of " + std::string(keyitem) + " in block " +
+                             block.label + " holds a control character " + line_place(unit));
+}
+
 void write_lines(int iout, std::initializer_list<std::string_view> texts) {
   for (std::string_view text : texts) write_line(iout, text);
 }
@@ -139,6 +157,9 @@ void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
                    const std::vector<std::string>& defaultorder, int inunit, int iout,
                    std::string_view keyitem, bool required, KeyItemListPtr& head,
                    KeyItemList*& tail, int& number) {
+  // The echo of the block read before this one is complete: it goes to the
+  // file now, so that a run killed later still shows it.
+  unit_flush(iout);
   check_argument_length(blocklabel, "BLOCKLABEL", iout);
   check_argument_length(keyitem, "KEYITEM", iout);
   if (VERBOSE >= 4)
@@ -191,6 +212,13 @@ void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::stri
     double rvalue = 0.0;
     UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
     const std::string file = word_at(line, istart, istop);
+    if (has_control_character(file)) {
+      write_lines(block.iout,
+                  {"", " *** ERROR: A file name in the " + block.label +
+                           " block holds a control character " + line_place(block.inunit),
+                   " -- STOP EXECUTION (UTL_READBLOCKFILES)"});
+      UTL_STOP();
+    }
     if (!file_exists(file)) {
       write_lines(block.iout, {"", " *** ERROR: File \"" + file + "\" does not exist",
                                " -- STOP EXECUTION (UTL_READBLOCKFILES)"});

@@ -3,6 +3,7 @@
 #include "input/block_reader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -11,6 +12,7 @@
 #include "block_fixture.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "platform/output.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -32,6 +34,16 @@ TEST_F(BlockReaderTest, AbsentOptionalBlockLeavesTheNextBeginLine) {
   // The file stands just after the END line.
   EXPECT_EQ(next_line(), "last");
   EXPECT_EQ(output(), kNoOutput);
+}
+
+// The echo of the block read before reaches the file when the next block
+// is looked for, so that a run killed later still shows it.
+TEST_F(BlockReaderTest, EachBlockFlushesTheEchoBeforeIt) {
+  input("BEGIN OPTIONS\nEND OPTIONS\n");
+  write_line(IOUT, " echo of the block before");
+  EXPECT_EQ(testing::read_lines("out.txt"), Lines{});
+  read("PARAMETER_GROUPS", "GROUPNAME", false);
+  EXPECT_EQ(testing::read_lines("out.txt"), Lines{" echo of the block before"});
 }
 
 TEST_F(BlockReaderTest, OptionalBlockAtEndOfFileIsAbsent) {
@@ -203,7 +215,7 @@ TEST_F(BlockReaderTest, LongValuesKeepTheirFullText) {
 TEST_F(BlockReaderTest, KeywordErrorsAreCountedBeforeTheStop) {
   struct Case {
     const char* name;
-    const char* body;
+    std::string body;
     Lines expected;
   };
   const Case cases[] = {
@@ -219,6 +231,14 @@ TEST_F(BlockReaderTest, KeywordErrorsAreCountedBeforeTheStop) {
        " PARAMNAME=a X='its\n Y=1 PARAMNAME=b\n",
        {" *** ERROR: Unmatched quotes in line:", "  PARAMNAME=a X='its",
         " *** ERROR: Keyitem PARAMNAME out of place in block PARAMETER_DATA: PARAMNAME=b",
+        "     2 Errors found -- STOP EXECUTION (UTL_READLIST)"}},
+      // A file name with a NUL would open the file named by the part before it.
+      {"values with control characters",
+       std::string(" PARAMNAME=a TEMPLATEFILE=m") + '\0' + ".tpl\n X=1\x7f Y='a\tb'\n",
+       {" *** ERROR: The value of TEMPLATEFILE in block PARAMETER_DATA holds a control "
+        "character (file \"main.in\", line 2)",
+        " *** ERROR: The value of X in block PARAMETER_DATA holds a control character (file "
+        "\"main.in\", line 3)",
         "     2 Errors found -- STOP EXECUTION (UTL_READLIST)"}},
   };
   for (const Case& c : cases) {
@@ -308,9 +328,11 @@ TEST_F(BlockReaderTest, FilesBlocksReadTheBlockFromEachFile) {
 TEST_F(BlockReaderTest, FilesBlockStops) {
   struct Case {
     const char* name;
-    const char* main;
+    std::string main;
     Lines expected;
   };
+  write_file("m", "BEGIN MODEL_INPUT_FILES\n MODINFILE=m.in\nEND MODEL_INPUT_FILES\n");
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
   write_file("self.txt", "BEGIN MODEL_INPUT_FILES FILES\n self.txt\nEND MODEL_INPUT_FILES\n");
   write_file("a.txt", "BEGIN MODEL_INPUT_FILES FILES\n b.txt\nEND MODEL_INPUT_FILES\n");
   write_file("b.txt", "BEGIN MODEL_INPUT_FILES FILES\n a.txt\nEND MODEL_INPUT_FILES\n");
@@ -339,6 +361,19 @@ TEST_F(BlockReaderTest, FilesBlockStops) {
       {"a directory",
        "BEGIN MODEL_INPUT_FILES FILES\n adir\nEND MODEL_INPUT_FILES\n",
        {"", " *** Error opening file \"adir\" ", " -- STOP EXECUTION (UTL_READBLOCKFILES)"}},
+      {"a name with a NUL, whose part before it names a file",
+       std::string("BEGIN MODEL_INPUT_FILES FILES\n m") + '\0' + "x\nEND MODEL_INPUT_FILES\n",
+       {"",
+        " *** ERROR: A file name in the MODEL_INPUT_FILES block holds a control character "
+        "(file \"main.in\", line 2)",
+        " -- STOP EXECUTION (UTL_READBLOCKFILES)"}},
+      // Neither may be read: one never ends, the other has no writer.
+      {"a device",
+       "BEGIN MODEL_INPUT_FILES FILES\n /dev/zero\nEND MODEL_INPUT_FILES\n",
+       {"", " *** Error opening file \"/dev/zero\" ", " -- STOP EXECUTION (UTL_READBLOCKFILES)"}},
+      {"a pipe",
+       "BEGIN MODEL_INPUT_FILES FILES\n pipe\nEND MODEL_INPUT_FILES\n",
+       {"", " *** Error opening file \"pipe\" ", " -- STOP EXECUTION (UTL_READBLOCKFILES)"}},
       {"a file without the block",
        "BEGIN MODEL_INPUT_FILES FILES\n other.txt\nEND MODEL_INPUT_FILES\n",
        {" NOTE: Input block named \"OPTIONS\" will be ignored.", "",

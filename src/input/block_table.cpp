@@ -44,9 +44,8 @@ int header_number(const BlockRead& block, const std::string& word) {
   write_lines(block.iout, {"",
                            " *** ERROR: The value of \"" + word + "\" in the " + block.label +
                                " block is not an integer",
-                           " (file \"" + unit_file_name(block.inunit) + "\", line " +
-                               std::to_string(unit_line_number(block.inunit)) +
-                               ") -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+                           " " + line_place(block.inunit) +
+                               " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
   UTL_STOP();
 }
 
@@ -185,6 +184,10 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
   for (int k = 0; k < ncol; ++k) {
     int istart = 0, istop = 0;
     UTL_NEXTTOKEN(table.errors, unit, block.iout, 0, nextcol, line, istart, istop, values[k]);
+    if (has_control_character(values[k])) {
+      report_control_character(block, unit, table.labels[k]);
+      ++table.errors;
+    }
   }
 
   std::string group = table.group_option_value;
@@ -204,6 +207,32 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
   return RowResult::kRow;
 }
 
+// The data-file name of a name line of the block. A name longer than the
+// characters kept would open the file named by its first part instead, and
+// one with a control character another file again: both stop the run.
+std::string data_file_name(const BlockRead& block, std::string& line) {
+  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
+  double rvalue = 0.0;
+  UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
+  std::string file = word_at(line, istart, istop);
+  if (has_control_character(file)) {
+    write_lines(block.iout, {"",
+                             " *** ERROR: A data-file name in the " + block.label +
+                                 " block holds a control character " + line_place(block.inunit),
+                             " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+    UTL_STOP();
+  }
+  if (file.size() > kDataFileNameLength) {
+    write_lines(block.iout, {"",
+                             " *** ERROR: Data-file name \"" + file + "\" is longer than " +
+                                 std::to_string(kDataFileNameLength) + " characters " +
+                                 line_place(block.inunit),
+                             " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+    UTL_STOP();
+  }
+  return file;
+}
+
 // Reads the rows from the data files named on the next lines of the block.
 void read_data_files(BlockRead& block, Table& table) {
   int rows = 0;
@@ -213,8 +242,9 @@ void read_data_files(BlockRead& block, Table& table) {
     if (unit_read_line(block.inunit, line, kInputLineLength) == ReadStatus::kEnd) break;
     // Every name line belongs to the block, even once all rows are read.
     if (rows >= table.nrow) continue;
+    std::string name_line = line;
+    const std::string file = data_file_name(block, name_line);
     std::vector<std::string> words = leading_words(line, 2);
-    std::string file = words[0].substr(0, std::min(words[0].size(), kDataFileNameLength));
     int skip = 0;
     if (to_upper(words[1]).starts_with("SKIP=")) skip = header_number(block, words[1]);
 

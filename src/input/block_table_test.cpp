@@ -89,9 +89,12 @@ TEST_F(BlockReaderTest, TableRowsFromDataFiles) {
 TEST_F(BlockReaderTest, TableStops) {
   struct Case {
     const char* name;
-    const char* block;  // the lines after the BEGIN line
+    std::string block;  // the lines after the BEGIN line
     Lines expected;
   };
+  const std::string name41(41, 'd');
+  // What a name cut to 40 characters would open instead.
+  write_file(name41.substr(0, 40), "p1\n");
   const Case cases[] = {
       {"too few column labels",
        "NROW=1 NCOL=3 COLUMNLABELS\nPARAMNAME STARTVALUE\n",
@@ -127,6 +130,29 @@ TEST_F(BlockReaderTest, TableStops) {
        "NROW=1 NCOL=\n",
        {"", " *** ERROR: The value of \"NCOL=\" in the PARAMETER_DATA block is not an integer",
         " (file \"main.in\", line 2) -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+      {"data-file name longer than the 40 characters kept",
+       "NROW=1 NCOL=1 COLUMNLABELS DATAFILES=1\nPARAMNAME\n" + name41 + "\n",
+       {"",
+        " *** ERROR: Data-file name \"" + name41 +
+            "\" is longer than 40 characters (file \"main.in\", line 4)",
+        " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+      {"data-file name with a NUL",
+       "NROW=1 NCOL=1 COLUMNLABELS DATAFILES=1\nPARAMNAME\n" + name41.substr(0, 40) + '\0' + "x\n",
+       {"",
+        " *** ERROR: A data-file name in the PARAMETER_DATA block holds a control character "
+        "(file \"main.in\", line 4)",
+        " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+      {"data file that is a device",
+       "NROW=1 NCOL=1 COLUMNLABELS DATAFILES=1\nPARAMNAME\n/dev/zero\n",
+       {"", " *** ERROR: Can't open file \"/dev/zero\"",
+        " -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
+      {"row value with a control character",
+       "NROW=2 NCOL=2 COLUMNLABELS\nPARAMNAME X\np1 a\x01b\np2 'c\rd'\nEND PARAMETER_DATA\n",
+       {" *** ERROR: The value of X in block PARAMETER_DATA holds a control character (file "
+        "\"main.in\", line 4)",
+        " *** ERROR: The value of X in block PARAMETER_DATA holds a control character (file "
+        "\"main.in\", line 5)",
+        "", "      2 Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"}},
       {"data file missing",
        "NROW=1 NCOL=1 COLUMNLABELS DATAFILES=1\nPARAMNAME\nnofile.txt\n",
        {"", " *** ERROR: Can't open file \"nofile.txt\"",

@@ -334,7 +334,7 @@ ReadOutcome FormatReader::next_real(double& value) {
   if (outcome != ReadOutcome::kOk) return outcome;
   if (!read_formatted_real(field, edit->decimals, scale_, value)) {
     return fail(ReadOutcome::kError,
-                "Cannot read \"" + std::string(field) + "\" as a number" + field_place());
+                "Cannot read \"" + shown_word(field) + "\" as a number" + field_place());
   }
   return ReadOutcome::kOk;
 }
@@ -349,7 +349,7 @@ ReadOutcome FormatReader::next_integer(long long& value) {
     if (c == '\t') c = ' ';
   if (!read_integer_field(text, value)) {
     return fail(ReadOutcome::kError,
-                "Cannot read \"" + std::string(field) + "\" as an integer" + field_place());
+                "Cannot read \"" + shown_word(field) + "\" as an integer" + field_place());
   }
   return ReadOutcome::kOk;
 }

@@ -2,6 +2,7 @@
 #include "input/list_reader.h"
 
 #include "input/number_reader.h"
+#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
@@ -78,11 +79,11 @@ ReadOutcome ListReader::next_item(bool as_text) {
       }
       if (!counted) {
         return fail(ReadOutcome::kError,
-                    "Bad repeat count in \"" + std::string(token) + "\"" + place());
+                    "Bad repeat count in \"" + shown_word(token) + "\"" + place());
       }
       if (value.empty()) {
         return fail(ReadOutcome::kError, "Missing value after the repeat count \"" +
-                                             std::string(token) + "\"" + place());
+                                             shown_word(token) + "\"" + place());
       }
       item_.assign(value);
       repeats_left_ = static_cast<long>(count - 1);
@@ -124,7 +125,8 @@ ReadOutcome ListReader::next_real(double& value) {
   ReadOutcome outcome = next_item();
   if (outcome != ReadOutcome::kOk) return outcome;
   if (!read_real_token(item_, value)) {
-    return fail(ReadOutcome::kError, "Cannot read \"" + item_ + "\" as a number" + place());
+    return fail(ReadOutcome::kError,
+                "Cannot read \"" + shown_word(item_) + "\" as a number" + place());
   }
   return ReadOutcome::kOk;
 }
@@ -133,7 +135,8 @@ ReadOutcome ListReader::next_integer(long long& value) {
   ReadOutcome outcome = next_item();
   if (outcome != ReadOutcome::kOk) return outcome;
   if (!read_integer_token(item_, value)) {
-    return fail(ReadOutcome::kError, "Cannot read \"" + item_ + "\" as an integer" + place());
+    return fail(ReadOutcome::kError,
+                "Cannot read \"" + shown_word(item_) + "\" as an integer" + place());
   }
   return ReadOutcome::kOk;
 }

@@ -182,21 +182,38 @@ void append_fixed(std::string& out, double value, int w, int d, char* buffer, st
 
 }  // namespace
 
-void append_I(std::string& out, long long value, int w) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  int length = static_cast<int>(result.ptr - digits);
-  if (length > w) {
-    out.append(static_cast<std::size_t>(w), '*');
-    return;
-  }
-  out.append(static_cast<std::size_t>(w - length), ' ');
-  out.append(digits, static_cast<std::size_t>(length));
-}
+void append_I(std::string& out, long long value, int w) { append_I(out, value, w, 1); }
 
 std::string edit_I(long long value, int w) {
   std::string out;
   append_I(out, value, w);
+  return out;
+}
+
+void append_I(std::string& out, long long value, int w, int m) {
+  char digits[24];
+  // The magnitude's digits, without the sign: the zeros go between the two.
+  unsigned long long magnitude =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  auto result = std::to_chars(digits, digits + sizeof digits, magnitude);
+  int length = static_cast<int>(result.ptr - digits);
+  if (value == 0 && m == 0) length = 0;
+  int zeros = m > length ? m - length : 0;
+  int sign = value < 0 ? 1 : 0;
+  int width = sign + zeros + length;
+  if (width > w) {
+    out.append(static_cast<std::size_t>(w), '*');
+    return;
+  }
+  out.append(static_cast<std::size_t>(w - width), ' ');
+  if (sign) out.push_back('-');
+  out.append(static_cast<std::size_t>(zeros), '0');
+  out.append(digits, static_cast<std::size_t>(length));
+}
+
+std::string edit_I(long long value, int w, int m) {
+  std::string out;
+  append_I(out, value, w, m);
   return out;
 }
 

@@ -18,6 +18,11 @@ namespace kalvorin {
 std::string edit_I(long long value, int w);
 void append_I(std::string& out, long long value, int w);
 
+// Iw.m: at least m digits, with leading zeros (I2.2 writes 5 as "05"); zero
+// with m = 0 gives w blanks.
+std::string edit_I(long long value, int w, int m);
+void append_I(std::string& out, long long value, int w, int m);
+
 // Fw.d: fixed notation with d decimals (d = 0 keeps the point: "123.").
 std::string edit_F(double value, int w, int d);
 void append_F(std::string& out, double value, int w, int d);

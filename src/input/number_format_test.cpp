@@ -91,6 +91,23 @@ TEST(NumberFormat, ValuesThatDoNotFitGiveAsterisks) {
   EXPECT_EQ(edit_I(-100, 3), "***");
 }
 
+// Iw.m, texts written by gfortran.
+TEST(NumberFormat, IntegersWithAMinimumOfDigits) {
+  struct Case {
+    long long value;
+    int w;
+    int m;
+    const char* text;
+  };
+  const Case cases[] = {
+      {5, 2, 2, "05"},   {0, 2, 2, "00"},    {7, 3, 3, "007"},     {-7, 5, 3, " -007"},
+      {59, 4, 2, "  59"}, {-5, 3, 2, "-05"},  {-5, 2, 2, "**"},     {123, 2, 2, "**"},
+      {12345, 4, 2, "****"}, {0, 4, 0, "    "},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(edit_I(c.value, c.w, c.m), c.text) << "I" << c.w << "." << c.m << " of " << c.value;
+}
+
 // Texts derived by hand from the rule: the shorter of the shortest fixed and
 // exponent forms (fixed on a tie), then a point where there is none.
 TEST(NumberFormat, ShortestTextsCarryAPointAndReadBack) {

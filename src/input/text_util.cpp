@@ -55,4 +55,10 @@ std::string right_align(std::string_view text, std::size_t width) {
   return std::string(width - text.size(), ' ') + std::string(text);
 }
 
+std::string shown_word(std::string_view word) {
+  constexpr std::size_t kShown = 40;
+  if (word.size() <= kShown) return std::string(word);
+  return std::string(word.substr(0, kShown)) + "...";
+}
+
 }  // namespace kalvorin

@@ -35,6 +35,11 @@ std::string fit(std::string_view text, std::size_t width);
 // `text` right-aligned in `width` columns (not cut).
 std::string right_align(std::string_view text, std::size_t width);
 
+// A word of the input as a message shows it: its first 40 characters and
+// "..." when it is longer, so that a message stays readable whatever the
+// file held.
+std::string shown_word(std::string_view word);
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_INPUT_TEXT_UTIL_H_

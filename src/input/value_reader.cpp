@@ -14,11 +14,13 @@ namespace kalvorin {
 // Value lines are never cut: a cut line would lose values without a word.
 static constexpr std::size_t kWholeLine = std::numeric_limits<std::size_t>::max() / 2;
 
-ValueReader::ValueReader(int unit) : unit_(unit), name_(unit_file_name(unit)) {
+ValueReader::ValueReader(int unit)
+    : unit_(unit), name_(unit_file_name(unit)), max_line_length_(kWholeLine) {
   line_number_ = unit_line_number(unit);
 }
 
-ValueReader::ValueReader(std::string_view text, std::string name) : name_(std::move(name)) {
+ValueReader::ValueReader(std::string_view text, std::string name)
+    : name_(std::move(name)), max_line_length_(kWholeLine) {
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
@@ -38,19 +40,25 @@ ReadOutcome ValueReader::read_line() {
     }
     line_ = text_lines_[next_text_line_++];
     ++line_number_;
-    return ReadOutcome::kOk;
+  } else {
+    const ReadStatus status = unit_read_line(unit_, line_, max_line_length_ + 1);
+    line_number_ = unit_line_number(unit_);
+    if (status != ReadStatus::kOk) return failed_read(status);
   }
-  ReadStatus status = unit_read_line(unit_, line_, kWholeLine);
-  line_number_ = unit_line_number(unit_);
+  if (line_.size() > max_line_length_) {
+    return fail(ReadOutcome::kError, "A line longer than " + std::to_string(max_line_length_) +
+                                         " characters in the values" + place());
+  }
+  return ReadOutcome::kOk;
+}
+
+ReadOutcome ValueReader::failed_read(ReadStatus status) {
   if (status == ReadStatus::kEnd) {
     return fail(ReadOutcome::kEnd,
                 "End of file \"" + name_ + "\" reached after line " + std::to_string(line_number_));
   }
-  if (status == ReadStatus::kError) {
-    return fail(ReadOutcome::kError, "Cannot read line " + std::to_string(line_number_ + 1) +
-                                         " of file \"" + name_ + "\"");
-  }
-  return ReadOutcome::kOk;
+  return fail(ReadOutcome::kError, "Cannot read line " + std::to_string(line_number_ + 1) +
+                                       " of file \"" + name_ + "\"");
 }
 
 ReadOutcome ValueReader::fail(ReadOutcome outcome, const std::string& what) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/units.h"
+
 namespace kalvorin {
 
 enum class ReadOutcome {
@@ -46,6 +48,11 @@ class ValueReader {
   // Number of the line the last value came from (0 before any).
   long line_number() const { return line_number_; }
 
+  // Refuses lines longer than LENGTH characters (an error naming the line)
+  // instead of taking them whole: for files whose lines have that limit, a
+  // cut would lose values without a word.
+  void limit_line_length(std::size_t length) { max_line_length_ = length; }
+
  protected:
   // Lines come from `unit`, from its current position on.
   explicit ValueReader(int unit);
@@ -64,11 +71,16 @@ class ValueReader {
   std::string place() const;
 
  private:
+  // The outcome of a line read of the unit that ended in STATUS (the end of
+  // the file or a read error), with its message set.
+  ReadOutcome failed_read(ReadStatus status);
+
   int unit_ = -1;
   std::vector<std::string> text_lines_;
   std::size_t next_text_line_ = 0;
   std::string name_;
   std::string line_;
+  std::size_t max_line_length_;
   long line_number_ = 0;
   std::string message_;
   std::string problem_;

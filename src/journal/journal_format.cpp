@@ -8,16 +8,21 @@
 namespace kalvorin {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> table{};
+// Eight tables, so that the checksum takes eight bytes per step (a record of
+// the large case is 160 kB, written after every model run).
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables make_crc_tables() {
+  CrcTables t{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    t[0][n] = c;
   }
-  return table;
+  for (std::size_t n = 0; n < 256; ++n)
+    for (std::size_t k = 1; k < 8; ++k) t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFFu];
+  return t;
 }
-constexpr std::array<std::uint32_t, 256> kCrcTable = make_crc_table();
+constexpr CrcTables kCrc = make_crc_tables();
 
 void put_u32(std::string& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
@@ -25,8 +30,12 @@ void put_u32(std::string& out, std::uint32_t v) {
 void put_u64(std::string& out, std::uint64_t v) {
   for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFFu));
 }
-void put_doubles(std::string& out, const std::vector<double>& values) {
-  for (double v : values) put_u64(out, std::bit_cast<std::uint64_t>(v));
+void put_doubles(std::string& out, std::span<const double> values) {
+  if constexpr (std::endian::native == std::endian::little) {
+    out.append(reinterpret_cast<const char*>(values.data()), values.size() * sizeof(double));
+  } else {
+    for (double v : values) put_u64(out, std::bit_cast<std::uint64_t>(v));
+  }
 }
 
 std::string frame(std::uint32_t kind, const std::string& payload) {
@@ -98,7 +107,15 @@ bool decode_run(std::string_view payload, const JournalFingerprint& fp, JournalR
 
 std::uint32_t crc32(std::string_view data, std::uint32_t crc) {
   crc = ~crc;
-  for (char ch : data) crc = kCrcTable[(crc ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (crc >> 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  std::size_t n = data.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const std::uint32_t low = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+    crc = kCrc[7][low & 0xFFu] ^ kCrc[6][(low >> 8) & 0xFFu] ^ kCrc[5][(low >> 16) & 0xFFu] ^
+          kCrc[4][low >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) crc = kCrc[0][(crc ^ *p) & 0xFFu] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -110,16 +127,19 @@ std::string encode_fingerprint(const JournalFingerprint& fingerprint) {
   return frame(kFingerprintRecord, payload);
 }
 
-std::string encode_run(const JournalRun& run) {
-  std::string payload;
-  payload.reserve(1 + run.job.size() + 4 + 8 * (run.values.size() + run.simulated.size()));
-  const std::size_t job_length = std::min<std::size_t>(run.job.size(), 255);
-  payload.push_back(static_cast<char>(job_length));
-  payload.append(run.job, 0, job_length);
-  put_u32(payload, run.run);
-  put_doubles(payload, run.values);
-  put_doubles(payload, run.simulated);
-  return frame(kRunRecord, payload);
+void encode_run(const JournalRunView& run, std::string& out) {
+  const std::string_view job = run.job.substr(0, 255);
+  const std::size_t payload = 1 + job.size() + 4 + 8 * (run.values.size() + run.simulated.size());
+  out.clear();
+  out.reserve(payload + 12);
+  put_u32(out, kRunRecord);
+  put_u32(out, static_cast<std::uint32_t>(payload));
+  out.push_back(static_cast<char>(job.size()));
+  out.append(job);
+  put_u32(out, run.run);
+  put_doubles(out, run.values);
+  put_doubles(out, run.simulated);
+  put_u32(out, crc32(out));
 }
 
 DecodedJournal decode_journal(std::string_view text) {

@@ -17,6 +17,7 @@
 #define KALVORIN_JOURNAL_JOURNAL_FORMAT_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,12 +42,22 @@ struct JournalRun {
   std::vector<double> simulated;
 };
 
+// A run to record, as views of the caller's values.
+struct JournalRunView {
+  std::string_view job;
+  std::uint32_t run = 0;
+  std::span<const double> values;
+  std::span<const double> simulated;
+};
+
 // CRC-32 (the IEEE polynomial, as zlib computes it) of DATA, continuing CRC.
 std::uint32_t crc32(std::string_view data, std::uint32_t crc = 0);
 
 // A whole record of either kind, ready to append.
 std::string encode_fingerprint(const JournalFingerprint& fingerprint);
-std::string encode_run(const JournalRun& run);
+// Replaces OUT by the record of RUN (OUT keeps its capacity, so a buffer
+// used again for every run is allocated once).
+void encode_run(const JournalRunView& run, std::string& out);
 
 // Outcome of decoding the records that follow the magic line.
 enum class JournalDecode { kOk, kNotAJournal, kDamaged };

@@ -140,11 +140,12 @@ const std::vector<double>* RunJournal::find(const std::vector<double>& values) c
   return nullptr;
 }
 
-bool RunJournal::append(const JournalRun& run) {
+bool RunJournal::append(const JournalRunView& run) {
   if (fd_ < 0) return false;
+  encode_run(run, record_);
   // One write per record and no flush to the disk: what the kernel holds
   // survives a kill of the program, and a torn record is detected on load.
-  if (write_all(fd_, encode_run(run))) return true;
+  if (write_all(fd_, record_)) return true;
   close();
   return false;
 }

@@ -52,7 +52,7 @@ class RunJournal {
 
   // Appends one completed run; false when it could not be written (the
   // journal is then given up).
-  bool append(const JournalRun& run);
+  bool append(const JournalRunView& run);
 
   bool writing() const { return fd_ >= 0; }
 
@@ -69,6 +69,7 @@ class RunJournal {
   bool loaded_ = false;
   bool unusable_found_ = false;
   std::vector<JournalRun> runs_;
+  std::string record_;  // the record being appended, its storage kept
   std::unordered_multimap<std::uint64_t, std::size_t> index_;  // hash of values -> run
 };
 

@@ -24,7 +24,8 @@ JournalRun run(std::uint32_t n, double shift) {
 std::string written_journal(const std::vector<JournalRun>& the_runs) {
   RunJournal journal;
   EXPECT_TRUE(journal.start("j", kProblem));
-  for (const JournalRun& r : the_runs) EXPECT_TRUE(journal.append(r));
+  for (const JournalRun& r : the_runs)
+    EXPECT_TRUE(journal.append({r.job, r.run, r.values, r.simulated}));
   journal.close();
   return read_file("j");
 }
@@ -107,7 +108,8 @@ TEST(RunJournal, ResumingKeepsTheSoundRecordsAndSetsAsideAnUnusableJournal) {
     RunJournal journal;
     ASSERT_EQ(journal.load("j", kProblem).runs, 1u);
     ASSERT_TRUE(journal.start("j", kProblem));
-    ASSERT_TRUE(journal.append(run(2, 0.5)));
+    const JournalRun again = run(2, 0.5);
+    ASSERT_TRUE(journal.append({again.job, again.run, again.values, again.simulated}));
   }
   EXPECT_EQ(read_file("j"), good);
 

@@ -2,6 +2,7 @@
 #include "matrix/array_io.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -73,9 +74,14 @@ void report_reading(int iout, std::string_view name, int unit, const std::string
 
 void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout,
                        std::span<double> array, int& iprn) {
-  const std::size_t size =
-      static_cast<std::size_t>(std::max(nr, 0)) * static_cast<std::size_t>(std::max(nc, 0));
-  if (array.size() < size) UTL_PROGRAMMER_ERROR("UTL_READ2DARRAY_D");
+  ArrayElements elements(nr, nc);
+  if (array.size() < elements.size()) UTL_PROGRAMMER_ERROR("UTL_READ2DARRAY_D");
+  UTL_READ2DARRAY_D(name, unit, iout, elements, iprn);
+  elements.expand(array);
+}
+
+void UTL_READ2DARRAY_D(std::string_view name, int unit, int iout, ArrayElements& elements,
+                       int& iprn) {
   std::string line;
   UTL_NEXTLINE(unit, -1, line);
   if (is_blank(line)) stop_at_end_of_file(iout, name, unit);
@@ -131,7 +137,7 @@ void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout
   }
 
   if (constant) {
-    std::fill_n(array.begin(), size, multiplier);
+    elements.set_constant(multiplier);
     if (VERBOSE >= 4) {
       write_line(iout, "");
       write_line(iout, " " + trim_right(name) + " =" + edit_G(multiplier, 14, 6, kGeneralScale));
@@ -141,12 +147,16 @@ void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout
 
   report_reading(iout, name, source, format);
   MatrixValues values(source, iout, format, trim_right(name), unit);
-  values.read_rows(nr, nc, array);
+  values.read_rows(elements);
   if (open_close) unit_close(source);
-  if (multiplier != 0.0) {
-    for (std::size_t k = 0; k < size; ++k) array[k] *= multiplier;
+  if (multiplier != 0.0) elements.scale(multiplier);
+  if (iprn >= 0) {
+    // Every value has been read by now: the echo's full array is as large
+    // as what the file gave.
+    std::vector<double> array(elements.size());
+    elements.expand(array);
+    UTL_WRITEARRAY(iout, iprn, elements.rows(), elements.columns(), array, name);
   }
-  if (iprn >= 0) UTL_WRITEARRAY(iout, iprn, nr, nc, array, name);
 }
 
 void UTL_WRITEARRAY(int iout, int iprn, int nr, int nc, std::span<const double> array,

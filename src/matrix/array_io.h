@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "matrix/array_elements.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
@@ -17,6 +18,10 @@ namespace kalvorin {
 // ARRAY; returns the print code in IPRN. Stops the run on any error.
 void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout,
                        std::span<double> array, int& iprn);
+
+// The same into ELEMENTS, whose shape is that of the array.
+void UTL_READ2DARRAY_D(std::string_view name, int unit, int iout, ArrayElements& elements,
+                       int& iprn);
 
 // Echo of the NR x NC array in the layout of print code IPRN.
 void UTL_WRITEARRAY(int iout, int iprn, int nr, int nc, std::span<const double> array,

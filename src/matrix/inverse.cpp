@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "base/stop.h"
@@ -52,6 +53,20 @@ std::vector<BlockRange> find_blocks(const CDMATRIX& a) {
     }
   }
   return blocks;
+}
+
+// The power of two that brings the largest magnitude of VALUES near 1 when
+// it lies so far out that the decomposition would overflow or underflow
+// (a sum of two diagonal values of 1e308 is infinite); 0 otherwise, so that
+// values in the usual range are decomposed as they stand. Scaling by a
+// power of two is exact and scales every eigenvalue by the same factor.
+int scale_exponent(const std::vector<double>& values) {
+  double largest = 0.0;
+  for (double v : values) largest = std::max(largest, std::fabs(v));
+  if (!std::isfinite(largest) || largest == 0.0) return 0;
+  int exponent = 0;
+  std::frexp(largest, &exponent);
+  return exponent > 500 || exponent < -500 ? exponent : 0;
 }
 
 }  // namespace
@@ -144,6 +159,8 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
   // Each block: eigen-decomposition of a dense copy, then both products.
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
+  // Per eigenvalue, the least value that counts as positive in its block.
+  std::vector<double> least_positive(static_cast<std::size_t>(n));
   std::vector<double> roots;
   std::vector<double> vectors;
   std::vector<double> work;
@@ -153,10 +170,21 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     double* d = eigenvalues.data() + (block.first - 1);
     double* e = offdiagonal.data() + (block.first - 1);
     vectors.assign(values, values + size * size);
+    const int exponent = scale_exponent(vectors);
+    if (exponent != 0)
+      for (double& v : vectors) v = std::ldexp(v, -exponent);
     householder_tridiagonalize(vectors.data(), block.size, block.first - 1, d, e, work);
     ql_implicit(block.size, d, e, [&](int i, double c, double s) {
       rotate_columns(vectors.data(), block.size, i, c, s);
     });
+    if (exponent != 0)
+      for (std::size_t j = 0; j < size; ++j) d[j] = std::ldexp(d[j], exponent);
+    // The zero eigenvalue of a singular block comes out of the round-off as
+    // a small value of either sign; below this bound it is taken for what it
+    // is, or the weights would be the reciprocal of the round-off.
+    const double largest = *std::max_element(d, d + size);
+    std::fill_n(least_positive.begin() + (block.first - 1), size,
+                static_cast<double>(block.size) * std::numeric_limits<double>::epsilon() * largest);
     eigen_product(vectors.data(), block.size, d, values, work);
     roots.resize(size);
     for (std::size_t j = 0; j < size; ++j) roots[j] = std::sqrt(d[j]);
@@ -166,7 +194,7 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
   logdet = 0.0;
   for (int j = 0; j < n; ++j) {
     // A NaN is no positive eigenvalue either.
-    if (!(eigenvalues[j] > 0.0)) {
+    if (!(eigenvalues[j] > 0.0 && eigenvalues[j] >= least_positive[j])) {
       ifail = 1;
       std::fill(root.DVAL.begin(), root.DVAL.end(), 0.0);
       b = std::move(root);

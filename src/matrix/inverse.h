@@ -17,7 +17,9 @@ void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet);
 
 // Symmetric A with correlated blocks: A := A^-1 and B := A^-1/2, both with
 // the block structure of A; B keeps its name. IFAIL 1 when an eigenvalue is
-// not positive: A is then unchanged and B holds zeros.
+// not positive, which includes one below the block's order times the
+// machine epsilon times its largest eigenvalue (a singular block): A is then
+// unchanged and B holds zeros.
 void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet);
 
 // P := A stored with the block structure of A (every position of each

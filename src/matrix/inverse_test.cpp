@@ -322,6 +322,52 @@ TEST_F(InverseTest, NotPositiveDefiniteLeavesAUnchanged) {
   }
 }
 
+// The zero eigenvalue of a singular block comes out of the round-off
+// slightly positive or negative: at any scale, and in a block of three of
+// rank two, the block counts as not positive definite. A block that is
+// nearly singular but far above the round-off is inverted as before.
+TEST_F(InverseTest, SingularBlocksAreNotPositiveDefinite) {
+  const Dense ones = {{1.0, 1.0}, {1.0, 1.0}};
+  auto scaled = [](Dense m, double c) {
+    for (auto& row : m)
+      for (double& v : row) v *= c;
+    return m;
+  };
+  const struct {
+    const char* label;
+    Dense a;
+  } singular[] = {
+      {"ones", ones},
+      {"ones times 1e-300", scaled(ones, 1e-300)},
+      {"ones times 1e-150", scaled(ones, 1e-150)},
+      {"ones times 1e150", scaled(ones, 1e150)},
+      {"ones times 1e308", scaled(ones, 1e308)},
+      {"rank two of three", {{1.0, 0.0, 1.0}, {0.0, 1.0, 1.0}, {1.0, 1.0, 2.0}}},
+      {"rank one of three", {{1.0, 2.0, 3.0}, {2.0, 4.0, 6.0}, {3.0, 6.0, 9.0}}},
+      {"ones after a variance", block_diagonal({{{4.0}}, scaled(ones, 3.0)})},
+  };
+  for (const auto& c : singular) {
+    SCOPED_TRACE(c.label);
+    CDMATRIX a = from_dense(c.a, "cov");
+    const CDMATRIX original = a;
+    CDMATRIX b;
+    int ifail = 0;
+    double logdet = 0.0;
+    UTL_SVD(ifail, a, b, logdet);
+    EXPECT_EQ(ifail, 1);
+    EXPECT_EQ(a.DVAL, original.DVAL);
+  }
+
+  // Eigenvalues 2 - 1e-6 and 1e-6: the determinant is 1 - (1 - 1e-6)^2.
+  CDMATRIX a = from_dense({{1.0, 1.0 - 1e-6}, {1.0 - 1e-6, 1.0}}, "cov");
+  CDMATRIX b;
+  int ifail = -1;
+  double logdet = 0.0;
+  UTL_SVD(ifail, a, b, logdet);
+  EXPECT_EQ(ifail, 0);
+  EXPECT_NEAR(logdet, std::log(2e-6 - 1e-12), 1e-8);
+}
+
 TEST_F(InverseTest, QlStopsAfterThirtyIterations) {
   CDMATRIX e = from_dense({{1.0, 0.0}, {0.0, 1.0}});
   CDMATRIX p;

@@ -54,11 +54,20 @@ DimensionLine read_dimension_line(int unit, int iout, std::string_view name) {
   return dims;
 }
 
+// The entries of a compressed matrix as they arrive; the matrix is built
+// once all have, so that its storage is what the file gave.
+struct CompressedEntries {
+  int nr;
+  int nc;
+  std::vector<std::int64_t> positions;
+  std::vector<double> values;
+};
+
 // Checks entry K at POSITION against the matrix and the entry before it,
-// then stores it.
-void store_entry(CDMATRIX& a, int k, std::int64_t position, double value, int unit, int iout,
-                 std::string_view name) {
-  const std::int64_t size = static_cast<std::int64_t>(a.NR) * a.NC;
+// then keeps it.
+void store_entry(CompressedEntries& a, int k, std::int64_t position, double value, int unit,
+                 int iout, std::string_view name) {
+  const std::int64_t size = static_cast<std::int64_t>(a.nr) * a.nc;
   // Built only for a message: a matrix may give millions of entries.
   const auto entry = [&] {
     return "Entry " + std::to_string(k) + " of compressed matrix \"" + trim_right(name) +
@@ -66,16 +75,29 @@ void store_entry(CDMATRIX& a, int k, std::int64_t position, double value, int un
   };
   if (position < 1 || position > size) {
     stop_reading(iout, unit,
-                 entry() + ", outside the " + std::to_string(a.NR) + " by " + std::to_string(a.NC) +
+                 entry() + ", outside the " + std::to_string(a.nr) + " by " + std::to_string(a.nc) +
                      " matrix");
   }
-  if (k > 1 && position <= a.IPOS[k - 2]) {
+  if (k > 1 && position <= a.positions.back()) {
     stop_reading(iout, unit, entry() + ", not above the position of the entry before it");
   }
-  a.IPOS[k - 1] = position;
-  a.DVAL[k - 1] = value;
-  const int column = position_col(position, a.NR);
-  if (k == 1 || column != position_col(a.IPOS[k - 2], a.NR)) a.ICOL[column - 1] = k;
+  a.positions.push_back(position);
+  a.values.push_back(value);
+}
+
+// A := the matrix of ENTRIES, every one of the IDIM entries read.
+void build_compressed(CompressedEntries& entries, int idim, CDMATRIX& a, std::string_view name) {
+  UTL_CONSTRUCTCDMATRIX(0, entries.nr, entries.nc, a, name);
+  a.IDIM = idim;
+  a.NNZ = idim;
+  a.IPOS = std::move(entries.positions);
+  a.DVAL = std::move(entries.values);
+  int previous = 0;
+  for (int k = 1; k <= idim; ++k) {
+    const int column = position_col(a.IPOS[k - 1], a.NR);
+    if (column != previous) a.ICOL[column - 1] = k;
+    previous = column;
+  }
 }
 
 }  // namespace
@@ -123,22 +145,23 @@ void UTL_READ_STDMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   // A shape that holds no element ends with the shape message of the builder.
   if (nr < 1 || nc < 1) UTL_ARR2CDMATRIX_D(nr, nc, {}, a, 1, name);
 
-  std::vector<double> array;
+  // Storage is claimed as the values arrive: a dimension line alone, however
+  // large, claims none.
+  ArrayElements elements(nr, nc);
+  if (control_record) {
+    int iprn = -1;
+    UTL_READ2DARRAY_D(name, unit, iout, elements, iprn);
+  } else {
+    MatrixValues values(unit, iout, kFreeFormat, "matrix \"" + trim_right(name) + "\"", unit);
+    values.read_rows(elements);
+  }
   try {
-    array.resize(static_cast<std::size_t>(nr) * static_cast<std::size_t>(nc));
+    elements.to_matrix(a, name);
   } catch (const std::bad_alloc&) {
     stop_with(iout, {" Error: Memory allocation failure (UTL_READ_STDMATRIX_CDM)"});
   } catch (const std::length_error&) {
     stop_with(iout, {" Error: Memory allocation failure (UTL_READ_STDMATRIX_CDM)"});
   }
-  if (control_record) {
-    int iprn = -1;
-    UTL_READ2DARRAY_D(name, nr, nc, unit, iout, array, iprn);
-  } else {
-    MatrixValues values(unit, iout, kFreeFormat, "matrix \"" + trim_right(name) + "\"", unit);
-    values.read_rows(nr, nc, array);
-  }
-  UTL_ARR2CDMATRIX_D(nr, nc, array, a, 1, name);
 }
 
 void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX& a) {
@@ -161,16 +184,16 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
                  "The " + std::to_string(idim) + " entries of " + what + " are more than its " +
                      std::to_string(nr) + " by " + std::to_string(nc) + " elements");
   }
-  UTL_CONSTRUCTCDMATRIX(idim, nr, nc, a, name);
+  CompressedEntries entries{nr, nc, {}, {}};
 
   if (!control_record) {
     for (int k = 1; k <= idim; ++k) {
       std::int64_t position = 0;
       double value = 0.0;
       read_entry_line(unit, iout, what, position, value);
-      store_entry(a, k, position, value, unit, iout, name);
-      a.NNZ = k;
+      store_entry(entries, k, position, value, unit, iout, name);
     }
+    build_compressed(entries, idim, a, name);
     return;
   }
 
@@ -221,9 +244,9 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
     std::int64_t position = 0;
     double value = 0.0;
     values.next_pair(k, position, value);
-    store_entry(a, k, position, value * multiplier, source, iout, name);
+    store_entry(entries, k, position, value * multiplier, source, iout, name);
   }
-  a.NNZ = idim;
+  build_compressed(entries, idim, a, name);
   if (open_close) unit_close(source);
 
   if (iprn >= 0) {

@@ -1,6 +1,9 @@
 #include "matrix/matrix_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -150,6 +153,26 @@ TEST_F(MatrixFilesTest, CompleteMatrixValueForms) {
     EXPECT_EQ(output().size(), c.echo_lines);
     unit_close(kMatrixUnit);
   }
+}
+
+// The values arrive row by row but are stored column by column: only the
+// nonzero ones, in position order, and an all-zero matrix keeps one spare
+// entry.
+TEST_F(MatrixFilesTest, CompleteMatrixKeepsItsNonzeroElementsInPositionOrder) {
+  CDMATRIX a = read_one("COMPLETEMATRIX m\n3 3\n0 0 5\n0 0 0\n7 0 0\n");
+  EXPECT_EQ(a.NNZ, 2);
+  EXPECT_EQ(a.IPOS[0], 3);  // (3, 1)
+  EXPECT_EQ(a.IPOS[1], 7);  // (1, 3)
+  EXPECT_EQ(a.DVAL[0], 7.0);
+  EXPECT_EQ(a.DVAL[1], 5.0);
+  EXPECT_EQ(a.ICOL, (std::vector<int>{1, 0, 2}));
+  unit_close(kMatrixUnit);
+  unit_close(kOutUnit);
+  CDMATRIX zero = read_one("COMPLETEMATRIX z\n2 2\n0 0\n0 0\n");
+  EXPECT_EQ(zero.NNZ, 0);
+  EXPECT_EQ(zero.IDIM, 1);
+  EXPECT_EQ(zero.IPOS[0], 1);
+  EXPECT_EQ(zero.ICOL, (std::vector<int>{0, 0}));
 }
 
 TEST_F(MatrixFilesTest, InternalWithoutPrintCodeEchoesAsCode12) {
@@ -376,6 +399,19 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n        55       1.0(FREE)\n",
        {"", " ERROR: Unit 55 named in the array control record for a is not open for reading",
         " Line 3 of file \"" + file + "\""}},
+      // A cut would lose the values past it without a word.
+      {"value line longer than an input line",
+       "COMPLETEMATRIX a\n1 2\n1" + std::string(1999, ' ') + "2\n",
+       {"", " ERROR: A line longer than 2000 characters in the values of matrix \"a\"",
+        " Line 3 of file \"" + file + "\""}},
+      {"entry line longer than an input line",
+       "COMPRESSEDMATRIX c\n1 2 2\n1 " + std::string(1998, '0') + "2.5\n",
+       {"", " ERROR: A line longer than 2000 characters in compressed matrix \"c\"",
+        " Line 3 of file \"" + file + "\""}},
+      {"long word that does not read, shown cut",
+       "COMPLETEMATRIX a\n1 1\n1" + std::string(1500, 'x') + "\n",
+       {"", " ERROR: Cannot read \"1" + std::string(39, 'x') + "...\" as a number of matrix \"a\"",
+        " Line 3 of file \"" + file + "\""}},
       {"fixed control record that does not read",
        "COMPLETEMATRIX a\n1 1 CONTROLRECORD\n        3x       1.0\n",
        {"", " ERROR READING ARRAY CONTROL RECORD FOR a:", "         3x       1.0"}},
@@ -384,6 +420,54 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(stop_output(c.text), c.expected);
     unit_close(kMatrixUnit);
+  }
+}
+
+// Reads the matrix file TEXT under an address-space limit of 256 MB; true
+// when the read stops with EXPECTED in the output file.
+bool stops_under_memory_limit(const std::string& text, const std::string& expected) {
+  const rlimit limit{256u << 20, 256u << 20};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
+  testing::write_file("m.txt", text);
+  if (unit_open(kMatrixUnit, "m.txt", FileStatus::kOld, FileAction::kRead) != 0 ||
+      unit_open(kOutUnit, "out.txt", FileStatus::kReplace, FileAction::kWrite) != 0)
+    return false;
+  CDMATRIX a;
+  try {
+    UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a);
+  } catch (const StopRequest&) {
+    unit_close(kOutUnit);
+    return testing::read_file("out.txt").find(expected) != std::string::npos;
+  }
+  return false;
+}
+
+// A dimension line claims no storage: the values claim it as they arrive,
+// so a file that ends after its dimension line stops at its end, however
+// large a matrix it announced (each of these took gigabytes).
+TEST_F(MatrixFilesTest, StorageGrowsWithTheValuesNotTheDimensions) {
+  if (testing::kAddressSanitizer)
+    GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
+  const struct {
+    const char* label;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"complete", "COMPLETEMATRIX a\n50000 50000\n1 2\n",
+       " ERROR: End of file while reading matrix \"a\""},
+      {"complete behind a control record",
+       "COMPLETEMATRIX a\n50000 50000 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n1 2\n",
+       " ERROR: End of file while reading a"},
+      {"compressed", "COMPRESSEDMATRIX c\n2000000000 50000 50000\n1 1.0\n",
+       " ERROR: End of file while reading compressed matrix \"c\""},
+      {"compressed behind a control record",
+       "COMPRESSEDMATRIX c\n2000000000 50000 50000 CONTROLRECORD\nINTERNAL 1 (FREE) -1\n1 1.0\n",
+       " ERROR: End of file while reading compressed matrix \"c\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EXIT(std::_Exit(stops_under_memory_limit(c.text, c.expected) ? 0 : 3),
+                ::testing::ExitedWithCode(0), "");
   }
 }
 

@@ -52,7 +52,12 @@ int take_unit_for(int iout, const std::string& file) {
 }
 
 void read_required_line(int unit, int iout, std::string& line, std::string_view what) {
-  const ReadStatus status = unit_read_line(unit, line, kInputLineLength);
+  const ReadStatus status = unit_read_line(unit, line, kInputLineLength + 1);
+  if (status == ReadStatus::kOk && line.size() > kInputLineLength) {
+    stop_reading(iout, unit,
+                 "A line longer than " + std::to_string(kInputLineLength) + " characters in " +
+                     std::string(what));
+  }
   if (status == ReadStatus::kEnd) {
     stop_reading(iout, unit, "End of file while reading " + std::string(what));
   }
@@ -84,21 +89,23 @@ MatrixValues::MatrixValues(int unit, int iout, std::string_view format, std::str
     stop_reading(iout, record_unit,
                  "Cannot read " + what_ + " with the format \"" + trim(format) + "\"");
   }
+  // A value word is no longer than a line of an input file may be.
+  reader_->limit_line_length(kInputLineLength);
 }
 
 void MatrixValues::stop(ReadOutcome outcome) const {
   stop_reading(iout_, unit_, read_problem(*reader_, outcome, what_, "End of file while reading "));
 }
 
-void MatrixValues::read_rows(int nr, int nc, std::span<double> array) {
-  std::vector<double> row(static_cast<std::size_t>(std::max(nc, 0)));
-  for (int i = 1; i <= nr; ++i) {
-    std::fill(row.begin(), row.end(), 0.0);
-    std::size_t count = 0;
-    const ReadOutcome outcome = read_reals(*reader_, row, count);
-    if (outcome != ReadOutcome::kOk) stop(outcome);
-    for (int j = 1; j <= nc; ++j) {
-      array[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * nr] = row[j - 1];
+void MatrixValues::read_rows(ArrayElements& elements) {
+  for (int i = 1; i <= elements.rows(); ++i) {
+    reader_->begin();
+    for (int j = 1; j <= elements.columns(); ++j) {
+      double value = 0.0;
+      const ReadOutcome outcome = reader_->next_real(value);
+      if (outcome == ReadOutcome::kSlash) break;
+      if (outcome != ReadOutcome::kOk) stop(outcome);
+      elements.add(i, j, value);
     }
   }
 }

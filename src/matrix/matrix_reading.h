@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "input/value_reader.h"
+#include "matrix/array_elements.h"
 
 namespace kalvorin {
 
@@ -23,7 +24,8 @@ namespace kalvorin {
 int take_unit_for(int iout, const std::string& file);
 
 // Reads the next line of UNIT directly (no skipping); stops at the end of
-// the file with a message saying what was being read.
+// the file, or at a line longer than input lines may be (a cut would lose
+// values), with a message saying what was being read.
 void read_required_line(int unit, int iout, std::string& line, std::string_view what);
 
 // Reads an entry line of a compressed matrix given without control record:
@@ -40,10 +42,10 @@ class MatrixValues {
   // RECORD_UNIT that gave it. WHAT names the data in messages.
   MatrixValues(int unit, int iout, std::string_view format, std::string what, int record_unit);
 
-  // Rows 1..NR of the NR x NC column-major ARRAY, each by one read
-  // operation of NC values that starts on a new line. A slash ends a row
-  // early; the rest of its values are then 0.
-  void read_rows(int nr, int nc, std::span<double> array);
+  // Every row of ELEMENTS, each by one read operation of its values that
+  // starts on a new line. A slash ends a row early; the rest of its values
+  // are then 0.
+  void read_rows(ArrayElements& elements);
 
   // Starts the one read operation of the pairs of a compressed matrix.
   void begin() { reader_->begin(); }

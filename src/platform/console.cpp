@@ -1,13 +1,33 @@
-// Console lines on standard output and standard input.
+// Console lines on standard output and standard input; the status text on
+// standard error.
 #include "platform/console.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/units.h"
+
 namespace kalvorin {
+namespace {
+void (*g_before_line)() = nullptr;
+
+void before_line() {
+  if (g_before_line != nullptr) g_before_line();
+}
+}  // namespace
 
 void console_write_line(std::string_view text) {
+  before_line();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+}
+
+void console_write_error_line(std::string_view text) {
+  before_line();
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fputc('\n', stderr);
 }
 
 bool console_read_line(std::string& line) {
@@ -15,7 +35,9 @@ bool console_read_line(std::string& line) {
   std::fflush(stdout);
   int c = std::getchar();
   if (c == EOF) return false;
-  while (c != EOF && c != '\n') {
+  // An input without line ends (a device) is read no further than the
+  // longest line of a file.
+  while (c != EOF && c != '\n' && line.size() < kMaxLineBytes) {
     line.push_back(static_cast<char>(c));
     c = std::getchar();
   }
@@ -24,5 +46,15 @@ bool console_read_line(std::string& line) {
 }
 
 void console_flush() { std::fflush(stdout); }
+
+void console_set_before_line(void (*hook)()) { g_before_line = hook; }
+
+bool console_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+void console_write_status(std::string_view text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
 
 }  // namespace kalvorin

@@ -16,12 +16,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "platform/output.h"
+
 namespace kalvorin {
 namespace {
 
-// Codes for failures the system has no errno for.
-constexpr int kBadUnit = 9001;
-constexpr int kUnitInUse = 9002;
 constexpr int kIsDirectory = EISDIR;
 
 // Bytes of file read in one go, for files at least that large. Lines are
@@ -85,16 +86,29 @@ void compact_block(OpenFile& file) {
 }
 
 void grow_block(OpenFile& file) {
-  const std::size_t capacity = file.block_capacity * 2;
+  const std::size_t capacity = std::min(file.block_capacity * 2, kMaxLineBytes);
   std::unique_ptr<char[]> larger(new char[capacity]);
   std::memcpy(larger.get(), file.block.get(), file.block_end);
   file.block = std::move(larger);
   file.block_capacity = capacity;
 }
 
+// Stops the run for a line of FILE that runs past kMaxLineBytes. The
+// message goes to the main output file, or to the console before it exists.
+[[noreturn]] void stop_line_too_long(const OpenFile& file) {
+  const int target = find(IOUT) && find(IOUT)->action == FileAction::kWrite ? IOUT : 0;
+  write_line(target, "");
+  write_line(target, " ERROR: Line " + std::to_string(file.line_number + 1) + " of file \"" +
+                         file.name + "\" is longer than " + std::to_string(kMaxLineBytes) +
+                         " characters: it is not a text file that can be read");
+  UTL_STOP();
+}
+
 // Skips the rest of a line that filled the whole block, up to and including
-// its line end (or the end of the file).
+// its line end (or the end of the file); the line stops the run once it
+// runs past kMaxLineBytes.
 bool skip_rest_of_line(OpenFile& file) {
+  std::size_t length = file.block_end;
   for (;;) {
     file.block_offset += static_cast<long>(file.block_end);
     file.block_begin = file.block_end = 0;
@@ -102,8 +116,13 @@ bool skip_rest_of_line(OpenFile& file) {
     if (got < 0) return false;
     if (got == 0) return true;
     const char* data = file.block.get();
-    if (const void* end = std::memchr(data, '\n', file.block_end)) {
-      file.block_begin = static_cast<const char*>(end) - data + 1;
+    const void* end = std::memchr(data, '\n', file.block_end);
+    const std::size_t taken =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - data + 1) : file.block_end;
+    length += taken;
+    if (length > kMaxLineBytes) stop_line_too_long(file);
+    if (end) {
+      file.block_begin = taken;
       return true;
     }
   }
@@ -139,11 +158,38 @@ std::vector<std::string>& read_files() {
   return files;
 }
 
+bool has_control_character(const std::string& name) {
+  return std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+}
+
+// Opens a file to read without waiting: a pipe without a writer would hold
+// the open for ever. Only a regular file is kept. The descriptor, or -1
+// with ERROR set.
+int open_regular_file(const std::string& path, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno ? errno : EIO;
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? kIsDirectory : kOpenNotRegular;
+    ::close(fd);
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 }  // namespace
 
 int unit_open(int unit, const std::string& name, FileStatus status, FileAction action) {
-  if (unit < 0 || unit > kMaxUnit) return kBadUnit;
-  if (table()[unit]) return kUnitInUse;
+  if (unit < 0 || unit > kMaxUnit) return kOpenBadUnit;
+  if (table()[unit]) return kOpenUnitInUse;
+  if (has_control_character(name)) return kOpenControlChar;
 
   auto file = std::make_unique<OpenFile>();
   file->action = action;
@@ -160,14 +206,11 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   struct stat info {};
   bool exists = stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) return kIsDirectory;
+  if (exists && action == FileAction::kRead && !S_ISREG(info.st_mode)) return kOpenNotRegular;
   if (status == FileStatus::kOld && !exists) return ENOENT;
   if (status == FileStatus::kNew && exists) return EEXIST;
 
-  // "e": the model commands we start must not inherit our open files.
-  const char* mode = "re";
-  if (action == FileAction::kWrite) {
-    mode = "we";
-  } else if (!exists) {
+  if (action == FileAction::kRead && !exists) {
     // Reading a file that does not exist yet: UNKNOWN and NEW create it empty.
     std::FILE* created = std::fopen(path.c_str(), "w");
     if (!created) return errno;
@@ -184,8 +227,19 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
       ::close(fd);
       return error ? error : EIO;
     }
+  } else if (action == FileAction::kRead) {
+    int error = 0;
+    const int fd = open_regular_file(path, error);
+    if (fd < 0) return error;
+    file->stream = fdopen(fd, "r");  // the descriptor is close-on-exec already
+    if (!file->stream) {
+      error = errno;
+      ::close(fd);
+      return error ? error : EIO;
+    }
   } else {
-    file->stream = std::fopen(path.c_str(), mode);
+    // "e": the model commands we start must not inherit our open files.
+    file->stream = std::fopen(path.c_str(), "we");
   }
   if (!file->stream) return errno ? errno : EIO;
   if (action == FileAction::kWrite) {
@@ -264,6 +318,7 @@ ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max
     }
     searched = file->block_end - file->block_begin;
     compact_block(*file);
+    if (file->block_end >= kMaxLineBytes) stop_line_too_long(*file);
     if (file->block_end == file->block_capacity) {
       if (file->block_capacity <= max_length) {
         grow_block(*file);

@@ -14,6 +14,18 @@ namespace kalvorin {
 // Highest unit number the table can hold.
 inline constexpr int kMaxUnit = 1000;
 
+// Longest line any read takes, line end included. No text file of the run
+// has lines near it; a longer one is no text (or no end, as of a device) and
+// stops the run, naming the file and the line, instead of being searched
+// for a line end without bound.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+// Codes of unit_open for failures the system has no error number for.
+inline constexpr int kOpenBadUnit = 9001;       // unit number outside 0..kMaxUnit
+inline constexpr int kOpenUnitInUse = 9002;     // unit already open
+inline constexpr int kOpenNotRegular = 9003;    // a file to read is a device, pipe or socket
+inline constexpr int kOpenControlChar = 9004;   // the name holds a control character
+
 // kOverwrite writes a file like kReplace, but over its old contents in place,
 // cutting it to length on closing: far cheaper for a file rewritten at about
 // the same size again and again (no blocks freed and allocated again), but a
@@ -25,8 +37,11 @@ enum class FileAction { kRead, kWrite };
 enum class ReadStatus { kOk, kEnd, kError };
 
 // Opens `name` on `unit`. Returns 0 on success, otherwise the system's error
-// number (or a positive code of our own for a unit out of range, already
-// open, or a directory).
+// number (EISDIR for a directory) or one of the codes above. A file to read
+// must be a regular file: a device or a pipe may never end or never deliver,
+// and the open itself would wait for a pipe's writer. A name with a control
+// character (a NUL included) is refused, so that no other file than the one
+// named is opened.
 int unit_open(int unit, const std::string& name, FileStatus status, FileAction action);
 
 // Closes `unit`, keeping the file unless `delete_file` is true (scratch files
@@ -49,7 +64,8 @@ const std::string& unit_file_name(int unit);
 long unit_line_number(int unit);
 
 // Reads the next line into `line` without its line end (a carriage return
-// before the newline is dropped), cut to `max_length` characters.
+// before the newline is dropped), cut to `max_length` characters. A line
+// longer than kMaxLineBytes stops the run (message to the main output file).
 ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length);
 
 // The same without a copy: LINE views the unit's own buffer and stays valid
@@ -67,7 +83,8 @@ bool unit_write_line(int unit, std::string_view text);
 // that gathers many lines into one block). Returns false on failure.
 bool unit_write_text(int unit, std::string_view text);
 
-// Flushes a written unit to the file system.
+// Flushes a written unit to the file system: one write call when anything
+// is buffered, none otherwise.
 void unit_flush(int unit);
 
 // Unit open on the same file as `name`, or -1.

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stop.h"
 #include "platform/command.h"
 #include "test_util.h"
 
@@ -188,32 +193,99 @@ TEST(UnitsTest, OverwrittenFileHoldsOnlyTheNewText) {
   testing::reset_program_state();
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
-// Reads the file as one line under an address-space limit of 512 MB.
-bool read_zeros_under_memory_limit() {
+// Reads the file's first line under an address-space limit of 512 MB, cut
+// to MAX_LENGTH; true when the read stops the run.
+bool line_stops_under_memory_limit(std::size_t max_length) {
   const rlimit limit{512u << 20, 512u << 20};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
   std::string line;
-  return unit_open(20, "zeros.bin", FileStatus::kOld, FileAction::kRead) == 0 &&
-         unit_read_line(20, line, 2000) == ReadStatus::kOk && line == std::string(2000, '\0') &&
-         unit_read_line(20, line, 2000) == ReadStatus::kEnd;
+  if (unit_open(20, "zeros.bin", FileStatus::kOld, FileAction::kRead) != 0) return false;
+  try {
+    unit_read_line(20, line, max_length);
+  } catch (const StopRequest&) {
+    return true;
+  }
+  return false;
 }
 
 // A file without line ends, larger than the memory the process may take,
-// still reads as one line cut to its limit.
-TEST(UnitsDeathTest, AFileWithoutLineEndsReadsWithinBoundedMemory) {
-  if (kAddressSanitizer)
+// stops the run at the line limit, whether its line is cut or taken whole,
+// and within bounded memory.
+TEST(UnitsDeathTest, AFileWithoutLineEndsStopsWithinBoundedMemory) {
+  if (testing::kAddressSanitizer)
     GTEST_SKIP() << "the sanitizer's shadow memory needs an unbounded address space";
   testing::TempDir dir;
   testing::write_file("zeros.bin", "");
   std::filesystem::resize_file("zeros.bin", 600u << 20);  // 600 MB of NUL bytes, sparse
-  EXPECT_EXIT(std::_Exit(read_zeros_under_memory_limit() ? 0 : 3), ::testing::ExitedWithCode(0),
-              "");
+  for (std::size_t max_length : {std::size_t{2000}, std::size_t{1} << 40}) {
+    SCOPED_TRACE(max_length);
+    EXPECT_EXIT(std::_Exit(line_stops_under_memory_limit(max_length) ? 0 : 3),
+                ::testing::ExitedWithCode(0), "");
+  }
+}
+
+// A line of the limit's length, its line end included, still reads; one
+// character more stops the run with a message naming the file and the line,
+// cut or taken whole.
+TEST(UnitsTest, ALineLongerThanTheLimitStopsTheRun) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  const std::string longest(kMaxLineBytes - 1, 'x');
+  testing::write_file("f.txt", "first\n" + longest + "\n" + longest + "y\nlast\n");
+  for (std::size_t max_length : {std::size_t{2000}, kMaxLineBytes * 2}) {
+    SCOPED_TRACE(max_length);
+    ASSERT_EQ(unit_open(20, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+    std::string line;
+    ASSERT_EQ(unit_read_line(20, line, max_length), ReadStatus::kOk);
+    ASSERT_EQ(unit_read_line(20, line, max_length), ReadStatus::kOk);
+    EXPECT_EQ(line.size(), std::min(max_length, longest.size()));
+    const std::string console =
+        testing::console_of_stop([&] { unit_read_line(20, line, max_length); });
+    EXPECT_EQ(console, "\n ERROR: Line 3 of file \"f.txt\" is longer than 1048576 characters: "
+                       "it is not a text file that can be read\n");
+    unit_close(20);
+  }
+  testing::reset_program_state();
+}
+
+// Only regular files are read: a device or a pipe is refused at once (a
+// pipe without a writer would hold the open for ever, /dev/zero never ends),
+// without a wait. Writing to a device stays possible.
+TEST(UnitsDeathTest, FilesToReadMustBeRegularFiles) {
+  testing::TempDir dir;
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(20);  // a guard against a hang, not the check
+        const bool refused =
+            unit_open(20, "pipe", FileStatus::kOld, FileAction::kRead) == kOpenNotRegular &&
+            unit_open(20, "/dev/zero", FileStatus::kOld, FileAction::kRead) == kOpenNotRegular &&
+            unit_open(20, "/dev/null", FileStatus::kUnknown, FileAction::kRead) ==
+                kOpenNotRegular &&
+            unit_open(20, ".", FileStatus::kOld, FileAction::kRead) == EISDIR &&
+            !unit_is_open(20) &&
+            unit_open(20, "/dev/null", FileStatus::kReplace, FileAction::kWrite) == 0;
+        std::_Exit(refused ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+// A name with a control character is refused: with a NUL the system would
+// open the file named by the part before it.
+TEST(UnitsTest, NamesWithControlCharactersAreRefused) {
+  testing::reset_program_state();
+  testing::TempDir dir;
+  testing::write_file("m", "the file before the NUL\n");
+  for (const std::string& name : {std::string("m\0.tpl", 6), std::string("m\n"),
+                                 std::string("m\t"), std::string("m\x7f")}) {
+    SCOPED_TRACE(static_cast<int>(name.back()));
+    EXPECT_EQ(unit_open(20, name, FileStatus::kOld, FileAction::kRead), kOpenControlChar);
+    EXPECT_EQ(unit_open(21, name, FileStatus::kReplace, FileAction::kWrite), kOpenControlChar);
+    EXPECT_FALSE(unit_is_open(20));
+    EXPECT_FALSE(unit_is_open(21));
+  }
+  EXPECT_EQ(testing::read_file("m"), "the file before the NUL\n");
+  testing::reset_program_state();
 }
 
 }  // namespace

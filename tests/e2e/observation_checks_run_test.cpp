@@ -337,7 +337,8 @@ TEST(ObservationChecksRun, StopsOfTheWeightMatrix) {
   const std::string read_both = matrix_files("  MATRIXFILE=cov.mat NMATRICES=2\n");
   const std::string logdet =
       " ERROR: Failed in calculation of log determinant of variance-covariance\n"
-      "   matrix for dependents; matrix may not be invertible\n";
+      "   matrix for dependents; matrix may not be invertible (it is singular or not\n"
+      "   positive definite)\n";
   run_stop_cases({
       {"no matrix of the group's name", kCorrelatedGroups + kCorrelatedData + read_both,
        std::string(kCovA) + "COMPLETEMATRIX covC\n1 1\n4.0\n",
@@ -356,6 +357,10 @@ TEST(ObservationChecksRun, StopsOfTheWeightMatrix) {
       {"a matrix that is not positive definite", kCorrelatedGroups + kCorrelatedData + read_both,
        "COMPLETEMATRIX covA\n2 2\n1.0 2.0\n2.0 1.0\n" + std::string(kCovB), before + logdet,
        logdet},
+      // Round-off leaves the zero eigenvalue slightly positive.
+      {"a singular matrix", kCorrelatedGroups + kCorrelatedData + read_both,
+       "COMPLETEMATRIX covA\n2 2\n1e-300 1e-300\n1e-300 1e-300\n" + std::string(kCovB),
+       before + logdet, logdet},
   });
 }
 
