@@ -28,6 +28,9 @@ void ParallelRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     const std::span<const double> column = parvals.column(n);
     values_.emplace_back(column.begin(), column.end());
   }
+  // As before a serial run: what is written so far is on disk while the
+  // runners work, however long they take.
+  flush_main_output();
   PLL_MAKE_RUNS(static_cast<int>(batch.runs.size()), values_, trim_right(batch.command),
                 simulated_);
   for (std::size_t k = 0; k < batch.runs.size(); ++k) {
