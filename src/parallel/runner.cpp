@@ -18,9 +18,6 @@ namespace {
 constexpr double kAnnouncePause = 0.05;
 constexpr int kReadAttempts = 11;
 constexpr int kCommandAttempts = 22;
-// Temporary name of the failure report, so that the dispatcher never reads
-// it half-written.
-constexpr const char* kFailureTempFile = "temp_runfail";
 
 void console(const std::string& text) { console_write_line(text); }
 

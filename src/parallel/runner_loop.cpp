@@ -45,7 +45,7 @@ void serve_runs() {
 void remove_stale_signal_files() {
   for (const char* name :
        {kRunnerReadyFile, kDescriptionFile, kAssignmentFile, kResultFile, kResultTempFile,
-        kRunnerStoppedFile, kRunnerFailedFile, kStopSignalFile}) {
+        kRunnerStoppedFile, kRunnerFailedFile, kFailureTempFile, kStopSignalFile}) {
     if (env().file_exists(name)) PLL_DELETE_FILE(signal_unit(), name);
   }
 }

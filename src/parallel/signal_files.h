@@ -57,6 +57,8 @@ inline constexpr const char* kInterruptFile = "vparallel.interrupt";
 inline constexpr const char* kDispatcherTempFile = "v_temp.rdy";
 inline constexpr const char* kStopTempFile = "v_temp.fin";
 inline constexpr const char* kResultTempFile = "temp_rundep";
+// The failure report too, so that the dispatcher never reads it half-written.
+inline constexpr const char* kFailureTempFile = "temp_runfail";
 
 inline constexpr std::size_t kRunnerNameLength = 20;
 inline constexpr std::size_t kSignalLineLength = 2000;

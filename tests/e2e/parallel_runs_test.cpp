@@ -44,7 +44,7 @@ const std::vector<std::string> kObservations = {"SUM", "PRODUCT"};
 const char* const kSignalFiles[] = {kRunnerReadyFile,   kDescriptionFile,  kAssignmentFile,
                                     kResultFile,        kRunnerStoppedFile, kRunnerFailedFile,
                                     kStopSignalFile,    kDispatcherTempFile, kStopTempFile,
-                                    kResultTempFile};
+                                    kResultTempFile,    kFailureTempFile};
 
 class ParallelRunsTest : public ::testing::Test {
  protected:
