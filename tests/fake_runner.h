@@ -50,13 +50,13 @@ class FakeRunner {
 
   void step(double now) {
     if (stopped_) return;
-    if (!announced_ && now >= announce_at) {
+    // It announces itself, again whenever the announcement is taken, until a
+    // description comes; the announcement then stays, as a runner leaves it.
+    if (now >= announce_at && descriptions == 0 && !exists(kRunnerReadyFile)) {
       write_file(path(kRunnerReadyFile), "");
-      announced_ = true;
     }
     if (exists(kDescriptionFile)) {
       std::filesystem::remove(path(kDescriptionFile));
-      std::filesystem::remove(path(kRunnerReadyFile));
       ++descriptions;
     }
     if (!busy_ && exists(kAssignmentFile)) take_run(now);
@@ -64,6 +64,7 @@ class FakeRunner {
     if (exists(kStopSignalFile) && answers_stop) {
       stop_signal = read_file(path(kStopSignalFile));
       std::filesystem::remove(path(kStopSignalFile));
+      std::filesystem::remove(path(kRunnerReadyFile));
       write_file(path(kRunnerStoppedFile), "");
       stopped_ = true;
     }
@@ -104,15 +105,17 @@ class FakeRunner {
     const int run = current_.RUNNUMBER;
     const bool faulty = strikes(run);
     if (faulty && fault == Fault::kSilent) {
-      stopped_ = true;  // killed: never answers again
+      stopped_ = true;  // killed: never answers again, its announcement left behind
       return;
     }
     if (faulty && fault == Fault::kStopsDuringRun) {
+      std::filesystem::remove(path(kRunnerReadyFile));
       write_file(path(kRunnerStoppedFile), "");
       stopped_ = true;
       return;
     }
     if (faulty && fault == Fault::kFailOnRun) {
+      std::filesystem::remove(path(kRunnerReadyFile));
       write_file(path(kRunnerFailedFile), " Model crashed  Error: run " + std::to_string(run) + "\n");
       write_file(path(kRunnerStoppedFile), "");
       stopped_ = true;
@@ -124,7 +127,6 @@ class FakeRunner {
   }
 
   std::string dir_;
-  bool announced_ = false;
   bool busy_ = false;
   bool stopped_ = false;
   bool fault_used_ = false;

@@ -128,7 +128,7 @@ TEST_F(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunTimeGrows) {
+TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
   FakeRunner& killed = add_runner(1.0);
   killed.fault = Fault::kSilent;
   FakeRunner& other = add_runner(10.0);  // idle again when run 1 falls due
@@ -143,9 +143,14 @@ TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunTimeGrows) {
       << console;
   EXPECT_EQ(other.runs_started, (std::vector<int>{2, 1}));
   expect_every_result(values);
-  EXPECT_EQ(row(1).RUNNERSTATUS, kOverdue);
   EXPECT_DOUBLE_EQ(row(1).RUNTIME, 7.5);
-  EXPECT_EQ(row(1).OVERDUECOUNT, 1);
+  // Its announcement is still there, so the dispatcher takes the runner
+  // back (it cannot tell a slow runner from a dead one) and sends it the
+  // model description again.
+  const std::size_t overdue = console.find("is overdue for run number 1");
+  EXPECT_NE(console.find(" Runner \"r1\" is active\n", overdue), std::string::npos) << console;
+  EXPECT_EQ(row(1).RUNNERSTATUS, kIdle);
+  EXPECT_EQ(row(1).OVERDUECOUNT, 0);
 }
 
 TEST_F(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {

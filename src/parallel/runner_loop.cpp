@@ -70,10 +70,9 @@ void runner_main_sequence() {
       continue;
     }
     PLL_INI_RUNNER_ARRAYS(unit, counts);
+    // "vrunner.rdy" stays: a dispatcher that gave this runner up (its run was
+    // overdue) finds it there and sends the description again.
     PLL_DELETE_FILE(unit, kDescriptionFile);
-    // The announcement is answered: left in place, a later look by the
-    // dispatcher would take it for a new one while this runner is busy.
-    if (env().file_exists(kRunnerReadyFile)) PLL_DELETE_FILE(signal_unit(), kRunnerReadyFile);
     serve_runs();
   }
 }

@@ -106,13 +106,16 @@ class ParallelRunsTest : public ::testing::Test {
   }
 
   // Starts the dispatcher on the runners NAMES; its console output.
+  // RUNTIMES, when given, holds the RUNTIME of each runner.
   std::string start_dispatcher(const std::vector<std::string>& names,
-                               const std::string& control = "", const std::string& runtime = "") {
+                               const std::string& control = "",
+                               const std::vector<double>& runtimes = {}) {
     std::string blocks = "BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes " + control +
                          "\nEND PARALLEL_CONTROL\nBEGIN PARALLEL_RUNNERS KEYWORDS\n";
-    for (const std::string& name : names) {
-      blocks += "  RUNNERNAME=" + name + " RUNNERDIR='" + dir_.path() + "/" + name + "/' " +
-                runtime + "\n";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      blocks += "  RUNNERNAME=" + names[i] + " RUNNERDIR='" + dir_.path() + "/" + names[i] + "/'";
+      if (i < runtimes.size()) blocks += " RUNTIME=" + std::to_string(runtimes[i]);
+      blocks += "\n";
     }
     open_main_input(blocks + "END PARALLEL_RUNNERS\n");
     CapturedOutput out("dispatcher.out");
@@ -217,7 +220,8 @@ TEST_F(ParallelRunsTest, RunOfAKilledRunnerGoesToAnotherAfterTheOverdueTime) {
   runner_dir("b");
   const pid_t killed = start_runner("a");
   start_runner("b");
-  start_dispatcher({"a", "b"}, "TIMEOUTFACTOR=2", "RUNTIME=0.5");
+  // Runner a falls due after 2 x 0.5 s; b, however loaded the machine, not.
+  start_dispatcher({"a", "b"}, "TIMEOUTFACTOR=2", {0.5, 30.0});
   const auto values = parameter_sets(3);
   const std::string console = batch(values);
   EXPECT_NE(console.find(" Runner \"a\" is overdue for run number 1\n"), std::string::npos)
