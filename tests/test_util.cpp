@@ -17,6 +17,8 @@
 #include "dx/dx_files.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
+#include "parallel/dispatcher_state.h"
+#include "parallel/runner.h"
 #include "platform/console.h"
 #include "platform/units.h"
 #include "sensitivity/sensitivity_state.h"
@@ -109,6 +111,8 @@ void reset_program_state() {
   ERROR_TEXT.clear();
   VERBOSE = 3;
   test_model_interface() = ModelInterfaceTable{};
+  reset_dispatcher_state();
+  reset_runner_state();
   BAS_CLN();
   DEP_CLN();
   SEN_CLN();

@@ -67,7 +67,6 @@ ModelInterfaceTable& test_model_interface();
 
 }  // namespace kalvorin::testing
 
-#endif  // KALVORIN_TESTS_TEST_UTIL_H_
 
 namespace kalvorin::testing {
 
@@ -93,3 +92,5 @@ void make_directory(const std::string& path);
 // test otherwise).
 std::string console_of_stop(const std::function<void()>& action);
 }  // namespace kalvorin::testing
+
+#endif  // KALVORIN_TESTS_TEST_UTIL_H_

@@ -12,6 +12,7 @@
 #include "model/model_commands.h"
 #include "model/model_files.h"
 #include "model/template_writer.h"
+#include "parallel/dispatcher.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_state.h"
 
@@ -94,6 +95,7 @@ void run_clean_up() {
   BAS_CLN();
   DEP_CLN();
   SEN_CLN();
+  PLL_CLN();
 }
 
 }  // namespace kalvorin

@@ -19,10 +19,12 @@
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
+#include "driver/parallel_runs.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
+#include "parallel/dispatcher.h"
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -89,13 +91,17 @@ void run_program() {
   write_line(IOUT, " Reading input from file: " + input_name);
 
   Problem problem = run_initialisation();
+  const bool parallel = start_parallel_runs(problem);
   {
     SerialRuns serial(problem);
+    ParallelRuns runners;
     RunJournalKeeper journal(problem, input_name);
     JournalRuns journaled(serial, journal);
-    run_control_loop(problem, RunMakers{&journaled, nullptr});
+    JournalRuns journaled_runners(runners, journal);
+    run_control_loop(problem, RunMakers{&journaled, parallel ? &journaled_runners : nullptr});
     journal.remove();
   }
+  if (parallel) PLL_STOP_RUNNERS();
 
   run_clean_up();
   write_line(IOUT, "");

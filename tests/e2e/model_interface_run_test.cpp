@@ -99,7 +99,10 @@ TEST(ModelInterfaceRun, EchoesOfCommandsAndModelFilesAtEachOutputLevel) {
            input_files +
            " Looking for input block \"MODEL_OUTPUT_FILES\" on unit     9\n\n"
            "       2 Item(s) of type MODOUTFILE were read from MODEL_OUTPUT_FILES block \n" +
-           output_files + kFirstJobLine},
+           output_files +
+           // The two optional blocks of the parallel runs, looked for and absent.
+           " Looking for input block \"PARALLEL_CONTROL\" on unit     9\n"
+           " Looking for input block \"PARALLEL_RUNNERS\" on unit     9\n" + kFirstJobLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("VERBOSE=" + std::to_string(c.verbose));

@@ -1,0 +1,41 @@
+// The batches of a job handed to the runners.
+#include "driver/parallel_runs.h"
+
+#include <algorithm>
+
+#include "base/run_settings.h"
+#include "input/text_util.h"
+#include "parallel/dispatcher.h"
+#include "parallel/run_dispatch.h"
+#include "parallel/runner_model.h"
+
+namespace kalvorin {
+
+bool start_parallel_runs(const Problem& problem) {
+  const ModelDescription description =
+      describe_model(problem.model_copies, MIO_INI_DIMS(problem.model_interface).nlineadvance,
+                     model_run_setup(problem, -1));
+  bool parallel = false;
+  PLL_INI_DISPATCHER(IN, IOUT, description, parallel);
+  return parallel;
+}
+
+void ParallelRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
+                             RunColumns& simvals) {
+  if (batch.runs.empty()) return;
+  values_.clear();
+  for (int n : batch.runs) {
+    const std::span<const double> column = parvals.column(n);
+    values_.emplace_back(column.begin(), column.end());
+  }
+  // As before a serial run: what is written so far is on disk while the
+  // runners work, however long they take.
+  flush_main_output();
+  PLL_MAKE_RUNS(static_cast<int>(batch.runs.size()), values_, trim_right(batch.command),
+                simulated_);
+  for (std::size_t k = 0; k < batch.runs.size(); ++k) {
+    std::copy(simulated_[k].begin(), simulated_[k].end(), simvals.column(batch.runs[k]).begin());
+  }
+}
+
+}  // namespace kalvorin

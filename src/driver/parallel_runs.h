@@ -1,0 +1,30 @@
+// Model runs of a batch made by the runners, through the parallel
+// dispatcher.
+#ifndef KALVORIN_DRIVER_PARALLEL_RUNS_H_
+#define KALVORIN_DRIVER_PARALLEL_RUNS_H_
+
+#include <vector>
+
+#include "driver/problem.h"
+#include "driver/run_maker.h"
+
+namespace kalvorin {
+
+// Reads PARALLEL_CONTROL and PARALLEL_RUNNERS from the main input file and,
+// when parallel runs are on, finds the runners and sends each one the
+// description of PROBLEM's model interface. True when runs go to the
+// runners; stops the run when none is found.
+bool start_parallel_runs(const Problem& problem);
+
+class ParallelRuns final : public RunMaker {
+ public:
+  void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
+
+ private:
+  std::vector<std::vector<double>> values_;
+  std::vector<std::vector<double>> simulated_;
+};
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_DRIVER_PARALLEL_RUNS_H_

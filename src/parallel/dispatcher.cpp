@@ -1,0 +1,330 @@
+// Configuration of parallel runs, the search for runners at start-up, the
+// delivery of the model description and the stopping of the runners.
+#include "parallel/dispatcher.h"
+
+#include <string>
+#include <vector>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "input/block_reader.h"
+#include "input/filters.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "parallel/dispatcher_state.h"
+#include "parallel/signal_files.h"
+#include "platform/console.h"
+#include "platform/env.h"
+#include "platform/output.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+// Passes of the start-up search, one second apart.
+constexpr int kSearchPasses = 21;
+// Passes while waiting for the runners to stop.
+constexpr int kStopPasses = 100;
+// Attempts on a "vdispatch.rdy" that will not open while stopping.
+constexpr int kStuckFileAttempts = 100;
+
+void console(const std::string& text) { console_write_line(text); }
+
+bool ends_in_slash(const std::string& directory) {
+  const std::string dir = trim_right(directory);
+  return !dir.empty() && (dir.back() == '/' || dir.back() == '\\');
+}
+
+void stop_on_list_errors(int nerr) {
+  if (nerr > 0) UTL_STOP();
+}
+
+void read_configuration(int iout) {
+  DispatcherState& s = dispatcher_state();
+  const int nrunners = list_count(s.runners_block);
+  s.runners.assign(static_cast<std::size_t>(nrunners), RunnerRow{});
+  if (nrunners > 0) {
+    std::vector<std::string> names(nrunners), dirs(nrunners);
+    std::vector<double> runtimes(nrunners, 10.0);
+    int nerr = 0, noverflow = 0;
+    UTL_FILTERLIST_C(s.runners_block, iout, "RUNNERNAME", nrunners, nerr, names, noverflow, 1, 1,
+                     kRunnerNameLength);
+    UTL_FILTERLIST_C(s.runners_block, iout, "RUNNERDIR", nrunners, nerr, dirs, noverflow, 1, 1,
+                     kSignalLineLength);
+    UTL_FILTERLIST_D(s.runners_block, iout, "RUNTIME", nrunners, nerr, runtimes, noverflow);
+    stop_on_list_errors(nerr);
+    for (int i = 0; i < nrunners; ++i) {
+      s.runners[i].RUNNERNAME = names[i];
+      s.runners[i].RUNNERDIR = dirs[i];
+      s.runners[i].RUNTIME = runtimes[i];
+    }
+  }
+  int ierr = 0;
+  UTL_FILTER_D(ierr, s.control_block, iout, "WAIT", WAIT);
+  UTL_FILTER_D(ierr, s.control_block, iout, "WAITRUNNERS", s.WAITRUNNERS);
+  UTL_FILTER_C(ierr, s.control_block, iout, "RUNRECORD", s.RUNRECORD);
+  UTL_FILTER_I(ierr, s.control_block, iout, "VERBOSERUNNER", s.VERBOSERUNNER);
+  UTL_FILTER_L(ierr, s.control_block, iout, "AUTOSTOPRUNNERS", s.AUTOSTOPRUNNERS);
+  UTL_FILTER_C(ierr, s.control_block, iout, "OSDISPATCHER", s.OSDISPATCHER, 1, 20);
+  UTL_FILTER_C(ierr, s.control_block, iout, "OPERATINGSYSTEM", s.OPERATINGSYSTEM, 1, 20);
+  UTL_FILTER_D(ierr, s.control_block, iout, "TIMEOUTFACTOR", s.TIMEOUTFACTOR);
+}
+
+void select_operating_system(int iout) {
+  DispatcherState& s = dispatcher_state();
+  if (!is_blank(s.OPERATINGSYSTEM)) s.OSDISPATCHER = s.OPERATINGSYSTEM;
+  s.OSDISPATCHER = to_upper(trim_right(s.OSDISPATCHER));
+  if (VERBOSE > 2) {
+    write_line(iout, "");
+    write_line(iout, "");
+    write_line(iout, " PARALLEL PROCESSING option is enabled.");
+    write_line(iout, " Operating system under which dispatcher program runs: " + s.OSDISPATCHER);
+    write_line(iout, " Number of runners = " + edit_I(static_cast<long long>(s.runners.size()), 4));
+  }
+  bool unix_like = false;
+  if (s.OSDISPATCHER == "UNIX" || s.OSDISPATCHER == "LINUX") {
+    unix_like = true;
+  } else if (s.OSDISPATCHER != "WINDOWS" && s.OSDISPATCHER != "DOS" && VERBOSE > 0) {
+    write_line(iout, " WARNING: Unrecognized operating system: \"" + s.OSDISPATCHER + "\"");
+    write_line(iout, " OPERATINGSYSTEM defaults to: \"WINDOWS\"");
+  }
+  s.RENAMECMD = fit(unix_like ? "mv" : "ren", 6);
+}
+
+// Deletes RUNNER's FILE when it is there, with the usual retries.
+int delete_if_present(const RunnerRow& runner, const char* file) {
+  const std::string path = runner.path(file);
+  if (!env().file_exists(path)) return 0;
+  return PLL_DELETE_FILE(signal_unit(), path);
+}
+
+void echo_runners_and_clear_old_files(int iout) {
+  DispatcherState& s = dispatcher_state();
+  for (std::size_t i = 0; i < s.runners.size(); ++i) {
+    const RunnerRow& runner = s.runners[i];
+    if (VERBOSE > 2) {
+      write_line(iout, "");
+      write_line(iout, " Runner number " + edit_I(static_cast<long long>(i + 1), 4) +
+                           ":  Name = " + trim_right(runner.RUNNERNAME));
+      write_line(iout, " Directory = " + trim_right(runner.RUNNERDIR));
+      write_line(iout, " Estimated runtime = " + edit_G(runner.RUNTIME, 11, 4) + " seconds");
+    }
+    if (!ends_in_slash(runner.RUNNERDIR)) {
+      write_line(iout, "");
+      write_line(iout,
+                 " ERROR: The following directory name does not end in a back slash or forward "
+                 "slash:");
+      write_line(iout, " " + trim_right(runner.RUNNERDIR));
+      PLL_STOP_RUNNERS();
+      UTL_STOP();
+    }
+    delete_if_present(runner, kRunnerReadyFile);
+    delete_if_present(runner, kDescriptionFile);
+  }
+  if (VERBOSE > 2) write_line(iout, " ");
+}
+
+int find_runners() {
+  DispatcherState& s = dispatcher_state();
+  int active = 0;
+  for (int pass = 0; pass < kSearchPasses && active == 0; ++pass) {
+    UTL_SLEEP(1.0);
+    for (RunnerRow& runner : s.runners) {
+      if (runner.RUNNERSTATUS != kNonresponsive) continue;
+      const std::string path = runner.path(kRunnerReadyFile);
+      if (!env().file_exists(path)) continue;
+      const std::string name = trim_right(runner.RUNNERNAME);
+      if (PLL_DELETE_FILE(signal_unit(), path) != 0) {
+        console(" File vrunner.rdy exists on runner " + name +
+                " but access to the file is prevented.");
+        console(" Runner " + name + " is assumed to be inactive.");
+        runner.RUNNERSTATUS = -1;
+        continue;
+      }
+      runner.RUNNERSTATUS = kAnnounced;
+      runner.OVERDUECOUNT = 0;
+      ++active;
+      if (VERBOSE > 2) console(" Runner \"" + name + "\" is active");
+    }
+  }
+  return active;
+}
+
+// Deletes the "vdispatch.rdy" of a stopping runner once it opens; a file
+// that never opens is left after a bounded number of attempts.
+void remove_description(const RunnerRow& runner) {
+  const std::string path = runner.path(kDescriptionFile);
+  for (int attempt = 1; env().file_exists(path); ++attempt) {
+    const int unit = signal_unit();
+    if (unit_open(unit, path, FileStatus::kOld, FileAction::kRead) == 0) {
+      if (VERBOSE >= 4) console(" Deleting file \"" + path + "\"");
+      for (int tries = 1; PLL_DELETE_FILE(unit, path) != 0 && tries < 11; ++tries) UTL_SLEEP(WAIT);
+      return;
+    }
+    if (attempt >= kStuckFileAttempts) {
+      if (VERBOSE > 0) {
+        console(" Warning: file \"" + path + "\" could not be opened and was left in place");
+      }
+      return;
+    }
+    UTL_SLEEP(WAIT);
+  }
+}
+
+void send_stop_signal(const RunnerRow& runner) {
+  const DispatcherState& s = dispatcher_state();
+  const std::string assignment = runner.path(kAssignmentFile);
+  if (env().file_exists(assignment)) {
+    if (VERBOSE >= 4) console(" Deleting file \"" + assignment + "\"");
+    PLL_DELETE_FILE(signal_unit(), assignment);
+  }
+  remove_description(runner);
+  delete_if_present(runner, kStopSignalFile);
+  const std::string temp = runner.path(kStopTempFile);
+  const std::string signal = s.AUTOSTOPRUNNERS ? "STOP\n" : "RESET\n";
+  if (write_temporary(temp, signal) != TempWrite::kDone) {
+    console(" ERROR opening file: " + temp);
+    return;
+  }
+  const std::string target = runner.path(kStopSignalFile);
+  if (VERBOSE >= 4) console(" Executing system command: " + rename_shown(temp, target));
+  rename_into_place(temp, target);
+}
+
+void wait_for_runners_to_stop() {
+  DispatcherState& s = dispatcher_state();
+  for (int pass = 0; pass < kStopPasses; ++pass) {
+    for (RunnerRow& runner : s.runners) {
+      const std::string stopped = runner.path(kRunnerStoppedFile);
+      if (!env().file_exists(stopped)) continue;
+      if (VERBOSE >= 4) console(" Deleting file \"" + stopped + "\"");
+      for (int retries = 0; PLL_DELETE_FILE(signal_unit(), stopped) != 0; ++retries) {
+        if (retries >= 100) {
+          set_error_text("File access conflict for file \"" + stopped + "\"");
+          UTL_STOP();
+        }
+        UTL_SLEEP(WAIT);
+      }
+      if (runner.RUNNERSTATUS != kStoppedError) runner.RUNNERSTATUS = kTerminated;
+      const std::string fin = runner.path(kStopSignalFile);
+      if (env().file_exists(fin)) {
+        if (VERBOSE >= 4) console(" Deleting file \"" + fin + "\"");
+        PLL_DELETE_FILE(signal_unit(), fin);
+      }
+    }
+    int waiting = 0;
+    for (const RunnerRow& runner : s.runners) {
+      if (runner.RUNNERSTATUS >= 0 && runner.RUNNERSTATUS <= kNotifiedToStop) ++waiting;
+    }
+    if (waiting == 0) return;
+    UTL_SLEEP(WAIT);
+  }
+}
+
+}  // namespace
+
+void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, bool& parallel) {
+  reset_dispatcher_state();
+  DispatcherState& s = dispatcher_state();
+  parallel = false;
+  KeyItemList* tail = nullptr;
+  int ncontrol = 0;
+  UTL_READBLOCK(0, "PARALLEL_CONTROL", {}, in, iout, "*", false, s.control_block, tail, ncontrol);
+  tail = nullptr;
+  int nrunners = 0;
+  UTL_READBLOCK(3, "PARALLEL_RUNNERS", {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}, in, iout,
+                "RUNNERNAME", false, s.runners_block, tail, nrunners);
+  if (ncontrol == 0) return;
+  int ierr = 0;
+  UTL_FILTER_L(ierr, s.control_block, iout, "PARALLEL", s.PARALLEL);
+  parallel = s.PARALLEL;
+  if (!s.PARALLEL) return;
+  if (nrunners == 0) {
+    set_error_text("PARALLEL is TRUE, but zero runners have been defined");
+    UTL_STOP();
+  }
+  read_configuration(iout);
+  s.description = description;
+  select_operating_system(iout);
+  echo_runners_and_clear_old_files(iout);
+
+  const int active = find_runners();
+  if (VERBOSE > 2) {
+    console("");
+    console(" " + edit_I(active, 4) + " runner(s) are active");
+  }
+  if (active == 0) {
+    console("");
+    console(" *** ERROR: No runners are active");
+    if (VERBOSE > 3) console(" PLL_INI_DISPATCHER calling PLL_STOP_RUNNERS");
+    PLL_STOP_RUNNERS();
+    UTL_STOP();
+  }
+  for (std::size_t i = 0; i < s.runners.size(); ++i) {
+    if (s.runners[i].RUNNERSTATUS == kAnnounced) PLL_WRITE_DISPATCH(static_cast<int>(i + 1));
+  }
+  if (env().file_exists(kInterruptFile)) env().file_delete(kInterruptFile);
+}
+
+void PLL_WRITE_DISPATCH(int runner_number) {
+  DispatcherState& s = dispatcher_state();
+  if (!s.PARALLEL) return;
+  if (runner_number < 1 || runner_number > static_cast<int>(s.runners.size())) {
+    UTL_PROGRAMMER_ERROR("PLL_WRITE_DISPATCH");
+  }
+  RunnerRow& runner = s.runners[runner_number - 1];
+  const std::string dir = trim_right(runner.RUNNERDIR);
+  if (VERBOSE >= 4) {
+    console("");
+    console("Attempting to write vdispatch.rdy in runner directory " + dir);
+  }
+  DescriptionHead head;
+  head.RUNNERLABEL = runner.RUNNERNAME;
+  head.RENAMECMD = s.RENAMECMD;
+  head.WAIT = s.WAITRUNNERS;
+  head.RUNNERVERBOSE = s.VERBOSERUNNER;
+  head.counts = counts_of(s.description);
+  const std::string temp = runner.path(kDispatcherTempFile);
+  const TempWrite written = write_temporary(temp, format_description(head, s.description), 10);
+  if (written == TempWrite::kNotOpened) {
+    runner.RUNNERSTATUS = -1;
+    return;
+  }
+  if (written == TempWrite::kNotWritten) return;
+  if (VERBOSE >= 4) console("v_temp.rdy in directory " + dir + " has been closed");
+  const std::string target = runner.path(kDescriptionFile);
+  if (delete_if_present(runner, kDescriptionFile) != 0) return;
+  if (VERBOSE >= 4) console(" File " + target + " has been deleted or did not exist.");
+  const std::string command = rename_shown(temp, target);
+  if (VERBOSE >= 4) console(" Executing command: \"" + command + "\"");
+  const bool renamed = rename_into_place(temp, target);
+  UTL_SLEEP(WAIT);
+  if (!renamed) {
+    if (VERBOSE >= 4) console(" File " + target + " has not been created");
+    return;
+  }
+  runner.RUNNERSTATUS = kIdle;
+  if (VERBOSE >= 4) console(" Command " + command + " has succeeded");
+}
+
+void PLL_STOP_RUNNERS() {
+  DispatcherState& s = dispatcher_state();
+  if (VERBOSE >= 4) console(" Executing PLL_STOP_RUNNERS");
+  // A directory without its final slash would put the signal files beside
+  // the runner directory instead of inside it.
+  for (const RunnerRow& runner : s.runners) {
+    if (ends_in_slash(runner.RUNNERDIR)) send_stop_signal(runner);
+  }
+  wait_for_runners_to_stop();
+  console("");
+  console(" Status of runners:");
+  for (std::size_t i = 0; i < s.runners.size(); ++i) {
+    const RunnerRow& runner = s.runners[i];
+    console(" " + edit_I(static_cast<long long>(i + 1), 5) + "  " + fit(runner.RUNNERNAME, 20) +
+            "  " + runner_status_text(runner.RUNNERSTATUS));
+  }
+}
+
+void PLL_CLN() { reset_dispatcher_state(); }
+
+}  // namespace kalvorin

@@ -1,0 +1,243 @@
+// The dispatcher's start-up and stop against runners played in the test
+// process, on a clock that moves only when the dispatcher pauses.
+#include "parallel/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "fake_env.h"
+#include "fake_runner.h"
+#include "parallel/dispatcher_state.h"
+#include "platform/units.h"
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::FakeRunner;
+
+ModelDescription two_parameter_description() {
+  ModelDescription d;
+  d.MODINFILE = {"m.in"};
+  d.TEMPLATEFILE = {"m.tpl"};
+  d.parameter_names = {"A", "B"};
+  d.NW = {13, 13};
+  d.CATEGORY = {"OBS"};
+  d.observation_names = {"SUM", "PRODUCT"};
+  d.MODOUTFILE = {"m.out"};
+  d.INSTRUCTIONFILE = {"m.ins"};
+  d.marker_delimiter = {'@'};
+  d.read_flags = {true};
+  d.instruction_text = "x";
+  d.line_start = {1};
+  return d;
+}
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::reset_program_state();
+    env_.on_sleep = [this] {
+      for (auto& runner : runners_) runner->step(env_.now_seconds);
+    };
+  }
+  void TearDown() override { testing::reset_program_state(); }
+
+  FakeRunner& add_runner(const std::string& name) {
+    runners_.push_back(std::make_unique<FakeRunner>(dir_.path() + "/" + name + "/"));
+    return *runners_.back();
+  }
+
+  // A PARALLEL_RUNNERS block of one row per runner added, named r1, r2, ...
+  std::string runner_rows(const std::string& extra = " RUNTIME=5") const {
+    std::string block = "BEGIN PARALLEL_RUNNERS KEYWORDS\n";
+    for (std::size_t i = 0; i < runners_.size(); ++i) {
+      block += "  RUNNERNAME=r" + std::to_string(i + 1) + " RUNNERDIR='" + runners_[i]->dir() +
+               "'" + extra + "\n";
+    }
+    return block + "END PARALLEL_RUNNERS\n";
+  }
+
+  // Starts the dispatcher on BLOCKS; the console output.
+  std::string start(const std::string& blocks) {
+    unit_close(IN);
+    testing::open_main_input(blocks);
+    ::testing::internal::CaptureStdout();
+    PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_);
+    return ::testing::internal::GetCapturedStdout();
+  }
+
+  std::string start_and_stop(const std::string& blocks) {
+    unit_close(IN);
+    testing::open_main_input(blocks);
+    return testing::console_of_stop(
+        [&] { PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_); });
+  }
+
+  testing::TempDir dir_;
+  testing::FakeEnv env_;
+  std::vector<std::unique_ptr<FakeRunner>> runners_;
+  bool parallel_ = true;
+};
+
+const char* const kParallelOn =
+    "BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes\nEND PARALLEL_CONTROL\n";
+
+TEST_F(DispatcherTest, ParallelRunsStayOffUnlessParallelIsTrue) {
+  FakeRunner& runner = add_runner("a");
+  testing::write_file(runner.path(kRunnerReadyFile), "");
+  const std::string rows = runner_rows();
+  for (const std::string& control :
+       {std::string(), std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  WAIT=1\nEND PARALLEL_CONTROL\n"),
+        std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=no\nEND PARALLEL_CONTROL\n")}) {
+    testing::CapturedOutput out;
+    parallel_ = true;
+    start(control + rows);
+    EXPECT_FALSE(parallel_) << control;
+    EXPECT_TRUE(env_.sleeps.empty()) << control;
+    EXPECT_TRUE(runner.exists(kRunnerReadyFile)) << "a file was touched with:\n" << control;
+  }
+}
+
+TEST_F(DispatcherTest, OperatingSystemSelectsTheRenameCommand) {
+  struct Case {
+    const char* keys;
+    const char* shown;
+    const char* rename;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"", "WINDOWS", "ren   ", false},
+      {"OSDISPATCHER=linux", "LINUX", "mv    ", false},
+      {"OSDISPATCHER=WINDOWS OPERATINGSYSTEM=UNIX", "UNIX", "mv    ", false},
+      {"OSDISPATCHER=dos", "DOS", "ren   ", false},
+      {"OSDISPATCHER=beos", "BEOS", "ren   ", true},
+  };
+  add_runner("a");
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    runners_[0] = std::make_unique<FakeRunner>(runners_[0]->dir());
+    runners_[0]->announce_at = env_.now_seconds;
+    testing::CapturedOutput out;
+    start(std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes ") + c.keys +
+          "\nEND PARALLEL_CONTROL\n" + runner_rows());
+    const std::string text = out.text();
+    EXPECT_NE(text.find(std::string("\n\n PARALLEL PROCESSING option is enabled.\n"
+                                    " Operating system under which dispatcher program runs: ") +
+                        c.shown + "\n Number of runners =    1\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(dispatcher_state().RENAMECMD, c.rename) << c.keys;
+    const std::string warning = std::string(" WARNING: Unrecognized operating system: \"") +
+                                c.shown + "\"\n OPERATINGSYSTEM defaults to: \"WINDOWS\"\n";
+    EXPECT_EQ(text.find(warning) != std::string::npos, c.warned) << text;
+  }
+}
+
+TEST_F(DispatcherTest, ParallelWithoutRunnersStops) {
+  testing::CapturedOutput out;
+  const std::string console = start_and_stop(kParallelOn);
+  EXPECT_NE(console.find("PARALLEL is TRUE, but zero runners have been defined"), std::string::npos)
+      << console;
+}
+
+TEST_F(DispatcherTest, DirectoryWithoutFinalSlashStopsAndWritesNothingBesideIt) {
+  FakeRunner& runner = add_runner("a");
+  const std::string bare = runner.dir().substr(0, runner.dir().size() - 1);
+  testing::CapturedOutput out;
+  testing::open_main_input(std::string(kParallelOn) +
+                           "BEGIN PARALLEL_RUNNERS KEYWORDS\n  RUNNERNAME=r1 RUNNERDIR='" + bare +
+                           "'\nEND PARALLEL_RUNNERS\n");
+  testing::console_of_stop(
+      [&] { PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_); });
+  const std::string text = out.text();
+  EXPECT_NE(text.find("\n ERROR: The following directory name does not end in a back slash or "
+                      "forward slash:\n " +
+                      bare + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_FALSE(std::filesystem::exists(bare + kStopSignalFile));
+  EXPECT_FALSE(std::filesystem::exists(bare + kStopTempFile));
+}
+
+TEST_F(DispatcherTest, StaleAnnouncementIsClearedAndOnlyTheLiveRunnerIsServed) {
+  FakeRunner& idle = add_runner("a");
+  FakeRunner& live = add_runner("b");
+  testing::write_file(idle.path(kRunnerReadyFile), "");  // left from an earlier run
+  idle.announce_at = 1e9;                                 // never started
+  idle.answers_stop = false;
+  live.announce_at = 0.5;                                 // starts just after the dispatcher
+  testing::CapturedOutput out;
+  const std::string console = start(std::string(kParallelOn) + runner_rows(""));
+  EXPECT_TRUE(parallel_);
+  EXPECT_NE(console.find(" Runner \"r2\" is active\n\n    1 runner(s) are active\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(console.find("\"r1\" is active"), std::string::npos);
+  // Found on the first pass of the search, about a second after the start.
+  EXPECT_GE(env_.slept_seconds(), 1.0);
+  EXPECT_LT(env_.slept_seconds(), 2.0);
+  EXPECT_FALSE(idle.exists(kRunnerReadyFile));
+  EXPECT_FALSE(idle.exists(kDescriptionFile));
+  EXPECT_EQ(live.descriptions, 1);
+  const DispatcherState& s = dispatcher_state();
+  EXPECT_EQ(s.runners[0].RUNNERSTATUS, kNonresponsive);
+  EXPECT_EQ(s.runners[1].RUNNERSTATUS, kIdle);
+  EXPECT_DOUBLE_EQ(s.runners[0].RUNTIME, 10.0);  // no RUNTIME given
+  const std::string text = out.text();
+  EXPECT_NE(text.find("\n Runner number    2:  Name = r2\n Directory = " + live.dir() +
+                      "\n Estimated runtime =   10.00     seconds\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST_F(DispatcherTest, NoRunnerActiveTellsTheDirectoriesToStopOrReset) {
+  for (const char* autostop : {"yes", "no"}) {
+    testing::reset_program_state();
+    runners_.clear();
+    FakeRunner& runner = add_runner(std::string("dir_") + autostop);
+    runner.announce_at = 1e9;  // never started
+    runner.answers_stop = false;
+    const double started = env_.now_seconds;
+    testing::CapturedOutput out;
+    const std::string console = start_and_stop(
+        std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes AUTOSTOPRUNNERS=") +
+        autostop + "\nEND PARALLEL_CONTROL\n" + runner_rows());
+    EXPECT_GE(env_.now_seconds - started, 21.0);
+    EXPECT_NE(console.find("\n    0 runner(s) are active\n\n *** ERROR: No runners are active\n"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find(" Status of runners:\n     1  r1                    Nonresponsive   \n"),
+              std::string::npos)
+        << console;
+    EXPECT_EQ(testing::read_file(runner.path(kStopSignalFile)),
+              std::string(autostop) == "yes" ? "STOP\n" : "RESET\n");
+    EXPECT_FALSE(runner.exists(kStopTempFile));
+  }
+}
+
+TEST_F(DispatcherTest, StatusReportShowsWhoAnsweredTheStop) {
+  FakeRunner& answers = add_runner("a");
+  FakeRunner& silent = add_runner("b");
+  silent.answers_stop = false;
+  testing::CapturedOutput out;
+  start(std::string(kParallelOn) + runner_rows());
+  ::testing::internal::CaptureStdout();
+  PLL_STOP_RUNNERS();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(answers.stop_signal, "STOP\n");
+  EXPECT_FALSE(answers.exists(kRunnerStoppedFile));  // taken by the dispatcher
+  EXPECT_NE(console.find(" Status of runners:\n"
+                         "     1  r1                    Terminated      \n"
+                         "     2  r2                    Active          \n"),
+            std::string::npos)
+      << console;
+  EXPECT_TRUE(silent.exists(kStopSignalFile));  // still waiting for its runner
+}
+
+}  // namespace
+}  // namespace kalvorin

@@ -1,0 +1,390 @@
+// One batch of model runs on the runners: runs go to idle runners, results
+// are collected, and runners that fail, stop, fall silent or announce
+// themselves anew are dealt with as the batch goes on.
+#include "parallel/run_dispatch.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "parallel/dispatcher.h"
+#include "parallel/dispatcher_state.h"
+#include "parallel/signal_files.h"
+#include "platform/console.h"
+#include "platform/env.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+// Dispatch passes without an active runner before the program gives up.
+constexpr int kIdlePasses = 21;
+constexpr int kSignalAttempts = 12;
+// The pause at the end of every cycle, whatever WAIT is.
+constexpr double kCyclePause = 0.001;
+
+enum RunState : int { kPending = 0, kResend = -1, kSent = 1, kReadingResult = 2, kDone = 3 };
+
+void console(const std::string& text) { console_write_line(text); }
+
+std::string quoted_name(const RunnerRow& runner) {
+  return "\"" + trim_right(runner.RUNNERNAME) + "\"";
+}
+
+class Batch {
+ public:
+  Batch(int nruns, const std::vector<std::vector<double>>& parameters,
+        std::vector<std::vector<double>>& simulated)
+      : s_(dispatcher_state()),
+        nruns_(nruns),
+        parameters_(parameters),
+        simulated_(simulated),
+        run_status_(static_cast<std::size_t>(nruns), kPending),
+        runner_run_(s_.runners.size(), 0) {}
+
+  void run() {
+    for (;;) {
+      dispatch_phase();
+      result_phase();
+      interrupt_check();
+      const int done = static_cast<int>(std::count(run_status_.begin(), run_status_.end(), kDone));
+      if (done == nruns_) {
+        if (VERBOSE >= 3) console(progress(nruns_));
+        return;
+      }
+      if (done != last_reported_) {
+        last_reported_ = done;
+        if (VERBOSE >= 3) console(progress(done));
+      }
+      UTL_SLEEP(kCyclePause);
+    }
+  }
+
+ private:
+  std::string progress(int done) const {
+    return " " + edit_I(done, 5) + " of " + edit_I(nruns_, 5) + " model runs completed.";
+  }
+
+  // The run of runner I goes back to the pending runs; a run that another
+  // runner has finished meanwhile stays done.
+  void release(std::size_t i) {
+    const int run = runner_run_[i];
+    if (run > 0 && run_status_[run - 1] != kDone) run_status_[run - 1] = kResend;
+    runner_run_[i] = 0;
+  }
+
+  bool exists(const RunnerRow& runner, const char* file) const {
+    return env().file_exists(runner.path(file));
+  }
+
+  void failure_check(std::size_t i, bool dispatch_form) {
+    RunnerRow& runner = s_.runners[i];
+    const std::string path = runner.path(kRunnerFailedFile);
+    if (!env().file_exists(path)) return;
+    runner.RUNNERSTATUS = kStoppedError;
+    release(i);
+    const int unit = signal_unit();
+    bool opened = false;
+    for (int attempt = 1; attempt <= (dispatch_form ? 1 : kSignalAttempts) && !opened; ++attempt) {
+      opened = unit_open(unit, path, FileStatus::kOld, FileAction::kRead) == 0;
+      if (!opened && !dispatch_form) UTL_SLEEP(WAIT);
+    }
+    if (VERBOSE >= 1) {
+      console(" Runner " + quoted_name(runner) + " reports failure and needs to be restarted.");
+      std::string line;
+      const bool read = opened && unit_read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
+      if (!read && opened && dispatch_form) {
+        console(" WARNING: Cannot read error message from file \"" + path + "\"");
+      }
+      if (read && !is_blank(line)) {
+        console("");
+        console(" Runner " + quoted_name(runner) + " reports the following error:");
+        set_error_text(line);
+        UTL_PRINT_ERROR_TEXT();
+        console(" ");
+        set_error_text("");
+      }
+    }
+    if (opened) {
+      for (int attempt = 1; attempt < kSignalAttempts && PLL_DELETE_FILE(unit, path) != 0;
+           ++attempt) {
+        UTL_SLEEP(WAIT);
+      }
+    }
+    unit_close(unit);
+    const std::string ready = runner.path(kRunnerReadyFile);
+    if (env().file_exists(ready)) {
+      for (int attempt = 1;
+           attempt < kSignalAttempts && PLL_DELETE_FILE(signal_unit(), ready) != 0; ++attempt) {
+        UTL_SLEEP(WAIT);
+      }
+    }
+  }
+
+  void termination_check(std::size_t i, bool dispatch_form) {
+    RunnerRow& runner = s_.runners[i];
+    const std::string path = runner.path(kRunnerStoppedFile);
+    if (!env().file_exists(path)) return;
+    if (runner_run_[i] > 0 && VERBOSE >= 2) {
+      console("");
+      console(" Runner " + quoted_name(runner) + " has been terminated at run number " +
+              std::to_string(runner_run_[i]));
+      console(" and needs to be restarted.");
+      console("");
+    }
+    release(i);
+    if (!dispatch_form) {
+      // Left in place: the next dispatch phase finds it and records the stop.
+      runner.RUNNERSTATUS = -1;
+      return;
+    }
+    runner.RUNNERSTATUS = kTerminated;
+    for (int attempt = 1; attempt < kSignalAttempts && PLL_DELETE_FILE(signal_unit(), path) != 0;
+         ++attempt) {
+      UTL_SLEEP(WAIT);
+    }
+  }
+
+  int next_run() const {
+    for (int run = 1; run <= nruns_; ++run) {
+      if (run_status_[run - 1] == kPending || run_status_[run - 1] == kResend) return run;
+    }
+    return 0;
+  }
+
+  // Gives runner I (idle) the lowest pending run; true when one was sent.
+  bool send_run(std::size_t i) {
+    RunnerRow& runner = s_.runners[i];
+    const int run = next_run();
+    if (run == 0) return false;
+    const int number = static_cast<int>(i + 1);
+    if (!PLL_CLEAR_RUNDEP(number)) return false;
+    int ifail = 0;
+    PLL_WRITE_DISPAR(ifail, run, number, nruns_, parameters_[run - 1]);
+    if (ifail != 0) {
+      console(" in PLL_MAKE_RUNS, PLL_WRITE_DISPAR reports failure on runner " +
+              trim_right(runner.RUNNERNAME));
+      runner.RUNNERSTATUS = -2;
+      return false;
+    }
+    runner.RUNSTART = env().wall_clock();
+    runner.run_sent_at = env().monotonic_seconds();
+    run_status_[run - 1] = kSent;
+    runner.RUNNERSTATUS = kRunning;
+    runner_run_[i] = run;
+    UTL_SLEEP(WAIT);
+    return true;
+  }
+
+  void dispatch_phase() {
+    const int pending = static_cast<int>(std::count_if(
+        run_status_.begin(), run_status_.end(), [](int st) { return st == kPending || st == kResend; }));
+    if (pending == 0) return;
+    int sent = 0;
+    for (int paused = 0;; ++paused) {
+      int active = 0;
+      for (std::size_t i = 0; i < s_.runners.size() && sent < pending; ++i) {
+        failure_check(i, true);
+        termination_check(i, true);
+        RunnerRow& runner = s_.runners[i];
+        const int status = runner.RUNNERSTATUS;
+        if (status == kIdle) {
+          ++active;
+          if (send_run(i)) ++sent;
+        } else if (status == kRunning || status == kReading) {
+          ++active;
+        } else if (status <= 0 || status == kTerminated || status == kStoppedError ||
+                   status == kOverdue) {
+          if (!exists(runner, kRunnerReadyFile)) continue;
+          runner.RUNNERSTATUS = kAnnounced;
+          runner.OVERDUECOUNT = 0;
+          ++active;
+          if (VERBOSE >= 3) console(" Runner " + quoted_name(runner) + " is active");
+          PLL_WRITE_DISPATCH(static_cast<int>(i + 1));
+        }
+      }
+      if (active > 0) return;
+      if (paused >= kIdlePasses) {
+        console(" Warning: WAIT time may be too small");
+        console(" No runners active -- Stopping");
+        PLL_STOP_RUNNERS();
+        UTL_STOP();
+      }
+      UTL_SLEEP(WAIT);
+    }
+  }
+
+  void adapt_runtime(RunnerRow& runner) {
+    const double elapsed = UTL_ELAPSEDSECONDS(runner.run_sent_at);
+    const double expected = runner.RUNTIME;
+    const char* why = nullptr;
+    if (elapsed < expected) {
+      runner.RUNTIME = (2.0 * expected + elapsed) / 3.0;
+      why = " because elapsed time < expected runtime.";
+    } else if (elapsed > expected) {
+      runner.RUNTIME = elapsed;
+      why = " because elapsed time > expected runtime.";
+    }
+    if (why != nullptr && VERBOSE == 5) {
+      console(" Runtime for runner " + quoted_name(runner) + " changed to " +
+              edit_G(runner.RUNTIME, 12, 5));
+      console(why);
+    }
+  }
+
+  void overdue_check(std::size_t i) {
+    RunnerRow& runner = s_.runners[i];
+    const double elapsed = UTL_ELAPSEDSECONDS(runner.run_sent_at);
+    if (!(elapsed > runner.RUNTIME * s_.TIMEOUTFACTOR)) return;
+    const int run = runner_run_[i];
+    const std::string overdue =
+        " Runner " + quoted_name(runner) + " is overdue for run number " + std::to_string(run);
+    console("");
+    console(overdue);
+    if (VERBOSE >= 3) {
+      console(" Expected run time = " + edit_G(runner.RUNTIME, 9, 3) +
+              " seconds; elapsed time = " + edit_G(elapsed, 9, 3) + " seconds.");
+    }
+    console("");
+    if (run > 0 && run_status_[run - 1] != kDone) run_status_[run - 1] = kResend;
+    if (runner.OVERDUECOUNT >= 3) {
+      console("");
+      console(overdue);
+      console(" and needs to be restarted.");
+      console("");
+      runner.RUNNERSTATUS = -1;
+      runner_run_[i] = 0;
+      return;
+    }
+    runner.RUNTIME *= 1.5;
+    if (VERBOSE >= 4) {
+      console(" Increasing expected runtime for runner " + quoted_name(runner) + " to " +
+              edit_G(runner.RUNTIME, 10, 3) + " seconds.");
+    }
+    ++runner.OVERDUECOUNT;
+    runner.RUNNERSTATUS = kOverdue;
+  }
+
+  void read_result(std::size_t i) {
+    RunnerRow& runner = s_.runners[i];
+    const int run = runner_run_[i];
+    runner.RUNNERSTATUS = kReading;
+    run_status_[run - 1] = kReadingResult;
+    const int nextract = static_cast<int>(s_.description.observation_names.size());
+    int ierr = 0;
+    PLL_READ_RUNDEP(ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1]);
+    switch (ierr) {
+      case 0:
+        if (VERBOSE >= 3) {
+          console(" Runner " + trim_right(runner.RUNNERNAME) +
+                  " has successfully completed run number " + edit_I(run, 5) + " in " +
+                  edit_F(UTL_ELAPSEDSECONDS(runner.run_sent_at) / 60.0, 8, 2) + " min.");
+        }
+        run_status_[run - 1] = kDone;
+        runner.RUNNERSTATUS = kIdle;
+        runner_run_[i] = 0;
+        adapt_runtime(runner);
+        break;
+      case 1:
+        runner.RUNNERSTATUS = -std::abs(runner.RUNNERSTATUS);
+        runner_run_[i] = 0;
+        run_status_[run - 1] = kPending;
+        break;
+      case 2:
+        runner.RUNNERSTATUS = kIdle;
+        runner_run_[i] = 0;
+        run_status_[run - 1] = kPending;
+        break;
+      case 3:
+        console(" Dependent values were read from " + trim_right(runner.RUNNERNAME) +
+                " but file vrundep.rdy could not be deleted.");
+        runner_run_[i] = 0;
+        runner.RUNNERSTATUS = -4;
+        run_status_[run - 1] = kDone;
+        adapt_runtime(runner);
+        break;
+      default:
+        console(" In PLL_MAKE_RUNS, unexpected value of IERR: " + std::to_string(ierr));
+        console(" Failed to read dependent values from \"vrundep.rdy\" file");
+        console(" for run number " + std::to_string(run) + " and runner number " +
+                std::to_string(i + 1));
+        PLL_STOP_RUNNERS();
+        UTL_STOP();
+    }
+  }
+
+  void result_phase() {
+    if (std::find(run_status_.begin(), run_status_.end(), kSent) == run_status_.end()) return;
+    for (std::size_t i = 0; i < s_.runners.size(); ++i) {
+      if (s_.runners[i].RUNNERSTATUS != kRunning) continue;
+      if (exists(s_.runners[i], kResultFile)) {
+        read_result(i);
+        continue;
+      }
+      overdue_check(i);
+      termination_check(i, false);
+      failure_check(i, false);
+    }
+  }
+
+  void interrupt_check() {
+    if (!env().file_exists(kInterruptFile)) return;
+    console(" File vparallel.interrupt found -- OK to interrupt main program (Y or N)?");
+    std::string answer;
+    console_read_line(answer);
+    const int unit = signal_unit();
+    for (int attempt = 1; attempt <= kSignalAttempts; ++attempt) {
+      if (unit_open(unit, kInterruptFile, FileStatus::kOld, FileAction::kRead) == 0) break;
+      UTL_SLEEP(WAIT);
+    }
+    for (int attempt = 1; attempt < kSignalAttempts && PLL_DELETE_FILE(unit, kInterruptFile) != 0;
+         ++attempt) {
+      UTL_SLEEP(WAIT);
+    }
+    const std::string first = trim(answer).substr(0, 1);
+    if (first == "Y" || first == "y") {
+      PLL_STOP_RUNNERS();
+      UTL_STOP();
+    }
+  }
+
+  DispatcherState& s_;
+  const int nruns_;
+  const std::vector<std::vector<double>>& parameters_;
+  std::vector<std::vector<double>>& simulated_;
+  std::vector<int> run_status_;
+  std::vector<int> runner_run_;
+  int last_reported_ = 0;
+};
+
+}  // namespace
+
+void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
+                   const std::string& command, std::vector<std::vector<double>>& simulated_values) {
+  DispatcherState& s = dispatcher_state();
+  if (!s.PARALLEL) return;
+  if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
+    UTL_PROGRAMMER_ERROR("PLL_MAKE_RUNS");
+  }
+  if (!is_blank(command)) s.run_command = trim_right(command.substr(0, kSignalLineLength));
+  if (is_blank(s.run_command)) {
+    set_error_text("Error in PLL_MAKE_RUNS -- No command to execute");
+    PLL_STOP_RUNNERS();
+    UTL_STOP();
+  }
+  if (VERBOSE >= 1) {
+    console(" Making " + edit_I(nruns, 5) + " runs of command \"" + trim_right(s.run_command) +
+            "\" on runners...");
+  }
+  if (static_cast<int>(simulated_values.size()) < nruns) {
+    simulated_values.resize(static_cast<std::size_t>(nruns));
+  }
+  Batch(nruns, parameter_values, simulated_values).run();
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,353 @@
+// The runner's operations: announcement, model description, run
+// assignment, the run itself, the result and the stop.
+#include "parallel/runner.h"
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "parallel/runner_model.h"
+#include "parallel/signal_files.h"
+#include "platform/console.h"
+#include "platform/env.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr double kAnnouncePause = 0.05;
+constexpr int kReadAttempts = 11;
+constexpr int kCommandAttempts = 22;
+
+void console(const std::string& text) { console_write_line(text); }
+
+// "Runner \"name\" TEXT", or "Runner TEXT" without a name.
+std::string runner_says(const std::string& text) {
+  const std::string name = trim_right(runner_state().RUNNERLABEL);
+  return name.empty() ? " Runner " + text : " Runner \"" + name + "\" " + text;
+}
+
+[[noreturn]] void fail_with(const std::string& message) {
+  runner_state().PLL_MESSAGE = message;
+  PLL_RUNNER_STOP(true);
+}
+
+bool create_empty(int unit, const char* name, int attempts, double pause, bool& closed) {
+  closed = false;
+  bool opened = false;
+  for (int attempt = 1; attempt <= attempts && !opened; ++attempt) {
+    opened = unit_open(unit, name, FileStatus::kReplace, FileAction::kWrite) == 0;
+    if (!opened) UTL_SLEEP(pause);
+  }
+  if (!opened) return false;
+  for (int attempt = 1; attempt <= attempts && !closed; ++attempt) {
+    closed = unit_close(unit);
+    if (!closed) UTL_SLEEP(pause);
+  }
+  return true;
+}
+
+// Reads the first five characters of "vdispatch.fin"; false when it does
+// not open.
+bool read_stop_signal(int unit, std::string& signal) {
+  bool opened = false;
+  for (int attempt = 1; attempt <= 10 && !opened; ++attempt) {
+    opened = unit_open(unit, kStopSignalFile, FileStatus::kOld, FileAction::kRead) == 0;
+    if (!opened) UTL_SLEEP(WAIT);
+  }
+  if (!opened) return false;
+  std::string line;
+  unit_read_line(unit, line, kSignalLineLength);
+  signal = to_upper(line.substr(0, 5));
+  unit_close(unit);
+  return true;
+}
+
+// Deletes NAME of the runner directory when it is there and opens, with the
+// retries of the stop.
+void remove_when_present(const char* name) {
+  for (int look = 0; look < 10 && env().file_exists(name); ++look) {
+    const int unit = signal_unit();
+    if (unit_open(unit, name, FileStatus::kOld, FileAction::kRead) != 0) {
+      UTL_SLEEP(WAIT);
+      continue;
+    }
+    if (VERBOSE >= 4) console(" Deleting file \"" + std::string(name) + "\"");
+    for (int call = 0; call < 10 && PLL_DELETE_FILE(unit, name) != 0; ++call) UTL_SLEEP(WAIT);
+    return;
+  }
+}
+
+}  // namespace
+
+RunnerState& runner_state() {
+  static RunnerState state;
+  return state;
+}
+
+void reset_runner_state() {
+  runner_state() = RunnerState{};
+  reset_runner_model();
+  WAIT = 0.001;
+}
+
+void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
+                        const std::string& banner) {
+  RunnerState& r = runner_state();
+  if (VERBOSE > 2 && !banner.empty()) {
+    console(trim_right(banner));
+    console("");
+  }
+  bool closed = false;
+  if (!create_empty(unit, kRunnerReadyFile, 10, kAnnouncePause, closed)) {
+    console("");
+    console(" Runner cannot open file vrunner.rdy");
+    restart = true;
+    return;
+  }
+  if (VERBOSE > 4) console(" File \"vrunner.rdy\" has been created.");
+  if (!closed) {
+    console("");
+    console(" Runner cannot close file vrunner.rdy");
+    restart = true;
+    return;
+  }
+  int failed_opens = 0;
+  int failed_reads = 0;
+  for (;;) {
+    if (!env().file_exists(kRunnerReadyFile)) {
+      bool done = false;
+      if (create_empty(signal_unit(), kRunnerReadyFile, 12, WAIT, done) && VERBOSE > 4) {
+        console(" File \"vrunner.rdy\" has been created.");
+      }
+    }
+    if (env().file_exists(kDescriptionFile)) {
+      if (VERBOSE > 2 && failed_opens == 0) console(" File \"vdispatch.rdy\" found...");
+      if (unit_open(unit, kDescriptionFile, FileStatus::kOld, FileAction::kRead) != 0) {
+        ++failed_opens;
+      } else {
+        DescriptionHead head;
+        int item = 0;
+        while (item < kHeadItems && read_head_item(unit, item, head)) ++item;
+        if (item == kHeadItems) {
+          r.RUNNERLABEL = head.RUNNERLABEL;
+          r.RENAMECMD = head.RENAMECMD;
+          WAIT = head.WAIT;
+          VERBOSE = head.RUNNERVERBOSE;
+          counts = head.counts;
+          r.counts = head.counts;
+          if (VERBOSE > 2) console(" VERBOSERUNNER = " + edit_I(VERBOSE, 2));
+          if (VERBOSE > 3) {
+            console(" This is runner \"" + trim_right(r.RUNNERLABEL) +
+                    "\".  The rename command is \"" + trim_right(r.RENAMECMD) + "\"");
+          }
+          if (!allocate_runner_values(counts.NPT)) {
+            console(" Error: runner cannot initialize the Model_IO module.");
+            fail_with("Error: runner cannot initialize the Model_IO module.");
+          }
+          return;
+        }
+        const std::string failure = std::string("Error reading variable \"") +
+                                    kHeadItemNames[item] + "\" from file \"vdispatch.rdy\"";
+        console(" Error reading from file \"vdispatch.rdy\"");
+        console(" " + failure);
+        r.PLL_MESSAGE = failure;
+        if (++failed_reads >= kReadAttempts) {
+          console(" Warning: WAIT time may be too small");
+          set_error_text("Error in subroutine PLL_INI_RUNNER_DIM");
+          PLL_RUNNER_STOP(true);
+        }
+        unit_close(unit);
+        UTL_SLEEP(WAIT);
+        console(" Closing file and making attempt: " + edit_I(failed_reads, 2));
+        continue;
+      }
+    }
+    if (env().file_exists(kStopSignalFile)) {
+      if (VERBOSE > 2) console(" File \"vdispatch.fin\" found...");
+      std::string signal;
+      if (!read_stop_signal(unit, signal)) {
+        console(" Warning: WAIT time may be too small");
+      } else if (signal == "RESET") {
+        restart = true;
+        console("");
+        console(runner_says("resetting to continue execution (PLL_INI_RUNNER_DIM)"));
+        console("");
+        return;
+      } else {
+        console("");
+        console(runner_says("received signal to stop execution"));
+        PLL_RUNNER_STOP();
+      }
+    }
+    // A pause between polls keeps a waiting runner from taking a whole
+    // processor away from the model runs of the others.
+    UTL_SLEEP(WAIT);
+  }
+}
+
+void PLL_INI_RUNNER_ARRAYS(int unit, const DescriptionCounts& counts) {
+  RunnerState& r = runner_state();
+  std::string block;
+  if (!read_description_blocks(unit, counts, r.description, block)) {
+    const std::string message = "Error reading from file \"vdispatch.rdy\"";
+    console(" " + message);
+    r.PLL_MESSAGE = message;
+    set_error_text(message);
+    PLL_RUNNER_STOP(true);
+  }
+  if (VERBOSE > 3) console(" Deleting file \"vdispatch.rdy\"");
+  switch (install_model_description(r.description)) {
+    case RunnerSetupStep::kNone:
+      return;
+    case RunnerSetupStep::kInputFiles:
+      fail_with("Error: Runner cannot initialize model-input file data.");
+    case RunnerSetupStep::kTemplates:
+      fail_with("Error: Runner cannot initialize template file data.");
+    case RunnerSetupStep::kOutputFiles:
+      fail_with("Error: Runner cannot initialize model-output file data.");
+    case RunnerSetupStep::kInstructions:
+      fail_with("Error: Runner cannot initialize instruction data.");
+  }
+}
+
+void PLL_READ_DISPAR(int& ifail, int npe) {
+  RunnerState& r = runner_state();
+  ifail = 0;
+  const int unit = signal_unit();
+  int failed_opens = 0;
+  int failed_reads = 0;
+  for (;;) {
+    for (int attempt = 0; unit_is_open(unit) && attempt < 21; ++attempt) {
+      if (!unit_close(unit)) UTL_SLEEP(WAIT);
+    }
+    if (unit_open(unit, kAssignmentFile, FileStatus::kOld, FileAction::kRead) != 0) {
+      if (++failed_opens >= kReadAttempts) {
+        const std::string message = "Error opening file \"vdispar.rdy\"";
+        console(" " + message);
+        fail_with(message);
+      }
+      UTL_SLEEP(WAIT);
+      continue;
+    }
+    std::string item;
+    if (read_assignment(unit, npe, r.assignment, item)) {
+      if (VERBOSE > 3) console(" Deleting file \"vdispar.rdy\"");
+      if (PLL_DELETE_FILE(unit, kAssignmentFile) != 0 && VERBOSE >= 1) {
+        console(" Warning: Unable to delete file \"vdispar.rdy\"");
+      }
+      return;
+    }
+    const std::string message =
+        "Error reading variable \"" + item + "\" from file \"vdispar.rdy\"";
+    console(" " + message);
+    r.PLL_MESSAGE = message;
+    unit_close(unit);
+    if (++failed_reads >= kReadAttempts) {
+      console(" Warning: WAIT time may be too small");
+      PLL_RUNNER_STOP(true);
+    }
+    UTL_SLEEP(WAIT);
+    if (!env().file_exists(kAssignmentFile)) {
+      ifail = 1;
+      return;
+    }
+    console(" Closing file and making READ attempt: " + edit_I(failed_reads, 2));
+  }
+}
+
+void PLL_RUNNER_INPUT(std::vector<double>& values) {
+  if (!write_runner_model_input(values)) {
+    fail_with("Error: Runner cannot write model-input file(s).");
+  }
+}
+
+namespace {
+
+void command_start_lines(const std::string& command, const std::string& run_line) {
+  if (VERBOSE > 3) {
+    console("");
+    console(" Running system command:  " + command);
+    console("");
+  }
+  if (VERBOSE > 2) console(run_line);
+}
+
+void command_end_lines(const std::string& command, int run, int runs) {
+  if (VERBOSE > 3) console(" Finished system command: " + command);
+  if (VERBOSE > 2) {
+    console(" (Completed system command for run " + edit_I(run, 5) + " of " + edit_I(runs, 5) +
+            ")");
+    console("");
+  }
+}
+
+}  // namespace
+
+void PLL_RUNNER_COMMAND(int run, int runs) {
+  const std::string command = trim_right(runner_state().assignment.COMMAND);
+  command_start_lines(command,
+                      " (Starting run " + edit_I(run, 5) + " of " + edit_I(runs, 5) + ")");
+  env().run_command(command);
+  command_end_lines(command, run, runs);
+}
+
+bool PLL_RUNNER_TRYCOMMAND(int run, int runs, std::string& text) {
+  RunnerState& r = runner_state();
+  const std::string command = trim_right(r.assignment.COMMAND);
+  command_start_lines(command, " (Run " + edit_I(run, 5) + " of " + edit_I(runs, 5) + ")");
+  for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
+    if (env().run_command(command) != -1) {
+      command_end_lines(command, run, runs);
+      return true;
+    }
+  }
+  text = "Error running command: \"" + command + "\"";
+  console(" Error running system command: " + command);
+  console("Error returned by operating system: " + text);
+  r.PLL_MESSAGE = text;
+  return false;
+}
+
+void PLL_RUNNER_EXTRACT(std::vector<double>& values) {
+  std::string instruction;
+  if (extract_runner_values(values, instruction)) return;
+  console("");
+  console(" Error encountered in extraction instruction:");
+  console(" " + instruction);
+  fail_with("Error encountered in extraction instruction: " + trim_right(instruction));
+}
+
+void PLL_WRITE_RUNDEP(int run, const std::vector<double>& values) {
+  // A result that cannot be written would leave the dispatcher waiting until
+  // the run is overdue; a failure report tells it at once.
+  if (write_temporary(kResultTempFile, format_result(run, values)) != TempWrite::kDone ||
+      !rename_into_place(kResultTempFile, kResultFile)) {
+    fail_with("Error: Runner cannot write file \"vrundep.rdy\".");
+  }
+  if (VERBOSE >= 4) console(" File \"vrundep.rdy\" has been written");
+}
+
+void PLL_RUNNER_STOP(bool error) {
+  RunnerState& r = runner_state();
+  r.stopped = true;
+  for (const char* name : {kDescriptionFile, kRunnerReadyFile, kResultFile}) {
+    remove_when_present(name);
+  }
+  if (error) {
+    const std::string report =
+        " " + trim_right(ERROR_TEXT) + "  " + trim_right(r.PLL_MESSAGE) + "\n";
+    if (write_temporary(kFailureTempFile, report) == TempWrite::kDone) {
+      rename_into_place(kFailureTempFile, kRunnerFailedFile);
+    }
+    r.stopped_on_error = true;
+    console(runner_says("stopping due to error"));
+  }
+  remove_when_present(kStopSignalFile);
+  bool closed = false;
+  create_empty(signal_unit(), kRunnerStoppedFile, 10, WAIT, closed);
+  console(runner_says("stopping"));
+  UTL_STOP(" ");
+}
+
+}  // namespace kalvorin

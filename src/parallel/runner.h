@@ -1,0 +1,77 @@
+// The runner's side of the protocol: announcing itself, taking the model
+// description, taking a run, making it, returning its result and stopping.
+// A runner works in its own directory and names every signal file without
+// a directory.
+#ifndef KALVORIN_PARALLEL_RUNNER_H_
+#define KALVORIN_PARALLEL_RUNNER_H_
+
+#include <string>
+#include <vector>
+
+#include "parallel/signal_files.h"
+
+namespace kalvorin {
+
+// What the runner keeps between its operations.
+struct RunnerState {
+  std::string RUNNERLABEL;        // blank: messages take their nameless form
+  std::string RENAMECMD;          // as received; renames use the file system
+  DescriptionCounts counts;
+  ModelDescription description;
+  RunAssignment assignment;       // the current run
+  std::string PLL_MESSAGE;        // second part of a failure report
+  bool stopped = false;           // PLL_RUNNER_STOP has run
+  bool stopped_on_error = false;  // ... and written a failure report
+};
+
+RunnerState& runner_state();
+void reset_runner_state();
+
+// Announces the runner with "vrunner.rdy" on UNIT and waits. On a model
+// description: reads its head into COUNTS and returns with "vdispatch.rdy"
+// still open on UNIT. On "vdispatch.fin" holding RESET: sets RESTART and
+// returns; on any other stop signal ends the runner. RESTART is also set
+// when the announcement cannot be written. BANNER, when given, is written
+// first.
+void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
+                        const std::string& banner = {});
+
+// Reads the rest of the description from UNIT and sets up the model
+// interface from it; ends the runner on failure.
+void PLL_INI_RUNNER_ARRAYS(int unit, const DescriptionCounts& counts);
+
+// Reads and deletes "vdispar.rdy" with NPE values into the runner state.
+// IFAIL 1 when the file went away between a failed read and the retry.
+void PLL_READ_DISPAR(int& ifail, int npe);
+
+// Writes the model input files for VALUES; ends the runner on failure.
+void PLL_RUNNER_INPUT(std::vector<double>& values);
+
+// Runs the run command once, its result not examined.
+void PLL_RUNNER_COMMAND(int run, int runs);
+
+// Runs the run command, trying again while it cannot be started; false
+// (TEXT and PLL_MESSAGE saying why) after the last attempt.
+bool PLL_RUNNER_TRYCOMMAND(int run, int runs, std::string& text);
+
+// Reads the simulated values; ends the runner on failure.
+void PLL_RUNNER_EXTRACT(std::vector<double>& values);
+
+// Writes "vrundep.rdy" for run RUN; ends the runner when it cannot.
+void PLL_WRITE_RUNDEP(int run, const std::vector<double>& values);
+
+// Removes the runner's signal files, reports a failure when ERROR is set,
+// writes "vrunner.fin" and ends the runner (through UTL_STOP).
+[[noreturn]] void PLL_RUNNER_STOP(bool error = false);
+
+// Deletes the signal files that an earlier runner or dispatcher left in the
+// current directory; a runner that is just starting has nothing to answer.
+void remove_stale_signal_files();
+
+// The main sequence of the runner program: announce, take the description,
+// make runs until told to stop. Never returns.
+[[noreturn]] void runner_main_sequence();
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_PARALLEL_RUNNER_H_

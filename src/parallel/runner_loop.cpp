@@ -1,0 +1,80 @@
+// The runner program's main sequence: announce, take the model
+// description, then make runs until a stop signal, a reset or a new
+// dispatcher.
+#include <string>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "parallel/runner.h"
+#include "parallel/signal_files.h"
+#include "platform/env.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+const char* const kBanner = " kalvorin-runner: makes model runs for KALVORIN";
+
+// Makes the runs the dispatcher sends until "vdispatch.fin" or a new
+// "vdispatch.rdy" appears; announcing again handles both.
+void serve_runs() {
+  RunnerState& r = runner_state();
+  for (;;) {
+    if (env().file_exists(kAssignmentFile)) {
+      int ifail = 0;
+      PLL_READ_DISPAR(ifail, r.counts.NPT);
+      if (ifail == 0) {
+        const RunAssignment run = r.assignment;
+        std::vector<double> values = run.RUNVALUES;
+        PLL_RUNNER_INPUT(values);
+        std::string text;
+        if (!PLL_RUNNER_TRYCOMMAND(run.RUNNUMBER, run.RUNCOUNT, text)) PLL_RUNNER_STOP(true);
+        std::vector<double> simulated;
+        PLL_RUNNER_EXTRACT(simulated);
+        PLL_WRITE_RUNDEP(run.RUNNUMBER, simulated);
+      }
+      continue;
+    }
+    if (env().file_exists(kStopSignalFile) || env().file_exists(kDescriptionFile)) return;
+    UTL_SLEEP(WAIT);
+  }
+}
+
+}  // namespace
+
+void remove_stale_signal_files() {
+  for (const char* name :
+       {kRunnerReadyFile, kDescriptionFile, kAssignmentFile, kResultFile, kResultTempFile,
+        kRunnerStoppedFile, kRunnerFailedFile, kFailureTempFile, kStopSignalFile}) {
+    if (env().file_exists(name)) PLL_DELETE_FILE(signal_unit(), name);
+  }
+}
+
+void runner_main_sequence() {
+  remove_stale_signal_files();
+  bool first = true;
+  for (;;) {
+    bool restart = false;
+    DescriptionCounts counts;
+    const int unit = signal_unit();
+    PLL_INI_RUNNER_DIM(unit, restart, counts, first ? kBanner : "");
+    first = false;
+    if (restart) {
+      // After a reset the signal has done its work; the runner waits for the
+      // next dispatcher.
+      if (env().file_exists(kStopSignalFile)) {
+        PLL_DELETE_FILE(signal_unit(), kStopSignalFile);
+      } else {
+        UTL_SLEEP(WAIT);
+      }
+      continue;
+    }
+    PLL_INI_RUNNER_ARRAYS(unit, counts);
+    // "vrunner.rdy" stays: a dispatcher that gave this runner up (its run was
+    // overdue) finds it there and sends the description again.
+    PLL_DELETE_FILE(unit, kDescriptionFile);
+    serve_runs();
+  }
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,355 @@
+// The layouts of the signal files, written and read from one description,
+// and the pauses, deletions and write-then-rename step of both sides.
+#include "parallel/signal_files.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/run_settings.h"
+#include "input/number_format.h"
+#include "input/number_reader.h"
+#include "input/text_util.h"
+#include "input/words.h"
+#include "platform/console.h"
+#include "platform/env.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr std::size_t kValuesPerLine = 3;
+constexpr std::size_t kValueSlot = 25;  // 1X G24.16
+
+bool read_line(int unit, std::string& line) {
+  return unit_read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
+}
+
+bool read_integer_line(int unit, int& value) {
+  std::string line;
+  if (!read_line(unit, line)) return false;
+  line.resize(10, ' ');
+  return read_integer_field(line, value);
+}
+
+// Reads COUNT values, 3 to a line, straight from the unit's lines: a result
+// file of many thousand values is read once per run.
+bool read_values(int unit, int count, std::vector<double>& values) {
+  values.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
+  std::string_view line;
+  if (count <= 0) return unit_read_line_view(unit, line, kSignalLineLength) == ReadStatus::kOk;
+  int filled = 0;
+  while (filled < count) {
+    if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    for (std::size_t k = 0; k < kValuesPerLine && filled < count; ++k) {
+      std::string_view slot;
+      if (k * kValueSlot < line.size()) slot = line.substr(k * kValueSlot, kValueSlot);
+      while (!slot.empty() && slot.front() == ' ') slot.remove_prefix(1);
+      while (!slot.empty() && slot.back() == ' ') slot.remove_suffix(1);
+      if (!read_real_token(slot, values[filled], true)) return false;
+      ++filled;
+    }
+  }
+  return true;
+}
+
+void append_values(std::string& out, const std::vector<double>& values) {
+  if (values.empty()) {
+    out += '\n';
+    return;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    out += ' ';
+    append_G(out, values[i], 24, 16);
+    if ((i + 1) % kValuesPerLine == 0 || i + 1 == values.size()) out += '\n';
+  }
+}
+
+// Slots of "1X Aw": the text after the leading blank, without trailing blanks.
+std::vector<std::string> names_of(const std::vector<std::string>& slots) {
+  std::vector<std::string> names;
+  names.reserve(slots.size());
+  for (const std::string& slot : slots) names.push_back(trim_right(slot.substr(1)));
+  return names;
+}
+
+std::vector<std::string> padded_slots(const std::vector<std::string>& texts, std::size_t width,
+                                      bool leading_blank) {
+  std::vector<std::string> slots;
+  slots.reserve(texts.size());
+  for (const std::string& text : texts) {
+    slots.push_back((leading_blank ? " " : "") + fit(text, width));
+  }
+  return slots;
+}
+
+}  // namespace
+
+const char* const kHeadItemNames[kHeadItems] = {
+    "RUNNERLABEL", "RENAMECMD", "WAIT",        "RUNNERVERBOSE", "NINSTCHARS",
+    "NINSTLINES",  "NMODIN",    "NMODOUT",     "NPT",           "NOPOINT",
+    "DOUBLEFLAG",  "NCATEGORIES", "NEXTRACT", "NLINEADV"};
+
+std::string signal_path(std::string_view directory, std::string_view name) {
+  return trim_right(directory) + std::string(name);
+}
+
+DescriptionCounts counts_of(const ModelDescription& d) {
+  DescriptionCounts c;
+  c.NINSTCHARS = static_cast<int>(d.instruction_text.size());
+  c.NINSTLINES = static_cast<int>(d.line_start.size());
+  c.NMODIN = static_cast<int>(d.MODINFILE.size());
+  c.NMODOUT = static_cast<int>(d.MODOUTFILE.size());
+  c.NPT = static_cast<int>(d.parameter_names.size());
+  c.NOPOINT = d.NOPOINT;
+  c.DOUBLEFLAG = d.DOUBLEFLAG;
+  c.NCATEGORIES = static_cast<int>(d.read_flags.size());
+  c.NEXTRACT = static_cast<int>(d.observation_names.size());
+  c.NLINEADV = d.NLINEADV;
+  return c;
+}
+
+void append_block(std::string& out, const std::vector<std::string>& items, int per_line) {
+  if (items.empty()) {
+    out += '\n';
+    return;
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    out += items[i];
+    if ((i + 1) % static_cast<std::size_t>(per_line) == 0 || i + 1 == items.size()) out += '\n';
+  }
+}
+
+bool read_block(int unit, int count, int per_line, int width, std::vector<std::string>& slots) {
+  slots.clear();
+  std::string line;
+  if (count <= 0) return read_line(unit, line);
+  while (static_cast<int>(slots.size()) < count) {
+    if (!read_line(unit, line)) return false;
+    line.resize(static_cast<std::size_t>(per_line * width), ' ');
+    for (int k = 0; k < per_line && static_cast<int>(slots.size()) < count; ++k) {
+      slots.push_back(line.substr(static_cast<std::size_t>(k * width),
+                                  static_cast<std::size_t>(width)));
+    }
+  }
+  return true;
+}
+
+std::string format_description(const DescriptionHead& head, const ModelDescription& d) {
+  const DescriptionCounts& c = head.counts;
+  std::string out = trim_right(head.RUNNERLABEL) + "\n" + fit(head.RENAMECMD, 6) + "\n" +
+                    edit_G(head.WAIT, 12, 5) + "\n" + edit_I(head.RUNNERVERBOSE, 10) + "\n";
+  for (int count : {c.NINSTCHARS, c.NINSTLINES, c.NMODIN, c.NMODOUT, c.NPT, c.NOPOINT,
+                    c.DOUBLEFLAG, c.NCATEGORIES, c.NEXTRACT, c.NLINEADV}) {
+    out += edit_I(count, 10) + "\n";
+  }
+  append_block(out, padded_slots(d.MODINFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(d.TEMPLATEFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(d.parameter_names, 12, true), 6);
+  std::vector<std::string> widths;
+  for (int w : d.NW) widths.push_back(" " + edit_I(w, 4) + std::string(8, ' '));
+  append_block(out, widths, 6);
+  append_block(out, padded_slots(d.CATEGORY, 6, true), 10);
+  append_block(out, padded_slots(d.observation_names, 20, true), 3);
+  append_block(out, padded_slots(d.MODOUTFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(d.INSTRUCTIONFILE, kSignalLineLength, false), 1);
+  std::vector<std::string> delimiters;
+  for (char m : d.marker_delimiter) delimiters.push_back(std::string(" ") + m);
+  append_block(out, delimiters, 40);
+  std::vector<std::string> flags;
+  for (bool flag : d.read_flags) flags.push_back(flag ? " T" : " F");
+  append_block(out, flags, 10);
+  std::vector<std::string> characters;
+  for (char ch : d.instruction_text) characters.emplace_back(1, ch);
+  append_block(out, characters, 80);
+  std::vector<std::string> starts;
+  for (int start : d.line_start) starts.push_back(edit_I(start, 10));
+  append_block(out, starts, 8);
+  return out;
+}
+
+bool read_head_item(int unit, int index, DescriptionHead& head) {
+  std::string line;
+  if (!read_line(unit, line)) return false;
+  DescriptionCounts& c = head.counts;
+  int* const counts[] = {&c.NINSTCHARS, &c.NINSTLINES, &c.NMODIN,     &c.NMODOUT,
+                         &c.NPT,        &c.NOPOINT,    &c.DOUBLEFLAG, &c.NCATEGORIES,
+                         &c.NEXTRACT,   &c.NLINEADV};
+  switch (index) {
+    case 0:
+      head.RUNNERLABEL = trim_right(line.substr(0, kRunnerNameLength));
+      return true;
+    case 1:
+      head.RENAMECMD = fit(line, 6);
+      return true;
+    case 2:
+      line.resize(20, ' ');
+      return read_real_field(line, head.WAIT);
+    case 3:
+      line.resize(10, ' ');
+      return read_integer_field(line, head.RUNNERVERBOSE);
+    default:
+      if (index < 4 || index >= kHeadItems) return false;
+      line.resize(10, ' ');
+      return read_integer_field(line, *counts[index - 4]) && *counts[index - 4] >= 0;
+  }
+}
+
+bool read_description_blocks(int unit, const DescriptionCounts& c, ModelDescription& d,
+                             std::string& failed) {
+  std::vector<std::string> slots;
+  auto block = [&](const char* name, int count, int per_line, int width) {
+    failed = name;
+    return read_block(unit, count, per_line, width, slots);
+  };
+  const int file_slot = static_cast<int>(kSignalLineLength);
+  if (!block("MODINFILE", c.NMODIN, 1, file_slot)) return false;
+  d.MODINFILE.clear();
+  for (const std::string& s : slots) d.MODINFILE.push_back(trim_right(s));
+  if (!block("TEMPLATEFILE", c.NMODIN, 1, file_slot)) return false;
+  d.TEMPLATEFILE.clear();
+  for (const std::string& s : slots) d.TEMPLATEFILE.push_back(trim_right(s));
+  if (!block("APAR", c.NPT, 6, 13)) return false;
+  d.parameter_names = names_of(slots);
+  if (!block("NW", c.NPT, 6, 13)) return false;
+  d.NW.assign(slots.size(), 0);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (!read_integer_field(slots[i].substr(1, 4), d.NW[i])) return false;
+  }
+  if (!block("CATEGORY", c.NMODOUT, 10, 7)) return false;
+  d.CATEGORY = names_of(slots);
+  if (!block("OBSNAM", c.NEXTRACT, 3, 21)) return false;
+  d.observation_names = names_of(slots);
+  if (!block("MODOUTFILE", c.NMODOUT, 1, file_slot)) return false;
+  d.MODOUTFILE.clear();
+  for (const std::string& s : slots) d.MODOUTFILE.push_back(trim_right(s));
+  if (!block("INSTRUCTIONFILE", c.NMODOUT, 1, file_slot)) return false;
+  d.INSTRUCTIONFILE.clear();
+  for (const std::string& s : slots) d.INSTRUCTIONFILE.push_back(trim_right(s));
+  if (!block("MRKDEL", c.NMODOUT, 40, 2)) return false;
+  d.marker_delimiter.clear();
+  for (const std::string& s : slots) d.marker_delimiter.push_back(s[1]);
+  if (!block("READ FLAGS", c.NCATEGORIES, 10, 2)) return false;
+  d.read_flags.clear();
+  for (const std::string& s : slots) {
+    const char flag = static_cast<char>(s[1] & ~0x20);
+    if (flag != 'T' && flag != 'F') return false;
+    d.read_flags.push_back(flag == 'T');
+  }
+  if (!block("INSTRUCTION TEXT", c.NINSTCHARS, 80, 1)) return false;
+  d.instruction_text.clear();
+  for (const std::string& s : slots) d.instruction_text += s;
+  if (!block("LINE STARTS", c.NINSTLINES, 8, 10)) return false;
+  d.line_start.assign(slots.size(), 0);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (!read_integer_field(slots[i], d.line_start[i])) return false;
+  }
+  d.NOPOINT = c.NOPOINT;
+  d.DOUBLEFLAG = c.DOUBLEFLAG;
+  d.NLINEADV = c.NLINEADV;
+  failed.clear();
+  return true;
+}
+
+std::string format_assignment(const RunAssignment& a) {
+  std::string out = fit(a.COMMAND, kSignalLineLength) + "\n" + edit_I(a.RUNNUMBER, 10) + "\n" +
+                    edit_I(a.RUNCOUNT, 10) + "\n";
+  append_values(out, a.RUNVALUES);
+  return out;
+}
+
+bool read_assignment(int unit, int npe, RunAssignment& a, std::string& failed) {
+  failed = "COMMAND";
+  std::string line;
+  if (!read_line(unit, line)) return false;
+  a.COMMAND = trim_right(line);
+  failed = "RUNNUMBER";
+  if (!read_integer_line(unit, a.RUNNUMBER)) return false;
+  failed = "RUNCOUNT";
+  if (!read_integer_line(unit, a.RUNCOUNT)) return false;
+  failed = "RUNVALUES";
+  if (!read_values(unit, npe, a.RUNVALUES)) return false;
+  failed.clear();
+  return true;
+}
+
+std::string format_result(int run, const std::vector<double>& values) {
+  std::string out = edit_I(run, 10) + "\n";
+  out.reserve(out.size() + values.size() * kValueSlot + values.size() / kValuesPerLine + 1);
+  append_values(out, values);
+  return out;
+}
+
+bool read_result_run(int unit, int& run) { return read_integer_line(unit, run); }
+
+bool read_result_values(int unit, int nvalues, std::vector<double>& values) {
+  return read_values(unit, nvalues, values);
+}
+
+double WAIT = 0.001;
+
+void UTL_SLEEP(double seconds) {
+  const double milliseconds = std::round(seconds * 1000.0);
+  if (!(milliseconds >= 0.0)) return;
+  env().sleep_milliseconds(static_cast<long>(milliseconds));
+}
+
+namespace {
+
+bool delete_attempt(int unit, const std::string& name) {
+  if (!env().file_exists(name)) {
+    unit_close(unit);
+    return true;
+  }
+  if (!unit_is_open(unit) &&
+      unit_open(unit, name, FileStatus::kOld, FileAction::kRead) != 0) {
+    return false;
+  }
+  unit_close(unit, true);
+  return !env().file_exists(name);
+}
+
+}  // namespace
+
+int PLL_DELETE_FILE(int unit, const std::string& name, int retries, std::optional<double> pause) {
+  const double p = pause.value_or(WAIT);
+  for (int attempt = 0; attempt <= retries; ++attempt) {
+    if (delete_attempt(unit, name)) return 0;
+    UTL_SLEEP(p);
+  }
+  unit_close(unit);
+  if (env().file_delete(name) || !env().file_exists(name)) return 0;
+  if (VERBOSE > 0) console_write_line(" Warning: Unable to delete file \"" + name + "\"");
+  return 1;
+}
+
+int signal_unit() { return UTL_FREEUNIT(7, kMaxUnit); }
+
+TempWrite write_temporary(const std::string& path, std::string_view text, int open_attempts) {
+  const int unit = signal_unit();
+  if (unit < 0) return TempWrite::kNotOpened;
+  bool opened = false;
+  for (int attempt = 1; attempt <= open_attempts; ++attempt) {
+    if (unit_open(unit, path, FileStatus::kReplace, FileAction::kWrite) == 0) {
+      opened = true;
+      break;
+    }
+    if (attempt < open_attempts) UTL_SLEEP(WAIT);
+  }
+  if (!opened) return TempWrite::kNotOpened;
+  const bool written = unit_write_text(unit, text);
+  if (!unit_close(unit) || !written) {
+    env().file_delete(path);
+    return TempWrite::kNotWritten;
+  }
+  return TempWrite::kDone;
+}
+
+bool rename_into_place(const std::string& from, const std::string& to) {
+  return env().file_rename(from, to);
+}
+
+std::string rename_shown(const std::string& from, const std::string& to) {
+  return "rename " + UTL_QUOTEIFBLANK(from) + " " + UTL_QUOTEIFBLANK(to);
+}
+
+}  // namespace kalvorin

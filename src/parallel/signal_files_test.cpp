@@ -1,0 +1,241 @@
+// The signal file layouts: the exact text of each, and that what one side
+// writes the other reads back unchanged; the pauses, deletions and the
+// write-then-rename step.
+#include "parallel/signal_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "fake_env.h"
+
+#include "platform/units.h"
+#include "test_util.h"
+
+namespace kalvorin {
+namespace {
+
+using testing::read_file;
+using testing::write_file;
+
+std::string pad(const std::string& text, std::size_t width) {
+  return text + std::string(width - text.size(), ' ');
+}
+
+ModelDescription small_description() {
+  ModelDescription d;
+  d.MODINFILE = {"m.in"};
+  d.TEMPLATEFILE = {"m.tpl"};
+  d.parameter_names = {"A", "BB"};
+  d.NW = {13, 8};
+  d.CATEGORY = {"OBS"};
+  d.observation_names = {"o1"};
+  d.MODOUTFILE = {"m.out"};
+  d.INSTRUCTIONFILE = {"m.ins"};
+  d.marker_delimiter = {'@'};
+  d.read_flags = {true};
+  d.instruction_text = "abc";
+  d.line_start = {1};
+  d.NOPOINT = 0;
+  d.DOUBLEFLAG = 1;
+  d.NLINEADV = 1;
+  return d;
+}
+
+class SignalFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::reset_program_state(); }
+  void TearDown() override { testing::reset_program_state(); }
+  testing::TempDir dir_;
+};
+
+TEST_F(SignalFilesTest, DescriptionHasTheFixedLayout) {
+  DescriptionHead head;
+  head.RUNNERLABEL = "r1";
+  head.RENAMECMD = "mv";
+  head.WAIT = 0.001;
+  head.RUNNERVERBOSE = 3;
+  const ModelDescription d = small_description();
+  head.counts = counts_of(d);
+  // Counts: 3 characters, 1 line, 1 input file, 1 output file, 2 parameters,
+  // NOPOINT 0, double protocol, 1 category, 1 observation, 1 line advance.
+  std::string expected = "r1\nmv    \n 0.10000E-02\n         3\n";
+  for (int count : {3, 1, 1, 1, 2, 0, 1, 1, 1, 1}) {
+    expected += std::string(9, ' ') + std::to_string(count) + "\n";
+  }
+  expected += pad("m.in", 2000) + "\n" + pad("m.tpl", 2000) + "\n";
+  expected += " A            BB          \n";
+  expected += "   13            8        \n";
+  expected += " OBS   \n";
+  expected += " o1                  \n";
+  expected += pad("m.out", 2000) + "\n" + pad("m.ins", 2000) + "\n";
+  expected += " @\n T\nabc\n         1\n";
+  EXPECT_EQ(format_description(head, d), expected);
+}
+
+TEST_F(SignalFilesTest, BlocksWrapAtTheirItemCountAndAnEmptyBlockIsOneLine) {
+  std::string out;
+  append_block(out, {"a", "b", "c", "d"}, 3);
+  EXPECT_EQ(out, "abc\nd\n");
+  out.clear();
+  append_block(out, {"a", "b", "c"}, 3);
+  EXPECT_EQ(out, "abc\n");
+  out.clear();
+  append_block(out, {}, 3);
+  EXPECT_EQ(out, "\n");
+}
+
+TEST_F(SignalFilesTest, DescriptionReadsBackAsWritten) {
+  ModelDescription d = small_description();
+  // Seven names and forty-one delimiters take a second line each; no read
+  // flags at all is an empty block.
+  d.parameter_names = {"P1", "P2", "P3", "P4", "P5", "P6", "P7"};
+  d.NW = {1, 2, 3, 4, 5, 6, 1000};
+  d.MODOUTFILE.assign(41, "out file");
+  d.INSTRUCTIONFILE.assign(41, "x.ins");
+  d.CATEGORY.assign(41, "OBS");
+  d.marker_delimiter.assign(41, '~');
+  d.read_flags = {};
+  d.instruction_text = std::string(81, 'x') + "  ";  // blanks at the end survive
+  d.line_start = {1, 2, 3, 4, 5, 6, 7, 8, 83};
+  DescriptionHead head{"runner one", "ren", 0.25, 5, counts_of(d)};
+  write_file("vdispatch.rdy", format_description(head, d));
+
+  ASSERT_EQ(unit_open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  DescriptionHead read_head;
+  for (int item = 0; item < kHeadItems; ++item) {
+    ASSERT_TRUE(read_head_item(20, item, read_head)) << kHeadItemNames[item];
+  }
+  EXPECT_EQ(read_head.RUNNERLABEL, "runner one");
+  EXPECT_EQ(read_head.RENAMECMD, "ren   ");
+  EXPECT_DOUBLE_EQ(read_head.WAIT, 0.25);
+  EXPECT_EQ(read_head.RUNNERVERBOSE, 5);
+  EXPECT_EQ(read_head.counts.NMODOUT, 41);
+  EXPECT_EQ(read_head.counts.NCATEGORIES, 0);
+  ModelDescription back;
+  std::string failed;
+  ASSERT_TRUE(read_description_blocks(20, read_head.counts, back, failed)) << failed;
+  unit_close(20);
+  EXPECT_EQ(back.MODINFILE, d.MODINFILE);
+  EXPECT_EQ(back.TEMPLATEFILE, d.TEMPLATEFILE);
+  EXPECT_EQ(back.parameter_names, d.parameter_names);
+  EXPECT_EQ(back.NW, d.NW);
+  EXPECT_EQ(back.CATEGORY, d.CATEGORY);
+  EXPECT_EQ(back.observation_names, d.observation_names);
+  EXPECT_EQ(back.MODOUTFILE, d.MODOUTFILE);
+  EXPECT_EQ(back.INSTRUCTIONFILE, d.INSTRUCTIONFILE);
+  EXPECT_EQ(back.marker_delimiter, d.marker_delimiter);
+  EXPECT_EQ(back.read_flags, d.read_flags);
+  EXPECT_EQ(back.instruction_text, d.instruction_text);
+  EXPECT_EQ(back.line_start, d.line_start);
+  EXPECT_EQ(back.DOUBLEFLAG, 1);
+  EXPECT_EQ(back.NLINEADV, 1);
+}
+
+TEST_F(SignalFilesTest, CutShortDescriptionNamesTheFirstMissingBlock) {
+  const ModelDescription d = small_description();
+  DescriptionHead head{"r", "mv", 0.001, 3, counts_of(d)};
+  std::string text = format_description(head, d);
+  // Drop the last three lines: read flags, instruction text, line starts.
+  for (int i = 0; i < 4; ++i) text.erase(text.rfind('\n', text.size() - 2) + 1);
+  write_file("vdispatch.rdy", text);
+  ASSERT_EQ(unit_open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  DescriptionHead read_head;
+  for (int item = 0; item < kHeadItems; ++item) ASSERT_TRUE(read_head_item(20, item, read_head));
+  ModelDescription back;
+  std::string failed;
+  EXPECT_FALSE(read_description_blocks(20, read_head.counts, back, failed));
+  EXPECT_EQ(failed, "MRKDEL");
+}
+
+TEST_F(SignalFilesTest, AssignmentAndResultCarrySixteenDigits) {
+  RunAssignment a{"sh model.sh", 7, 12, {1.5, 1234.5, 1e-5, -2.0}};
+  // G24.16: fixed notation with 16 significant digits in 20 columns and four
+  // blanks from 0.1 up, exponent notation below.
+  const std::string expected = pad("sh model.sh", 2000) + "\n" + "         7\n" +
+                               "        12\n" +
+                               "    1.500000000000000        1234.500000000000    "
+                               "   0.1000000000000000E-04\n" +
+                               "   -2.000000000000000    \n";
+  EXPECT_EQ(format_assignment(a), expected);
+  write_file("vdispar.rdy", expected);
+  ASSERT_EQ(unit_open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  RunAssignment back;
+  std::string failed;
+  ASSERT_TRUE(read_assignment(20, 4, back, failed)) << failed;
+  unit_close(20);
+  EXPECT_EQ(back.COMMAND, "sh model.sh");
+  EXPECT_EQ(back.RUNNUMBER, 7);
+  EXPECT_EQ(back.RUNCOUNT, 12);
+  EXPECT_EQ(back.RUNVALUES, a.RUNVALUES);
+
+  EXPECT_EQ(format_result(3, {0.25}), "         3\n   0.2500000000000000    \n");
+}
+
+TEST_F(SignalFilesTest, ValuesThatDoNotReadAreRefused) {
+  struct Case {
+    const char* text;
+    const char* failed;
+  };
+  const Case cases[] = {
+      {"cmd\n         1\n         2\n    1.5      abc\n", "RUNVALUES"},
+      {"cmd\n         1\n         2\n    1.5\n", "RUNVALUES"},  // one value missing
+      {"cmd\n       1.5\n", "RUNNUMBER"},
+      {"cmd\n", "RUNNUMBER"},
+  };
+  for (const Case& c : cases) {
+    write_file("vdispar.rdy", c.text);
+    ASSERT_EQ(unit_open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
+    RunAssignment back;
+    std::string failed;
+    EXPECT_FALSE(read_assignment(20, 2, back, failed)) << c.text;
+    EXPECT_EQ(failed, c.failed) << c.text;
+    unit_close(20);
+  }
+}
+
+class SignalIoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing::reset_program_state(); }
+  void TearDown() override { testing::reset_program_state(); }
+  testing::TempDir dir_;
+  testing::FakeEnv env_;
+};
+
+TEST_F(SignalIoTest, PauseIsRoundedToWholeMillisecondsHalvesAwayFromZero) {
+  struct Case {
+    double seconds;
+    std::vector<long> slept;
+  };
+  const Case cases[] = {
+      {0.001, {1}}, {1.0, {1000}}, {0.0625, {63}}, {0.0004, {0}}, {-0.0625, {}},
+  };
+  for (const Case& c : cases) {
+    env_.sleeps.clear();
+    UTL_SLEEP(c.seconds);
+    EXPECT_EQ(env_.sleeps, c.slept) << c.seconds;
+  }
+}
+
+TEST_F(SignalIoTest, DeletionSucceedsForAFileAndForNoFile) {
+  testing::write_file("x.rdy", "");
+  EXPECT_EQ(PLL_DELETE_FILE(30, "x.rdy"), 0);
+  EXPECT_FALSE(std::filesystem::exists("x.rdy"));
+  EXPECT_EQ(PLL_DELETE_FILE(30, "x.rdy"), 0);
+  EXPECT_TRUE(env_.sleeps.empty());
+}
+
+TEST_F(SignalIoTest, WrittenFileAppearsWholeUnderItsNameAndReplacesAnOldOne) {
+  testing::write_file("vdispar.rdy", "old and longer\n");
+  ASSERT_EQ(write_temporary("v_temp.rdy", "new\n"), TempWrite::kDone);
+  EXPECT_TRUE(rename_into_place("v_temp.rdy", "vdispar.rdy"));
+  EXPECT_EQ(testing::read_file("vdispar.rdy"), "new\n");
+  EXPECT_FALSE(std::filesystem::exists("v_temp.rdy"));
+  // A directory that is not there: the open fails after its attempts.
+  env_.sleeps.clear();
+  EXPECT_EQ(write_temporary("missing/v_temp.rdy", "x\n", 3), TempWrite::kNotOpened);
+  EXPECT_EQ(env_.sleeps.size(), 2u);
+}
+
+}  // namespace
+}  // namespace kalvorin
