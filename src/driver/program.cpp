@@ -91,11 +91,13 @@ void run_program() {
   write_line(IOUT, " Reading input from file: " + input_name);
 
   Problem problem = run_initialisation();
+  // The journal's fingerprint is of the input files; the signal files that
+  // the runners' start-up reads are none of them.
+  RunJournalKeeper journal(problem, input_name);
   const bool parallel = start_parallel_runs(problem);
   {
     SerialRuns serial(problem);
     ParallelRuns runners;
-    RunJournalKeeper journal(problem, input_name);
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
     run_control_loop(problem, RunMakers{&journaled, parallel ? &journaled_runners : nullptr});

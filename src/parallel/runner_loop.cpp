@@ -16,7 +16,8 @@ namespace {
 const char* const kBanner = " kalvorin-runner: makes model runs for KALVORIN";
 
 // Makes the runs the dispatcher sends until "vdispatch.fin" or a new
-// "vdispatch.rdy" appears; announcing again handles both.
+// "vdispatch.rdy" appears, or the announcement is cleared away; announcing
+// again handles all three.
 void serve_runs() {
   RunnerState& r = runner_state();
   for (;;) {
@@ -36,6 +37,10 @@ void serve_runs() {
       continue;
     }
     if (env().file_exists(kStopSignalFile) || env().file_exists(kDescriptionFile)) return;
+    // A dispatcher that starts while this one serves (its predecessor was
+    // killed) clears the old announcements: announce again so that it finds
+    // this runner and sends its own description.
+    if (!env().file_exists(kRunnerReadyFile)) return;
     UTL_SLEEP(WAIT);
   }
 }

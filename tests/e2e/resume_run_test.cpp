@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e_util.h"
+#include "runner_processes.h"
 
 extern char** environ;
 
@@ -75,40 +76,102 @@ void kill_group(pid_t pid) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
+void kill_and_resume(int* resumed_with_runs);
+
 TEST(ResumeRun, KilledAtRandomMomentsAndResumedGivesTheSameSensitivities) {
   TempDir dir;
   const Problem problem = resumable_problem();
   problem.write();
-  const ProgramRun reference = run_kalvorin("main.in");
-  ASSERT_EQ(reference.exit_status, 0) << reference.output;
-  const std::string su = read_file("run1._su");
-  ASSERT_FALSE(su.empty());
+  const ProgramRun whole = run_kalvorin("main.in");
+  ASSERT_EQ(whole.exit_status, 0) << whole.output;
   EXPECT_FALSE(std::filesystem::exists("run1.journal"));  // deleted at the normal end
 
-  // How long a whole run takes, to spread the kills over it.
-  const auto begin = std::chrono::steady_clock::now();
-  run_kalvorin("main.in");
-  const long span_us = std::chrono::duration_cast<std::chrono::microseconds>(
-                           std::chrono::steady_clock::now() - begin)
-                           .count();
+  int resumed_with_runs = 0;
+  kill_and_resume(&resumed_with_runs);
+  // A kill that lands before the first record leaves an empty journal.
+  EXPECT_GT(resumed_with_runs, 5);
+}
+
+// Microseconds since BEGIN.
+long since(std::chrono::steady_clock::time_point begin) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                               begin)
+      .count();
+}
+
+// Waits for the journal to appear (the model runs start then), for at most
+// ten seconds; false when it did not.
+bool journal_started() {
+  for (int i = 0; i < 10000; ++i) {
+    if (std::filesystem::exists("run1.journal")) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Kills the program at a random moment while it makes its model runs, 20
+// times, and resumes it each time; the "_su" file must be that of a whole
+// run every time.
+void kill_and_resume(int* resumed_with_runs) {
+  // A whole run, which gives the reference and how long its runs take.
+  const pid_t first = start_kalvorin();
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(journal_started());
+  // The runs last from the journal's start to its deletion at the end.
+  const auto runs_begin = std::chrono::steady_clock::now();
+  while (std::filesystem::exists("run1.journal") && since(runs_begin) < 60000000)
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const long span_us = since(runs_begin);
+  int status = 0;
+  while (waitpid(first, &status, 0) < 0 && errno == EINTR) {
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string reference = read_file("run1._su");
+  ASSERT_FALSE(reference.empty());
+
   std::mt19937 random(20261222);
   std::uniform_int_distribution<long> moment(0, span_us);
-  int resumed_with_runs = 0;
   for (int attempt = 0; attempt < 20; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     std::filesystem::remove("run1._su");
     const pid_t pid = start_kalvorin();
     ASSERT_GT(pid, 0);
+    const bool started = journal_started();
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill_group(pid);
+    ASSERT_TRUE(started);
     const ProgramRun resumed = run_kalvorin("main.in");
-    ASSERT_EQ(resumed.exit_status, 0) << resumed.output;
-    EXPECT_EQ(read_file("run1._su"), su);
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.output << resumed.console;
+    EXPECT_EQ(read_file("run1._su"), reference);
     if (resumed.output.find(" Resuming from the run journal \"run1.journal\"") != std::string::npos)
-      ++resumed_with_runs;
+      ++*resumed_with_runs;
     EXPECT_FALSE(std::filesystem::exists("run1.journal"));
   }
-  // Most kills land while runs are being made, after the journal started.
+}
+
+// The same on two runners that outlive every program run (they reset at its
+// end). The runners return values with 16 significant digits, so the
+// reference is a whole parallel run.
+TEST(ResumeRun, ParallelRunsKilledAndResumedGiveTheSameSensitivities) {
+  TempDir dir;
+  Problem problem = resumable_problem();
+  problem.write();
+  RunnerProcesses runners;
+  for (const char* name : {"r1", "r2"}) {
+    std::filesystem::create_directory(name);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
+    for (const char* file : {"m.tpl", "m.ins", "model.sh"})
+      std::filesystem::copy_file(file, std::string(name) + "/" + file);
+    ASSERT_GT(runners.start(name, std::string(name) + ".log"), 0);
+  }
+  problem.model_output_files +=
+      "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix AUTOSTOPRUNNERS=no\n"
+      "END PARALLEL_CONTROL\n"
+      "BEGIN PARALLEL_RUNNERS TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n  RUNNERNAME RUNNERDIR RUNTIME\n"
+      "  r1 r1/ 1.0\n  r2 r2/ 1.0\nEND PARALLEL_RUNNERS\n";
+  problem.write();
+  int resumed_with_runs = 0;
+  kill_and_resume(&resumed_with_runs);
   EXPECT_GT(resumed_with_runs, 5);
 }
 
