@@ -2,14 +2,12 @@
 #include "journal/run_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace kalvorin {
 namespace {
@@ -44,14 +42,26 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return true;
 }
 
-// A regular file's whole contents; false when it cannot be read.
+// A regular file's whole contents; false when it cannot be read or is not
+// a regular file (a device or a pipe could be endless, or never answer).
 bool read_whole(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = std::move(buffer).str();
-  return !in.bad();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  if (ok) {
+    text.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (ok && done < text.size()) {
+      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the file shrank: keep what was there
+      done += static_cast<std::size_t>(n);
+    }
+    text.resize(done);
+  }
+  ::close(fd);
+  return ok;
 }
 
 bool write_all(int fd, std::string_view data) {
@@ -88,7 +98,15 @@ RunJournal::~RunJournal() { close(); }
 JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& fingerprint) {
   JournalLoad result;
   std::string text;
-  if (!read_whole(path, text)) return result;
+  if (!read_whole(path, text)) {
+    // Something that is not a regular file stands where the journal goes.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+      result.outcome = JournalLoad::Outcome::kNotAJournal;
+      unusable_found_ = true;
+    }
+    return result;
+  }
   DecodedJournal decoded = decode_journal(text);
   if (decoded.status == JournalDecode::kNotAJournal) {
     result.outcome = JournalLoad::Outcome::kNotAJournal;

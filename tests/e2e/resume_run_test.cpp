@@ -227,5 +227,38 @@ TEST(ResumeRun, AJournalOfAnotherProblemIsSetAsideAndEveryRunIsMade) {
   EXPECT_EQ(read_file("run1.journal.unused"), read_file("run1.journal.keep"));
 }
 
+// A journal that cannot be written (here on a full device) costs the run
+// nothing but one warning.
+TEST(ResumeRun, AJournalThatCannotBeWrittenIsGivenUpWithOneWarning) {
+  TempDir dir;
+  Problem problem = resumable_problem();
+  problem.options.clear();  // a journal is written without RESUME too
+  problem.write();
+  const ProgramRun whole = run_kalvorin("main.in");
+  ASSERT_EQ(whole.exit_status, 0);
+  const std::string su = read_file("run1._su");
+  std::filesystem::create_symlink("/dev/full", "run1.journal");
+  const ProgramRun run = run_kalvorin("main.in");
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  EXPECT_EQ(read_file("run1._su"), su);
+  const std::string warning =
+      " WARNING: The run journal \"run1.journal\" cannot be written; the run goes on without it.";
+  const std::size_t first = run.output.find(warning);
+  EXPECT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(warning, first + 1), std::string::npos) << run.output;
+  EXPECT_NE(run.console.find(warning), std::string::npos) << run.console;
+
+  // Resuming from a device is refused without reading it: it is no journal.
+  problem = resumable_problem();
+  problem.write();
+  std::filesystem::create_symlink("/dev/zero", "run1.journal");
+  const ProgramRun resumed = run_kalvorin("main.in");
+  ASSERT_EQ(resumed.exit_status, 0) << resumed.output;
+  EXPECT_NE(resumed.output.find(" WARNING: \"run1.journal\" is not a run journal."),
+            std::string::npos)
+      << resumed.output;
+  EXPECT_EQ(read_file("run1._su"), su);
+}
+
 }  // namespace
 }  // namespace kalvorin::testing
