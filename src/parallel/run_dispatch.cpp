@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/units.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 namespace {
@@ -177,8 +178,19 @@ class Batch {
     run_status_[run - 1] = kSent;
     runner.RUNNERSTATUS = kRunning;
     runner_run_[i] = run;
+    show_runners();
     UTL_SLEEP(WAIT);
     return true;
+  }
+
+  // The runners busy and idle, for the progress line.
+  void show_runners() const {
+    int busy = 0, idle = 0;
+    for (const RunnerRow& runner : s_.runners) {
+      if (runner.RUNNERSTATUS == kRunning || runner.RUNNERSTATUS == kReading) ++busy;
+      if (runner.RUNNERSTATUS == kIdle) ++idle;
+    }
+    kalvorin::progress().runners(busy, idle);
   }
 
   void dispatch_phase() {
@@ -289,6 +301,8 @@ class Batch {
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         adapt_runtime(runner);
+        kalvorin::progress().run_finished();
+        show_runners();
         break;
       case 1:
         runner.RUNNERSTATUS = -std::abs(runner.RUNNERSTATUS);
@@ -307,6 +321,8 @@ class Batch {
         runner.RUNNERSTATUS = -4;
         run_status_[run - 1] = kDone;
         adapt_runtime(runner);
+        kalvorin::progress().run_finished();
+        show_runners();
         break;
       default:
         console(" In PLL_MAKE_RUNS, unexpected value of IERR: " + std::to_string(ierr));

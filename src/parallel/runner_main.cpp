@@ -5,15 +5,36 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "base/stop.h"
+#include "cli/command_line.h"
 #include "parallel/runner.h"
 #include "platform/console.h"
 #include "platform/units.h"
 
+namespace {
+
+const char* const kRunnerUsage =
+    "Usage: kalvorin-runner [runner directory]\n"
+    "\n"
+    "Makes the model runs that a KALVORIN dispatcher sends, in the runner directory\n"
+    "(the current directory when none is named), until the dispatcher tells it to\n"
+    "stop. The directory holds what the model needs; only its owner may write into\n"
+    "it, since the commands of the runs arrive as files there. The console shows\n"
+    "what the runner does.\n"
+    "\n"
+    "Exit status: 0 after a stop signal, 1 after a failure (its message is left for\n"
+    "the dispatcher in vrunfail.fin), 2 for an unknown option.\n"
+    "\n"
+    "Options: --help (this text), --version.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace kalvorin;
+  if (std::optional<int> status = handle_info_options(argc, argv, kRunnerUsage)) return *status;
   if (argc > 2) {
     console_write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;

@@ -51,6 +51,33 @@ TEST(CommandLine, OptionsAnswerWithoutTouchingTheOutputFile) {
   }
 }
 
+// The runner answers the same options and leaves its directory alone: no
+// announcement is made.
+TEST(CommandLine, TheRunnerAnswersTheSameOptions) {
+  struct Case {
+    const char* arguments;
+    int exit_status;
+    const char* out_start;
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: kalvorin-runner [runner directory]\n"},
+      {"--version", 0, "KALVORIN 0.1.0\n"},
+      {"--stop", 2, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    ProcessResult run =
+        run_process(std::string("'") + KALVORIN_RUNNER_EXE + "' " + c.arguments + " 2>err.txt");
+    EXPECT_EQ(run.exit_status, c.exit_status) << c.arguments;
+    EXPECT_EQ(run.output.substr(0, std::string(c.out_start).size()), c.out_start) << run.output;
+    if (c.exit_status == 2) {
+      EXPECT_NE(read_file("err.txt").find("kalvorin-runner: unknown option \"--stop\""),
+                std::string::npos);
+    }
+    EXPECT_FALSE(file_exists("vrunner.rdy")) << c.arguments;
+  }
+}
+
 TEST(CommandLine, HelpNamesTheResultsTheExitStatusesAndTheExtraOptions) {
   TempDir dir;
   ProcessResult run = run_process(std::string("'") + KALVORIN_EXE + "' --help");
