@@ -138,5 +138,65 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
   }
 }
 
+// The sensitivities of the "_su" file, by observation name: the values of a
+// row, in parameter order.
+std::vector<std::pair<std::string, std::vector<double>>> read_su(const std::string& file) {
+  std::vector<std::pair<std::string, std::vector<double>>> rows;
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name;
+    int symbol = 0;
+    words >> name >> symbol;
+    std::vector<double> values;
+    for (double v; words >> v;) values.push_back(v);
+    rows.emplace_back(name, values);
+  }
+  return rows;
+}
+
+// The two variants compute the same sensitivities in two ways: by forward
+// (k1, k3, k4, rech) and central (k2) differences of model runs, and from the
+// derivatives the model writes. Forward differences of 1% agree with the
+// exact ones to about 1% (the heads are smooth in K), central ones to a few
+// parts in 1e4;
+// hright is perturbed in both.
+TEST(BundledExample, DifferencesAgreeWithTheModelsOwnDerivatives) {
+  std::vector<std::pair<std::string, std::vector<double>>> su[2];
+  for (int v = 0; v < 2; ++v) {
+    TempDir dir;
+    enter_example(kVariants[v]);
+    const ProgramRun run = run_kalvorin(kVariants[v].input);
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    su[v] = read_su(std::string(kVariants[v].directory) + "._su");
+  }
+  ASSERT_EQ(su[0].size(), std::size(kExpected));
+  ASSERT_EQ(su[1].size(), su[0].size());
+  // Central: the error of a 1% central quotient of 1 / K is (0.01)^2 of the value.
+  const double tolerance[] = {0.02, 3e-4, 0.02, 0.02, 1e-6, 1e-12};  // k1 k2 k3 k4 rech hright
+  for (std::size_t j = 0; j < su[0].size(); ++j) {
+    SCOPED_TRACE(su[0][j].first);
+    EXPECT_EQ(su[0][j].first, su[1][j].first);
+    ASSERT_EQ(su[0][j].second.size(), 6u);
+    ASSERT_EQ(su[1][j].second.size(), 6u);
+    double by_zones[2] = {0, 0};
+    for (std::size_t k = 0; k < 6; ++k) {
+      const double differences = su[0][j].second[k], exact = su[1][j].second[k];
+      EXPECT_NEAR(differences, exact, tolerance[k] * std::fabs(exact) + 1e-12) << "parameter " << k;
+      if (k < 4) {
+        by_zones[0] += differences;
+        by_zones[1] += exact;
+      }
+    }
+    // Summed over the zones, the model's derivatives are those of the
+    // analytic solution at the start values.
+    EXPECT_NEAR(by_zones[1], kExpected[j].sum_over_zones,
+                1e-9 * std::fabs(kExpected[j].sum_over_zones));
+    EXPECT_NEAR(su[1][j].second[4], kExpected[j].by_recharge, 1e-9 * kExpected[j].by_recharge);
+  }
+}
+
 }  // namespace
 }  // namespace kalvorin::testing
