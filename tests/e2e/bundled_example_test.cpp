@@ -161,8 +161,7 @@ std::vector<std::pair<std::string, std::vector<double>>> read_su(const std::stri
 // (k1, k3, k4, rech) and central (k2) differences of model runs, and from the
 // derivatives the model writes. Forward differences of 1% agree with the
 // exact ones to about 1% (the heads are smooth in K), central ones to a few
-// parts in 1e4;
-// hright is perturbed in both.
+// parts in 1e4; hright is perturbed in both.
 TEST(BundledExample, DifferencesAgreeWithTheModelsOwnDerivatives) {
   std::vector<std::pair<std::string, std::vector<double>>> su[2];
   for (int v = 0; v < 2; ++v) {
