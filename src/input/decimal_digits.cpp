@@ -2,6 +2,7 @@
 #include "input/decimal_digits.h"
 
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 namespace kalvorin {
@@ -20,36 +21,32 @@ int parse_exponent(const char* begin, const char* end) {
   return negative ? -value : value;
 }
 
-void fill_from_scientific(const char* text, const char* end, int count, RoundedDigits& out) {
-  out.digits.clear();
-  const char* p = text;
-  while (p < end && *p != 'e') {
-    if (*p != '.') out.digits.push_back(*p);
-    ++p;
-  }
-  out.exponent = parse_exponent(p + 1, end) + 1;
-  out.digits.resize(static_cast<std::size_t>(count), '0');
-}
-
 }  // namespace
 
-void round_significant(double magnitude, int count, RoundedDigits& out) {
+int round_significant(double magnitude, int count, char* digits) {
   if (magnitude == 0.0) {
-    out.digits.assign(static_cast<std::size_t>(count), '0');
-    out.exponent = 0;
-    return;
+    std::memset(digits, '0', static_cast<std::size_t>(count));
+    return 0;
   }
+  // to_chars writes "d.ddde+xx" (or "de+xx" for one digit) in place; the
+  // point is then closed up so that the digits run on.
+  const auto result = std::to_chars(digits, digits + count + 16, magnitude,
+                                    std::chars_format::scientific, count - 1);
+  const char* exponent = digits + (count > 1 ? count + 1 : 1);
+  if (count > 1) std::memmove(digits + 1, digits + 2, static_cast<std::size_t>(count - 1));
+  return parse_exponent(exponent + 1, result.ptr) + 1;
+}
+
+void round_significant(double magnitude, int count, RoundedDigits& out) {
   if (count <= kStackDigits) {
     char buffer[kStackDigits + 16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                std::chars_format::scientific, count - 1);
-    fill_from_scientific(buffer, result.ptr, count, out);
+    out.exponent = round_significant(magnitude, count, buffer);
+    out.digits.assign(buffer, static_cast<std::size_t>(count));
     return;
   }
   std::vector<char> buffer(static_cast<std::size_t>(count) + 16);
-  auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                              std::chars_format::scientific, count - 1);
-  fill_from_scientific(buffer.data(), result.ptr, count, out);
+  out.exponent = round_significant(magnitude, count, buffer.data());
+  out.digits.assign(buffer.data(), static_cast<std::size_t>(count));
 }
 
 int scientific_exponent16(double magnitude) {
