@@ -52,6 +52,7 @@ void put_right(char* field, int w, std::string_view text) {
 // Writes NaN and the infinities the way the compiler's run-time library
 // does; returns false for a finite value.
 bool write_non_finite(char* field, double value, int w) {
+  if (std::isfinite(value)) return false;
   if (std::isnan(value)) {
     if (w < 3) {
       fill(field, w, '*');
@@ -73,27 +74,21 @@ bool write_non_finite(char* field, double value, int w) {
   return true;
 }
 
-// 10^n as the run-time library forms it: by repeated multiplication, taken
-// from a table for the exponents the edits meet.
-constexpr int kPowers = 330;
-const std::array<double, kPowers>& multiplied_powers() {
-  static const std::array<double, kPowers> table = [] {
-    std::array<double, kPowers> powers{};
-    double result = 1.0;
-    for (int i = 0; i < kPowers; ++i) {
-      powers[static_cast<std::size_t>(i)] = result;
-      result *= 10.0;
-    }
-    return powers;
-  }();
-  return table;
-}
+// 10^n as the run-time library forms it: by repeated multiplication (the
+// table is built the same way, at compile time, up to the largest finite).
+constexpr int kPowers = 309;
+constexpr std::array<double, kPowers> kMultipliedPowers = [] {
+  std::array<double, kPowers> powers{};
+  powers[0] = 1.0;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10.0;
+  return powers;
+}();
 
 double power_of_ten(int n) {
   const int magnitude = n >= 0 ? n : -n;
   double result;
   if (magnitude < kPowers) {
-    result = multiplied_powers()[static_cast<std::size_t>(magnitude)];
+    result = kMultipliedPowers[static_cast<std::size_t>(magnitude)];
   } else {
     result = 1.0;
     for (int i = 0; i < magnitude; ++i) result *= 10.0;
@@ -312,6 +307,16 @@ int g_fixed_decimals(double magnitude, int d) {
   const double boundary_factor = 1.0 - 0.5 / scale_d;
   if (magnitude == 0.0) return d - 1;
   if (magnitude < 0.1 * boundary_factor || 0.5 >= scale_d - magnitude) return -1;
+  // The boundaries rise with mid, so the search below ends on the one mid
+  // with boundary(mid - 1) <= magnitude < boundary(mid). The decade of the
+  // magnitude mostly names it at once.
+  const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1023;
+  int guess = ((binary_exponent * 78913) >> 18) + 2;  // floor(log10 2^e) + 2
+  if (guess >= 0 && guess <= d + 1 && magnitude >= power_of_ten(guess - 1) * boundary_factor) ++guess;
+  if (guess >= 1 && guess <= d + 1 && power_of_ten(guess - 2) * boundary_factor <= magnitude &&
+      magnitude < power_of_ten(guess - 1) * boundary_factor) {
+    return d + 1 - guess;
+  }
   int mid = 0;
   int low = 0;
   int high = d + 1;
