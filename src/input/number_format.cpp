@@ -463,6 +463,10 @@ bool append_non_finite_word(std::string& out, double value) {
 }  // namespace
 
 void append_shortest(std::string& out, double value) {
+  if (value == 0.0) {  // the commonest value of a sensitivity table
+    out.append(std::signbit(value) ? "-0.0" : "0.0");
+    return;
+  }
   if (append_non_finite_word(out, value)) return;
   char buffer[40];
   const char* end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
