@@ -221,34 +221,87 @@ constexpr std::array<std::uint64_t, 20> kIntegerPowers = [] {
   return powers;
 }();
 
-// Fixed notation of a magnitude below 2^53 (zero included) with at most 19
-// decimals, from the value times 10^d rounded exactly in integers (ties to
-// even). Returns false when the rounded value needs more than 64 bits, so
-// that the general path takes over.
-bool write_fixed_integer(char* field, double value, int w, int d, bool& fits) {
-  const double magnitude = std::fabs(value);
-  std::uint64_t scaled = 0;
-  if (magnitude != 0.0) {
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
-    const int biased = static_cast<int>(bits >> 52);
-    const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-    const int shift = 1075 - biased;  // magnitude = mantissa / 2^shift
-    const Uint128 product = static_cast<Uint128>(mantissa) * kIntegerPowers[static_cast<std::size_t>(d)];
-    Uint128 rounded = product >> shift;
-    if (shift > 0) {
-      const Uint128 rest = product & ((static_cast<Uint128>(1) << shift) - 1);
-      const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
-      if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
-    }
-    if ((rounded >> 64) != 0) return false;
-    scaled = static_cast<std::uint64_t>(rounded);
+// The magnitude times 10^d rounded exactly in integers (ties to even), for
+// a magnitude below 2^53 (zero included) and at most 19 decimals; false
+// outside that or when the result needs more than 64 bits, so that the
+// general path takes over.
+bool scaled_fixed(double magnitude, int d, std::uint64_t& scaled) {
+  if (d < 0 || d > 19 || !(magnitude < 0x1p53)) return false;
+  if (magnitude == 0.0) {
+    scaled = 0;
+    return true;
   }
-  char digits[24];
-  const int length = static_cast<int>(std::to_chars(digits, digits + sizeof digits, scaled).ptr - digits);
-  const int integer_digits = scaled == 0 ? 0 : std::max(length - d, 0);
-  const int leading_zeros = scaled == 0 ? d : std::max(d - length, 0);
-  fits = write_fixed_from_digits(field, std::signbit(value), digits, integer_digits, leading_zeros,
-                                 d, w);
+  if (magnitude < 0x1p-60) return false;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 52);
+  const std::uint64_t mantissa = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int shift = 1075 - biased;  // magnitude = mantissa / 2^shift
+  const Uint128 product = static_cast<Uint128>(mantissa) * kIntegerPowers[static_cast<std::size_t>(d)];
+  Uint128 rounded = product >> shift;
+  if (shift > 0) {
+    const Uint128 rest = product & ((static_cast<Uint128>(1) << shift) - 1);
+    const Uint128 half = static_cast<Uint128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
+  }
+  if ((rounded >> 64) != 0) return false;
+  scaled = static_cast<std::uint64_t>(rounded);
+  return true;
+}
+
+// "00" to "99", two characters each.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546474849"
+    "5051525354555657585960616263646566676869707172737475767778798081828384858687888990919293949596979899";
+
+// Room the backward fixed text needs before its end: 19 decimals, the
+// point, 20 integer digits, a zero and a sign.
+constexpr int kFixedRoom = 48;
+
+// scaled / 10^decimals in fixed notation, written backwards so that it
+// ends just before `end` (kFixedRoom characters before it are usable).
+// Returns its length, or 0 when it does not fit in w columns. The zero
+// before the point gives way first when the field is too narrow for it.
+int fixed_backward(char* end, std::uint64_t scaled, bool negative, int decimals, int w) {
+  char* p = end;
+  int i = 0;
+  for (; i + 2 <= decimals; i += 2) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (scaled % 100), 2);
+    scaled /= 100;
+  }
+  if (i < decimals) {
+    *--p = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  }
+  *--p = '.';
+  const bool integer_part = scaled != 0;
+  for (; scaled >= 10; scaled /= 100) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (scaled % 100), 2);
+  }
+  if (scaled != 0) *--p = static_cast<char>('0' + scaled);
+  int length = static_cast<int>(end - p) + (negative ? 1 : 0);
+  if (!integer_part && (length < w || decimals == 0)) {
+    *--p = '0';
+    ++length;
+  }
+  if (length > w) return 0;
+  if (negative) *--p = '-';
+  return length;
+}
+
+// Fixed notation done in integers into a field; false when scaled_fixed
+// leaves the value to the general path.
+bool write_fixed_integer(char* field, double value, int w, int d, bool& fits) {
+  std::uint64_t scaled;
+  if (!scaled_fixed(std::fabs(value), d, scaled)) return false;
+  char text[kFixedRoom];
+  const int length = fixed_backward(text + kFixedRoom, scaled, std::signbit(value), d, w);
+  fits = length > 0;
+  if (fits) {
+    fill(field, w - length, ' ');
+    std::memcpy(field + w - length, text + kFixedRoom - length, static_cast<std::size_t>(length));
+  }
   return true;
 }
 
@@ -283,9 +336,7 @@ bool write_F(char* field, double value, int w, int d) {
   bool fits = false;
   if (d < 0 || w < 1) {
     fits = false;
-  } else if (std::fabs(value) < 0x1p53 && d <= 19 &&
-             (value == 0.0 || std::fabs(value) >= 0x1p-60) &&
-             write_fixed_integer(field, value, w, d, fits)) {
+  } else if (write_fixed_integer(field, value, w, d, fits)) {
     // done in integers
   } else {
     // A magnitude of 10^(w+1) or more cannot fit; below that the integer
@@ -437,6 +488,26 @@ std::string edit_ES(double value, int w, int d) {
 }
 
 void append_G(std::string& out, double value, int w, int d, int scale) {
+  // The common case, a fixed form in integers in a field of moderate width,
+  // is built in one stack block: blanks first, the text backwards before
+  // the four trailing blanks, one append.
+  constexpr int kTrailingBlanks = 4;
+  constexpr int kFastWidth = 64;
+  std::uint64_t scaled;
+  int decimals;
+  if (w > kTrailingBlanks && w - kTrailingBlanks <= kFastWidth && d >= 1 &&
+      std::isfinite(value) && (decimals = g_fixed_decimals(std::fabs(value), d)) >= 0 &&
+      scaled_fixed(std::fabs(value), decimals, scaled)) {
+    char block[kFastWidth + kFixedRoom + kTrailingBlanks];
+    std::memset(block, ' ', sizeof block);
+    char* end = block + kFastWidth + kFixedRoom;
+    const int fixed_width = w - kTrailingBlanks;
+    if (fixed_backward(end, scaled, std::signbit(value), decimals, fixed_width) == 0) {
+      std::memset(end - fixed_width, '*', static_cast<std::size_t>(w));
+    }
+    out.append(end - fixed_width, static_cast<std::size_t>(w));
+    return;
+  }
   append_field(out, w, [&](char* field) { write_G(field, value, w, d, scale); });
 }
 
