@@ -264,6 +264,11 @@ constexpr int kFixedRoom = 48;
 int fixed_backward(char* end, std::uint64_t scaled, bool negative, int decimals, int w) {
   char* p = end;
   int i = 0;
+  if (scaled == 0) {  // most cells of a sensitivity table
+    p -= decimals;
+    std::memset(p, '0', static_cast<std::size_t>(decimals));
+    i = decimals;
+  }
   for (; i + 2 <= decimals; i += 2) {
     p -= 2;
     std::memcpy(p, kDigitPairs + 2 * (scaled % 100), 2);
