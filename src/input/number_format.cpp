@@ -189,7 +189,7 @@ void write_exponent_form(char* field, double value, int w, int d, int exponent_d
 // `digits` before the point, the rest after it, in w columns. Writes nothing
 // and returns false when it does not fit.
 bool write_fixed_from_digits(char* field, bool negative, const char* digits, int integer_digits,
-                             int leading_zeros, int decimals, int w) {
+                             int decimals, int w) {
   int length = (negative ? 1 : 0) + (integer_digits > 0 ? integer_digits : 1) + 1 + decimals;
   bool zero_before_point = integer_digits == 0;
   if (length > w && zero_before_point && decimals > 0) {
@@ -204,9 +204,7 @@ bool write_fixed_from_digits(char* field, bool negative, const char* digits, int
   std::memcpy(at, digits, static_cast<std::size_t>(integer_digits));
   at += integer_digits;
   *at++ = '.';
-  fill(at, leading_zeros, '0');
-  std::memcpy(at + leading_zeros, digits + integer_digits,
-              static_cast<std::size_t>(decimals - leading_zeros));
+  std::memcpy(at, digits + integer_digits, static_cast<std::size_t>(decimals));
   return true;
 }
 
@@ -332,7 +330,7 @@ bool write_fixed_general(char* field, double value, int w, int d) {
     // Close the gap of the point so that the digits run on.
     std::memmove(buffer + integer_digits, buffer + integer_digits + 1, static_cast<std::size_t>(d));
   }
-  return write_fixed_from_digits(field, std::signbit(value), digits, integer_digits, 0, d, w);
+  return write_fixed_from_digits(field, std::signbit(value), digits, integer_digits, d, w);
 }
 
 // Fw.d into its field; false (and asterisks) when it does not fit.
