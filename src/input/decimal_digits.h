@@ -16,6 +16,10 @@ struct RoundedDigits {
 // nearest and ties to even. Zero gives zeros and exponent 0.
 void round_significant(double magnitude, int count, RoundedDigits& out);
 
+// The same into `digits` (room for count + 16 characters, no terminator);
+// returns the exponent.
+int round_significant(double magnitude, int count, char* digits);
+
 // Decimal exponent of `magnitude` written with 16 significant digits and one
 // digit before the point (9.99999999999999999 counts as 1.0 x 10^1); 0 for 0.
 int scientific_exponent16(double magnitude);

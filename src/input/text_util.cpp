@@ -45,9 +45,15 @@ bool same_upper(std::string_view a, std::string_view b) {
 }
 
 std::string fit(std::string_view text, std::size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
+  std::string out;
+  append_fit(out, text, width);
   return out;
+}
+
+void append_fit(std::string& out, std::string_view text, std::size_t width) {
+  const std::size_t kept = std::min(text.size(), width);
+  out.append(text.data(), kept);
+  out.append(width - kept, ' ');
 }
 
 std::string right_align(std::string_view text, std::size_t width) {

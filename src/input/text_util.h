@@ -31,6 +31,8 @@ bool same_upper(std::string_view a, std::string_view b);
 
 // `text` cut to `width` characters and blank-padded to it.
 std::string fit(std::string_view text, std::size_t width);
+// The same appended to `out`, for the long tables (no string per cell).
+void append_fit(std::string& out, std::string_view text, std::size_t width);
 
 // `text` right-aligned in `width` columns (not cut).
 std::string right_align(std::string_view text, std::size_t width);

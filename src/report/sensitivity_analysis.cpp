@@ -71,9 +71,27 @@ void set_raw_measures(const ReportParameter& p, std::span<const double> x, Param
   }
 }
 
+// The 4 x 4 products of two four-column panels summed over the rows that
+// `row` names for n = 0 to count - 1, added to `acc`.
+template <typename Row>
+void accumulate_panels(const double* const a[4], const double* const b[4], int count, Row row,
+                       double acc[4][4]) {
+  for (int n = 0; n < count; ++n) {
+    const int i = row(n);
+    const double a_row[4] = {a[0][i], a[1][i], a[2][i], a[3][i]};
+    const double b_row[4] = {b[0][i], b[1][i], b[2][i], b[3][i]};
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) acc[r][c] += a_row[r] * b_row[c];
+    }
+  }
+}
+
 // N := S^T S for the column-major m x n matrix S; N is n x n column-major.
 // Rows are taken in blocks that stay in the cache while every pair of
-// four-column panels is accumulated over them.
+// four-column panels is accumulated over them. Rows where a panel is all
+// zero add nothing (S is finite here, and the sums start at +0), so a
+// sparse panel is summed over its other rows only: sensitivity matrices are
+// often mostly zeros.
 std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
   constexpr int kPanel = 4;
   constexpr int kRowBlock = 512;
@@ -82,19 +100,27 @@ std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
   auto column = [&](int j) {
     return j < n ? s.data() + static_cast<std::size_t>(j) * m : zeros.data();
   };
+  std::vector<int> nonzero_rows(kRowBlock);
   for (int i0 = 0; i0 < m; i0 += kRowBlock) {
     const int i1 = std::min(m, i0 + kRowBlock);
     for (int j0 = 0; j0 < n; j0 += kPanel) {
       const double* a[kPanel] = {column(j0), column(j0 + 1), column(j0 + 2), column(j0 + 3)};
+      int count = 0;
+      for (int i = i0; i < i1; ++i) {
+        if (a[0][i] != 0.0 || a[1][i] != 0.0 || a[2][i] != 0.0 || a[3][i] != 0.0) {
+          nonzero_rows[static_cast<std::size_t>(count++)] = i;
+        }
+      }
+      if (count == 0) continue;
+      const int* rows = nonzero_rows.data();
+      const bool all_rows = count == i1 - i0;
       for (int k0 = j0; k0 < n; k0 += kPanel) {
         const double* b[kPanel] = {column(k0), column(k0 + 1), column(k0 + 2), column(k0 + 3)};
         double acc[kPanel][kPanel] = {};
-        for (int i = i0; i < i1; ++i) {
-          const double a_row[kPanel] = {a[0][i], a[1][i], a[2][i], a[3][i]};
-          const double b_row[kPanel] = {b[0][i], b[1][i], b[2][i], b[3][i]};
-          for (int r = 0; r < kPanel; ++r) {
-            for (int c = 0; c < kPanel; ++c) acc[r][c] += a_row[r] * b_row[c];
-          }
+        if (all_rows) {
+          accumulate_panels(a, b, count, [i0](int step) { return i0 + step; }, acc);
+        } else {
+          accumulate_panels(a, b, count, [rows](int step) { return rows[step]; }, acc);
         }
         for (int r = 0; r < kPanel && j0 + r < n; ++r) {
           for (int c = 0; c < kPanel && k0 + c < n; ++c) {

@@ -58,7 +58,8 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
     for (int j = 1; j <= ndep; ++j) {
       line += ' ';
       append_I(line, j, 5);
-      line.append("  ").append(fit(dependent_names[j - 1], 20));
+      line.append("  ");
+      append_fit(line, dependent_names[j - 1], 20);
       for (int k = first; k <= last; ++k) {
         line.append("  ");
         append_G(line, sensitivities(k, j), 12, 5);
@@ -94,7 +95,9 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
     }
     out.end_line();
     for (int j = 1; j <= ndep; ++j) {
-      line.append(" ").append(fit(dependent_names[j - 1], 20)).append(" ");
+      line += ' ';
+      append_fit(line, dependent_names[j - 1], 20);
+      line += ' ';
       append_I(line, symbols[j - 1], 6);
       line.append(5, ' ');
       for (int k = first; k <= last; ++k) {
