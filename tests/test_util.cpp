@@ -12,11 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "driver/program_state.h"
 #include "base/stop.h"
-#include "model/model_commands.h"
-#include "model/model_interface.h"
-#include "platform/console.h"
 #include "platform/units.h"
 
 namespace kalvorin::testing {
@@ -93,19 +89,6 @@ void open_main_input(const std::string& text) {
   write_file("main.in", text);
   if (unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0)
     throw std::runtime_error("cannot open main.in");
-}
-
-void reset_program_state() {
-  console_flush();
-  unit_close_all();
-  forget_opened_files();
-  ERROR_TEXT.clear();
-  VERBOSE = 3;
-  NCOVMAT = 0;
-  OUTNAME.clear();
-  DERIVATIVES_INTERFACE_FILE.clear();
-  reset_model_interface();
-  BAS_CLN();
 }
 
 }  // namespace kalvorin::testing

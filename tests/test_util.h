@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/program_state.h"
+
 namespace kalvorin::testing {
 
 // A fresh directory that the test works in; removed with its contents on
@@ -48,7 +50,7 @@ std::string mask_clock_lines(const std::string& text);
 void open_main_input(const std::string& text);
 
 // Closes every unit and resets the program-wide state between unit tests.
-void reset_program_state();
+using ::kalvorin::reset_program_state;
 
 }  // namespace kalvorin::testing
 
