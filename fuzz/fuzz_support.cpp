@@ -90,13 +90,14 @@ std::vector<std::string_view> split_files(std::string_view data, std::size_t par
   return files;
 }
 
-long count_lines(const std::string& name) {
+std::vector<std::string> read_lines(const std::string& name) {
   int unit = UTL_FREEUNIT(11, kMaxUnit);
   require(unit > 0 && unit_open(unit, name, FileStatus::kOld, FileAction::kRead) == 0,
           "cannot open a file the reader wrote");
-  long lines = 0;
+  std::vector<std::string> lines;
   std::string_view line;
-  while (unit_read_line_view(unit, line, kModelLineLength) == ReadStatus::kOk) ++lines;
+  while (unit_read_line_view(unit, line, kModelLineLength) == ReadStatus::kOk)
+    lines.emplace_back(line);
   unit_close(unit);
   return lines;
 }

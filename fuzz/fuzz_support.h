@@ -33,8 +33,9 @@ bool run_reader(const std::function<void()>& reader);
 // instruction file and its model output file) are written this way.
 std::vector<std::string_view> split_files(std::string_view data, std::size_t parts);
 
-// Number of lines of the file NAME, as the unit table reads them.
-long count_lines(const std::string& name);
+// The lines of the file NAME as the unit table reads them, each cut to the
+// length of a model file's line.
+std::vector<std::string> read_lines(const std::string& name);
 
 // Stops the process with MESSAGE when a rule that the reader must keep is
 // broken, so that the fuzzer keeps the input as a crash.
