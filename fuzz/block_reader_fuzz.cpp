@@ -1,7 +1,9 @@
 // Fuzz target of the block reader: the input is a main input file, read
 // block by block as the driver reads its first blocks (an optional
 // single-entry block, an optional keyed block, a required keyed block with
-// default columns, and so on), in all three block formats.
+// default columns, and so on), in all three block formats. After a line of
+// "~~~~" may follow a second file, "more.in", for FILES blocks and TABLE
+// data files to name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -82,7 +84,10 @@ void check_copy(const KeyItemListPtr& head) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kalvorin;
   fuzz::start_input();
-  fuzz::write_input("main.in", {reinterpret_cast<const char*>(data), size});
+  std::vector<std::string_view> files =
+      fuzz::split_files({reinterpret_cast<const char*>(data), size}, 2);
+  fuzz::write_input("main.in", files[0]);
+  fuzz::write_input("more.in", files[1]);
   if (unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0) return 0;
   for (const fuzz::BlockCall& call : fuzz::block_calls()) {
     KeyItemListPtr head;
