@@ -1,9 +1,10 @@
 // Fuzz target of the instruction files and the extraction. The input holds
 // an instruction file and its model output file, and optionally a second
 // pair, separated by lines of "~~~~". Both passes over the instruction
-// files run, then the extraction twice: the second run takes its items from
-// what the first compiled, and must find the same values.
-#include <cmath>
+// files run, then the extraction. Later extractions take their items from
+// what the first one compiled, so they must find what a first extraction
+// finds: again on the same output, and on the output of a "next model run"
+// (every digit changed) compared with a fresh start on that output.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "base/run_settings.h"
+#include "base/stop.h"
 #include "fuzz_support.h"
 #include "model/extraction.h"
 #include "model/instruction_set.h"
@@ -20,38 +22,75 @@ namespace kalvorin::fuzz {
 namespace {
 
 const std::vector<std::string> kObservations = {"A", "B", "H1"};
+const int kNdep = static_cast<int>(kObservations.size());
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
-  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+struct Extraction {
+  int ifail = 0;
+  std::vector<double> values = std::vector<double>(kNdep, -1.0);
+  std::string error;
+};
+
+Extraction extract() {
+  Extraction e;
+  std::string instruction;
+  ERROR_TEXT.clear();
+  MIO_EXT(e.ifail, IOUT, 1, kNdep, kObservations, {true}, e.values, instruction);
+  e.error = ERROR_TEXT;
+  return e;
+}
+
+bool same(const Extraction& a, const Extraction& b) {
+  return a.ifail == b.ifail && a.error == b.error &&
+         (a.ifail != 0 ||
+          std::memcmp(a.values.data(), b.values.data(), kNdep * sizeof(double)) == 0);
+}
+
+// The same text with every digit changed, as a later model run writes it.
+std::string next_run(std::string_view output) {
+  std::string text(output);
+  for (char& c : text)
+    if (c >= '0' && c <= '9') c = static_cast<char>('0' + ((c - '0') * 7 + 3) % 10);
+  return text;
+}
+
+// Lists the pairs of files (written already) and stores the instruction set.
+bool store(std::size_t pairs) {
+  ModelInterfaceTable& mio = model_interface();
+  for (std::size_t pair = 1; pair <= pairs; ++pair) {
+    mio.INSTRUCTIONFILE.push_back("model" + std::to_string(pair) + ".ins");
+    mio.MODOUTFILE.push_back("model" + std::to_string(pair) + ".out");
+    mio.CATEGORY.push_back("OBS");
+  }
+  int ifail = 0;
+  MIO_INI_INSTRUCT1(ifail);
+  if (ifail == 0) MIO_INI_INSTRUCTALLOC(kNdep, ifail);
+  if (ifail == 0) MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
+  return ifail == 0;
+}
+
+void write_outputs(const std::vector<std::string_view>& files, std::size_t pairs, bool later) {
+  for (std::size_t pair = 1; pair <= pairs; ++pair) {
+    std::string_view output = files[2 * pair - 1];
+    write_input("model" + std::to_string(pair) + ".out", later ? next_run(output) : output);
+  }
 }
 
 void run(const std::vector<std::string_view>& files) {
-  ModelInterfaceTable& mio = model_interface();
-  for (std::size_t pair = 0; pair < 2; ++pair) {
-    if (pair > 0 && files[2 * pair].empty()) break;
-    const std::string n = std::to_string(pair + 1);
-    write_input("model" + n + ".ins", files[2 * pair]);
-    write_input("model" + n + ".out", files[2 * pair + 1]);
-    mio.INSTRUCTIONFILE.push_back("model" + n + ".ins");
-    mio.MODOUTFILE.push_back("model" + n + ".out");
-    mio.CATEGORY.push_back("OBS");
-  }
-  const int ndep = static_cast<int>(kObservations.size());
-  int ifail = 0;
-  MIO_INI_INSTRUCT1(ifail);
-  if (ifail) return;
-  MIO_INI_INSTRUCTALLOC(ndep, ifail);
-  if (ifail) return;
-  MIO_INI_INSTRUCTSTORE(ifail, 1, {"OBS"});
-  if (ifail) return;
+  const std::size_t pairs = files[2].empty() ? 1 : 2;
+  for (std::size_t pair = 1; pair <= pairs; ++pair)
+    write_input("model" + std::to_string(pair) + ".ins", files[2 * pair - 2]);
+  write_outputs(files, pairs, false);
+  if (!store(pairs)) return;
+  const Extraction first = extract();
+  if (first.ifail) return;
+  require(same(extract(), first), "a second extraction differs from the first");
 
-  std::vector<double> first(ndep, -1.0), second(ndep, -2.0);
-  std::string instruction;
-  MIO_EXT(ifail, IOUT, 1, ndep, kObservations, {true}, first, instruction);
-  if (ifail) return;
-  MIO_EXT(ifail, IOUT, 1, ndep, kObservations, {true}, second, instruction);
-  require(ifail == 0, "the second extraction failed where the first succeeded");
-  require(same_values(first, second), "the second extraction found other values");
+  write_outputs(files, pairs, true);
+  const Extraction cached = extract();
+  start_input();
+  if (!store(pairs)) return;
+  require(same(cached, extract()),
+          "an extraction from the compiled items differs from a fresh one");
 }
 
 }  // namespace
