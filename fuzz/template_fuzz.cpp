@@ -3,7 +3,8 @@
 // or two separated by a line of "~~~~". When the check passes, the values
 // are written; each model input file must then have one line for each
 // template line after the header, none longer than its template line (a
-// value never spills out of its parameter space).
+// value never spills out of its parameter space). A second writing, with
+// other values, must give what a fresh start writes with those values.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,27 +30,55 @@ void check_model_input(const std::string& template_file, const std::string& mode
             "model input line longer than its template line");
 }
 
-void run(const std::vector<std::string_view>& files) {
+// Lists the templates (written already) and checks them.
+bool check_templates(std::size_t templates, std::vector<int>& nw) {
   ModelInterfaceTable& mio = model_interface();
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i > 0 && files[i].empty()) break;
-    const std::string n = std::to_string(i + 1);
-    write_input("model" + n + ".tpl", files[i]);
-    mio.TEMPLATEFILE.push_back("model" + n + ".tpl");
-    mio.MODINFILE.push_back("model" + n + ".in");
+  for (std::size_t i = 1; i <= templates; ++i) {
+    mio.TEMPLATEFILE.push_back("model" + std::to_string(i) + ".tpl");
+    mio.MODINFILE.push_back("model" + std::to_string(i) + ".in");
     mio.parameter_delimiter.push_back(' ');
   }
-  const int npt = static_cast<int>(kParameters.size());
-  std::vector<int> nw;
   int ifail = 0;
-  MIO_INI_TEMPLATE(ifail, npt, kParameters, nw);
-  if (ifail) return;
-  MIO_INI_ALLOC(ifail, npt);
-  if (ifail) return;
+  MIO_INI_TEMPLATE(ifail, static_cast<int>(kParameters.size()), kParameters, nw);
+  if (ifail == 0) MIO_INI_ALLOC(ifail, static_cast<int>(kParameters.size()));
+  return ifail == 0;
+}
+
+// Writes VALUES into the model input files; their contents, or nothing
+// when the writing failed.
+std::vector<std::vector<std::string>> write_values(const std::vector<int>& nw,
+                                                   std::vector<double>& values) {
+  int ifail = 0;
+  MIO_ADA_WRITEMODELINPUT(ifail, static_cast<int>(kParameters.size()), kParameters, 0, nw, 0,
+                          values);
+  if (ifail) return {};
+  const ModelInterfaceTable& mio = model_interface();
+  std::vector<std::vector<std::string>> files;
+  for (int i = 0; i < mio.NMODIN(); ++i) files.push_back(read_lines(mio.MODINFILE[i]));
+  return files;
+}
+
+void run(const std::vector<std::string_view>& files) {
+  const std::size_t templates = files[1].empty() ? 1 : 2;
+  for (std::size_t i = 1; i <= templates; ++i)
+    write_input("model" + std::to_string(i) + ".tpl", files[i - 1]);
+  std::vector<int> nw;
+  if (!check_templates(templates, nw)) return;
   std::vector<double> values = {123.456, -0.00123, 6.02e23};
-  MIO_ADA_WRITEMODELINPUT(ifail, npt, kParameters, 0, nw, 0, values);
-  if (ifail) return;
+  if (write_values(nw, values).empty()) return;
+  const ModelInterfaceTable& mio = model_interface();
   for (int i = 0; i < mio.NMODIN(); ++i) check_model_input(mio.TEMPLATEFILE[i], mio.MODINFILE[i]);
+
+  const std::vector<double> later = {-7.5e-5, 42.0, 1.0};
+  std::vector<double> again = later;
+  const std::vector<std::vector<std::string>> second = write_values(nw, again);
+  start_input();
+  std::vector<int> fresh_nw;
+  require(check_templates(templates, fresh_nw) && fresh_nw == nw,
+          "a fresh check of the same templates differs");
+  std::vector<double> fresh = later;
+  require(write_values(fresh_nw, fresh) == second && fresh == again,
+          "a second writing differs from a fresh one");
 }
 
 }  // namespace
