@@ -42,17 +42,22 @@ bool is_upper_case(const std::string& text) {
   return true;
 }
 
+bool ends_in_blank(const std::string& text) { return !text.empty() && text.back() == ' '; }
+
 // The shape every chain of entries keeps: NUMBER counts the entries, each
 // entry's LASTNODE is its last pair, groups have at most 12 characters,
-// keyitems at most 40 in upper case, values at most 2000.
+// keyitems at most 40 in upper case, neither with trailing blanks (names
+// are compared as they stand), values at most 2000.
 void check_chain(const KeyItemListPtr& head, int number) {
   require(list_count(head) == number, "NUMBER does not count the entries");
   for (KeyItemList* entry = head.get(); entry; entry = entry->NEXTLIST.get()) {
     require(entry->GROUP.size() <= kGroupNameLength, "group name longer than 12");
+    require(!ends_in_blank(entry->GROUP), "group name with trailing blanks");
     KeyItemNode* last = nullptr;
     for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get()) {
       require(node->KEYWORD.size() <= kKeywordLength, "keyitem longer than 40");
       require(is_upper_case(node->KEYWORD), "keyitem not in upper case");
+      require(!ends_in_blank(node->KEYWORD), "keyitem with trailing blanks");
       require(node->STRING.size() <= kValueLength, "value longer than 2000");
       last = node;
     }
