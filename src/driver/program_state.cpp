@@ -2,10 +2,12 @@
 #include "driver/program_state.h"
 
 #include "base/stop.h"
+#include "dx/dx_files.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "platform/console.h"
 #include "platform/units.h"
+#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 
@@ -24,6 +26,8 @@ void reset_program_state() {
   DERIVATIVES_INTERFACE_FILE.clear();
   reset_model_interface();
   BAS_CLN();
+  SEN_CLN();
+  reset_dx_registry();
 }
 
 }  // namespace kalvorin

@@ -8,6 +8,7 @@ namespace {
 
 bool is_blank_char(char c) { return c == ' ' || c == '\t'; }
 bool ends_item(char c) { return is_blank_char(c) || c == ',' || c == '/'; }
+bool is_quote(char c) { return c == '\'' || c == '"'; }
 
 }  // namespace
 
@@ -24,7 +25,7 @@ void ListReader::begin() {
   repeats_left_ = 0;
 }
 
-ReadOutcome ListReader::next_item() {
+ReadOutcome ListReader::next_item(bool as_text) {
   if (repeats_left_ > 0) {
     --repeats_left_;
     return ReadOutcome::kOk;
@@ -52,6 +53,9 @@ ReadOutcome ListReader::next_item() {
     } else if (c == '/') {
       slashed_ = true;
       return ReadOutcome::kSlash;
+    } else if (as_text && is_quote(c)) {
+      comma_pending_ = false;
+      return quoted_item();
     } else {
       std::size_t end = position_;
       while (end < text.size() && !ends_item(text[end])) ++end;
@@ -65,8 +69,14 @@ ReadOutcome ListReader::next_item() {
       }
       long long count = 0;
       std::string_view value = token.substr(star + 1);
-      if (!read_integer_token(token.substr(0, star), count) || count < 1 || token[0] == '+' ||
-          token[0] == '-') {
+      const bool counted = read_integer_token(token.substr(0, star), count) && count >= 1 &&
+                           token[0] != '+' && token[0] != '-';
+      // A text such as A*B is a name, not a repeat count.
+      if (as_text && !counted) {
+        item_.assign(token);
+        return ReadOutcome::kOk;
+      }
+      if (!counted) {
         return fail(ReadOutcome::kError,
                     "Bad repeat count in \"" + std::string(token) + "\"" + place());
       }
@@ -79,6 +89,35 @@ ReadOutcome ListReader::next_item() {
       return ReadOutcome::kOk;
     }
   }
+}
+
+ReadOutcome ListReader::quoted_item() {
+  const std::string& text = line();
+  const char quote = text[position_];
+  const std::size_t open = position_;
+  item_.clear();
+  std::size_t at = open + 1;
+  for (;;) {
+    const std::size_t close = text.find(quote, at);
+    if (close == std::string::npos) {
+      return fail(ReadOutcome::kError,
+                  "Unmatched quote in column " + std::to_string(open + 1) + place());
+    }
+    item_.append(text, at, close - at);
+    if (close + 1 < text.size() && text[close + 1] == quote) {
+      item_.push_back(quote);
+      at = close + 2;
+      continue;
+    }
+    position_ = close + 1;
+    return ReadOutcome::kOk;
+  }
+}
+
+ReadOutcome ListReader::next_text(std::string& value) {
+  ReadOutcome outcome = next_item(true);
+  if (outcome == ReadOutcome::kOk) value = item_;
+  return outcome;
 }
 
 ReadOutcome ListReader::next_real(double& value) {

@@ -4,6 +4,10 @@
 // are passed over. A null value (two commas with only blanks between, or a
 // comma that opens the read) is an error: the value it would leave unset is
 // reported, not taken as 0.
+//
+// Texts (names) read the same way: a text is a word ended by a blank, tab,
+// comma, slash or line end, or is enclosed in apostrophes or double quotes
+// (a doubled quote inside stands for one), which lets it hold separators.
 #ifndef KALVORIN_INPUT_LIST_READER_H_
 #define KALVORIN_INPUT_LIST_READER_H_
 
@@ -24,11 +28,15 @@ class ListReader : public ValueReader {
   void begin() override;
   ReadOutcome next_real(double& value) override;
   ReadOutcome next_integer(long long& value) override;
+  // The next value of the read operation as text, without its quotes.
+  ReadOutcome next_text(std::string& value);
 
  private:
   // Finds the next value item; sets item_ (the value text) or returns the
-  // reason there is none.
-  ReadOutcome next_item();
+  // reason there is none. AS_TEXT: the item is a text, which may be quoted.
+  ReadOutcome next_item(bool as_text = false);
+  // Takes the quoted text that opens at position_; sets item_.
+  ReadOutcome quoted_item();
 
   bool started_ = false;       // a line of this read operation is in line()
   bool slashed_ = false;       // a slash ended this read operation

@@ -66,5 +66,52 @@ TEST(ListReader, IntegersAndRealsInOneRead) {
   EXPECT_EQ(reader.line_number(), 2);
 }
 
+TEST(ListReader, Texts) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"k1 K2,k3\n\n  obs_4", {"k1", "K2", "k3", "obs_4"}},
+      // Quotes hold separators; a doubled quote stands for one.
+      {"'head 1' \"a,b\" 'it''s' x", {"head 1", "a,b", "it's", "x"}},
+      // A repeat count copies a text; a star after a letter belongs to the name.
+      {"2*h1 a*b", {"h1", "h1", "a*b"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ListReader reader(c.text);
+    reader.begin();
+    for (const std::string& want : c.expected) {
+      std::string got;
+      ASSERT_EQ(reader.next_text(got), ReadOutcome::kOk) << reader.message();
+      EXPECT_EQ(got, want);
+    }
+  }
+}
+
+TEST(ListReader, TextsThatDoNotRead) {
+  struct Case {
+    const char* text;
+    ReadOutcome outcome;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a\n 'open", ReadOutcome::kError, "Unmatched quote in column 2 on line 2 of text \"t\""},
+      {"a", ReadOutcome::kEnd, "End of text \"t\" reached after line 1"},
+      {"a , , b", ReadOutcome::kError,
+       "Missing value before a comma in column 5 on line 1 of text \"t\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ListReader reader(c.text, "t");
+    reader.begin();
+    std::string got;
+    ASSERT_EQ(reader.next_text(got), ReadOutcome::kOk);
+    EXPECT_EQ(reader.next_text(got), c.outcome);
+    EXPECT_EQ(reader.message(), c.message);
+  }
+}
+
 }  // namespace
 }  // namespace kalvorin

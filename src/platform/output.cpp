@@ -1,4 +1,4 @@
-// One line to a unit or to the console.
+// Lines to a unit or to the console.
 #include "platform/output.h"
 
 #include "platform/console.h"
@@ -10,6 +10,27 @@ bool write_line(int iunit, std::string_view text) {
   if (iunit > 0) return unit_write_line(iunit, text);
   console_write_line(text);
   return true;
+}
+
+void BlockedLines::end_line() {
+  if (iunit_ <= 0) {
+    console_write_line(text_);
+    text_.clear();
+    return;
+  }
+  text_.push_back('\n');
+  line_start_ = text_.size();
+  constexpr std::size_t kBlock = 1 << 20;
+  if (text_.size() >= kBlock) flush();
+}
+
+bool BlockedLines::flush() {
+  if (iunit_ > 0 && line_start_ > 0) {
+    ok_ = unit_write_text(iunit_, std::string_view(text_).substr(0, line_start_)) && ok_;
+    text_.erase(0, line_start_);
+    line_start_ = 0;
+  }
+  return ok_;
 }
 
 }  // namespace kalvorin

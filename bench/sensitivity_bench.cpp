@@ -1,0 +1,131 @@
+// The sensitivity work of a job with 200 adjustable parameters and 20,000
+// observations (forward differences, 201 runs): the quotients, the table in
+// the main output file, the "_su" file, and reading the same sensitivities
+// from a model's derivatives file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "base/run_settings.h"
+#include "dx/dx_files.h"
+#include "platform/units.h"
+#include "sensitivity/derivatives_interface.h"
+#include "sensitivity/sensitivity_computation.h"
+#include "sensitivity/sensitivity_output.h"
+#include "sensitivity/sensitivity_state.h"
+
+namespace {
+
+using namespace kalvorin;
+
+constexpr int kAdjustable = 200;
+constexpr int kObservations = 20000;
+
+struct Fixture {
+  std::vector<std::string> parameters;
+  std::vector<std::string> observations;
+  std::vector<int> iptr;
+  std::vector<int> isenmethod;
+  std::vector<double> runs;  // observations x parameters, column-major
+  std::vector<double> base;
+  SensitivityMatrix matrix{kAdjustable, kObservations};
+
+  Fixture() {
+    const auto dir = std::filesystem::temp_directory_path() / "kalvorin_sensitivity_bench";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    VERBOSE = 0;
+    for (int k = 1; k <= kAdjustable; ++k) {
+      parameters.push_back("p" + std::to_string(k));
+      iptr.push_back(k);
+      isenmethod.push_back(1);
+    }
+    for (int j = 1; j <= kObservations; ++j) observations.push_back("obs" + std::to_string(j));
+    base.assign(kObservations, 1.0);
+    runs.resize(static_cast<std::size_t>(kObservations) * kAdjustable);
+    for (std::size_t n = 0; n < runs.size(); ++n)
+      runs[n] = 1.0 + 1e-3 * static_cast<double>(n % 997);
+    int ifail = 0;
+    SEN_INI("", IOUT, kObservations, kAdjustable, kAdjustable, iptr, isenmethod, parameters,
+            observations, ifail);
+    sensitivity_state().divisor.assign(kAdjustable, 0.02);
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void BM_Quotients(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    bool sensdone = false;
+    SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", kObservations, kAdjustable, f.iptr, f.isenmethod,
+                         f.parameters, f.observations, f.runs, f.base, sensdone, f.matrix);
+    benchmark::DoNotOptimize(f.matrix(kAdjustable, kObservations));
+  }
+}
+BENCHMARK(BM_Quotients)->Unit(benchmark::kMillisecond);
+
+void BM_SensitivityTable(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
+    SEN_UEV_WRITESENTABLE(kObservations, kAdjustable, kAdjustable, f.observations,
+                          kUnscaledSensitivitiesTitle, IOUT, f.iptr, kSensitivityTableColumns,
+                          f.parameters, f.matrix);
+    unit_close(IOUT);
+  }
+}
+BENCHMARK(BM_SensitivityTable)->Unit(benchmark::kMillisecond);
+
+void BM_SuFile(benchmark::State& state) {
+  Fixture& f = fixture();
+  for (auto _ : state) {
+    SEN_UEV_DX_SU_FILE("bench", IOUT, kObservations, kAdjustable, kAdjustable, f.observations,
+                       f.iptr, f.parameters, f.matrix);
+  }
+}
+BENCHMARK(BM_SuFile)->Unit(benchmark::kMillisecond);
+
+// The model's derivatives file of the same size, one record per dependent.
+void BM_ReadDerivativesFile(benchmark::State& state) {
+  Fixture& f = fixture();
+  std::ofstream di("di.txt");
+  di << "derivs.txt\n0\n"
+     << kObservations << " " << kAdjustable << "\nROW/DEP\n(FREE)\nPARAMETERS\n";
+  for (const std::string& p : f.parameters) di << p << "\n";
+  di << "DEPENDENTS\n";
+  for (const std::string& o : f.observations) di << o << "\n";
+  di.close();
+  std::ofstream derivs("derivs.txt");
+  char cell[32];
+  for (int j = 0; j < kObservations; ++j) {
+    for (int k = 0; k < kAdjustable; ++k) {
+      std::snprintf(cell, sizeof cell, " %.15E",
+                    f.runs[static_cast<std::size_t>(k) * kObservations + j]);
+      derivs << cell;
+    }
+    derivs << "\n";
+  }
+  derivs.close();
+  std::vector<int> model(kAdjustable, 0);
+  int ifail = 0;
+  SEN_INI("di.txt", IOUT, kObservations, kAdjustable, kAdjustable, f.iptr, model, f.parameters,
+          f.observations, ifail);
+  for (auto _ : state) {
+    bool sensdone = false;
+    SEN_UEV_MODELSENS(IOUT, kObservations, kAdjustable, kAdjustable, f.iptr, model, sensdone,
+                      f.matrix);
+  }
+}
+BENCHMARK(BM_ReadDerivativesFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,302 @@
+// Start-up of the sensitivity subsystem: the per-parameter tables, the
+// check of ISENMETHOD 0 against the derivatives interface file, and the
+// reading of that file with all its checks.
+#include "sensitivity/derivatives_interface.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_map>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "dependents/dependent_tables.h"
+#include "input/format_reader.h"
+#include "input/list_reader.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "input/value_reader.h"
+#include "input/words.h"
+#include "platform/output.h"
+#include "platform/units.h"
+#include "sensitivity/sensitivity_state.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr std::size_t kOrientationLength = 10;
+
+// The first token of LINE, as the token reader returns it (quotes removed).
+std::string first_word(int unit, int iout, std::string& line) {
+  int nerr = 0;
+  int nextcol = 1;
+  int istart = 0;
+  int istop = 0;
+  std::string word;
+  UTL_NEXTTOKEN(nerr, unit, iout, 0, nextcol, line, istart, istop, word);
+  return word;
+}
+
+std::string cut(std::string_view text, std::size_t length) {
+  return trim_right(text.substr(0, std::min(text.size(), length)));
+}
+
+// One free-form read of integers from the interface file; stops with the
+// reader's message (naming the file and the line) when one does not read.
+void read_integers(int unit, int iout, const std::string& file, std::string_view what,
+                   std::initializer_list<int*> values) {
+  ListReader reader(unit);
+  reader.begin();
+  for (int* value : values) {
+    long long read = 0;
+    const ReadOutcome outcome = reader.next_integer(read);
+    std::string why;
+    if (outcome == ReadOutcome::kSlash) {
+      why = "A slash ends the values";
+    } else if (outcome != ReadOutcome::kOk) {
+      why = reader.message();
+    } else if (read < -2147483647LL || read > 2147483647LL) {
+      why = "The value " + std::to_string(read) + " is out of range";
+    }
+    if (why.empty()) {
+      *value = static_cast<int>(read);
+      continue;
+    }
+    if (outcome != ReadOutcome::kError && outcome != ReadOutcome::kEnd) {
+      why += " on line " + std::to_string(reader.line_number()) + " of file \"" + file + "\"";
+    }
+    write_line(iout, "");
+    write_line(iout, " ERROR reading " + std::string(what) + " from derivatives interface file \"" +
+                         file + "\" (SEN_INI_DI):");
+    write_line(iout, " " + why);
+    UTL_STOP();
+  }
+}
+
+// Counts below 1 leave nothing to size the name tables with.
+[[noreturn]] void stop_for_memory(int iout) {
+  write_line(iout, "");
+  write_line(iout, " ERROR: Can't allocate memory (SEN_INI_DI)");
+  UTL_STOP();
+}
+
+// The line after the block header WORD must begin with WORD; then COUNT
+// names follow, free-form, each cut to LENGTH characters.
+void read_names(int unit, int iout, const std::string& file, std::string_view word,
+                std::string_view what, int count, std::size_t length,
+                std::vector<std::string>& names) {
+  std::string line;
+  if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) line.clear();
+  std::string shown = line;
+  if (first_word(unit, iout, line) != word) {
+    write_line(iout, "");
+    write_line(iout, " ERROR in SEN_INI_DI:  Expected: \"" + std::string(word) + "\" in file \"" +
+                         file + "\" but found:");
+    write_line(iout, " " + trim_right(shown));
+    UTL_STOP();
+  }
+  names.assign(static_cast<std::size_t>(count), std::string());
+  ListReader reader(unit);
+  reader.begin();
+  for (std::string& name : names) {
+    std::string text;
+    const ReadOutcome outcome = reader.next_text(text);
+    if (outcome == ReadOutcome::kOk) {
+      name = cut(text, length);
+      continue;
+    }
+    write_line(iout, "");
+    write_line(iout,
+               " ERROR reading " + std::string(what) + " from file \"" + file + "\" (SEN_INI_DI)");
+    if (outcome == ReadOutcome::kEnd) {
+      write_line(iout, " (Encountered End-Of-File)");
+    } else if (outcome == ReadOutcome::kSlash) {
+      write_line(iout, " A slash ends the names on line " + std::to_string(reader.line_number()));
+    } else {
+      write_line(iout, " " + reader.message());
+    }
+    UTL_STOP();
+  }
+}
+
+// For each name of FILE_NAMES the position (from 1) in KNOWN of the first
+// equal name (without regard to case) after the previous match, wrapping
+// around; 0 when there is none. An index keeps long lists in any order fast.
+std::vector<int> match_names(const std::vector<std::string>& file_names,
+                             const std::vector<std::string>& known) {
+  std::unordered_map<std::string, std::vector<int>> positions;
+  for (std::size_t p = 0; p < known.size(); ++p) {
+    positions[to_upper(trim_right(known[p]))].push_back(static_cast<int>(p) + 1);
+  }
+  std::vector<int> map(file_names.size(), 0);
+  int previous = 0;
+  for (std::size_t r = 0; r < file_names.size(); ++r) {
+    auto found = positions.find(to_upper(trim_right(file_names[r])));
+    if (found == positions.end()) continue;
+    const std::vector<int>& at = found->second;
+    auto next = std::upper_bound(at.begin(), at.end(), previous);
+    previous = next == at.end() ? at.front() : *next;
+    map[r] = previous;
+  }
+  return map;
+}
+
+// Stops after listing the names that MAP left unmatched, if any.
+void report_unmatched(int iout, std::string_view what, const std::vector<std::string>& names,
+                      const std::vector<int>& map) {
+  bool any = false;
+  for (std::size_t r = 0; r < names.size(); ++r) {
+    if (map[r] > 0) continue;
+    if (!any) {
+      write_line(iout, "");
+      write_line(iout,
+                 " ERROR: One or more " + std::string(what) + " names in derivatives interface");
+      write_line(iout, " file can't be matched:");
+      any = true;
+    }
+    write_line(iout, " " + names[r]);
+  }
+  if (any) UTL_STOP();
+}
+
+}  // namespace
+
+void SEN_INI(const std::string& di_file, int iout, int ndep, int nadj, int npar,
+             const std::vector<int>& iptr, const std::vector<int>& isenmethod,
+             const std::vector<std::string>& parameter_names,
+             const std::vector<std::string>& dependent_names, int& ifail) {
+  SensitivityState& state = sensitivity_state();
+  state.derivatives_taken = 0;
+  ifail = 0;
+  state.interface = DerivativesInterface{};
+  state.interface.file = trim_right(di_file);
+  if (nadj > 0) {
+    try {
+      state.divisor.assign(static_cast<std::size_t>(nadj), 0.0);
+      state.done.assign(static_cast<std::size_t>(nadj), kNotObtained);
+      state.forward_value.assign(static_cast<std::size_t>(nadj), 0.0);
+    } catch (const std::bad_alloc&) {
+      set_error_text("Subroutine SENINIALLOC error: Unable to allocate memory");
+      ifail = 1;
+      return;
+    }
+  }
+  const bool named = !is_blank(state.interface.file);
+  if (named) SEN_INI_DI(iout, ndep, nadj, npar, iptr, parameter_names, dependent_names);
+
+  bool errors = false;
+  for (int k = 1; k <= nadj; ++k) {
+    const int i = iptr[k - 1];
+    if (isenmethod[i - 1] != 0) continue;
+    const std::string name = to_upper(trim_right(parameter_names[i - 1]));
+    const std::vector<std::string>& listed = state.interface.parameter_names;
+    if (named && std::any_of(listed.begin(), listed.end(), [&](const std::string& n) {
+          return to_upper(trim_right(n)) == name;
+        })) {
+      continue;
+    }
+    errors = true;
+    write_line(iout, "");
+    write_line(iout, " ERROR: ISENMETHOD specified as 0 for parameter \"" +
+                         trim_right(parameter_names[i - 1]) + "\" but this");
+    if (!named) {
+      write_line(iout, " parameter is not listed in a DERIVATIVES INTERFACE file (SEN_INI)");
+    } else {
+      write_line(iout, " parameter is not listed in the DERIVATIVES INTERFACE file:");
+      write_line(iout, " \"" + state.interface.file + "\" (SEN_INI)");
+    }
+  }
+  if (errors) UTL_STOP();
+  std::fill(state.done.begin(), state.done.end(), kNotObtained);
+}
+
+void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& iptr,
+                const std::vector<std::string>& parameter_names,
+                const std::vector<std::string>& dependent_names) {
+  DerivativesInterface& di = sensitivity_state().interface;
+  const std::string file = trim_right(di.file);
+  if (is_blank(file)) {
+    write_line(iout, "");
+    write_line(iout, " ERROR: Derivatives Interface file name is blank (SEN_INI_DI)");
+    UTL_STOP();
+  }
+  if (!file_exists(file)) {
+    write_line(iout, "");
+    write_line(iout,
+               " ERROR: Derivatives Interface file \"" + file + "\" does not exist (SEN_INI_DI)");
+    UTL_STOP();
+  }
+  // The main files stay open: closing them would lose the rest of the input
+  // and every message after this one.
+  const int held = unit_holding_file(file);
+  if (held >= 0 && held != IN && held != IOUT) unit_close(held);
+  const int unit = UTL_FREEUNIT(7, 10000);
+  if (unit < 0 || unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+    write_line(iout, "");
+    write_line(iout,
+               " ERROR: Cannot open derivatives interface file \"" + file + "\" (SEN_INI_DI)");
+    UTL_STOP();
+  }
+
+  std::string line;
+  UTL_NEXTLINE(unit, iout, line);
+  di.derivatives_file = first_word(unit, iout, line);
+  read_integers(unit, iout, file, "NSKIP", {&di.nskip});
+  read_integers(unit, iout, file, "NDEP and the number of parameters", {&di.ndep, &di.npar});
+  UTL_NEXTLINE(unit, iout, line);
+  di.orientation = to_upper(cut(first_word(unit, iout, line), kOrientationLength));
+  UTL_NEXTLINE(unit, iout, line);
+  di.read_format = to_upper(first_word(unit, iout, line));
+
+  int nerr = 0;
+  if (di.nskip < 0) {
+    write_line(iout, " ERROR: NSKIP read from derivatives interface file \"" + file + "\"");
+    write_line(iout, " is less than zero (SEN_INI_DI)");
+    ++nerr;
+  }
+  if (di.orientation != "ROW/DEP" && di.orientation != "ROW/PAR") {
+    write_line(iout, " ERROR: Orientatation from derivatives interface file \"" + file + "\"");
+    write_line(iout, " should be either ROW/DEP or ROW/PAR, but it is \"" + di.orientation +
+                         "\" (SEN_INI_DI)");
+    ++nerr;
+  }
+  // A format that cannot be used is found now rather than after a model run.
+  std::string format_error;
+  if (!same_upper(trim(di.read_format), kFreeFormat) &&
+      !ReadFormat().parse(di.read_format, format_error)) {
+    write_line(iout, " ERROR: Read format \"" + di.read_format +
+                         "\" from derivatives interface file \"" + file + "\"");
+    write_line(iout, " cannot be used: " + format_error +
+                         ". A format holding commas or blanks must be enclosed in quotes "
+                         "(SEN_INI_DI)");
+    ++nerr;
+  }
+  if (di.ndep < 1) stop_for_memory(iout);
+  if (di.ndep != ndep) {
+    write_line(iout, "");
+    write_line(iout, " ERROR: NDEP read from derivatives interface file \"" + file + "\"");
+    write_line(iout, " (" + edit_I(di.ndep, 7) +
+                         ") does not equal expected number of dependents (" + edit_I(ndep, 7) +
+                         ")");
+    write_line(iout, " (SEN_INI_DI)");
+    UTL_STOP();
+  }
+  if (di.npar < 1) stop_for_memory(iout);
+
+  read_names(unit, iout, file, "PARAMETERS", "parameter names", di.npar, kParameterNameLength,
+             di.parameter_names);
+  read_names(unit, iout, file, "DEPENDENTS", "dependent names", di.ndep, kDependentNameLength,
+             di.dependent_names);
+  unit_close(unit);
+  if (nerr > 0) UTL_STOP();
+
+  std::vector<std::string> adjustable;
+  for (int k = 1; k <= nadj; ++k) adjustable.push_back(parameter_names[iptr[k - 1] - 1]);
+  di.parameter_map = match_names(di.parameter_names, adjustable);
+  report_unmatched(iout, "parameter", di.parameter_names, di.parameter_map);
+  const std::vector<std::string> dependents(dependent_names.begin(),
+                                            dependent_names.begin() + std::max(ndep, 0));
+  di.dependent_map = match_names(di.dependent_names, dependents);
+  report_unmatched(iout, "dependent", di.dependent_names, di.dependent_map);
+}
+
+}  // namespace kalvorin

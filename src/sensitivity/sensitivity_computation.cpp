@@ -1,0 +1,184 @@
+// Difference quotients and model-calculated derivatives.
+#include "sensitivity/sensitivity_computation.h"
+
+#include <cmath>
+#include <memory>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "input/value_reader.h"
+#include "input/words.h"
+#include "platform/output.h"
+#include "platform/units.h"
+#include "sensitivity/sensitivity_state.h"
+
+namespace kalvorin {
+namespace {
+
+std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
+
+// A quotient that overflowed would reach the reports as if it were a result.
+void check_row(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
+               std::span<const double> row, const std::string& parameter,
+               const std::vector<std::string>& dependent_names, int iout) {
+  for (int j = 0; j < ndep; ++j) {
+    if (std::isfinite(row[j])) continue;
+    set_error_text("ERROR: The sensitivity of observation \"" + trim_right(dependent_names[j]) +
+                   "\" to parameter \"" + trim_right(parameter) + "\" is not a finite number: (" +
+                   shown(sima[j]) + " - " + shown(simb[j]) + ") / " +
+                   shown(sensitivity_state().divisor[k - 1]) + " gives " + shown(row[j]) +
+                   ". Check the values the model writes for this observation "
+                   "(SEN_UEV_DIFFQUOT)");
+    write_line(iout, "");
+    UTL_PRINT_ERROR_TEXT(iout);
+    UTL_STOP();
+  }
+}
+
+[[noreturn]] void stop_reading(int iout, const std::string& file, const std::string& why) {
+  write_line(iout, "");
+  write_line(iout, " ERROR reading file of model-calculated derivatives \"" + file +
+                       "\" (SEN_UEV_POPX_METHOD0):");
+  write_line(iout, " " + why);
+  UTL_STOP();
+}
+
+}  // namespace
+
+void SEN_UEV_DIFFQUOT(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
+                      std::span<double> row) {
+  SensitivityState& state = sensitivity_state();
+  const double divisor = state.divisor[k - 1];
+  for (int j = 0; j < ndep; ++j) row[j] = (sima[j] - simb[j]) / divisor;
+  ++state.derivatives_taken;
+  state.done[k - 1] = kObtained;
+}
+
+void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
+                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
+                          const std::vector<std::string>& parameter_names,
+                          const std::vector<std::string>& dependent_names,
+                          std::span<const double> runsimvals, std::span<const double> simvals,
+                          bool& sensdone, SensitivityMatrix& sensitivities) {
+  const std::size_t rows = static_cast<std::size_t>(ndep);
+  const bool forward_and_sens = to_upper(trim(job)) == "FORWARD&SENS";
+  int columns = forward_and_sens ? 1 : 0;  // runs the job made
+  for (int k = 1; k <= nadj; ++k) {
+    const int method = isenmethod[iptr[k - 1] - 1];
+    if (method == 1 || method == 2) columns += method;
+  }
+  if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows ||
+      runsimvals.size() < static_cast<std::size_t>(columns) * rows) {
+    UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+  }
+  auto column = [&](int l) {
+    return runsimvals.subspan(static_cast<std::size_t>(l - 1) * rows, rows);
+  };
+  int l = forward_and_sens ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
+  for (int k = 1; k <= nadj; ++k) {
+    const int i = iptr[k - 1];
+    const int method = isenmethod[i - 1];
+    if (method != 1 && method != 2) continue;  // 0: the row holds model-calculated values
+    std::span<const double> sima = column(l);
+    std::span<const double> simb = method == 1 ? simvals.first(rows) : column(l + 1);
+    SEN_UEV_DIFFQUOT(k, ndep, sima, simb, sensitivities.row(k));
+    check_row(k, ndep, sima, simb, sensitivities.row(k), parameter_names[i - 1], dependent_names,
+              iout);
+    l += method;
+  }
+  sensdone = true;
+}
+
+void SEN_UEV_MODELSENS(int iout, int ndep, int nadj, int npar, const std::vector<int>& iptr,
+                       const std::vector<int>& isenmethod, bool& sensdone,
+                       SensitivityMatrix& sensitivities) {
+  SEN_UEV_POPX_METHOD0(iout, nadj, sensitivities);
+  const SensitivityState& state = sensitivity_state();
+  sensdone = true;
+  for (int k = 1; k <= nadj; ++k) {
+    if (state.done[k - 1] != kObtained || isenmethod[iptr[k - 1] - 1] != 0) sensdone = false;
+  }
+}
+
+void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) {
+  SensitivityState& state = sensitivity_state();
+  const DerivativesInterface& di = state.interface;
+  if (sensitivities.nadj() < nadj || sensitivities.ndep() < di.ndep ||
+      state.done.size() < static_cast<std::size_t>(nadj)) {
+    UTL_PROGRAMMER_ERROR("SEN_UEV_POPX_METHOD0");
+  }
+  const std::string file = trim_right(di.derivatives_file);
+  if (!file_exists(file)) {
+    write_line(iout, "");
+    write_line(iout, " ERROR: File of model-calculated derivatives \"" + file + "\"");
+    write_line(iout, " does not exist (SEN_UEV_POPX_METHOD0)");
+    UTL_STOP();
+  }
+  // A unit left open on the file is reused; the main files are never closed.
+  int unit = unit_holding_file(file);
+  if (unit >= 0 && unit != IN && unit != IOUT) {
+    unit_close(unit);
+  } else {
+    unit = UTL_NEXTUNIT();
+  }
+  if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+    write_line(iout, "");
+    write_line(iout, " ERROR in opening file of model-calculated derivatives:");
+    write_line(iout,
+               " \"" + fit(di.derivatives_file, kInputLineLength) + " \" (SEN_UEV_POPX_METHOD0)");
+    UTL_STOP();
+  }
+  std::string line;
+  for (int n = 1; n <= di.nskip; ++n) {
+    if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) {
+      stop_reading(iout, file,
+                   "The file has only " + std::to_string(unit_line_number(unit)) +
+                       " lines, fewer than the NSKIP = " + std::to_string(di.nskip) +
+                       " lines to skip");
+    }
+  }
+  std::string error;
+  std::unique_ptr<ValueReader> reader = make_value_reader(unit, di.read_format, error);
+  if (!reader) {
+    stop_reading(iout, file,
+                 "The read format \"" + trim(di.read_format) +
+                     "\" of derivatives interface file \"" + di.file +
+                     "\" does not read: " + error);
+  }
+
+  const bool by_dependent = di.orientation == "ROW/DEP";
+  const int records = by_dependent ? di.ndep : di.npar;
+  std::vector<double> values(static_cast<std::size_t>(by_dependent ? di.npar : di.ndep));
+  for (int r = 1; r <= records; ++r) {
+    std::size_t count = 0;
+    const ReadOutcome outcome = read_reals(*reader, values, count);
+    if (outcome != ReadOutcome::kOk || count < values.size()) {
+      const std::string record = "record " + std::to_string(r) + " (" +
+                                 (by_dependent ? "dependent \"" + di.dependent_names[r - 1]
+                                               : "parameter \"" + di.parameter_names[r - 1]) +
+                                 "\")";
+      if (outcome == ReadOutcome::kError)
+        stop_reading(iout, file, reader->message() + ", " + record);
+      stop_reading(iout, file,
+                   "Too few values: " + record + " needs " + std::to_string(values.size()) + ", " +
+                       (outcome == ReadOutcome::kEnd
+                            ? reader->message()
+                            : "a slash ends it after " + std::to_string(count) + " on line " +
+                                  std::to_string(reader->line_number())));
+    }
+    for (std::size_t c = 1; c <= values.size(); ++c) {
+      const int k = by_dependent ? di.parameter_map[c - 1] : di.parameter_map[r - 1];
+      const int j = by_dependent ? di.dependent_map[r - 1] : di.dependent_map[c - 1];
+      sensitivities(k, j) = values[c - 1];
+    }
+  }
+  for (int p = 0; p < di.npar; ++p) {
+    state.done[di.parameter_map[p] - 1] = kObtained;
+    ++state.derivatives_taken;
+  }
+  unit_close(unit);
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,48 @@
+// Turning the runs of a sensitivity job into sensitivities: difference
+// quotients of perturbed runs, or the derivatives file the model wrote.
+#ifndef KALVORIN_SENSITIVITY_SENSITIVITY_COMPUTATION_H_
+#define KALVORIN_SENSITIVITY_SENSITIVITY_COMPUTATION_H_
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sensitivity/sensitivity_matrix.h"
+
+namespace kalvorin {
+
+// ROW(j) = (SIMA(j) - SIMB(j)) / divisor of adjustable parameter K, for the
+// NDEP dependents; counts the derivative as taken and K as done.
+void SEN_UEV_DIFFQUOT(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
+                      std::span<double> row);
+
+// Assembly at the end of a perturbation job JOB: the rows of the parameters
+// with ISENMETHOD 1 (against SIMVALS, the last forward run) and 2 (forward
+// against backward run) from the columns of RUNSIMVALS in run order. Column
+// n (from 1) of RUNSIMVALS holds the NDEP simulated values of run n at
+// [(n - 1) * NDEP, n * NDEP). Sets SENSDONE. A quotient that is not a finite
+// number stops the run, naming the parameter (PARAMETER_NAMES, at i - 1) and
+// the observation (DEPENDENT_NAMES).
+void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
+                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
+                          const std::vector<std::string>& parameter_names,
+                          const std::vector<std::string>& dependent_names,
+                          std::span<const double> runsimvals, std::span<const double> simvals,
+                          bool& sensdone, SensitivityMatrix& sensitivities);
+
+// End of a model-calculated job: reads the derivatives file and sets
+// SENSDONE when every adjustable parameter has ISENMETHOD 0 and is done.
+void SEN_UEV_MODELSENS(int iout, int ndep, int nadj, int npar, const std::vector<int>& iptr,
+                       const std::vector<int>& isenmethod, bool& sensdone,
+                       SensitivityMatrix& sensitivities);
+
+// Reads the derivatives file named in the derivatives interface file into
+// the rows and columns its names map to. Stops, naming the file and the
+// line, when it is missing or holds too few values or a value that is not a
+// number.
+void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_SENSITIVITY_SENSITIVITY_COMPUTATION_H_

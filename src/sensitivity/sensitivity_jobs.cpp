@@ -1,0 +1,154 @@
+// The method and runs of a sensitivity job, and the perturbed values of
+// each run.
+#include "sensitivity/sensitivity_jobs.h"
+
+#include <algorithm>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "input/number_format.h"
+#include "input/number_writer.h"
+#include "input/text_util.h"
+#include "model/model_commands.h"
+#include "model/template_writer.h"
+#include "platform/output.h"
+#include "sensitivity/sensitivity_state.h"
+
+namespace kalvorin {
+namespace {
+
+bool is_forward_and_sens(std::string_view job) { return to_upper(trim(job)) == "FORWARD&SENS"; }
+
+// Model runs that a parameter's method needs: none for model-calculated
+// derivatives, one for a forward and two for a central difference.
+int runs_of_method(int isenmethod) { return isenmethod == 1 ? 1 : isenmethod == 2 ? 2 : 0; }
+
+void write_perturbation_row(int iout, const std::string& name, double value, double perturbed,
+                            double divisor, bool forward) {
+  write_line(iout, "");
+  write_line(iout, " PARAMETER" + std::string(9, ' ') + "VALUE" + std::string(6, ' ') +
+                       "PERTURBED VALUE" + std::string(3, ' ') + "DIFFERENCE" +
+                       std::string(3, ' ') + "PERTURB DIRECTION");
+  std::string row = " " + fit(name, 12) + "  ";
+  append_G(row, value, 12, 5);
+  row += "    ";
+  append_G(row, perturbed, 12, 5);
+  row += "    ";
+  append_G(row, divisor, 12, 5);
+  row += "  " + right_align(forward ? "FORWARD" : "BACKWARD", 12);
+  write_line(iout, row);
+}
+
+// A perturbation that vanishes once the value is written into its template
+// field would divide every sensitivity of the parameter by zero.
+[[noreturn]] void stop_for_zero_divisor(int iout, const std::string& name, const std::string& text,
+                                        bool forward) {
+  set_error_text(std::string("ERROR: The ") + (forward ? "" : "backward-") +
+                 "perturbed value of parameter \"" + trim_right(name) + "\" is the same as its " +
+                 (forward ? "unperturbed" : "forward-perturbed") +
+                 " value once written into its template field (" + text +
+                 "), so its sensitivities would be divided by zero. Give the parameter a nonzero "
+                 "PERTURBMIN or a larger PERTURBRAT, or widen its field in the template files "
+                 "(SEN_EXE_PERTURB)");
+  write_line(iout, "");
+  UTL_PRINT_ERROR_TEXT(iout);
+  UTL_STOP();
+}
+
+}  // namespace
+
+void SEN_DEF(std::string_view job, int iout, int ndep, int nadj, int npar,
+             const std::vector<int>& iptr, const std::vector<int>& isenmethod,
+             const std::vector<bool>& adjustable, const std::vector<std::string>& names,
+             bool& sensdone, SensitivityMatrix& sensitivities, int& iperturb, int& nruns) {
+  SensitivityState& state = sensitivity_state();
+  int taken = state.derivatives_taken;
+  if (taken == 0) {
+    sensitivities.fill(0.0);
+    std::fill(state.done.begin(), state.done.end(), kNotObtained);
+  }
+  if (sensdone) {
+    state.derivatives_taken = 0;
+    taken = 0;
+  }
+  sensdone = false;
+
+  if (is_blank(state.interface.file) || taken > 0) {
+    write_line(iout, "");
+    write_line(iout, " Method of obtaining sensitivities is: PERTURBATION SENSITIVITY");
+    iperturb = 1;
+    nruns = is_forward_and_sens(job) ? 1 : 0;
+    for (int k = 1; k <= nadj; ++k) {
+      const int i = iptr[k - 1];
+      const int method = isenmethod[i - 1];
+      if (method < 0 || method > 2) {
+        write_line(0, "");
+        write_line(0, " Programmer error: Value of ISENMETHOD (" + edit_I(method, 4) +
+                          ") for parameter \"" + trim_right(names[i - 1]) +
+                          "\" is invalid (SEN_DEF)");
+        UTL_STOP();
+      }
+      if (adjustable[i - 1]) nruns += runs_of_method(method);
+    }
+  } else {
+    write_line(iout, "");
+    write_line(iout, " Method of obtaining sensitivities is: MODEL-CALCULATED SENSITIVITY");
+    iperturb = 0;
+    nruns = 1;
+  }
+  state.IPERTURB = iperturb;
+  set_model_calculated_sensitivities(iperturb == 0);
+}
+
+void SEN_EXE_PERTURB(std::string_view job, int klptr, int nadj, int npar, int iout,
+                     const std::vector<double>& increments, const std::vector<int>& iptr,
+                     const std::vector<int>& isenmethod, int nopoint, const std::vector<int>& nw,
+                     const std::vector<std::string>& names, int double_protocol,
+                     const std::vector<double>& values, int& ipert, std::vector<double>& adjvals) {
+  SensitivityState& state = sensitivity_state();
+  adjvals.resize(static_cast<std::size_t>(std::max(nadj, 0)));
+  for (int k = 1; k <= nadj; ++k) adjvals[k - 1] = values[iptr[k - 1] - 1];
+  ipert = 0;
+  const bool forward_and_sens = is_forward_and_sens(job);
+  if ((forward_and_sens && klptr == 1) || state.IPERTURB <= 0) return;
+
+  // The runs of the job perturb the parameters in order, one run each for a
+  // forward difference, two (forward, then backward) for a central one.
+  int count = forward_and_sens ? 1 : 0;
+  int k = 0;
+  for (int p = 1; p <= nadj; ++p) {
+    count += runs_of_method(isenmethod[iptr[p - 1] - 1]);
+    if (count >= klptr) {
+      k = p;
+      break;
+    }
+  }
+  if (k == 0 || state.divisor.size() < static_cast<std::size_t>(nadj))
+    UTL_PROGRAMMER_ERROR("SEN_EXE_PERTURB");
+  ipert = k;
+  const int i = iptr[k - 1];
+  const bool forward = isenmethod[i - 1] == 1 || klptr < count;
+  const double value = values[i - 1];
+  const double perturbed = forward ? value + increments[k - 1] : value - increments[k - 1];
+
+  int ifail = 0;
+  double written = 0.0;
+  std::string text;
+  UTL_WRTSIG(ifail, perturbed, text, nw[i - 1], double_protocol, written, nopoint, 25);
+  if (ifail != 0) {
+    set_error_text(value_text_error(ifail, names[i - 1]));
+    UTL_STOP();
+  }
+  adjvals[k - 1] = written;
+  if (forward) {
+    state.forward_value[k - 1] = written;
+    state.divisor[k - 1] = written - value;
+  }
+  if (VERBOSE > 2) {
+    write_perturbation_row(iout, names[i - 1], value, written, state.divisor[k - 1], forward);
+  }
+  if (!forward) state.divisor[k - 1] = state.forward_value[k - 1] - written;
+  if (state.divisor[k - 1] == 0.0) stop_for_zero_divisor(iout, names[i - 1], text, forward);
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,148 @@
+// The sensitivity table, the "_su" file and the BSCAL note.
+#include "sensitivity/sensitivity_output.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "dependents/dependent_tables.h"
+#include "dx/dx_files.h"
+#include "input/number_format.h"
+#include "input/text_util.h"
+#include "platform/output.h"
+#include "platform/units.h"
+#include "sensitivity/sensitivity_state.h"
+
+namespace kalvorin {
+namespace {
+
+[[noreturn]] void stop_for_su_file(int iout, const std::string& what, const std::string& file) {
+  set_error_text("ERROR: Cannot " + what + " the data-exchange file of unscaled sensitivities \"" +
+                 file + "\" (SEN_UEV_DX_SU_FILE)");
+  write_line(iout, "");
+  UTL_PRINT_ERROR_TEXT(iout);
+  UTL_STOP();
+}
+
+}  // namespace
+
+void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
+                           const std::vector<std::string>& dependent_names, std::string_view title,
+                           int iout, const std::vector<int>& iptr, int ncols,
+                           const std::vector<std::string>& parameter_names,
+                           const SensitivityMatrix& sensitivities) {
+  if (ncols < 1) {
+    write_line(iout, "");
+    write_line(iout, " *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping");
+    UTL_STOP();
+  }
+  const int blocks = static_cast<int>((nadj - 0.1) / ncols) + 1;
+  BlockedLines out(iout);
+  std::string& line = out.line();
+  for (int b = 1; b <= blocks; ++b) {
+    const int first = (b - 1) * ncols + 1;
+    const int last = std::min(b * ncols, nadj);
+    out.end_line();
+    line += " ";
+    line += title;
+    out.end_line();
+    out.end_line();
+    line.append(18, ' ').append(" PARAMETER:");
+    for (int k = first; k <= last; ++k)
+      line.append("  ").append(fit(parameter_names[iptr[k - 1] - 1], 12));
+    out.end_line();
+    line.append(" OBS #  OBSERVATION ").append(9, '-');
+    for (int k = first; k <= last; ++k) line.append("  ").append(12, '-');
+    out.end_line();
+    for (int j = 1; j <= ndep; ++j) {
+      line += ' ';
+      append_I(line, j, 5);
+      line.append("  ").append(fit(dependent_names[j - 1], 20));
+      for (int k = first; k <= last; ++k) {
+        line.append("  ");
+        append_G(line, sensitivities(k, j), 12, 5);
+      }
+      out.end_line();
+    }
+  }
+}
+
+bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
+                         const std::vector<std::string>& dependent_names,
+                         const std::vector<int>& iptr,
+                         const std::vector<std::string>& parameter_names,
+                         const SensitivityMatrix& sensitivities,
+                         const std::vector<int>* plotsymbols) {
+  if (nadj < 1) return true;
+  std::vector<int> symbols(static_cast<std::size_t>(std::max(ndep, 0)));
+  for (int j = 1; j <= ndep; ++j) {
+    if (plotsymbols) {
+      symbols[j - 1] = (*plotsymbols)[j - 1];
+    } else {
+      std::string group;
+      DEP_GET_GROUP(j, group, symbols[j - 1], "USED");
+    }
+  }
+  BlockedLines out(iu);
+  std::string& line = out.line();
+  for (int first = 1; first <= nadj; first += kSuBlockColumns) {
+    const int last = std::min(first + kSuBlockColumns - 1, nadj);
+    line.append(" \"OBSERVATION NAME\" \"PLOT SYMBOL\"");
+    for (int k = first; k <= last; ++k) {
+      line.append(" \"").append(fit(parameter_names[iptr[k - 1] - 1], 12)).append("\"");
+    }
+    out.end_line();
+    for (int j = 1; j <= ndep; ++j) {
+      line.append(" ").append(fit(dependent_names[j - 1], 20)).append(" ");
+      append_I(line, symbols[j - 1], 6);
+      line.append(5, ' ');
+      for (int k = first; k <= last; ++k) {
+        line += ' ';
+        append_G(line, sensitivities(k, j), 25, 16);
+      }
+      out.end_line();
+    }
+  }
+  return out.flush();
+}
+
+void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, int ndep, int nadj, int npar,
+                        const std::vector<std::string>& dependent_names,
+                        const std::vector<int>& iptr,
+                        const std::vector<std::string>& parameter_names,
+                        const SensitivityMatrix& sensitivities) {
+  const std::string file = dx_file_name(outname, kUnscaledSensitivitiesExtension);
+  const int iu = UTL_DX_OPEN(outname, kUnscaledSensitivitiesExtension, "REPLACE");
+  if (iu <= 0) stop_for_su_file(iout, "open", file);
+  const bool written = SEN_UEV_DX_WRITE_SU(iu, ndep, nadj, npar, dependent_names, iptr,
+                                           parameter_names, sensitivities);
+  const bool complete = UTL_DX_CLOSE(kUnscaledSensitivitiesExtension);
+  if (!written || !complete) stop_for_su_file(iout, "write", file);
+}
+
+void SEN_UEV_BSCALNOTE(int nadj, int npar, const std::vector<int>& iptr,
+                       const std::vector<std::string>& names, const std::vector<double>& values,
+                       const std::vector<double>& bscal, const std::vector<int>& ln, int iout) {
+  std::vector<std::string> listed;
+  for (int k = 1; k <= nadj; ++k) {
+    const int i = iptr[k - 1];
+    if (ln[i - 1] < 1 && bscal[i - 1] > std::fabs(values[i - 1])) listed.push_back(names[i - 1]);
+  }
+  if (listed.empty()) {
+    if (VERBOSE > 3) write_line(iout, " No parameter will use BSCAL for scaling");
+    return;
+  }
+  write_line(iout, "");
+  write_line(iout, " FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY");
+  write_line(iout, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):");
+  for (std::size_t first = 0; first < listed.size(); first += 6) {
+    std::string line = "   ";
+    for (std::size_t n = first; n < std::min(first + 6, listed.size()); ++n) {
+      line += "  " + fit(listed[n], 12);
+    }
+    write_line(iout, line);
+  }
+}
+
+}  // namespace kalvorin

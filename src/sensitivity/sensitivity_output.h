@@ -1,0 +1,56 @@
+// The sensitivity reports: the table in the main output file, the "_su"
+// data-exchange file of unscaled sensitivities and the BSCAL note.
+#ifndef KALVORIN_SENSITIVITY_SENSITIVITY_OUTPUT_H_
+#define KALVORIN_SENSITIVITY_SENSITIVITY_OUTPUT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sensitivity/sensitivity_matrix.h"
+
+namespace kalvorin {
+
+inline constexpr const char* kUnscaledSensitivitiesTitle = "UNSCALED SENSITIVITIES:";
+inline constexpr int kSensitivityTableColumns = 7;
+inline constexpr const char* kUnscaledSensitivitiesExtension = "_su";
+// Parameters per block of the "_su" file.
+inline constexpr int kSuBlockColumns = 500;
+
+// The table of the matrix, NCOLS parameters per block. DEPENDENT_NAMES at
+// j - 1; PARAMETER_NAMES at i - 1 for the parameter numbers IPTR.
+void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
+                           const std::vector<std::string>& dependent_names, std::string_view title,
+                           int iout, const std::vector<int>& iptr, int ncols,
+                           const std::vector<std::string>& parameter_names,
+                           const SensitivityMatrix& sensitivities);
+
+// Writes the "_su" layout on the open unit IU. PLOTSYMBOLS (one per
+// dependent) when given; otherwise each dependent's symbol comes from its
+// observation group. False when a line could not be written.
+bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
+                         const std::vector<std::string>& dependent_names,
+                         const std::vector<int>& iptr,
+                         const std::vector<std::string>& parameter_names,
+                         const SensitivityMatrix& sensitivities,
+                         const std::vector<int>* plotsymbols = nullptr);
+
+// The whole "_su" step: opens OUTNAME._su through the data-exchange registry
+// (replacing it), writes it and closes it. Stops, naming the file, when it
+// cannot be opened or written.
+void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, int ndep, int nadj, int npar,
+                        const std::vector<std::string>& dependent_names,
+                        const std::vector<int>& iptr,
+                        const std::vector<std::string>& parameter_names,
+                        const SensitivityMatrix& sensitivities);
+
+// Names the adjustable parameters (IPTR order) that are not log-transformed
+// (LN < 1) and whose BSCAL exceeds the magnitude of their value. VALUES,
+// BSCAL, LN and NAMES at i - 1.
+void SEN_UEV_BSCALNOTE(int nadj, int npar, const std::vector<int>& iptr,
+                       const std::vector<std::string>& names, const std::vector<double>& values,
+                       const std::vector<double>& bscal, const std::vector<int>& ln, int iout);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_SENSITIVITY_SENSITIVITY_OUTPUT_H_
