@@ -13,6 +13,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "driver/program_reset.h"
 #include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
 #include "model/model_commands.h"
@@ -105,18 +106,8 @@ ModelInterfaceTable& test_model_interface() {
 }
 
 void reset_program_state() {
-  console_flush();
-  unit_close_all();
-  forget_opened_files();
-  ERROR_TEXT.clear();
-  VERBOSE = 3;
+  reset_run_state();
   test_model_interface() = ModelInterfaceTable{};
-  reset_dispatcher_state();
-  reset_runner_state();
-  BAS_CLN();
-  DEP_CLN();
-  SEN_CLN();
-  reset_dx_registry();
 }
 
 }  // namespace kalvorin::testing

@@ -35,8 +35,9 @@ void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, int iout, KeyItem
 
 void UTL_ADDNODE(int iout, std::string_view key, KeyItemList& list, std::string_view text) {
   auto node = std::make_shared<KeyItemNode>();
-  std::string_view trimmed_key = trim_right_view(key);
-  node->KEYWORD = std::string(trimmed_key.substr(0, std::min(trimmed_key.size(), kKeywordLength)));
+  // Cut before trimming, as the group name is: a keyitem cut inside a run of
+  // blanks keeps none of them, so it names the same keyitem as without them.
+  node->KEYWORD = trim_right(key.substr(0, std::min(key.size(), kKeywordLength)));
   std::string_view value = trim_right_view(text);
   node->STRING = std::string(value);
   node->NCHAR = static_cast<int>(value.size());

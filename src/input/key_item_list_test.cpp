@@ -43,6 +43,19 @@ TEST(KeyItemList, NewEntriesAndPairs) {
   EXPECT_EQ(tail->LASTNODE->STRING, "");
 }
 
+TEST(KeyItemList, KeyitemCutInsideBlanksKeepsNoneOfThem) {
+  // Cut to 40 characters, this keyitem is STARTVALUE followed by blanks only.
+  const std::string key = "STARTVALUE" + std::string(30, ' ') + "X";
+  KeyItemListPtr head;
+  KeyItemList* tail = nullptr;
+  UTL_NEWLIST("", head, 0, tail);
+  UTL_ADDNODE(0, key, *tail, "5");
+  EXPECT_EQ(head->FIRSTNODE->KEYWORD, "STARTVALUE");
+  KeyItemListPtr copy;
+  UTL_COPYLIST(head, copy);
+  EXPECT_EQ(pairs(*copy), "STARTVALUE=5;");
+}
+
 TEST(KeyItemList, AppendJoinsWithoutCopying) {
   KeyItemListPtr second;
   KeyItemList* tail = nullptr;

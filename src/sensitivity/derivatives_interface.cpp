@@ -94,14 +94,16 @@ void read_names(int unit, int iout, const std::string& file, std::string_view wo
     write_line(iout, " " + trim_right(shown));
     UTL_STOP();
   }
-  names.assign(static_cast<std::size_t>(count), std::string());
+  // Grown name by name: a count far beyond the names in the file must end at
+  // its end, not in storage for the whole count.
+  names.clear();
   ListReader reader(unit);
   reader.begin();
-  for (std::string& name : names) {
+  while (static_cast<int>(names.size()) < count) {
     std::string text;
     const ReadOutcome outcome = reader.next_text(text);
     if (outcome == ReadOutcome::kOk) {
-      name = cut(text, length);
+      names.push_back(cut(text, length));
       continue;
     }
     write_line(iout, "");

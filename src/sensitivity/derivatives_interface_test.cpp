@@ -136,6 +136,16 @@ TEST_F(DerivativesInterfaceTest, NamesCutShortByTheEndOfTheFile) {
             " (Encountered End-Of-File)\n");
 }
 
+TEST_F(DerivativesInterfaceTest, CountFarBeyondTheNamesGivenEndsAtTheEndOfTheFile) {
+  // Storage for two thousand million names is never asked for.
+  std::vector<std::string> lines = good_lines();
+  lines[3] = "3 2147483647";
+  write_file("di.txt", joined(lines));
+  EXPECT_EQ(stopped_init("di.txt"),
+            "\n ERROR reading parameter names from file \"di.txt\" (SEN_INI_DI)\n"
+            " (Encountered End-Of-File)\n");
+}
+
 TEST_F(DerivativesInterfaceTest, MissingOrBlankFile) {
   EXPECT_EQ(stopped_init("none.txt"),
             "\n ERROR: Derivatives Interface file \"none.txt\" does not exist (SEN_INI_DI)\n");
