@@ -102,6 +102,12 @@ void build_compressed(CompressedEntries& entries, int idim, CDMATRIX& a, std::st
 
 }  // namespace
 
+// Rows or columns of a matrix file: far beyond the observations of any
+// problem, and small enough that the per-column index stays small.
+constexpr int kMostMatrixRowsOrColumns = 10'000'000;
+// Elements of the largest array a compressed matrix is echoed as.
+constexpr std::int64_t kMostEchoedElements = 25'000'000;
+
 void UTL_READMATRIX_CDM(int unit, int iout, CDMATRIX& a) {
   if (unit < 0 || unit > kMaxUnit) {
     stop_with(iout, {" Error: Unit " + unit7(unit) + " does not exist (UTL_READMATRIX_CDM)"});
@@ -177,6 +183,14 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
                      std::to_string(nr) + " " + std::to_string(nc) +
                      ") must be entries >= 0, rows >= 1 and columns >= 1");
   }
+  // The index of first entries has one slot per column, claimed before any
+  // entry is read: a dimension line alone must not claim gigabytes.
+  if (nr > kMostMatrixRowsOrColumns || nc > kMostMatrixRowsOrColumns) {
+    stop_reading(iout, unit,
+                 "The " + std::to_string(nr) + " rows and " + std::to_string(nc) +
+                     " columns of " + what + " are more than the " +
+                     std::to_string(kMostMatrixRowsOrColumns) + " that a matrix may have");
+  }
   // Distinct positions inside the matrix number at most NR x NC; a larger
   // count is refused before its storage is allocated.
   if (idim > static_cast<std::int64_t>(nr) * nc) {
@@ -249,10 +263,15 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   build_compressed(entries, idim, a, name);
   if (open_close) unit_close(source);
 
-  if (iprn >= 0) {
+  // The echo is written as a whole array; one too large for any output
+  // file is left out rather than claimed.
+  if (iprn >= 0 && static_cast<std::int64_t>(nr) * nc <= kMostEchoedElements) {
     std::vector<double> array(static_cast<std::size_t>(nr) * static_cast<std::size_t>(nc));
     UTL_CDMATRIX2ARR_D(array, a);
     UTL_WRITEARRAY(iout, iprn, nr, nc, array, name);
+  } else if (iprn >= 0) {
+    write_line(iout, " The " + std::to_string(nr) + " by " + std::to_string(nc) + " array of " +
+                         what + " is too large to be echoed");
   }
 }
 

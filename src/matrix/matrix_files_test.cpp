@@ -348,6 +348,12 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
        "COMPRESSEDMATRIX c\n5 2 2\n1 1\n2 1\n3 1\n4 1\n5 1\n",
        {"", " ERROR: The 5 entries of compressed matrix \"c\" are more than its 2 by 2 elements",
         " Line 2 of file \"" + file + "\""}},
+      // Found by fuzzing: the index of 2^31 - 1 columns took 8 GB.
+      {"columns far beyond any problem",
+       "COMPRESSEDMATRIX c\n 0 12 2147483647 1\n1 1.0\n",
+       {"", " ERROR: The 12 rows and 2147483647 columns of compressed matrix \"c\" are more than"
+            " the 10000000 that a matrix may have",
+        " Line 2 of file \"" + file + "\""}},
       {"entry line with a position only",
        "COMPRESSEDMATRIX c\n1 2 2\n3\n",
        {"", " ERROR: Too few values in the line for compressed matrix \"c\"",
