@@ -105,8 +105,6 @@ void build_compressed(CompressedEntries& entries, int idim, CDMATRIX& a, std::st
 // Rows or columns of a matrix file: far beyond the observations of any
 // problem, and small enough that the per-column index stays small.
 constexpr int kMostMatrixRowsOrColumns = 10'000'000;
-// Elements of the largest array a compressed matrix is echoed as.
-constexpr std::int64_t kMostEchoedElements = 25'000'000;
 
 void UTL_READMATRIX_CDM(int unit, int iout, CDMATRIX& a) {
   if (unit < 0 || unit > kMaxUnit) {
@@ -263,15 +261,10 @@ void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX&
   build_compressed(entries, idim, a, name);
   if (open_close) unit_close(source);
 
-  // The echo is written as a whole array; one too large for any output
-  // file is left out rather than claimed.
-  if (iprn >= 0 && static_cast<std::int64_t>(nr) * nc <= kMostEchoedElements) {
+  if (iprn >= 0) {
     std::vector<double> array(static_cast<std::size_t>(nr) * static_cast<std::size_t>(nc));
     UTL_CDMATRIX2ARR_D(array, a);
     UTL_WRITEARRAY(iout, iprn, nr, nc, array, name);
-  } else if (iprn >= 0) {
-    write_line(iout, " The " + std::to_string(nr) + " by " + std::to_string(nc) + " array of " +
-                         what + " is too large to be echoed");
   }
 }
 
