@@ -4,12 +4,16 @@
 #ifndef KALVORIN_TESTS_FAKE_RUNNER_H_
 #define KALVORIN_TESTS_FAKE_RUNNER_H_
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "parallel/signal_files.h"
 #include "platform/units.h"
+#include "fake_env.h"
 #include "test_util.h"
 
 namespace kalvorin::testing {
@@ -132,6 +136,38 @@ class FakeRunner {
   bool fault_used_ = false;
   double run_end_ = 0.0;
   RunAssignment current_;
+};
+
+// A test with fake runners in directories of a TempDir, stepped by the
+// fake clock whenever the code under test pauses.
+class FakeRunnersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_program_state();
+    env_.on_sleep = [this] {
+      for (auto& runner : runners_) runner->step(env_.now_seconds);
+    };
+  }
+  void TearDown() override { reset_program_state(); }
+
+  FakeRunner& add_runner(const std::string& name) {
+    runners_.push_back(std::make_unique<FakeRunner>(dir_.path() + "/" + name + "/"));
+    return *runners_.back();
+  }
+
+  // A PARALLEL_RUNNERS block of one row per runner added, named r1, r2, ...
+  std::string runner_rows(const std::string& extra = " RUNTIME=5") const {
+    std::string block = "BEGIN PARALLEL_RUNNERS KEYWORDS\n";
+    for (std::size_t i = 0; i < runners_.size(); ++i) {
+      block += "  RUNNERNAME=r" + std::to_string(i + 1) + " RUNNERDIR='" + runners_[i]->dir() +
+               "'" + extra + "\n";
+    }
+    return block + "END PARALLEL_RUNNERS\n";
+  }
+
+  TempDir dir_;
+  FakeEnv env_;
+  std::vector<std::unique_ptr<FakeRunner>> runners_;
 };
 
 }  // namespace kalvorin::testing

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/units.h"
+
 namespace kalvorin {
 namespace {
 
@@ -42,28 +44,6 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return true;
 }
 
-// A regular file's whole contents; false when it cannot be read or is not
-// a regular file (a device or a pipe could be endless, or never answer).
-bool read_whole(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  if (ok) {
-    text.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (ok && done < text.size()) {
-      const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;  // the file shrank: keep what was there
-      done += static_cast<std::size_t>(n);
-    }
-    text.resize(done);
-  }
-  ::close(fd);
-  return ok;
-}
-
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -90,7 +70,7 @@ JournalFingerprint problem_fingerprint(const std::vector<std::string>& parts, in
 
 std::string file_contents(const std::string& path) {
   std::string text;
-  return read_whole(path, text) ? text : std::string();
+  return read_regular_file(path, text) ? text : std::string();
 }
 
 RunJournal::~RunJournal() { close(); }
@@ -98,7 +78,7 @@ RunJournal::~RunJournal() { close(); }
 JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& fingerprint) {
   JournalLoad result;
   std::string text;
-  if (!read_whole(path, text)) {
+  if (!read_regular_file(path, text)) {
     // Something that is not a regular file stands where the journal goes.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {

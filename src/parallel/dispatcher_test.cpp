@@ -37,31 +37,8 @@ ModelDescription two_parameter_description() {
   return d;
 }
 
-class DispatcherTest : public ::testing::Test {
+class DispatcherTest : public testing::FakeRunnersTest {
  protected:
-  void SetUp() override {
-    testing::reset_program_state();
-    env_.on_sleep = [this] {
-      for (auto& runner : runners_) runner->step(env_.now_seconds);
-    };
-  }
-  void TearDown() override { testing::reset_program_state(); }
-
-  FakeRunner& add_runner(const std::string& name) {
-    runners_.push_back(std::make_unique<FakeRunner>(dir_.path() + "/" + name + "/"));
-    return *runners_.back();
-  }
-
-  // A PARALLEL_RUNNERS block of one row per runner added, named r1, r2, ...
-  std::string runner_rows(const std::string& extra = " RUNTIME=5") const {
-    std::string block = "BEGIN PARALLEL_RUNNERS KEYWORDS\n";
-    for (std::size_t i = 0; i < runners_.size(); ++i) {
-      block += "  RUNNERNAME=r" + std::to_string(i + 1) + " RUNNERDIR='" + runners_[i]->dir() +
-               "'" + extra + "\n";
-    }
-    return block + "END PARALLEL_RUNNERS\n";
-  }
-
   // Starts the dispatcher on BLOCKS; the console output.
   std::string start(const std::string& blocks) {
     unit_close(IN);
@@ -78,9 +55,6 @@ class DispatcherTest : public ::testing::Test {
         [&] { PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_); });
   }
 
-  testing::TempDir dir_;
-  testing::FakeEnv env_;
-  std::vector<std::unique_ptr<FakeRunner>> runners_;
   bool parallel_ = true;
 };
 

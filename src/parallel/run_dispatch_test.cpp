@@ -29,32 +29,19 @@ ModelDescription two_value_description() {
   return d;
 }
 
-class RunDispatchTest : public ::testing::Test {
+class RunDispatchTest : public testing::FakeRunnersTest {
  protected:
-  void SetUp() override {
-    testing::reset_program_state();
-    env_.on_sleep = [this] {
-      for (auto& runner : runners_) runner->step(env_.now_seconds);
-    };
-  }
-  void TearDown() override { testing::reset_program_state(); }
-
   FakeRunner& add_runner(double run_seconds) {
-    const std::string name = "r" + std::to_string(runners_.size() + 1);
-    runners_.push_back(std::make_unique<FakeRunner>(dir_.path() + "/" + name + "/"));
-    runners_.back()->run_seconds = run_seconds;
-    return *runners_.back();
+    FakeRunner& runner = FakeRunnersTest::add_runner("r" + std::to_string(runners_.size() + 1));
+    runner.run_seconds = run_seconds;
+    return runner;
   }
 
   // Starts the dispatcher with every runner added (RUNTIME seconds each).
   void start(double runtime = 5.0, const std::string& control = "") {
-    std::string blocks = "BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes " + control +
-                         "\nEND PARALLEL_CONTROL\nBEGIN PARALLEL_RUNNERS KEYWORDS\n";
-    for (std::size_t i = 0; i < runners_.size(); ++i) {
-      blocks += "  RUNNERNAME=r" + std::to_string(i + 1) + " RUNNERDIR='" + runners_[i]->dir() +
-                "' RUNTIME=" + std::to_string(runtime) + "\n";
-    }
-    testing::open_main_input(blocks + "END PARALLEL_RUNNERS\n");
+    testing::open_main_input("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes " + control +
+                             "\nEND PARALLEL_CONTROL\n" +
+                             runner_rows(" RUNTIME=" + std::to_string(runtime)));
     testing::CapturedOutput out;
     bool parallel = false;
     ::testing::internal::CaptureStdout();
@@ -89,9 +76,6 @@ class RunDispatchTest : public ::testing::Test {
 
   const RunnerRow& row(int i) const { return dispatcher_state().runners[i - 1]; }
 
-  testing::TempDir dir_;
-  testing::FakeEnv env_;
-  std::vector<std::unique_ptr<FakeRunner>> runners_;
   std::vector<std::vector<double>> simulated_;
 };
 

@@ -404,6 +404,27 @@ const std::string* file_opened_before(const std::string& name) {
   return found == opened_files().end() ? nullptr : &found->second;
 }
 
+bool read_regular_file(const std::string& path, std::string& contents) {
+  int error = 0;
+  const int fd = open_regular_file(path, error);
+  if (fd < 0) return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  std::size_t done = 0;
+  if (ok) {
+    contents.resize(static_cast<std::size_t>(info.st_size));
+    while (done < contents.size()) {
+      const ssize_t n = ::read(fd, contents.data() + done, contents.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // the file shrank: keep what was there
+      done += static_cast<std::size_t>(n);
+    }
+    contents.resize(done);
+  }
+  ::close(fd);
+  return ok;
+}
+
 const std::vector<std::string>& files_read() { return read_files(); }
 
 void forget_opened_files() {

@@ -94,6 +94,10 @@ int unit_holding_file(const std::string& name);
 // run (on any unit, open or since closed), or nullptr.
 const std::string* file_opened_before(const std::string& name);
 
+// The whole contents of PATH when it is a regular file, read without waiting
+// on a device or pipe; false otherwise.
+bool read_regular_file(const std::string& path, std::string& contents);
+
 // The names of the files opened for reading so far, each file once, in the
 // order in which they were first opened.
 const std::vector<std::string>& files_read();
