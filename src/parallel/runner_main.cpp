@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/diagnostics.h"
 #include "base/stop.h"
 #include "cli/command_line.h"
 #include "parallel/runner.h"
@@ -34,6 +35,7 @@ const char* const kRunnerUsage =
 
 int main(int argc, char** argv) {
   using namespace kalvorin;
+  set_diagnostic_tag(kRunnerProgramTag);
   if (std::optional<int> status = handle_info_options(argc, argv, kRunnerUsage)) return *status;
   if (argc > 2) {
     console_write_line(" Usage: kalvorin-runner [runner directory]");
