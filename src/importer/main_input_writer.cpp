@@ -95,6 +95,20 @@ void append_pair(std::string& line, const std::string& key, const std::string& v
   line += (line.empty() ? "  " : "  ") + key + "=" + value;
 }
 
+// One entry per pair: the model file and the converted copy of its
+// template or instruction file.
+void write_file_block(const PstProblem& problem, const MainInputRequest& request,
+                      const std::string& label, const char* model_key, const char* copy_key,
+                      const std::vector<PstFilePair>& pairs, std::string& t) {
+  t += "BEGIN " + label + "\n";
+  for (const PstFilePair& f : pairs) {
+    const std::string place = at_line(problem.file, f.line);
+    t += std::string("  ") + model_key + "=" + keyitem_value(f.model_file, place) + "  " +
+         copy_key + "=" + keyitem_value(request.copy_of(f.interface_file), place) + "\n";
+  }
+  t += "END " + label + "\n";
+}
+
 }  // namespace
 
 std::string keyitem_value(const std::string& text, const std::string& place) {
@@ -240,21 +254,11 @@ MainInput write_main_input(const PstProblem& problem, const MainInputRequest& re
     t += "END MATRIX_FILES\n\n";
   }
 
-  t += "BEGIN MODEL_INPUT_FILES\n";
-  for (const PstFilePair& f : problem.templates) {
-    const std::string place = at_line(problem.file, f.line);
-    t += "  MODINFILE=" + keyitem_value(f.model_file, place) +
-         "  TEMPLATEFILE=" + keyitem_value(request.copy_of(f.interface_file), place) + "\n";
-  }
-  t += "END MODEL_INPUT_FILES\n\n";
-
-  t += "BEGIN MODEL_OUTPUT_FILES\n";
-  for (const PstFilePair& f : problem.instructions) {
-    const std::string place = at_line(problem.file, f.line);
-    t += "  MODOUTFILE=" + keyitem_value(f.model_file, place) +
-         "  INSTRUCTIONFILE=" + keyitem_value(request.copy_of(f.interface_file), place) + "\n";
-  }
-  t += "END MODEL_OUTPUT_FILES\n";
+  write_file_block(problem, request, "MODEL_INPUT_FILES", "MODINFILE", "TEMPLATEFILE",
+                   problem.templates, t);
+  t += "\n";
+  write_file_block(problem, request, "MODEL_OUTPUT_FILES", "MODOUTFILE", "INSTRUCTIONFILE",
+                   problem.instructions, t);
 
   if (problem.precis == "double") {
     warnings.push_back(at_line(problem.file, problem.settings_line) +
