@@ -126,9 +126,11 @@ ImportResult import_control_file(const ImportRequest& request) {
     sources.push_back(beside(folder, f.model_file));
     sources.push_back(beside(folder, f.interface_file));
   }
+  std::vector<std::string> parameters;
+  for (const PstParameter& p : problem.parameters) parameters.push_back(p.name);
   for (const PstFilePair& f : problem.templates) {
-    add(f.interface_file, [](const std::string& source) {
-      return convert_template(read_text(source, "template file"), source);
+    add(f.interface_file, [&](const std::string& source) {
+      return convert_template(read_text(source, "template file"), source, parameters);
     });
   }
   std::vector<std::string> observations;

@@ -52,6 +52,34 @@ bool is_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
+bool is_parameter(const std::vector<std::string>& parameters, std::string_view name) {
+  for (const std::string& known : parameters)
+    if (same_upper(known, name)) return true;
+  return false;
+}
+
+// The parameter spaces of one template line: pairs of delimiters, each
+// holding the name of a parameter.
+void check_spaces(const TextLine& line, char delimiter, const std::string& file,
+                  const std::vector<std::string>& parameters) {
+  const std::string text = trim_right(line.text);
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t open = text.find(delimiter, from);
+    if (open == std::string::npos) return;
+    const std::size_t close = text.find(delimiter, open + 1);
+    const std::string place = at_line(file, line.number) + ": ";
+    if (close == std::string::npos) throw ImportFailure(place + "unbalanced parameter delimiters");
+    if (close - open < 2) throw ImportFailure(place + "a parameter space narrower than three characters");
+    const std::string name = trim(text.substr(open + 1, close - open - 1));
+    if (name.empty()) throw ImportFailure(place + "a blank parameter space");
+    if (!is_parameter(parameters, name)) {
+      throw ImportFailure(place + "the parameter \"" + name + "\" is not in \"* parameter data\"");
+    }
+    from = close + 1;
+  }
+}
+
 class InstructionChecker {
  public:
   InstructionChecker(const std::string& file, const std::vector<std::string>& observations)
@@ -196,14 +224,17 @@ void expect_heading(MatrixWords& words, const std::string& heading) {
 
 }  // namespace
 
-std::string convert_template(std::string_view text, const std::string& file) {
-  const std::string header(text.substr(0, text.find('\n')));
-  const char delimiter = header_delimiter(trim_right(header), "ptf");
+std::string convert_template(std::string_view text, const std::string& file,
+                             const std::vector<std::string>& parameters) {
+  const std::vector<TextLine> lines = split_lines(text);
+  const std::string header = lines.empty() ? std::string() : trim_right(lines[0].text);
+  const char delimiter = header_delimiter(header, "ptf");
   if (delimiter == 0) {
     throw ImportFailure(at_line(file, 1) +
                         ": expected the header \"ptf\" and the parameter delimiter, found \"" +
-                        trim_right(header) + "\"");
+                        header + "\"");
   }
+  for (std::size_t i = 1; i < lines.size(); ++i) check_spaces(lines[i], delimiter, file, parameters);
   return std::string("vtf ") + delimiter + "\n" + std::string(body(text));
 }
 

@@ -11,8 +11,11 @@
 namespace kalvorin::importer {
 
 // The template with the header "vtf" and the same delimiter; every other
-// line as it stands. Throws ImportFailure for a file without the header.
-std::string convert_template(std::string_view text, const std::string& file);
+// line as it stands. Throws ImportFailure naming the line for a file
+// without the header, unbalanced delimiters, a space narrower than three
+// characters or blank, and a name that is not one of PARAMETERS (any case).
+std::string convert_template(std::string_view text, const std::string& file,
+                             const std::vector<std::string>& parameters);
 
 // The instruction file with the header "vif" and the same marker; lines
 // that hold no instruction are left out, every other line stays as it

@@ -18,17 +18,32 @@ std::string failure_of(const std::function<void()>& convert) {
   return "no failure";
 }
 
+const std::vector<std::string> kParameters = {"a", "B", "p"};
+
 TEST(TemplateConversion, OnlyTheHeaderChanges) {
   const std::string body = "a = $a       $\n\tkeep  this $b   $ line  \nlast line without end";
-  EXPECT_EQ(convert_template("ptf $\n" + body, "m.tpl"), "vtf $\n" + body);
-  EXPECT_EQ(convert_template("PTF   ~\nx ~p~\n", "m.tpl"), "vtf ~\nx ~p~\n");
+  EXPECT_EQ(convert_template("ptf $\n" + body, "m.tpl", kParameters), "vtf $\n" + body);
+  EXPECT_EQ(convert_template("PTF   ~\nx ~p~\n", "m.tpl", kParameters), "vtf ~\nx ~p~\n");
 }
 
-TEST(TemplateConversion, RefusesAFileWithoutTheHeader) {
-  EXPECT_EQ(failure_of([] { convert_template("vtf $\na $a$\n", "m.tpl"); }),
-            "m.tpl line 1: expected the header \"ptf\" and the parameter delimiter, found \"vtf $\"");
-  EXPECT_EQ(failure_of([] { convert_template("ptf\n", "m.tpl"); }),
-            "m.tpl line 1: expected the header \"ptf\" and the parameter delimiter, found \"ptf\"");
+TEST(TemplateConversion, RefusesWhatNoParameterSpaceHolds) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"vtf $\na $a$\n",
+       "m.tpl line 1: expected the header \"ptf\" and the parameter delimiter, found \"vtf $\""},
+      {"ptf\n", "m.tpl line 1: expected the header \"ptf\" and the parameter delimiter, found \"ptf\""},
+      {"ptf $\nx\n$a  $ $b $ $p\n", "m.tpl line 3: unbalanced parameter delimiters"},
+      {"ptf $\n$$ $a$\n", "m.tpl line 2: a parameter space narrower than three characters"},
+      {"ptf $\n$a $ $   $\n", "m.tpl line 2: a blank parameter space"},
+      {"ptf $\n$a  $\n$q  $\n", "m.tpl line 3: the parameter \"q\" is not in \"* parameter data\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure_of([&] { convert_template(c.text, "m.tpl", kParameters); }), c.message)
+        << c.text;
+  }
 }
 
 const std::vector<std::string> kObservations = {"q1", "q2", "h1", "H2", "q3", "q4", "q5"};

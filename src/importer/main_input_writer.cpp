@@ -113,11 +113,13 @@ void write_file_block(const PstProblem& problem, const MainInputRequest& request
 
 std::string keyitem_value(const std::string& text, const std::string& place) {
   const auto count = [&](char c) { return std::count(text.begin(), text.end(), c); };
-  if (text.empty() || text.find_first_of("\r\n") != std::string::npos ||
+  // The longest line of the main input file holds the value with its key.
+  if (text.empty() || text.size() > 1900 || text.find_first_of("\r\n") != std::string::npos ||
       count('"') % 2 != 0 || count('\'') % 2 != 0) {
     throw ImportFailure(place + ": \"" + text +
                         "\" cannot be written as a value of the main input file (it is empty, "
-                        "or holds an odd number of quote characters)");
+                        "longer than 1900 characters, or holds an odd number of quote "
+                        "characters)");
   }
   if (text.find_first_of(" ,\t\"'=") == std::string::npos) return text;
   if (text.find('"') == std::string::npos) return "\"" + text + "\"";

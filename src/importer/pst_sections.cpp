@@ -108,7 +108,8 @@ SectionedFile split_sections(std::string_view text, const std::string& file) {
       header_seen = true;
       continue;
     }
-    if (trimmed.find_first_not_of(" \t") == std::string::npos) continue;
+    // Blank lines and "#" comments carry nothing.
+    if (trimmed.find_first_not_of(" \t") == std::string::npos || trimmed[0] == '#') continue;
     if (trimmed.rfind("++", 0) == 0) {
       result.option_lines.push_back({"the \"++\" option line", number, number});
       continue;
