@@ -4,9 +4,6 @@
 #include "importer/pst_reader.h"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
-#include <map>
 #include <optional>
 
 #include "importer/pst_sections.h"
