@@ -6,6 +6,7 @@
 #include <charconv>
 #include <optional>
 
+#include "importer/name_set.h"
 #include "importer/pst_problem.h"
 #include "importer/pst_sections.h"
 #include "input/number_reader.h"
@@ -52,16 +53,10 @@ bool is_digits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-bool is_parameter(const std::vector<std::string>& parameters, std::string_view name) {
-  for (const std::string& known : parameters)
-    if (same_upper(known, name)) return true;
-  return false;
-}
-
 // The parameter spaces of one template line: pairs of delimiters, each
 // holding the name of a parameter.
 void check_spaces(const TextLine& line, char delimiter, const std::string& file,
-                  const std::vector<std::string>& parameters) {
+                  const NameSet& parameters) {
   const std::string text = trim_right(line.text);
   std::size_t from = 0;
   while (true) {
@@ -73,7 +68,7 @@ void check_spaces(const TextLine& line, char delimiter, const std::string& file,
     if (close - open < 2) throw ImportFailure(place + "a parameter space narrower than three characters");
     const std::string name = trim(text.substr(open + 1, close - open - 1));
     if (name.empty()) throw ImportFailure(place + "a blank parameter space");
-    if (!is_parameter(parameters, name)) {
+    if (!parameters.contains(name)) {
       throw ImportFailure(place + "the parameter \"" + name + "\" is not in \"* parameter data\"");
     }
     from = close + 1;
@@ -144,8 +139,7 @@ class InstructionChecker {
   }
 
   void check_name(std::string_view name) {
-    for (const std::string& known : observations_)
-      if (same_upper(known, name)) return;
+    if (observations_.contains(name)) return;
     refuse("the observation \"" + std::string(name) + "\" is not in \"* observation data\"");
   }
 
@@ -154,7 +148,7 @@ class InstructionChecker {
   }
 
   const std::string& file_;
-  const std::vector<std::string>& observations_;
+  const NameSet observations_;
   const TextLine* line_ = nullptr;
 };
 
@@ -234,7 +228,8 @@ std::string convert_template(std::string_view text, const std::string& file,
                         ": expected the header \"ptf\" and the parameter delimiter, found \"" +
                         header + "\"");
   }
-  for (std::size_t i = 1; i < lines.size(); ++i) check_spaces(lines[i], delimiter, file, parameters);
+  const NameSet names(parameters);
+  for (std::size_t i = 1; i < lines.size(); ++i) check_spaces(lines[i], delimiter, file, names);
   return std::string("vtf ") + delimiter + "\n" + std::string(body(text));
 }
 

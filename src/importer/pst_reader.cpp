@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "importer/name_set.h"
 #include "importer/pst_sections.h"
 #include "input/filters.h"
 #include "input/number_reader.h"
@@ -199,10 +200,10 @@ PstParameter read_parameter(const std::string& file, const SectionLine& line) {
   return p;
 }
 
-std::optional<std::size_t> find_name(const std::vector<std::string>& names, std::string_view name) {
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (same_upper(names[i], name)) return i;
-  return std::nullopt;
+std::optional<std::size_t> find_name(const NameSet& names, std::string_view name) {
+  const std::size_t at = names.find(name);
+  if (at == std::string::npos) return std::nullopt;
+  return at;
 }
 
 void read_parameter_data(const std::string& file, const Section& section, const Counts& counts,
@@ -213,12 +214,12 @@ void read_parameter_data(const std::string& file, const Section& section, const 
   if (section.lines.size() < npar) {
     check_count(file, section, npar, "parameter lines", from);
   }
-  std::vector<std::string> names, groups;
+  NameSet names, groups;
   for (const PstParameterGroup& g : problem.parameter_groups) {
     if (find_name(groups, g.name)) {
       throw ImportFailure(at_line(file, g.line) + ": parameter group \"" + g.name + "\" is given twice");
     }
-    groups.push_back(g.name);
+    groups.insert(g.name);
   }
   std::size_t tied = 0;
   for (std::size_t i = 0; i < npar; ++i) {
@@ -231,7 +232,7 @@ void read_parameter_data(const std::string& file, const Section& section, const 
                    "\" is not in \"* parameter groups\"");
     }
     if (p.partrans == "tied") ++tied;
-    names.push_back(p.name);
+    names.insert(p.name);
     problem.parameters.push_back(p);
   }
   check_count(file, section, npar + tied, "lines", from);
@@ -256,7 +257,7 @@ void read_parameter_data(const std::string& file, const Section& section, const 
 }
 
 void read_observation_groups(const std::string& file, const Section& section, PstProblem& problem) {
-  std::vector<std::string> names;
+  NameSet names;
   for (const SectionLine& line : section.lines) {
     LineItems items(file, line, "observation groups");
     PstObservationGroup g;
@@ -277,14 +278,14 @@ void read_observation_groups(const std::string& file, const Section& section, Ps
         g.covfile = items.word(1, "");
       }
     }
-    names.push_back(g.name);
+    names.insert(g.name);
     problem.observation_groups.push_back(g);
   }
 }
 
 void read_observation_data(const std::string& file, const Section& section, PstProblem& problem) {
-  std::vector<std::string> names, groups;
-  for (const PstObservationGroup& g : problem.observation_groups) groups.push_back(g.name);
+  NameSet names, groups;
+  for (const PstObservationGroup& g : problem.observation_groups) groups.insert(g.name);
   for (const SectionLine& line : section.lines) {
     LineItems items(file, line, "observation data");
     PstObservation o;
@@ -299,7 +300,7 @@ void read_observation_data(const std::string& file, const Section& section, PstP
       items.refuse("the group \"" + o.group + "\" of \"" + o.name +
                    "\" is not in \"* observation groups\"");
     }
-    o.group = groups[*g];
+    o.group = problem.observation_groups[*g].name;
     // A weight enters as its square, the inverse of a variance; a weight of
     // 0 would have none.
     if (!(o.weight > 0.0) && problem.observation_groups[*g].covfile.empty()) {
@@ -307,7 +308,7 @@ void read_observation_data(const std::string& file, const Section& section, PstP
                    ": only weights above 0 convert (KALVORIN weights every observation it "
                    "reads); leave the observation out of the problem instead");
     }
-    names.push_back(o.name);
+    names.insert(o.name);
     problem.observations.push_back(o);
   }
 }
