@@ -3,6 +3,7 @@
 // the headers differ. Matrices are written again in the complete form.
 #include "importer/interface_files.h"
 
+#include <cctype>
 #include <charconv>
 #include <optional>
 
@@ -241,6 +242,13 @@ std::string convert_instructions(std::string_view text, const std::string& file,
     throw ImportFailure(at_line(file, 1) +
                         ": expected the header \"pif\" and the marker delimiter, found \"" +
                         (lines.empty() ? std::string() : trim_right(lines[0].text)) + "\"");
+  }
+  // A marker that also begins or ends other items would make them markers.
+  if (std::string_view("![]()&:").find(marker) != std::string_view::npos ||
+      std::isalnum(static_cast<unsigned char>(marker))) {
+    throw ImportFailure(at_line(file, 1) + ": the marker delimiter \"" + std::string(1, marker) +
+                        "\" cannot be told from the instruction items (a letter, a digit or one "
+                        "of ![]()&:)");
   }
   InstructionChecker checker(file, observations);
   std::string out = std::string("vif ") + marker + "\n";

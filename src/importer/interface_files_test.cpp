@@ -96,6 +96,9 @@ TEST(InstructionConversion, RefusesWhatIsNoInstruction) {
         failure_of([&] { convert_instructions(text, "m.ins", kObservations); });
     EXPECT_EQ(message.rfind(c.message, 0), 0u) << c.line << "\n" << message;
   }
+  EXPECT_EQ(failure_of([] { convert_instructions("pif !\nl1 !q1!\n", "m.ins", kObservations); }),
+            "m.ins line 1: the marker delimiter \"!\" cannot be told from the instruction items "
+            "(a letter, a digit or one of ![]()&:)");
   EXPECT_EQ(failure_of([] { convert_instructions("vif @\nl1 !q1!\n", "m.ins", kObservations); }),
             "m.ins line 1: expected the header \"pif\" and the marker delimiter, found \"vif @\"");
 }
