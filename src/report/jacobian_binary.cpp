@@ -1,9 +1,9 @@
-// The binary Jacobian, written byte by byte so that the file is the same
-// on any host.
+// The binary Jacobian, little-endian whatever the host's byte order.
 #include "report/jacobian_binary.h"
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "base/diagnostics.h"
@@ -13,14 +13,28 @@
 namespace kalvorin {
 namespace {
 
-void append_le32(std::string& out, std::int32_t value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
+// The little-endian bytes of an integer or a double's bits.
+template <typename Unsigned>
+void put_le(char* at, Unsigned u) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &u, sizeof u);
+  } else {
+    for (std::size_t b = 0; b < sizeof u; ++b) at[b] = static_cast<char>((u >> (8 * b)) & 0xff);
+  }
 }
 
-void append_le64(std::string& out, double value) {
-  const auto u = std::bit_cast<std::uint64_t>(value);
-  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<char>((u >> shift) & 0xff));
+void append_le32(std::string& out, std::int32_t value) {
+  char bytes[4];
+  put_le(bytes, static_cast<std::uint32_t>(value));
+  out.append(bytes, sizeof bytes);
+}
+
+// One stored element: its position and its value, 12 bytes.
+void append_element(std::string& out, std::int32_t position, double value) {
+  char bytes[12];
+  put_le(bytes, static_cast<std::uint32_t>(position));
+  put_le(bytes + 4, std::bit_cast<std::uint64_t>(value));
+  out.append(bytes, sizeof bytes);
 }
 
 // NAME cut or blank-padded to WIDTH characters.
@@ -56,8 +70,7 @@ void write_jacobian_binary(const std::string& name, const SensitivityReportInput
     for (std::size_t i = 0; i < ndep; ++i) {
       const double v = input.sensitivities[j * ndep + i];
       if (v == 0.0) continue;
-      append_le32(out, static_cast<std::int32_t>(i + 1 + j * ndep));
-      append_le64(out, v);
+      append_element(out, static_cast<std::int32_t>(i + 1 + j * ndep), v);
     }
     file.flush_if_full();
   }

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "report/parallel_rows.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
 
@@ -50,12 +51,11 @@ void write_sensitivities_csv(const std::string& name, const SensitivityReportInp
   ReportFile file(name);
   std::string& out = file.text();
   append_parameter_names_header(out, "observation,group", input);
-  for (std::size_t i = 0; i < ndep; ++i) {
-    append_observation(out, input.observations[i]);
-    for (std::size_t j = 0; j < nadj; ++j) append_csv_number(out, input.sensitivities[j * ndep + i]);
-    out.push_back('\n');
-    file.flush_if_full();
-  }
+  append_rows_in_parallel(file, ndep, [&](std::string& text, std::size_t i) {
+    append_observation(text, input.observations[i]);
+    for (std::size_t j = 0; j < nadj; ++j) append_csv_number(text, input.sensitivities[j * ndep + i]);
+    text.push_back('\n');
+  });
   file.close();
 }
 

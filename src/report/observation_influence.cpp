@@ -9,10 +9,15 @@
 #include <cmath>
 #include <limits>
 
+#include "report/parallel_rows.h"
+
 namespace kalvorin {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Rows of a block and components of L^T a_i summed at a time.
+constexpr int kRows = 4;
+constexpr int kComponents = 4;
 
 // (A^T A)^-1 from the right singular vectors and singular values, column-major.
 std::vector<double> inverse_normal_matrix(const SensitivityAnalysis& a) {
@@ -52,39 +57,59 @@ std::vector<double> cholesky(const std::vector<double>& g, int n) {
   return l;
 }
 
-// h_i = |L^T a_i|^2 for every row a_i of the column-major NDEP x NADJ matrix
-// A. Rows go in blocks that stay in the cache; four components of L^T a_i
-// are summed at a time, so each element of A is loaded once per four.
-std::vector<double> hat_diagonal(const std::vector<double>& a, int ndep, int nadj,
-                                 const std::vector<double>& l) {
-  constexpr int kRows = 128;
-  std::vector<double> h(static_cast<std::size_t>(ndep), 0.0);
-  double u[4][kRows];
-  auto factor = [&](int j, int k) {
-    return k < nadj ? l[static_cast<std::size_t>(k) * nadj + j] : 0.0;
-  };
-  for (int i0 = 0; i0 < ndep; i0 += kRows) {
-    const int rows = std::min(kRows, ndep - i0);
-    for (int k0 = 0; k0 < nadj; k0 += 4) {
-      for (auto& row : u) std::fill(row, row + rows, 0.0);
+// h_i = |L^T a_i|^2 for the rows FIRST to END - 1 of the column-major
+// NDEP x NADJ matrix A. Four rows at a time are copied side by side, so that
+// a row block stays in the cache, and four components of L^T a_i are summed
+// over them in sixteen accumulators that stay in registers.
+void leverage_rows(const std::vector<double>& a, int ndep, int nadj,
+                   const std::vector<double>& rows_of_l, int padded, int first, int end,
+                   std::vector<double>& h) {
+  std::vector<double> block(static_cast<std::size_t>(nadj) * kRows);
+  for (int i0 = first; i0 < end; i0 += kRows) {
+    const int rows = std::min(kRows, end - i0);
+    for (int j = 0; j < nadj; ++j) {
+      const double* column = a.data() + static_cast<std::size_t>(j) * ndep + i0;
+      double* to = block.data() + static_cast<std::size_t>(j) * kRows;
+      for (int r = 0; r < kRows; ++r) to[r] = r < rows ? column[r] : 0.0;
+    }
+    double sum[kRows] = {};
+    for (int k0 = 0; k0 < nadj; k0 += kComponents) {
+      double acc[kComponents][kRows] = {};
       for (int j = k0; j < nadj; ++j) {
-        const double l0 = factor(j, k0), l1 = factor(j, k0 + 1);
-        const double l2 = factor(j, k0 + 2), l3 = factor(j, k0 + 3);
-        const double* column = a.data() + static_cast<std::size_t>(j) * ndep + i0;
-        for (int i = 0; i < rows; ++i) {
-          const double v = column[i];
-          u[0][i] += l0 * v;
-          u[1][i] += l1 * v;
-          u[2][i] += l2 * v;
-          u[3][i] += l3 * v;
+        const double* lj = rows_of_l.data() + static_cast<std::size_t>(j) * padded + k0;
+        const double* aj = block.data() + static_cast<std::size_t>(j) * kRows;
+        for (int c = 0; c < kComponents; ++c) {
+          for (int r = 0; r < kRows; ++r) acc[c][r] += lj[c] * aj[r];
         }
       }
-      double* out = h.data() + i0;
-      for (int i = 0; i < rows; ++i) {
-        out[i] += u[0][i] * u[0][i] + u[1][i] * u[1][i] + u[2][i] * u[2][i] + u[3][i] * u[3][i];
+      for (int c = 0; c < kComponents; ++c) {
+        for (int r = 0; r < kRows; ++r) sum[r] += acc[c][r] * acc[c][r];
       }
     }
+    for (int r = 0; r < rows; ++r) h[static_cast<std::size_t>(i0 + r)] = sum[r];
   }
+}
+
+// The leverage of every row of A, for the lower factor L (column-major).
+std::vector<double> hat_diagonal(const std::vector<double>& a, int ndep, int nadj,
+                                 const std::vector<double>& l) {
+  const int padded = (nadj + kComponents - 1) / kComponents * kComponents;
+  // L row by row, zero beyond the diagonal and the last column.
+  std::vector<double> rows_of_l(static_cast<std::size_t>(nadj) * padded, 0.0);
+  for (int j = 0; j < nadj; ++j) {
+    for (int k = 0; k <= j; ++k)
+      rows_of_l[static_cast<std::size_t>(j) * padded + k] = l[static_cast<std::size_t>(k) * nadj + j];
+  }
+  std::vector<double> h(static_cast<std::size_t>(ndep), 0.0);
+  // The rows are split among the threads in whole blocks.
+  const unsigned threads = report_threads(static_cast<std::size_t>(ndep));
+  const int blocks = (ndep + kRows - 1) / kRows;
+  const int blocks_per_thread = (blocks + static_cast<int>(threads) - 1) / static_cast<int>(threads);
+  run_on_threads(threads, [&](unsigned t) {
+    const int first = std::min(ndep, static_cast<int>(t) * blocks_per_thread * kRows);
+    const int end = std::min(ndep, first + blocks_per_thread * kRows);
+    leverage_rows(a, ndep, nadj, rows_of_l, padded, first, end, h);
+  });
   return h;
 }
 

@@ -112,6 +112,27 @@ TEST(ObservationInfluence, LeveragesAddUpToTheParameters) {
   EXPECT_NEAR(std::accumulate(f.leverage.begin(), f.leverage.end(), 0.0), kParameters, 1e-9);
 }
 
+// A straight line through n points with equal weights: the classic
+// h_i = 1/n + (x_i - mean)^2 / sum (x - mean)^2. With 5001 points x = 0 to
+// 5000 the rows are split among threads.
+TEST(ObservationInfluence, StraightLineLeveragesOfManyObservations) {
+  constexpr int kObservations = 5001;
+  std::vector<double> ones(kObservations, 1.0), x;
+  for (int i = 0; i < kObservations; ++i) x.push_back(i);
+  ReportProblem p({ones, x}, {1.0, 1.0}, std::vector<std::string>(kObservations, "G"));
+  p.variances(std::vector<double>(kObservations, 1.0));
+  const ObservationInfluence f = influence_of(p);
+  ASSERT_EQ(f.leverage.size(), static_cast<std::size_t>(kObservations));
+  // mean 2500; sum of squares n (n^2 - 1) / 12 for n = 5001.
+  const double n = kObservations;
+  const double spread = n * (n * n - 1.0) / 12.0;
+  for (int i = 0; i < kObservations; i += 97) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(f.leverage[i], 1.0 / n + (i - 2500.0) * (i - 2500.0) / spread, 1e-12);
+  }
+  EXPECT_NEAR(f.leverage.back(), 1.0 / n + 2500.0 * 2500.0 / spread, 1e-12);
+}
+
 TEST(ObservationInfluence, WhatCannotBeComputedIsLeftOutWithItsReason) {
   {
     SCOPED_TRACE("as many observations as parameters");
