@@ -12,6 +12,9 @@
 namespace kalvorin {
 namespace {
 
+// Charts are laid out for a page about 1100 pixels wide (the page shrinks
+// them to a narrower window): the length of the longest bar.
+constexpr double kBarLength = 860.0;
 constexpr const char* kAboveColour = "#2166ac";  // the two ends of the diverging scale
 constexpr const char* kBelowColour = "#e08214";
 // Heat maps show three decades of magnitude below the largest.
@@ -42,15 +45,8 @@ LogAxis log_axis(double largest, double smallest, double must_show, int max_deca
   return axis;
 }
 
-// A chart of CLASS_NAME "wide" stretches to the page's width.
-void open_svg(std::string& out, double width, double height, std::string_view label,
-              std::string_view class_name = {}) {
+void open_svg(std::string& out, double width, double height, std::string_view label) {
   out.append("<svg xmlns=\"http://www.w3.org/2000/svg\"");
-  if (!class_name.empty()) {
-    out.append(" class=\"");
-    out.append(class_name);
-    out.push_back('"');
-  }
   append_attributes(out, {{"width", width}, {"height", height}});
   out.append(" viewBox=\"0 0 ");
   append_coordinate(out, width);
@@ -255,11 +251,11 @@ void append_css_chart(std::string& out, const SensitivityReportInput& input,
   const LogAxis axis = drawable ? log_axis(largest, smallest, largest / 100.0, 8) : LogAxis{};
 
   constexpr double kLeft = 100.0;
-  constexpr double kWidth = 520.0;
+  constexpr double kWidth = kBarLength;
   constexpr double kRow = 14.0;
   constexpr double kTop = 28.0;
   const double bottom = kTop + kRow * n;
-  open_svg(out, kLeft + kWidth + 90.0, bottom + 44.0, "composite scaled sensitivities", "wide");
+  open_svg(out, kLeft + kWidth + 90.0, bottom + 44.0, "composite scaled sensitivities");
   if (drawable) {
     for (double d = axis.low; d <= axis.high; d += 1.0) {
       const double x = kLeft + axis.fraction(std::pow(10.0, d)) * kWidth;
@@ -350,9 +346,9 @@ void append_dss_map(std::string& out, const SensitivityReportInput& input,
   for (double v : map.values) {
     if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
   }
-  // Wide enough for a name at 200 parameters, larger for few; rows shrink
+  // Wide enough for a name at 200 parameters, wider for few; rows shrink
   // to keep the map within a few screens.
-  map.cell_width = std::clamp(600.0 / analysis.nadj, 12.0, 48.0);
+  map.cell_width = std::clamp(860.0 / analysis.nadj, 12.0, 80.0);
   map.cell_height = std::clamp(2400.0 / static_cast<double>(map.row_labels.size()), 1.0, 14.0);
 
   std::vector<std::pair<std::string, std::string>> keys;
@@ -386,7 +382,7 @@ void append_dss_map(std::string& out, const SensitivityReportInput& input,
 
 void append_phi_chart(std::string& out, const std::vector<GroupShare>& groups) {
   constexpr double kLeft = 100.0;
-  constexpr double kWidth = 520.0;
+  constexpr double kWidth = kBarLength;
   constexpr double kRow = 16.0;
   constexpr double kTop = 28.0;
   const auto n = static_cast<double>(groups.size());
@@ -395,14 +391,26 @@ void append_phi_chart(std::string& out, const std::vector<GroupShare>& groups) {
   for (const GroupShare& g : groups) {
     if (std::isfinite(g.phi)) largest = std::max(largest, g.phi);
   }
-  open_svg(out, kLeft + kWidth + 150.0, bottom + 40.0, "objective function by observation group",
-           "wide");
+  // Ticks at 1, 2 or 5 times a power of ten, about four of them; the axis
+  // ends at the first tick beyond the largest.
+  double step = 0.0;
+  double axis_end = 0.0;
   if (largest > 0.0) {
-    for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-      const double x = kLeft + f * kWidth;
+    const double rough = largest / 4.0;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    step = rough <= decade ? decade : rough <= 2.0 * decade ? 2.0 * decade
+                                  : rough <= 5.0 * decade ? 5.0 * decade
+                                                          : 10.0 * decade;
+    axis_end = std::ceil(largest / step - 1e-9) * step;
+  }
+  open_svg(out, kLeft + kWidth + 150.0, bottom + 40.0, "objective function by observation group");
+  if (largest > 0.0) {
+    const int ticks = static_cast<int>(std::lround(axis_end / step));
+    for (int t = 0; t <= ticks; ++t) {
+      const double x = kLeft + t * step / axis_end * kWidth;
       append_line(out, x, kTop - 4.0, x, bottom, "grid");
       std::string label;
-      append_display_number(label, f * largest);
+      append_display_number(label, t * step);
       append_text(out, x, kTop - 8.0, "middle", label);
     }
   } else {
@@ -417,7 +425,7 @@ void append_phi_chart(std::string& out, const std::vector<GroupShare>& groups) {
   out.append("<g id=\"phi-bars\">\n");
   for (std::size_t r = 0; r < groups.size(); ++r) {
     const GroupShare& g = groups[r];
-    const double length = largest > 0.0 && std::isfinite(g.phi) ? g.phi / largest * kWidth : 0.0;
+    const double length = largest > 0.0 && std::isfinite(g.phi) ? g.phi / axis_end * kWidth : 0.0;
     append_rect(out, kLeft, kTop + kRow * static_cast<double>(r) + 2.0, length, kRow - 4.0,
                 kAboveColour, name_and_value(g.name, g.phi));
     out.push_back('\n');
@@ -451,7 +459,7 @@ void append_pcc_map(std::string& out, const SensitivityReportInput& input,
     for (int k = 0; k < n; ++k)
       map.values[static_cast<std::size_t>(j) * n + k] = analysis.correlation(j, k);
   }
-  map.cell_width = map.cell_height = std::clamp(480.0 / n, 12.0, 40.0);
+  map.cell_width = map.cell_height = std::clamp(600.0 / n, 12.0, 60.0);
   append_heat_map(out, map, diverging_colour, "parameter correlation coefficients");
   std::vector<std::pair<std::string, std::string>> keys;
   for (double r : {-1.0, -0.5, 0.0, 0.5, 1.0}) {
@@ -469,9 +477,9 @@ void append_spectrum(std::string& out, const SensitivityAnalysis& analysis) {
   constexpr double kLeft = 70.0;
   constexpr double kTop = 16.0;
   constexpr double kHeight = 220.0;
-  const double width = std::clamp(14.0 * n, 240.0, 800.0);
+  const double width = std::clamp(14.0 * n, 600.0, kBarLength);
   const double bar = width / n;
-  open_svg(out, kLeft + width + 180.0, kTop + kHeight + 50.0, "singular values", "wide");
+  open_svg(out, kLeft + width + 180.0, kTop + kHeight + 50.0, "singular values");
   if (!(largest > 0.0)) {
     append_text(out, kLeft, kTop + 12.0, "start", "Every singular value is zero.");
     out.append("<g id=\"sv-bars\">\n");

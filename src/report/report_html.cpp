@@ -22,7 +22,6 @@ constexpr const char* kStyle =
     "th{background:#eee}\n"
     "td.name{text-align:left}\n"
     "svg{display:block;margin:0.4em 0;font-size:10px;max-width:100%;height:auto}\n"
-    "svg.wide{width:100%;max-width:80em}\n"
     ".separator{stroke:#222;stroke-width:1.5}\n"
     "svg text{fill:#222}\n"
     ".grid{stroke:#ddd;stroke-width:1}\n"
