@@ -224,7 +224,18 @@ void append_quality_table(std::string& out, const SensitivityReportInput& input,
   out.append("</table>\n");
 }
 
-// The largest KLISTED of VALUES (NaN last), with group, value and a second column.
+void append_heading(std::string& out, std::string_view text) {
+  append_element(out, "h2", text);
+  out.push_back('\n');
+}
+
+void append_note(std::string& out, std::string_view text) {
+  append_element(out, "p", text, " class=\"note\"");
+  out.push_back('\n');
+}
+
+// A table of the kListedObservations largest VALUES (NaN last) with their
+// groups and a second column.
 void append_ranked_observations(std::string& out, std::string_view id,
                                 const SensitivityReportInput& input,
                                 const std::vector<double>& values, const char* value_header,
@@ -253,8 +264,6 @@ void append_ranked_observations(std::string& out, std::string_view id,
   out.append("</table>\n");
 }
 
-void append_note(std::string& out, std::string_view text);
-
 void append_influence(std::string& out, const SensitivityReportInput& input,
                       const SensitivityAnalysis& a, const ObservationInfluence& f) {
   if (f.leverage.empty()) {
@@ -281,16 +290,6 @@ void append_influence(std::string& out, const SensitivityReportInput& input,
                   std::to_string(kListedObservations) + " largest:");
   append_ranked_observations(out, "cooks", input, f.cooks, "Cook's distance", f.leverage,
                              "Leverage");
-}
-
-void append_heading(std::string& out, std::string_view text) {
-  append_element(out, "h2", text);
-  out.push_back('\n');
-}
-
-void append_note(std::string& out, std::string_view text) {
-  append_element(out, "p", text, " class=\"note\"");
-  out.push_back('\n');
 }
 
 }  // namespace
