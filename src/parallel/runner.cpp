@@ -36,7 +36,7 @@ bool create_empty(int unit, const char* name, int attempts, double pause, bool& 
   closed = false;
   bool opened = false;
   for (int attempt = 1; attempt <= attempts && !opened; ++attempt) {
-    opened = unit_open(unit, name, FileStatus::kReplace, FileAction::kWrite) == 0;
+    opened = unit_open(unit, name, FileStatus::kFresh, FileAction::kWrite) == 0;
     if (!opened) UTL_SLEEP(pause);
   }
   if (!opened) return false;

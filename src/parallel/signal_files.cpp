@@ -329,7 +329,7 @@ TempWrite write_temporary(const std::string& path, std::string_view text, int op
   if (unit < 0) return TempWrite::kNotOpened;
   bool opened = false;
   for (int attempt = 1; attempt <= open_attempts; ++attempt) {
-    if (unit_open(unit, path, FileStatus::kReplace, FileAction::kWrite) == 0) {
+    if (unit_open(unit, path, FileStatus::kFresh, FileAction::kWrite) == 0) {
       opened = true;
       break;
     }

@@ -237,7 +237,8 @@ TEST(ResumeRun, AJournalThatCannotBeWrittenIsGivenUpWithOneWarning) {
   const ProgramRun whole = run_kalvorin("main.in");
   ASSERT_EQ(whole.exit_status, 0);
   const std::string su = read_file("run1._su");
-  std::filesystem::create_symlink("/dev/full", "run1.journal");
+  // A directory where the journal goes: no file can be made there.
+  std::filesystem::create_directory("run1.journal");
   const ProgramRun run = run_kalvorin("main.in");
   ASSERT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(read_file("run1._su"), su);
@@ -251,6 +252,7 @@ TEST(ResumeRun, AJournalThatCannotBeWrittenIsGivenUpWithOneWarning) {
   // Resuming from a device is refused without reading it: it is no journal.
   problem = resumable_problem();
   problem.write();
+  std::filesystem::remove("run1.journal");
   std::filesystem::create_symlink("/dev/zero", "run1.journal");
   const ProgramRun resumed = run_kalvorin("main.in");
   ASSERT_EQ(resumed.exit_status, 0) << resumed.output;
@@ -258,6 +260,29 @@ TEST(ResumeRun, AJournalThatCannotBeWrittenIsGivenUpWithOneWarning) {
             std::string::npos)
       << resumed.output;
   EXPECT_EQ(read_file("run1._su"), su);
+}
+
+// A link planted where the journal goes, with and without RESUME: the link
+// is replaced by the journal itself and its target stays as it was.
+TEST(ResumeRun, AJournalLinkIsReplacedAndItsTargetKept) {
+  for (const bool resume : {false, true}) {
+    TempDir dir;
+    Problem problem = resumable_problem();
+    if (!resume) problem.options.clear();
+    problem.write();
+    write_file("elsewhere.txt", "not to be touched\n");
+    std::filesystem::create_symlink(std::filesystem::absolute("elsewhere.txt"), "run1.journal");
+    // The second run gives junk, which stops the job and keeps the journal.
+    problem.other_files[0].second =
+        "#!/bin/sh\n[ -f ran_once ] && { echo junk > m.out; exit 0; }\ntouch ran_once\n" +
+        problem.other_files[0].second.substr(std::string("#!/bin/sh\n").size());
+    problem.write();
+    const ProgramRun run = run_kalvorin("main.in");
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_EQ(read_file("elsewhere.txt"), "not to be touched\n") << (resume ? "RESUME" : "");
+    EXPECT_FALSE(std::filesystem::is_symlink("run1.journal"));
+    EXPECT_EQ(read_file("run1.journal").substr(0, 23), "KALVORIN RUN JOURNAL 1\n");
+  }
 }
 
 }  // namespace
