@@ -370,7 +370,8 @@ bool read_failure_report(const std::string& path, std::string& line, int attempt
     RegularFileReader file(path);
     // One line's worth: a report of any length is never read whole.
     if (file.opened()) file.read_more(text, kSignalLineLength + 2);
-    if (text.find('\n') != std::string::npos) break;
+    // A line end, or more than the report holds: nothing more to wait for.
+    if (text.find('\n') != std::string::npos || text.size() > kSignalLineLength) break;
     if (attempt < attempts) UTL_SLEEP(pause);
   }
   if (text.empty()) return false;

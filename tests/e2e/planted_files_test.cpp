@@ -122,6 +122,31 @@ TEST_F(PlantedFilesTest, ModelFileNamesOutsideTheRunnerDirectoryAreRefused) {
   }
 }
 
+TEST_F(PlantedFilesTest, DescriptionWithALineOfMegabytesLeavesAReportThatSaysWhy) {
+  const std::string dir = runner_dir("a");
+  const pid_t pid = start_runner("a");
+  wait_for_announcement(dir);
+  DescriptionHead head;
+  ModelDescription description;
+  description.MODINFILE = {"m.in"};
+  description.TEMPLATEFILE = {"m.tpl"};
+  description.parameter_names = {"A"};
+  description.NW = {13};
+  head.counts = counts_of(description);
+  std::string text = format_description(head, description);
+  // The model input file's line (the 15th) becomes 5 MB long.
+  std::size_t at = 0;
+  for (int line = 0; line < 14; ++line) at = text.find('\n', at) + 1;
+  text.replace(at, text.find('\n', at) - at, std::string(5 << 20, 'x'));
+  write_file(dir + kDispatcherTempFile, text);
+  fs::rename(dir + kDispatcherTempFile, dir + kDescriptionFile);
+  EXPECT_EQ(processes_.wait_for_exit(pid, 20.0), 1);
+  const std::string report = read_file(dir + kRunnerFailedFile);
+  EXPECT_NE(report.find("Error reading from file \"vdispatch.rdy\""), std::string::npos)
+      << report.substr(0, 200) << read_file(dir_.path() + "/a.log").substr(0, 2000);
+  EXPECT_LE(report.size(), kSignalLineLength + 1);
+}
+
 TEST_F(PlantedFilesTest, RunnerDirectoryWritableByOthersIsWarnedAboutByBothSides) {
   const std::string dir = runner_dir("a");
   fs::permissions(dir, fs::perms::all);

@@ -175,6 +175,90 @@ TEST(ResumeRun, ParallelRunsKilledAndResumedGiveTheSameSensitivities) {
   EXPECT_GT(resumed_with_runs, 5);
 }
 
+// A job killed in the middle of a parallel batch keeps, in its journal,
+// every run the dispatcher had read: resuming remakes at most the runs the
+// two runners had in hand.
+TEST(ResumeRun, ParallelBatchKilledMidwayRemakesOnlyTheRunsInFlight) {
+  TempDir dir;
+  Problem problem = resumable_problem();
+  problem.write();
+  RunnerProcesses runners;
+  // Each run takes a while and is counted once made.
+  const std::string model = "#!/bin/sh\nsleep 0.2\n" + problem.other_files[0].second.substr(10) +
+                            "echo run >> ../runs.log\n";
+  for (const char* name : {"r1", "r2"}) {
+    std::filesystem::create_directory(name);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
+    for (const char* file : {"m.tpl", "m.ins"})
+      std::filesystem::copy_file(file, std::string(name) + "/" + file);
+    write_file(std::string(name) + "/model.sh", model);
+    ASSERT_GT(runners.start(name, std::string(name) + ".log"), 0);
+  }
+  problem.model_output_files +=
+      "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix AUTOSTOPRUNNERS=no\n"
+      "END PARALLEL_CONTROL\n"
+      "BEGIN PARALLEL_RUNNERS TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n  RUNNERNAME RUNNERDIR RUNTIME\n"
+      "  r1 r1/ 5.0\n  r2 r2/ 5.0\nEND PARALLEL_RUNNERS\n";
+  problem.write();
+  // The runners return 16 significant digits: the reference is a whole
+  // parallel run.
+  const ProgramRun whole = run_kalvorin("main.in");
+  ASSERT_EQ(whole.exit_status, 0) << whole.output;
+  const std::string reference = read_file("run1._su");
+  write_file("runs.log", "");
+  const pid_t pid = start_kalvorin();
+  ASSERT_GT(pid, 0);
+  // The forward run and five of the nine sensitivity runs are made.
+  for (int i = 0; i < 30000 && read_lines("runs.log").size() < 6; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill_group(pid);
+  const std::size_t made = read_lines("runs.log").size();
+  ASSERT_GE(made, 6u);
+  ASSERT_LE(made, 10u);
+  // The runners end what they had in hand before the job is resumed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const std::size_t before_resume = read_lines("runs.log").size();
+  const ProgramRun resumed = run_kalvorin("main.in");
+  ASSERT_EQ(resumed.exit_status, 0) << resumed.output;
+  EXPECT_EQ(read_file("run1._su"), reference);
+  const std::size_t remade = read_lines("runs.log").size() - before_resume;
+  // Of the 10 runs, MADE were made before the kill, and all but at most one
+  // per runner had been read and journaled.
+  EXPECT_LE(remade, 10 - made + 2) << resumed.output;
+  EXPECT_NE(resumed.output.find(" Resuming from the run journal \"run1.journal\""),
+            std::string::npos)
+      << resumed.output;
+}
+
+// An 8 GB journal (a sparse file) is read piece by piece within an address
+// space of 1 GB: it is set aside and the job goes on with every run.
+TEST(ResumeRun, AHugeJournalIsSetAsideWithinABoundedAddressSpace) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs an unbounded address space";
+  struct Case {
+    const char* head;
+    const char* warning;
+  };
+  for (const Case c : {Case{"KALVORIN RUN JOURNAL 1\n", "\" is damaged."},
+                       Case{"", "\" is not a run journal."}}) {
+    TempDir dir;
+    const Problem problem = resumable_problem();
+    problem.write();
+    const ProgramRun whole = run_kalvorin("main.in");
+    ASSERT_EQ(whole.exit_status, 0) << whole.output;
+    const std::string reference = read_file("run1._su");
+    const std::uintmax_t huge = std::uintmax_t{8} << 30;
+    write_file("run1.journal", c.head);
+    std::filesystem::resize_file("run1.journal", huge);
+    const ProcessResult run =
+        run_process("ulimit -v 1048576 && exec timeout 120 '" + std::string(KALVORIN_EXE) +
+                    "' main.in");
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_NE(read_file("KALVORIN.out").find(c.warning), std::string::npos) << c.warning;
+    EXPECT_EQ(read_file("run1._su"), reference);
+    EXPECT_EQ(std::filesystem::file_size("run1.journal.unused"), huge);
+  }
+}
+
 TEST(ResumeRun, RunsOfTheJournalAreNotMadeAgainAndAreCounted) {
   TempDir dir;
   Problem problem = resumable_problem();
