@@ -75,6 +75,7 @@ DecodedJournal read_journal(RegularFileReader& file, const JournalFingerprint& f
   }
   decoded.sound_length = kJournalMagic.size();
   text.clear();
+  text.reserve(2 * kJournalPiece);
   for (;;) {
     const long got = file.read_more(text, kJournalPiece);
     const bool at_end = got <= 0;
