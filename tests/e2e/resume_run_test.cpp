@@ -149,6 +149,29 @@ void kill_and_resume(int* resumed_with_runs) {
   }
 }
 
+// Runner directories r1 and r2 (the owner's alone) with the model files
+// and MODEL as model.sh, each with a runner started in it.
+void start_two_runners(RunnerProcesses& runners, const std::string& model) {
+  for (const char* name : {"r1", "r2"}) {
+    std::filesystem::create_directory(name);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
+    for (const char* file : {"m.tpl", "m.ins"})
+      std::filesystem::copy_file(file, std::string(name) + "/" + file);
+    write_file(std::string(name) + "/model.sh", model);
+    ASSERT_GT(runners.start(name, std::string(name) + ".log"), 0);
+  }
+}
+
+// The parallel blocks for r1 and r2 with RUNTIME seconds each; the runners
+// reset at the end of every program run.
+std::string two_runner_blocks(double runtime) {
+  const std::string row = " " + std::to_string(runtime) + "\n";
+  return "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix AUTOSTOPRUNNERS=no\n"
+         "END PARALLEL_CONTROL\n"
+         "BEGIN PARALLEL_RUNNERS TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n  RUNNERNAME RUNNERDIR RUNTIME\n"
+         "  r1 r1/" + row + "  r2 r2/" + row + "END PARALLEL_RUNNERS\n";
+}
+
 // The same on two runners that outlive every program run (they reset at its
 // end). The runners return values with 16 significant digits, so the
 // reference is a whole parallel run.
@@ -157,18 +180,8 @@ TEST(ResumeRun, ParallelRunsKilledAndResumedGiveTheSameSensitivities) {
   Problem problem = resumable_problem();
   problem.write();
   RunnerProcesses runners;
-  for (const char* name : {"r1", "r2"}) {
-    std::filesystem::create_directory(name);
-    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
-    for (const char* file : {"m.tpl", "m.ins", "model.sh"})
-      std::filesystem::copy_file(file, std::string(name) + "/" + file);
-    ASSERT_GT(runners.start(name, std::string(name) + ".log"), 0);
-  }
-  problem.model_output_files +=
-      "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix AUTOSTOPRUNNERS=no\n"
-      "END PARALLEL_CONTROL\n"
-      "BEGIN PARALLEL_RUNNERS TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n  RUNNERNAME RUNNERDIR RUNTIME\n"
-      "  r1 r1/ 1.0\n  r2 r2/ 1.0\nEND PARALLEL_RUNNERS\n";
+  start_two_runners(runners, read_file("model.sh"));
+  problem.model_output_files += two_runner_blocks(1.0);
   problem.write();
   int resumed_with_runs = 0;
   kill_and_resume(&resumed_with_runs);
@@ -184,21 +197,9 @@ TEST(ResumeRun, ParallelBatchKilledMidwayRemakesOnlyTheRunsInFlight) {
   problem.write();
   RunnerProcesses runners;
   // Each run takes a while and is counted once made.
-  const std::string model = "#!/bin/sh\nsleep 0.2\n" + problem.other_files[0].second.substr(10) +
-                            "echo run >> ../runs.log\n";
-  for (const char* name : {"r1", "r2"}) {
-    std::filesystem::create_directory(name);
-    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
-    for (const char* file : {"m.tpl", "m.ins"})
-      std::filesystem::copy_file(file, std::string(name) + "/" + file);
-    write_file(std::string(name) + "/model.sh", model);
-    ASSERT_GT(runners.start(name, std::string(name) + ".log"), 0);
-  }
-  problem.model_output_files +=
-      "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix AUTOSTOPRUNNERS=no\n"
-      "END PARALLEL_CONTROL\n"
-      "BEGIN PARALLEL_RUNNERS TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n  RUNNERNAME RUNNERDIR RUNTIME\n"
-      "  r1 r1/ 5.0\n  r2 r2/ 5.0\nEND PARALLEL_RUNNERS\n";
+  start_two_runners(runners, "#!/bin/sh\nsleep 0.2\n" + problem.other_files[0].second.substr(10) +
+                                 "echo run >> ../runs.log\n");
+  problem.model_output_files += two_runner_blocks(5.0);
   problem.write();
   // The runners return 16 significant digits: the reference is a whole
   // parallel run.
