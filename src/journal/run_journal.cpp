@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_checks.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -56,6 +57,35 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
+// Bytes of the journal read at a time.
+constexpr std::size_t kJournalPiece = std::size_t{1} << 20;
+
+// Decodes the journal FILE piece by piece, holding no more of it than one
+// piece and one record, and stops as soon as it cannot be used for
+// FINGERPRINT: a huge file is never read whole.
+DecodedJournal read_journal(RegularFileReader& file, const JournalFingerprint& fingerprint) {
+  DecodedJournal decoded;
+  std::string text;
+  while (text.size() < kJournalMagic.size()) {
+    if (file.read_more(text, kJournalMagic.size() - text.size()) <= 0) break;
+  }
+  if (text != kJournalMagic) {
+    decoded.status = JournalDecode::kNotAJournal;
+    return decoded;
+  }
+  decoded.sound_length = kJournalMagic.size();
+  text.clear();
+  text.reserve(2 * kJournalPiece);
+  for (;;) {
+    const long got = file.read_more(text, kJournalPiece);
+    const bool at_end = got <= 0;
+    text.erase(0, decode_records(text, at_end, decoded));
+    if (decoded.finished) break;
+    if (decoded.has_fingerprint && !(decoded.fingerprint == fingerprint)) break;
+  }
+  return decoded;
+}
+
 }  // namespace
 
 JournalFingerprint problem_fingerprint(const std::vector<std::string>& parts, int npar, int ndep) {
@@ -77,8 +107,8 @@ RunJournal::~RunJournal() { close(); }
 
 JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& fingerprint) {
   JournalLoad result;
-  std::string text;
-  if (!read_regular_file(path, text)) {
+  RegularFileReader file(path);
+  if (!file.opened()) {
     // Something that is not a regular file stands where the journal goes.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
@@ -87,7 +117,7 @@ JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& 
     }
     return result;
   }
-  DecodedJournal decoded = decode_journal(text);
+  DecodedJournal decoded = read_journal(file, fingerprint);
   if (decoded.status == JournalDecode::kNotAJournal) {
     result.outcome = JournalLoad::Outcome::kNotAJournal;
   } else if (decoded.status == JournalDecode::kDamaged) {
@@ -112,7 +142,7 @@ bool RunJournal::start(const std::string& path, const JournalFingerprint& finger
   close();
   path_ = path;
   if (loaded_) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(keep_length_)) == 0 &&
         ::lseek(fd_, 0, SEEK_END) >= 0)
       return true;
@@ -120,7 +150,9 @@ bool RunJournal::start(const std::string& path, const JournalFingerprint& finger
     return false;
   }
   if (unusable_found_) std::rename(path.c_str(), (path + ".unused").c_str());
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new file in place of whatever has the name: a link planted there is
+  // removed, not written through.
+  fd_ = open_fresh_file(path);
   if (fd_ < 0) return false;
   std::string head(kJournalMagic);
   head += encode_fingerprint(fingerprint);

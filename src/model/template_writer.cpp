@@ -301,7 +301,9 @@ bool write_model_input(const ModelInterfaceTable& mio, int i, ParameterNames& na
   // would destroy it.
   int out_unit = UTL_NEXTUNIT();
   if (unit_holding_file(modin_name) >= 0 ||
-      unit_open(out_unit, modin_name, FileStatus::kOverwrite, FileAction::kWrite) != 0) {
+      unit_open(out_unit, modin_name,
+                mio.fresh_input_files ? FileStatus::kFresh : FileStatus::kOverwrite,
+                FileAction::kWrite) != 0) {
     set_error_text(std::string(kWriteHeader) + "cannot open model input file " +
                    shown_file_name(modin) +
                    " to write updated parameter values prior to running model.");

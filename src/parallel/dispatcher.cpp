@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/block_reader.h"
@@ -15,6 +16,7 @@
 #include "parallel/signal_files.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/file_checks.h"
 #include "platform/output.h"
 #include "platform/units.h"
 
@@ -118,15 +120,35 @@ void echo_runners_and_clear_old_files(int iout) {
       PLL_STOP_RUNNERS();
       UTL_STOP();
     }
+    if (writable_by_others(trim_right(runner.RUNNERDIR))) {
+      write_warning("runner directory \"" + trim_right(runner.RUNNERDIR) +
+                    "\" can be written by group or others, who can then make its runner run "
+                    "commands; make it the owner's alone (chmod go-w)");
+    }
     delete_if_present(runner, kRunnerReadyFile);
     delete_if_present(runner, kDescriptionFile);
+    // Stop and failure reports of an earlier job would pass for this job's
+    // at the first pass and lose the runner.
+    delete_if_present(runner, kRunnerStoppedFile);
+    delete_if_present(runner, kRunnerFailedFile);
   }
   if (VERBOSE > 2) write_line(iout, " ");
+}
+
+// Where the runners are looked for, for the one line that says so.
+std::string runner_directories() {
+  std::string dirs;
+  for (const RunnerRow& runner : dispatcher_state().runners) {
+    dirs += (dirs.empty() ? "\"" : ", \"") + trim_right(runner.RUNNERDIR) + "\"";
+  }
+  return dirs;
 }
 
 int find_runners() {
   DispatcherState& s = dispatcher_state();
   int active = 0;
+  write_warning("waiting up to " + std::to_string(kSearchPasses) +
+                " s for runners to announce themselves in " + runner_directories());
   for (int pass = 0; pass < kSearchPasses && active == 0; ++pass) {
     UTL_SLEEP(1.0);
     for (RunnerRow& runner : s.runners) {
@@ -256,6 +278,8 @@ void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, b
   if (active == 0) {
     console("");
     console(" *** ERROR: No runners are active");
+    write_error_line("no runner announced itself; start one in each runner directory "
+                     "(kalvorin-runner DIRECTORY) before or just after this program");
     if (VERBOSE > 3) console(" PLL_INI_DISPATCHER calling PLL_STOP_RUNNERS");
     PLL_STOP_RUNNERS();
     UTL_STOP();

@@ -13,6 +13,7 @@
 #include "cli/command_line.h"
 #include "parallel/runner.h"
 #include "platform/console.h"
+#include "platform/file_checks.h"
 #include "platform/units.h"
 
 namespace {
@@ -44,6 +45,12 @@ int main(int argc, char** argv) {
   if (argc == 2 && chdir(argv[1]) != 0) {
     console_write_line(std::string(" Cannot work in directory \"") + argv[1] + "\"");
     return 1;
+  }
+  if (writable_by_others(".")) {
+    const std::string dir = argc == 2 ? argv[1] : ".";
+    write_warning("the runner directory \"" + dir +
+                  "\" can be written by group or others, who can then make this runner run "
+                  "commands; make it the owner's alone (chmod go-w)");
   }
   // A runner's console usually goes to a log file; line by line, it shows
   // what the runner is doing while it does it.

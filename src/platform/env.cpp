@@ -13,6 +13,7 @@ class PosixEnv final : public Env {
  public:
   int run_command(const std::string& command) override { return kalvorin::run_command(command); }
   bool file_exists(const std::string& name) override { return kalvorin::file_exists(name); }
+  FileInquiry inquire(const std::string& name) override { return inquire_file(name); }
   bool file_delete(const std::string& name) override { return kalvorin::file_delete(name); }
   bool file_rename(const std::string& from, const std::string& to) override {
     return std::rename(from.c_str(), to.c_str()) == 0;

@@ -18,6 +18,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "platform/file_checks.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -165,24 +166,9 @@ bool has_control_character(const std::string& name) {
   });
 }
 
-// Opens a file to read without waiting: a pipe without a writer would hold
-// the open for ever. Only a regular file is kept. The descriptor, or -1
-// with ERROR set.
-int open_regular_file(const std::string& path, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno ? errno : EIO;
-    return -1;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? kIsDirectory : kOpenNotRegular;
-    ::close(fd);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
-}
+// Buffers, records and registers a unit whose stream is open.
+int finish_open(int unit, const std::string& name, FileStatus status, FileAction action,
+                std::unique_ptr<OpenFile> file);
 
 }  // namespace
 
@@ -204,6 +190,18 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   }
 
   struct stat info {};
+  if (status == FileStatus::kFresh) {
+    if (action != FileAction::kWrite) return EINVAL;
+    const int fd = open_fresh_file(path);
+    if (fd < 0) return errno ? errno : EIO;
+    file->stream = fdopen(fd, "w");
+    if (!file->stream) {
+      const int error = errno;
+      ::close(fd);
+      return error ? error : EIO;
+    }
+    return finish_open(unit, name, status, action, std::move(file));
+  }
   bool exists = stat(path.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) return kIsDirectory;
   if (exists && action == FileAction::kRead && !S_ISREG(info.st_mode)) return kOpenNotRegular;
@@ -242,11 +240,20 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
     file->stream = std::fopen(path.c_str(), "we");
   }
   if (!file->stream) return errno ? errno : EIO;
+  const std::string shown = file->scratch ? path : name;
+  return finish_open(unit, shown, status, action, std::move(file));
+}
+
+namespace {
+
+int finish_open(int unit, const std::string& name, FileStatus status, FileAction action,
+                std::unique_ptr<OpenFile> file) {
+  struct stat info {};
   if (action == FileAction::kWrite) {
     file->buffer.resize(1 << 16);
     std::setvbuf(file->stream, file->buffer.data(), _IOFBF, file->buffer.size());
   }
-  file->name = file->scratch ? path : name;
+  file->name = name;
   if (fstat(fileno(file->stream), &info) == 0) {
     file->device = info.st_dev;
     file->inode = info.st_ino;
@@ -266,6 +273,8 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   table()[unit] = std::move(file);
   return 0;
 }
+
+}  // namespace
 
 bool unit_close(int unit, bool delete_file) {
   OpenFile* file = find(unit);
