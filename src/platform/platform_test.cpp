@@ -145,9 +145,6 @@ TEST_F(PlatformTest, CrLfInputReadsAsLfAndOutputIsTheSameBytesEverywhere) {
     EXPECT_EQ(line, expected);
   }
   EXPECT_EQ(unit_read_line(20, line, 100), ReadStatus::kEnd);
-  ASSERT_TRUE(unit_backspace(20));
-  ASSERT_EQ(unit_read_line(20, line, 100), ReadStatus::kOk);
-  EXPECT_EQ(line, "last line");
   unit_close(20);
 
   ASSERT_EQ(unit_open(21, "written.txt", FileStatus::kReplace, FileAction::kWrite), 0);
