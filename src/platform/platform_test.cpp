@@ -22,8 +22,10 @@ namespace {
 
 #ifdef _WIN32
 constexpr char kSeparator = '\\';
+constexpr const char* kNullDevice = "NUL";
 #else
 constexpr char kSeparator = '/';
+constexpr const char* kNullDevice = "/dev/null";
 #endif
 
 namespace fs = std::filesystem;
@@ -74,7 +76,7 @@ TEST_F(PlatformTest, CommandsReturnTheirExitStatus) {
     EXPECT_EQ(run_command(c.command), c.status) << c.command;
     EXPECT_EQ(env().run_command(c.command), c.status) << c.command;
   }
-  EXPECT_NE(run_command("kalvorin_no_such_program_anywhere"), 0);
+  EXPECT_NE(run_command(std::string("kalvorin_no_such_program_anywhere 2>") + kNullDevice), 0);
 }
 
 // A program in a directory whose name has a blank, quoted, with quoted
@@ -159,12 +161,7 @@ TEST_F(PlatformTest, CrLfInputReadsAsLfAndOutputIsTheSameBytesEverywhere) {
 TEST_F(PlatformTest, OpeningRefusesDirectoriesAndDevicesAndCutsOverwrittenFiles) {
   fs::create_directory("adir");
   EXPECT_NE(unit_open(20, "adir", FileStatus::kOld, FileAction::kRead), 0);
-#ifdef _WIN32
-  const char* device = "NUL";
-#else
-  const char* device = "/dev/null";
-#endif
-  EXPECT_EQ(unit_open(20, device, FileStatus::kOld, FileAction::kRead), kOpenNotRegular);
+  EXPECT_EQ(unit_open(20, kNullDevice, FileStatus::kOld, FileAction::kRead), kOpenNotRegular);
   EXPECT_FALSE(unit_is_open(20));
 
   write("over.dat", "a much longer old text\n");
