@@ -156,6 +156,25 @@ TEST_F(PlatformTest, CrLfInputReadsAsLfAndOutputIsTheSameBytesEverywhere) {
   EXPECT_EQ(read("written.txt"), "one\ntwo\n");
 }
 
+// A file of several read blocks reads line for line, and a step back at
+// any line, at a block's end too, reads that line again.
+TEST_F(PlatformTest, StepsBackAcrossReadBlocksReadTheLineAgain) {
+  std::string contents;
+  for (int i = 0; i < 3000; ++i) contents += std::string(999, static_cast<char>('a' + i % 26)) + "\r\n";
+  write("blocks.dat", contents);
+  ASSERT_EQ(unit_open(20, "blocks.dat", FileStatus::kOld, FileAction::kRead), 0);
+  std::string line;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string expected(999, static_cast<char>('a' + i % 26));
+    ASSERT_EQ(unit_read_line(20, line, 2000), ReadStatus::kOk);
+    ASSERT_EQ(line, expected) << "line " << i + 1;
+    ASSERT_TRUE(unit_backspace(20));
+    ASSERT_EQ(unit_read_line(20, line, 2000), ReadStatus::kOk);
+    ASSERT_EQ(line, expected) << "line " << i + 1 << " again";
+  }
+  EXPECT_EQ(unit_read_line(20, line, 2000), ReadStatus::kEnd);
+}
+
 // A file to read must be a regular file: a directory and a device are
 // refused, as on POSIX; a file written over in place ends with its new text.
 TEST_F(PlatformTest, OpeningRefusesDirectoriesAndDevicesAndCutsOverwrittenFiles) {
