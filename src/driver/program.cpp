@@ -4,12 +4,10 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -28,6 +26,7 @@
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/output.h"
 #include "platform/units.h"
 #include "progress/progress.h"
@@ -37,8 +36,9 @@ namespace {
 
 // The same file by identity, so a hard link or another path to it counts.
 bool is_same_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  os::FileIdentity first;
+  os::FileIdentity second;
+  return os::path_identity(a, first) && os::path_identity(b, second) && first == second;
 }
 
 // A failure that arrives as an exception other than a stop: its message goes

@@ -11,6 +11,7 @@
 #include "importer/import_pst.h"
 #include "importer/pst_problem.h"
 #include "platform/console.h"
+#include "platform/process.h"
 #include "platform/units.h"
 
 namespace {
@@ -41,15 +42,18 @@ int main(int argc, char** argv) {
   using namespace kalvorin;
   set_diagnostic_tag("kalvorin-import-pst");
   importer::ImportRequest request;
+  // The arguments in UTF-8 (on Windows too), the output as on POSIX.
+  const std::vector<std::string> arguments = os::process_arguments(argc, argv);
+  os::prepare_standard_streams();
   std::vector<const char*> rest;
   std::vector<std::string> files;
-  for (int i = 0; i < argc; ++i) {
-    const std::string argument = argv[i];
+  for (int i = 0; i < static_cast<int>(arguments.size()); ++i) {
+    const std::string& argument = arguments[i];
     if (i > 0 && argument == "--force") {
       request.force = true;
       continue;
     }
-    rest.push_back(argv[i]);
+    rest.push_back(argument.c_str());
     if (i > 0) files.push_back(argument);
   }
   if (std::optional<int> status =

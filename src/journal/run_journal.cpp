@@ -1,15 +1,10 @@
 // Writing, reading and searching the run journal.
 #include "journal/run_journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 
 #include "platform/file_checks.h"
+#include "platform/file_system.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -42,18 +37,6 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-  return true;
-}
-
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
   return true;
 }
 
@@ -110,8 +93,7 @@ JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& 
   RegularFileReader file(path);
   if (!file.opened()) {
     // Something that is not a regular file stands where the journal goes.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    if (os::entry_kind(path) != os::EntryKind::kNone) {
       result.outcome = JournalLoad::Outcome::kNotAJournal;
       unusable_found_ = true;
     }
@@ -142,21 +124,17 @@ bool RunJournal::start(const std::string& path, const JournalFingerprint& finger
   close();
   path_ = path;
   if (loaded_) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(keep_length_)) == 0 &&
-        ::lseek(fd_, 0, SEEK_END) >= 0)
-      return true;
-    close();
-    return false;
+    fd_ = os::open_for_appending_at(path, static_cast<std::int64_t>(keep_length_));
+    return fd_ >= 0;
   }
-  if (unusable_found_) std::rename(path.c_str(), (path + ".unused").c_str());
+  if (unusable_found_) os::rename_replacing(path, path + ".unused");
   // A new file in place of whatever has the name: a link planted there is
   // removed, not written through.
   fd_ = open_fresh_file(path);
   if (fd_ < 0) return false;
   std::string head(kJournalMagic);
   head += encode_fingerprint(fingerprint);
-  if (!write_all(fd_, head)) {
+  if (!os::write_descriptor(fd_, head)) {
     close();
     return false;
   }
@@ -175,18 +153,18 @@ bool RunJournal::append(const JournalRunView& run) {
   encode_run(run, record_);
   // One write per record and no flush to the disk: what the kernel holds
   // survives a kill of the program, and a torn record is detected on load.
-  if (write_all(fd_, record_)) return true;
+  if (os::write_descriptor(fd_, record_)) return true;
   close();
   return false;
 }
 
 void RunJournal::remove() {
   close();
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!path_.empty()) os::remove_file(path_);
 }
 
 void RunJournal::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::close_descriptor(fd_);
   fd_ = -1;
 }
 

@@ -1,8 +1,6 @@
 // kalvorin-runner: makes the model runs that a dispatching KALVORIN sends.
 // Works in its current directory, or in the directory named by its one
 // argument. Exit status 0 after a stop signal, 1 after a failure.
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -12,8 +10,10 @@
 #include "base/stop.h"
 #include "cli/command_line.h"
 #include "parallel/runner.h"
+#include "platform/args.h"
 #include "platform/console.h"
 #include "platform/file_checks.h"
+#include "platform/process.h"
 #include "platform/units.h"
 
 namespace {
@@ -42,8 +42,9 @@ int main(int argc, char** argv) {
     console_write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
   }
-  if (argc == 2 && chdir(argv[1]) != 0) {
-    console_write_line(std::string(" Cannot work in directory \"") + argv[1] + "\"");
+  args_set(argc, argv);
+  if (argc == 2 && !os::change_directory(args_get(1))) {
+    console_write_line(" Cannot work in directory \"" + args_get(1) + "\"");
     return 1;
   }
   if (writable_by_others(".")) {

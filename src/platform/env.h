@@ -37,7 +37,8 @@ class Env {
   virtual double monotonic_seconds() = 0;
 };
 
-// The operating system itself.
+// The operating system itself (POSIX or Windows, as built; the name is
+// kept from the POSIX-only days).
 Env& posix_env();
 
 // The environment in use: posix_env() unless a test has put another in place.

@@ -1,7 +1,8 @@
 // File operations for files that someone else may have planted: a new file
 // created where a link, a pipe or an old file stood, an inquiry that tells
 // a failed look from a missing file, and a check on who may write into a
-// directory.
+// directory. The reader is common code; the rest has a definition for each
+// system in platform/posix/file_checks.cpp and platform/windows/file_checks.cpp.
 #ifndef KALVORIN_PLATFORM_FILE_CHECKS_H_
 #define KALVORIN_PLATFORM_FILE_CHECKS_H_
 
@@ -14,12 +15,6 @@ namespace kalvorin {
 // to follow a link or to wait on a device. The descriptor (close-on-exec),
 // or -1 with errno set.
 int open_fresh_file(const std::string& path);
-
-// Opens PATH to read without waiting: a pipe without a writer would hold
-// the open for ever. Only a regular file is kept. The descriptor
-// (close-on-exec, blocking again), or -1 with ERROR set (EISDIR for a
-// directory, kOpenNotRegular for a device, pipe or socket).
-int open_regular_file(const std::string& path, int& error);
 
 // A regular file read piece by piece, so that a huge one is never held
 // whole.
