@@ -22,6 +22,7 @@
 #include "driver/parallel_runs.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
+#include "input/block_reader.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "parallel/dispatcher.h"
@@ -95,6 +96,7 @@ void run_program() {
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
   const bool parallel = start_parallel_runs(problem);
+  warn_unread_blocks(IN);
   {
     SerialRuns serial(problem);
     ParallelRuns runners;

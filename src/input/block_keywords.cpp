@@ -120,6 +120,7 @@ bool UTL_READLIST(KeywordsRead& read) {
           ++nerr;
           continue;
         }
+        warn_unknown_keyword(block, block.inunit, upper.substr(0, equals));
         UTL_ADDNODE(block.iout, upper.substr(0, equals), entry, value);
         ++pairs;
         ++line_pairs;

@@ -126,6 +126,7 @@ void read_column_labels(BlockRead& block, Table& table) {
         UTL_STOP();
       }
       table.labels.push_back(block_word(word));
+      warn_unknown_keyword(block, block.inunit, table.labels.back());
     }
   } else if (block.ndefault < 1) {
     write_lines(block.iout,
