@@ -69,6 +69,61 @@ int scale_exponent(const std::vector<double>& values) {
   return exponent > 500 || exponent < -500 ? exponent : 0;
 }
 
+// True when the block of order N (column-major) scaled to unit diagonal,
+// its correlation matrix, is positive definite beyond the round-off. The
+// scaling makes the test independent of the units: a block whose variances
+// differ by twenty orders of magnitude is as regular as its correlations.
+bool correlation_is_regular(const double* block, int n, int rows_before,
+                            std::vector<double>& scratch, std::vector<double>& work) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<double> root_of_diagonal(size);
+  for (std::size_t j = 0; j < size; ++j) {
+    const double v = block[j + j * size];
+    // A NaN is no positive variance either.
+    if (!(v > 0.0) || !std::isfinite(v)) return false;
+    root_of_diagonal[j] = std::sqrt(v);
+  }
+  scratch.resize(size * size);
+  for (std::size_t j = 0; j < size; ++j) {
+    for (std::size_t i = 0; i < size; ++i) {
+      scratch[i + j * size] = block[i + j * size] / root_of_diagonal[i] / root_of_diagonal[j];
+    }
+  }
+  std::vector<double> d(size);
+  std::vector<double> e(size);
+  householder_tridiagonalize(scratch.data(), n, rows_before, d.data(), e.data(), work);
+  ql_implicit(n, d.data(), e.data(), [](int, double, double) {});
+  const auto [least, largest] = std::minmax_element(d.begin(), d.end());
+  // The zero eigenvalue of a singular block comes out of the round-off as a
+  // small value of either sign; below this bound it is taken for what it is.
+  return *least > static_cast<double>(n) * std::numeric_limits<double>::epsilon() * *largest;
+}
+
+// The largest entry of W C W - I for the blocks C and W of order N
+// (column-major, both symmetric).
+double whitening_error(const double* c, const double* w, int n) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<double> cw(size * size, 0.0);
+  for (std::size_t j = 0; j < size; ++j) {
+    for (std::size_t k = 0; k < size; ++k) {
+      const double wkj = w[k + j * size];
+      for (std::size_t i = 0; i < size; ++i) cw[i + j * size] += c[i + k * size] * wkj;
+    }
+  }
+  double error = 0.0;
+  for (std::size_t j = 0; j < size; ++j) {
+    for (std::size_t i = 0; i < size; ++i) {
+      double sum = 0.0;
+      for (std::size_t k = 0; k < size; ++k) sum += w[k + i * size] * cw[k + j * size];
+      const double deviation = std::fabs(sum - (i == j ? 1.0 : 0.0));
+      // A NaN is never small enough.
+      if (std::isnan(deviation)) return std::numeric_limits<double>::infinity();
+      error = std::max(error, deviation);
+    }
+  }
+  return error;
+}
+
 }  // namespace
 
 void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
@@ -159,10 +214,13 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
   // Each block: eigen-decomposition of a dense copy, then both products.
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
-  // Per eigenvalue, the least value that counts as positive in its block.
-  std::vector<double> least_positive(static_cast<std::size_t>(n));
+  // At the last eigenvalue of each block, whether the block is regular and
+  // whitened by its root; a negative eigenvalue is found before that.
+  std::vector<char> block_sound(static_cast<std::size_t>(n), 1);
   std::vector<double> roots;
   std::vector<double> vectors;
+  std::vector<double> original;
+  std::vector<double> scratch;
   std::vector<double> work;
   for (const DiagonalBlock& block : diagonal_blocks(inverse, "UTL_SVD")) {
     const std::size_t size = static_cast<std::size_t>(block.size);
@@ -170,6 +228,7 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     double* d = eigenvalues.data() + (block.first - 1);
     double* e = offdiagonal.data() + (block.first - 1);
     vectors.assign(values, values + size * size);
+    original.assign(values, values + size * size);
     const int exponent = scale_exponent(vectors);
     if (exponent != 0)
       for (double& v : vectors) v = std::ldexp(v, -exponent);
@@ -179,22 +238,23 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     });
     if (exponent != 0)
       for (std::size_t j = 0; j < size; ++j) d[j] = std::ldexp(d[j], exponent);
-    // The zero eigenvalue of a singular block comes out of the round-off as
-    // a small value of either sign; below this bound it is taken for what it
-    // is, or the weights would be the reciprocal of the round-off.
-    const double largest = *std::max_element(d, d + size);
-    std::fill_n(least_positive.begin() + (block.first - 1), size,
-                static_cast<double>(block.size) * std::numeric_limits<double>::epsilon() * largest);
     eigen_product(vectors.data(), block.size, d, values, work);
     roots.resize(size);
     for (std::size_t j = 0; j < size; ++j) roots[j] = std::sqrt(d[j]);
-    eigen_product(vectors.data(), block.size, roots.data(), root.DVAL.data() + block.offset, work);
+    double* block_root = root.DVAL.data() + block.offset;
+    eigen_product(vectors.data(), block.size, roots.data(), block_root, work);
+    // The weights are those of the block's own decomposition; they count
+    // only when the block is regular in any units and they whiten it.
+    const bool sound =
+        correlation_is_regular(original.data(), block.size, block.first - 1, scratch, work) &&
+        whitening_error(original.data(), block_root, block.size) <= kWhiteningTolerance;
+    block_sound[block.first - 1 + size - 1] = sound ? 1 : 0;
   }
 
   logdet = 0.0;
   for (int j = 0; j < n; ++j) {
     // A NaN is no positive eigenvalue either.
-    if (!(eigenvalues[j] > 0.0 && eigenvalues[j] >= least_positive[j])) {
+    if (!(eigenvalues[j] > 0.0) || !block_sound[j]) {
       ifail = 1;
       std::fill(root.DVAL.begin(), root.DVAL.end(), 0.0);
       b = std::move(root);
