@@ -70,11 +70,13 @@ int scale_exponent(const std::vector<double>& values) {
 }
 
 // True when the block of order N (column-major) scaled to unit diagonal,
-// its correlation matrix, is positive definite beyond the round-off. The
+// its correlation matrix R, is positive definite beyond the round-off: the
+// Cholesky factorisation of R finds no pivot at or below N times the
+// machine epsilon (a pivot is never below R's least eigenvalue, and the
+// dependent column of a singular R leaves a pivot of the round-off). The
 // scaling makes the test independent of the units: a block whose variances
 // differ by twenty orders of magnitude is as regular as its correlations.
-bool correlation_is_regular(const double* block, int n, int rows_before,
-                            std::vector<double>& scratch, std::vector<double>& work) {
+bool correlation_is_regular(const double* block, int n, std::vector<double>& scratch) {
   const std::size_t size = static_cast<std::size_t>(n);
   std::vector<double> root_of_diagonal(size);
   for (std::size_t j = 0; j < size; ++j) {
@@ -84,38 +86,75 @@ bool correlation_is_regular(const double* block, int n, int rows_before,
     root_of_diagonal[j] = std::sqrt(v);
   }
   scratch.resize(size * size);
+  double* r = scratch.data();
   for (std::size_t j = 0; j < size; ++j) {
-    for (std::size_t i = 0; i < size; ++i) {
-      scratch[i + j * size] = block[i + j * size] / root_of_diagonal[i] / root_of_diagonal[j];
+    for (std::size_t i = j; i < size; ++i) {
+      r[i + j * size] = block[i + j * size] / root_of_diagonal[i] / root_of_diagonal[j];
     }
   }
-  std::vector<double> d(size);
-  std::vector<double> e(size);
-  householder_tridiagonalize(scratch.data(), n, rows_before, d.data(), e.data(), work);
-  ql_implicit(n, d.data(), e.data(), [](int, double, double) {});
-  const auto [least, largest] = std::minmax_element(d.begin(), d.end());
-  // The zero eigenvalue of a singular block comes out of the round-off as a
-  // small value of either sign; below this bound it is taken for what it is.
-  return *least > static_cast<double>(n) * std::numeric_limits<double>::epsilon() * *largest;
+  // Right-looking factorisation of the lower triangle, column by column.
+  const double least_pivot = static_cast<double>(n) * std::numeric_limits<double>::epsilon();
+  for (std::size_t k = 0; k < size; ++k) {
+    const double pivot = r[k + k * size];
+    if (!(pivot > least_pivot)) return false;
+    const double root = std::sqrt(pivot);
+    double* column_k = r + k * size;
+    for (std::size_t i = k; i < size; ++i) column_k[i] /= root;
+    for (std::size_t j = k + 1; j < size; ++j) {
+      const double ljk = column_k[j];
+      double* column_j = r + j * size;
+      for (std::size_t i = j; i < size; ++i) column_j[i] -= column_k[i] * ljk;
+    }
+  }
+  return true;
 }
 
 // The largest entry of W C W - I for the blocks C and W of order N
-// (column-major, both symmetric).
-double whitening_error(const double* c, const double* w, int n) {
+// (column-major, both symmetric). Both products run down columns.
+double whitening_error(const double* c, const double* w, int n, std::vector<double>& work) {
   const std::size_t size = static_cast<std::size_t>(n);
-  std::vector<double> cw(size * size, 0.0);
-  for (std::size_t j = 0; j < size; ++j) {
-    for (std::size_t k = 0; k < size; ++k) {
-      const double wkj = w[k + j * size];
-      for (std::size_t i = 0; i < size; ++i) cw[i + j * size] += c[i + k * size] * wkj;
+  work.assign(2 * size * size, 0.0);
+  double* cw = work.data();
+  double* wcw = cw + size * size;
+  // Z += X Y, four columns of Z at a time so that each column of X read
+  // serves all four.
+  auto multiply = [size](const double* x, const double* y, double* z) {
+    std::size_t j = 0;
+    for (; j + 4 <= size; j += 4) {
+      double* z0 = z + j * size;
+      double* z1 = z0 + size;
+      double* z2 = z1 + size;
+      double* z3 = z2 + size;
+      for (std::size_t k = 0; k < size; ++k) {
+        const double* x_column = x + k * size;
+        const double y0 = y[k + j * size];
+        const double y1 = y[k + (j + 1) * size];
+        const double y2 = y[k + (j + 2) * size];
+        const double y3 = y[k + (j + 3) * size];
+        for (std::size_t i = 0; i < size; ++i) {
+          const double xi = x_column[i];
+          z0[i] += xi * y0;
+          z1[i] += xi * y1;
+          z2[i] += xi * y2;
+          z3[i] += xi * y3;
+        }
+      }
     }
-  }
+    for (; j < size; ++j) {
+      double* z_column = z + j * size;
+      for (std::size_t k = 0; k < size; ++k) {
+        const double ykj = y[k + j * size];
+        const double* x_column = x + k * size;
+        for (std::size_t i = 0; i < size; ++i) z_column[i] += x_column[i] * ykj;
+      }
+    }
+  };
+  multiply(c, w, cw);
+  multiply(w, cw, wcw);
   double error = 0.0;
   for (std::size_t j = 0; j < size; ++j) {
     for (std::size_t i = 0; i < size; ++i) {
-      double sum = 0.0;
-      for (std::size_t k = 0; k < size; ++k) sum += w[k + i * size] * cw[k + j * size];
-      const double deviation = std::fabs(sum - (i == j ? 1.0 : 0.0));
+      const double deviation = std::fabs(wcw[i + j * size] - (i == j ? 1.0 : 0.0));
       // A NaN is never small enough.
       if (std::isnan(deviation)) return std::numeric_limits<double>::infinity();
       error = std::max(error, deviation);
@@ -246,8 +285,8 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     // The weights are those of the block's own decomposition; they count
     // only when the block is regular in any units and they whiten it.
     const bool sound =
-        correlation_is_regular(original.data(), block.size, block.first - 1, scratch, work) &&
-        whitening_error(original.data(), block_root, block.size) <= kWhiteningTolerance;
+        correlation_is_regular(original.data(), block.size, scratch) &&
+        whitening_error(original.data(), block_root, block.size, scratch) <= kWhiteningTolerance;
     block_sound[block.first - 1 + size - 1] = sound ? 1 : 0;
   }
 
