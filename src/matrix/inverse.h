@@ -22,9 +22,9 @@ inline constexpr double kWhiteningTolerance = 1e-6;
 
 // Symmetric A with correlated blocks: A := A^-1 and B := A^-1/2, both with
 // the block structure of A; B keeps its name. IFAIL 1 when an eigenvalue is
-// not positive, when a block scaled to unit diagonal has an eigenvalue
-// below its order times the machine epsilon times its largest (a singular
-// block, in whatever units), or when B's block W leaves W C W further than
+// not positive, when a block scaled to unit diagonal (its correlation
+// matrix) has a Cholesky pivot at or below its order times the machine
+// epsilon (a singular block, in whatever units), or when B's block W leaves W C W further than
 // kWhiteningTolerance from the identity: A is then unchanged and B holds
 // zeros.
 void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet);
