@@ -36,6 +36,8 @@ constexpr KnownKeyword kKeywords[] = {
     {"PARAMETER_DATA", "ISENMETHOD", "integer"},
     {"PARAMETER_DATA", "PERTURBRAT", "real"},
     {"PARAMETER_DATA", "PERTURBMIN", "real"},
+    {"PARAMETER_VALUES", "PARAMNAME", "name"},
+    {"PARAMETER_VALUES", "STARTVALUE", "real"},
     {"OBSERVATION_GROUPS", "GROUPNAME", "name"},
     {"OBSERVATION_GROUPS", "USEFLAG", "logical"},
     {"OBSERVATION_GROUPS", "PLOTSYMBOL", "integer"},
