@@ -6,6 +6,7 @@
 
 #include "base/stop.h"
 #include "input/block_formats.h"
+#include "input/keyword_tables.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/text_util.h"
@@ -197,6 +198,7 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
         trim_right(std::string_view(values[table.group_column])
                        .substr(0, std::min(values[table.group_column].size(), kGroupNameLength)));
   UTL_NEWLIST(group, *block.head, block.iout, *block.tail);
+  (*block.tail)->BLOCK = known_block_label(block.label);
   ++*block.number;
 
   KeyItemList& entry = **block.tail;

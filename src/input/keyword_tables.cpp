@@ -120,10 +120,13 @@ std::string_view keywords_shared_with(std::string_view block) {
   return {};
 }
 
-bool is_known_block(std::string_view block) {
-  const auto blocks = known_blocks();
-  return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
+std::string_view known_block_label(std::string_view label) {
+  for (std::string_view block : kBlocks)
+    if (block == label) return block;
+  return {};
 }
+
+bool is_known_block(std::string_view block) { return !known_block_label(block).empty(); }
 
 std::vector<std::string_view> keywords_of(std::string_view block) {
   std::vector<std::string_view> names;

@@ -28,6 +28,10 @@ std::span<const KnownKeyword> known_keywords();
 // values, derived entries), or empty.
 std::string_view keywords_shared_with(std::string_view block);
 
+// The table's own copy of LABEL (upper case) when it is a block this
+// program reads, else empty; it lives as long as the program.
+std::string_view known_block_label(std::string_view label);
+
 // True when BLOCK (upper case) is a block this program reads.
 bool is_known_block(std::string_view block);
 

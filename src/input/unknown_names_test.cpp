@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "block_fixture.h"
+#include "base/stop.h"
+#include "input/filters.h"
 #include "input/block_reader.h"
 #include "input/keyword_tables.h"
 #include "platform/units.h"
@@ -111,6 +113,42 @@ TEST(NearestName, AllowsAFewSlipsForItsLength) {
   EXPECT_EQ(nearest_name("PERTRUBRAT", known), "PERTURBRAT");  // a swap is two slips
   EXPECT_EQ(nearest_name("OBSERVATION", known), "");  // a word of its own
   EXPECT_EQ(nearest_name("OBSERVATIONS_GROUP", known), "OBSERVATION_GROUPS");
+}
+
+}  // namespace
+}  // namespace kalvorin
+
+namespace kalvorin {
+namespace {
+
+// A reader that takes a keyword the tables lack is a programming error: the
+// warnings and the reference would call that keyword unknown.
+TEST_F(BlockReaderTest, ReadersTakeOnlyTabledKeywords) {
+  input("BEGIN OPTIONS\n VERBOSE=2 COLOUR=red\nEND OPTIONS\nBEGIN SOME_BLOCK\n COLOUR=blue\n"
+        "END SOME_BLOCK\n");
+  ::testing::internal::CaptureStderr();
+  read("OPTIONS", "*", false);
+  int ierr = 0;
+  int verbose = 0;
+  UTL_FILTER_I(ierr, head_, IOUT, "verbose", verbose);
+  EXPECT_EQ(verbose, 2);
+  std::string colour;
+  EXPECT_THROW(UTL_FILTER_C(ierr, head_, IOUT, "COLOUR", colour), StopRequest);
+  std::vector<std::string> colours(1);
+  int nerr = 0, noverflow = 0;
+  EXPECT_THROW(UTL_FILTERLIST_C(head_, IOUT, "COLOUR", 1, nerr, colours, noverflow), StopRequest);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("kalvorin: error: keyword COLOUR of block OPTIONS is read but missing from "
+                     "the keyword tables\n"),
+            std::string::npos);
+
+  // A block of no reader of this program is not held to the tables.
+  KeyItemListPtr other;
+  KeyItemList* tail = nullptr;
+  int number = 0;
+  UTL_READBLOCK(0, "SOME_BLOCK", {}, IN, IOUT, "*", true, other, tail, number);
+  UTL_FILTER_C(ierr, other, IOUT, "COLOUR", colour);
+  EXPECT_EQ(colour, "blue");
 }
 
 }  // namespace
