@@ -1,18 +1,15 @@
-// The usage text of kalvorin. The OPTIONS keywords it lists are kept in the
-// one table below: a new keyword gets a row there.
+// The usage text of kalvorin. The OPTIONS keywords it lists come from the
+// keyword tables, where a new keyword gets its row.
 #include "cli/usage.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "input/keyword_tables.h"
 #include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
-
-constexpr OptionKeyword kExtraOptionKeywords[] = {
-    {"REPORT", "logical", "YES", "sensitivity report files beside the _su file"},
-    {"RESUME", "logical", "NO", "resume from the run journal"},
-};
 
 constexpr std::string_view kHead =
     "Usage: kalvorin [INPUT_FILE]\n"
@@ -48,14 +45,16 @@ constexpr std::string_view kTail =
 }  // namespace
 
 std::string program_usage() {
+  std::vector<const KnownKeyword*> extra;
+  for (const KnownKeyword& keyword : known_keywords())
+    if (keyword.block == "OPTIONS" && !keyword.help.empty()) extra.push_back(&keyword);
   std::size_t width = 0;
-  for (const OptionKeyword& keyword : kExtraOptionKeywords)
-    width = std::max(width, keyword.name.size());
+  for (const KnownKeyword* keyword : extra) width = std::max(width, keyword->keyword.size());
   std::string text(kHead);
-  for (const OptionKeyword& keyword : kExtraOptionKeywords) {
-    text += "  " + fit(keyword.name, width) + "  ";
-    text.append(keyword.type).append(", default ").append(keyword.default_value);
-    text.append(": ").append(keyword.meaning).append("\n");
+  for (const KnownKeyword* keyword : extra) {
+    text += "  " + fit(keyword->keyword, width) + "  ";
+    text.append(keyword->type).append(", default ").append(keyword->default_value);
+    text.append(": ").append(keyword->help).append("\n");
   }
   return text.append(kTail);
 }

@@ -18,8 +18,8 @@ constexpr std::string_view kBlocks[] = {
 constexpr KnownKeyword kKeywords[] = {
     {"OPTIONS", "VERBOSE", "integer"},
     {"OPTIONS", "DERIVATIVES_INTERFACE", "text"},
-    {"OPTIONS", "REPORT", "logical"},
-    {"OPTIONS", "RESUME", "logical"},
+    {"OPTIONS", "REPORT", "logical", "YES", "sensitivity report files beside the _su file"},
+    {"OPTIONS", "RESUME", "logical", "NO", "resume from the run journal"},
     {"CONTROL_DATA", "OUTNAME", "text"},
     {"MODEL_COMMAND_LINES", "COMMAND", "text"},
     {"MODEL_COMMAND_LINES", "PURPOSE", "text"},

@@ -11,11 +11,15 @@
 
 namespace kalvorin {
 
-// One keyword of one block, with the type the reference names for it.
+// One keyword of one block, with the type the reference names for it. An
+// OPTIONS keyword beyond the first two also gives its default and a short
+// meaning, which --help lists.
 struct KnownKeyword {
   std::string_view block;
   std::string_view keyword;
   std::string_view type;  // "integer", "real", "logical", "text" or "name"
+  std::string_view default_value = {};
+  std::string_view help = {};
 };
 
 // The block labels in the order the program reads them.
