@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view kHead =
     "Usage: kalvorin [INPUT_FILE]\n"
+    "       kalvorin --check INPUT_FILE\n"
     "       kalvorin --help | --version\n"
     "\n"
     "KALVORIN computes the sensitivities of a process model's simulated values\n"
@@ -23,6 +24,12 @@ constexpr std::string_view kHead =
     "\n"
     "INPUT_FILE   the main input file. Without it the program asks for the name\n"
     "             on the console. Name a file that begins with -- as ./--name.\n"
+    "\n"
+    "--check      reads and checks the whole input as a run does (blocks, files,\n"
+    "             templates, instructions, matrices, weights, commands) without\n"
+    "             running the model: KALVORIN.out and the result files are left\n"
+    "             as they are. Standard output gets the stop message a run would\n"
+    "             give, or one summary line; exit status 0 or 1.\n"
     "\n"
     "Results      KALVORIN.out in the working directory (replaced by every run),\n"
     "             and the unscaled sensitivities in OUTNAME._su, with OUTNAME\n"
@@ -40,7 +47,9 @@ constexpr std::string_view kTail =
     "job, the runs finished and the time left, when standard error is a\n"
     "terminal.\n"
     "\n"
-    "More in README.md beside the program's sources.\n";
+    "Unknown keywords and block names are named on standard error. Every\n"
+    "keyword of every block: docs/keywords.md beside the program's sources.\n"
+    "More in README.md there.\n";
 
 }  // namespace
 

@@ -77,16 +77,24 @@ void copy_model_interface(Problem& problem) {
 
 }  // namespace
 
-Problem run_initialisation() {
+Problem run_initialisation(const std::function<void()>& step_begins) {
   Problem problem;
+  step_begins();
   BAS_INI_OPTIONS(IN, IOUT, problem.options);
   int ncovmat = 0;  // the matrices the observation groups name, for the matrix files
+  step_begins();
   MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
+  step_begins();
   BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
+  step_begins();
   MAININIT(IN, IOUT, problem.parameters);
+  step_begins();
   read_dependents(ncovmat, problem.dependents);
+  step_begins();
   read_model_interface(problem);
+  step_begins();
   read_derivatives_interface(problem);
+  step_begins();
   copy_model_interface(problem);
   return problem;
 }

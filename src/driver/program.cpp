@@ -20,6 +20,7 @@
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
 #include "driver/parallel_runs.h"
+#include "driver/problem_check.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
 #include "input/block_reader.h"
@@ -118,6 +119,7 @@ void run_program() {
 }
 
 int program_main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
   if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
   progress_begin();

@@ -1,0 +1,125 @@
+// kalvorin --check: the whole input read as a run reads it, no model run,
+// no result file, KALVORIN.out neither created nor changed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e_util.h"
+#include "platform/units.h"
+
+namespace kalvorin::testing {
+namespace {
+
+// The model counts its runs in runs.txt.
+Problem counting_problem(const std::string& parameters) {
+  Problem p;
+  p.commands =
+      "BEGIN MODEL_COMMAND_LINES\n  COMMAND='cp m.model m.out; echo run >> runs.txt'\n"
+      "END MODEL_COMMAND_LINES\n";
+  p.parameters = parameters;
+  return p;
+}
+
+int lines_of(const std::string& path) {
+  return file_exists(path) ? static_cast<int>(read_lines(path).size()) : 0;
+}
+
+// The summary's count of model runs is the number a run then makes.
+TEST(CheckRun, SoundProblemGivesOneSummaryLineAndRunsNoModel) {
+  const struct {
+    const char* name;
+    std::string parameters;
+    std::string summary;
+  } cases[] = {
+      {"forward differences",
+       "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes\n"
+       "  PARAMNAME=bb STARTVALUE=2\nEND PARAMETER_DATA\n",
+       " Input main.in checked: 1 adjustable parameters, 1 observations used, 2 model runs to "
+       "make\n"},
+      {"central and forward differences",
+       "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes ISENMETHOD=2\n"
+       "  PARAMNAME=bb STARTVALUE=2 ADJUSTABLE=yes\nEND PARAMETER_DATA\n",
+       " Input main.in checked: 2 adjustable parameters, 1 observations used, 4 model runs to "
+       "make\n"},
+      {"nothing adjustable",
+       "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1\n  PARAMNAME=bb STARTVALUE=2\n"
+       "END PARAMETER_DATA\n",
+       " Input main.in checked: 0 adjustable parameters, 1 observations used, 1 model runs to "
+       "make\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Problem p = counting_problem(c.parameters);
+    p.template_text = "vtf @\nvalue @a   @ @bb  @\n";
+    p.write();
+    write_file("KALVORIN.out", "an earlier run's output\n");
+    ProgramRun check = run_kalvorin("--check main.in 2>err.txt");
+    EXPECT_EQ(check.exit_status, 0);
+    EXPECT_EQ(check.console, c.summary);
+    EXPECT_EQ(read_file("err.txt"), "");
+    EXPECT_EQ(read_file("KALVORIN.out"), "an earlier run's output\n");
+    EXPECT_FALSE(file_exists("runs.txt"));
+    EXPECT_FALSE(file_exists("run1._su"));
+    EXPECT_FALSE(file_exists("m.in"));
+
+    ProgramRun run = run_kalvorin("main.in");
+    EXPECT_EQ(run.exit_status, 0) << run.console;
+    const std::string runs = c.summary.substr(c.summary.find("used, ") + 6);
+    EXPECT_EQ(std::to_string(lines_of("runs.txt")) + " model runs to make\n", runs);
+  }
+}
+
+TEST(CheckRun, BrokenProblemGivesTheStopMessageOnTheConsole) {
+  const struct {
+    const char* name;
+    std::string input;  // main.in
+    std::string console;
+  } cases[] = {
+      // A stop whose message a run writes only to KALVORIN.out.
+      {"no CONTROL_DATA block", "BEGIN OPTIONS\n VERBOSE=1\nEND OPTIONS\n",
+       "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
+       " CONTROL_DATA block\n"},
+      // A stop whose message a run writes to the console.
+      {"no input file", "", " File open failed--status =      2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.input.empty()) write_file("main.in", c.input);
+    ProgramRun check = run_kalvorin("--check main.in");
+    EXPECT_EQ(check.exit_status, 1);
+    EXPECT_EQ(check.console, c.console);
+    EXPECT_FALSE(file_exists("KALVORIN.out"));
+  }
+
+  // A template that names an unknown parameter: the console gets what a run
+  // gives, the earlier KALVORIN.out stays.
+  TempDir dir;
+  Problem p;
+  p.template_text = "vtf @\nvalue @zz  @\n";
+  ProgramRun run = run_problem(p);
+  EXPECT_EQ(run.exit_status, 1);
+  write_file("KALVORIN.out", "kept\n");
+  ProgramRun check = run_kalvorin("--check main.in");
+  EXPECT_EQ(check.exit_status, 1);
+  EXPECT_EQ(read_file("KALVORIN.out"), "kept\n");
+  EXPECT_NE(check.console.find("\"ZZ\""), std::string::npos) << check.console;
+  EXPECT_EQ(check.console, run.console);
+}
+
+TEST(CheckRun, NeedsTheFileAsItsOneArgument) {
+  TempDir dir;
+  for (const char* arguments : {"--check", "--check a b"}) {
+    SCOPED_TRACE(arguments);
+    ProgramRun check = run_kalvorin(arguments);
+    EXPECT_EQ(check.exit_status, 2);
+    EXPECT_EQ(check.console,
+              "kalvorin: --check needs the input file as its one argument (kalvorin --check "
+              "FILE)\n");
+    EXPECT_FALSE(file_exists("KALVORIN.out"));
+  }
+}
+
+}  // namespace
+}  // namespace kalvorin::testing
