@@ -89,7 +89,11 @@ int planned_model_runs(const Problem& problem) {
     if (method == 1 || method == 2) perturbation += method;
   }
   if (is_blank(problem.options.derivatives_interface_file)) return 1 + perturbation;
-  return (forward_and_derivatives_available() ? 1 : 2) + perturbation;
+  // The first sensitivity job reads the model's derivatives. After a run
+  // that gave both, a job that leaves nothing to perturbation starts over
+  // with the derivatives command.
+  if (forward_and_derivatives_available()) return 1 + (perturbation > 0 ? perturbation : 1);
+  return 2 + perturbation;
 }
 
 int check_main(int argc, const char* const* argv) {

@@ -11,7 +11,8 @@ namespace kalvorin {
 
 // The model runs that the jobs of the control loop make for PROBLEM: the
 // forward run (with the derivatives when one command gives both), a run of
-// the derivatives command when the derivatives come from the model, and
+// the derivatives command when the derivatives come from the model (also
+// after a forward-and-derivatives run when nothing is left to perturb), and
 // the perturbation runs of every adjustable parameter (one for forward,
 // two for central differences).
 int planned_model_runs(const Problem& problem);

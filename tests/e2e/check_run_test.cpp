@@ -2,6 +2,7 @@
 // no result file, KALVORIN.out neither created nor changed.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "e2e_util.h"
@@ -106,6 +107,37 @@ TEST(CheckRun, BrokenProblemGivesTheStopMessageOnTheConsole) {
   EXPECT_EQ(read_file("KALVORIN.out"), "kept\n");
   EXPECT_NE(check.console.find("\"ZZ\""), std::string::npos) << check.console;
   EXPECT_EQ(check.console, run.console);
+}
+
+// Parallel runs are configured and checked, but no runner is looked for or
+// written to.
+TEST(CheckRun, ParallelBlocksAreCheckedWithoutContactingARunner) {
+  TempDir dir;
+  make_directory("r1");
+  Problem p;
+  p.model_output_files +=
+      "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix\nEND PARALLEL_CONTROL\n"
+      "BEGIN PARALLEL_RUNNERS\n  RUNNERNAME=r1 RUNNERDIR=r1/\nEND PARALLEL_RUNNERS\n";
+  p.write();
+  ProgramRun check = run_kalvorin("--check main.in");
+  EXPECT_EQ(check.exit_status, 0);
+  EXPECT_EQ(check.console,
+            " Input main.in checked: 1 adjustable parameters, 1 observations used, 2 model runs to "
+            "make on the runners\n");
+  EXPECT_TRUE(std::filesystem::is_empty("r1"));
+
+  p.model_output_files = Problem().model_output_files +
+      "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes\nEND PARALLEL_CONTROL\n"
+      "BEGIN PARALLEL_RUNNERS\n  RUNNERNAME=r1 RUNNERDIR=r1\nEND PARALLEL_RUNNERS\n";
+  p.write();
+  check = run_kalvorin("--check main.in");
+  EXPECT_EQ(check.exit_status, 1);
+  EXPECT_NE(check.console.find(
+                "\n ERROR: The following directory name does not end in a back slash or forward "
+                "slash:\n r1\n"),
+            std::string::npos)
+      << check.console;
+  EXPECT_TRUE(std::filesystem::is_empty("r1"));
 }
 
 TEST(CheckRun, NeedsTheFileAsItsOneArgument) {
