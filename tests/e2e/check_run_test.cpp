@@ -155,3 +155,17 @@ TEST(CheckRun, NeedsTheFileAsItsOneArgument) {
 
 }  // namespace
 }  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+namespace {
+
+TEST(CheckRun, HelpListsTheCheckAndPointsToTheKeywordReference) {
+  TempDir dir;
+  ProcessResult run = run_process(std::string("'") + KALVORIN_EXE + "' --help");
+  EXPECT_EQ(run.exit_status, 0);
+  for (const char* part : {"       kalvorin --check INPUT_FILE\n", "docs/keywords.md"})
+    EXPECT_NE(run.output.find(part), std::string::npos) << part;
+}
+
+}  // namespace
+}  // namespace kalvorin::testing
