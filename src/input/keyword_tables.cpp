@@ -140,8 +140,10 @@ std::vector<std::string_view> keywords_of(std::string_view block) {
 
 bool is_known_keyword(std::string_view block, std::string_view keyword) {
   if (!is_known_block(block)) return true;
-  const std::vector<std::string_view> names = keywords_of(block);
-  return std::find(names.begin(), names.end(), keyword) != names.end();
+  const std::string_view shared = keywords_shared_with(block);
+  for (const KnownKeyword& known : kKeywords)
+    if (known.keyword == keyword && (known.block == block || known.block == shared)) return true;
+  return false;
 }
 
 std::string nearest_name(std::string_view name, const std::vector<std::string_view>& candidates) {
