@@ -392,35 +392,43 @@ TEST_F(InverseTest, QlStopsAfterThirtyIterations) {
 namespace kalvorin {
 namespace {
 
+// UTL_SVD of C (named "cov"), what it leaves in A and B.
+struct Svd {
+  CDMATRIX a;
+  CDMATRIX b;
+  int ifail = -1;
+  double logdet = 0.0;
+};
+Svd svd(const Dense& c) {
+  Svd result;
+  result.a = from_dense(c, "cov");
+  UTL_SVD(result.ifail, result.a, result.b, result.logdet);
+  return result;
+}
+
 // Units do not decide regularity: variances twenty-four orders of magnitude
 // apart with a small correlation form a regular block, and its weights
 // whiten it. The same variances with correlation one are singular.
 TEST_F(InverseTest, MixedUnitsAreJudgedOnTheCorrelations) {
   const Dense c = {{1e-7, -3e-9}, {-3e-9, 2.5e17}};
-  CDMATRIX a = from_dense(c, "cov");
-  CDMATRIX b;
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_SVD(ifail, a, b, logdet);
-  ASSERT_EQ(ifail, 0);
+  const Svd regular = svd(c);
+  ASSERT_EQ(regular.ifail, 0);
   // det = 1e-7 * 2.5e17 - 9e-18; the inverse is adj(C) / det.
   const double det = 2.5e10 - 9e-18;
-  EXPECT_NEAR(logdet, std::log(det), 1e-12);
-  const Dense inverse = to_dense(a);
+  EXPECT_NEAR(regular.logdet, std::log(det), 1e-12);
+  const Dense inverse = to_dense(regular.a);
   EXPECT_NEAR(inverse[0][0] / (2.5e17 / det), 1.0, 1e-9);
   EXPECT_NEAR(inverse[1][1] / (1e-7 / det), 1.0, 1e-9);
-  const Dense w = to_dense(b);
+  const Dense w = to_dense(regular.b);
   expect_near(multiply(multiply(w, c), w), identity(2), 1e-9);
 
   const double r = std::sqrt(1e-7) * std::sqrt(2.5e17);
   for (double correlation : {1.0, -1.0}) {
     SCOPED_TRACE(correlation);
-    CDMATRIX singular = from_dense({{1e-7, correlation * r}, {correlation * r, 2.5e17}}, "cov");
-    const CDMATRIX original = singular;
-    CDMATRIX root;
-    UTL_SVD(ifail, singular, root, logdet);
-    EXPECT_EQ(ifail, 1);
-    EXPECT_EQ(singular.DVAL, original.DVAL);
+    const Dense s = {{1e-7, correlation * r}, {correlation * r, 2.5e17}};
+    const Svd singular = svd(s);
+    EXPECT_EQ(singular.ifail, 1);
+    EXPECT_EQ(singular.a.DVAL, from_dense(s, "cov").DVAL);
   }
 }
 
@@ -434,14 +442,10 @@ TEST_F(InverseTest, WeightsThatDoNotWhitenTheBlockAreRefused) {
     SCOPED_TRACE(gap);
     const double r = 1.0 - gap;
     const Dense c = {{1.0, r, r * r}, {r, 1.0, r}, {r * r, r, 1.0}};
-    CDMATRIX a = from_dense(c, "cov");
-    CDMATRIX b;
-    int ifail = -1;
-    double logdet = 0.0;
-    UTL_SVD(ifail, a, b, logdet);
-    EXPECT_EQ(ifail, expected);
+    const Svd result = svd(c);
+    EXPECT_EQ(result.ifail, expected);
     if (expected == 0) {
-      const Dense w = to_dense(b);
+      const Dense w = to_dense(result.b);
       expect_near(multiply(multiply(w, c), w), identity(3), kWhiteningTolerance);
     }
   }
