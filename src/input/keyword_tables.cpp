@@ -54,7 +54,7 @@ constexpr KnownKeyword kKeywords[] = {
     {"OBSERVATION_DATA", "STATFLAG", "text"},
     {"OBSERVATION_DATA", "MEASSTATFLAG", "text"},
     {"OBSERVATION_DATA", "EQUATION", "text"},
-    {"OBSERVATION_DATA", "NONDETECT", "logical"},
+    {"OBSERVATION_DATA", "NONDETECT", "text"},
     {"OBSERVATION_DATA", "WTOSCONSTANT", "real"},
     {"OBSERVATION_DATA", "WTOSUSE", "text"},
     {"MATRIX_FILES", "MATRIXFILE", "text"},

@@ -159,6 +159,32 @@ TEST(CheckRun, NeedsTheFileAsItsOneArgument) {
 namespace kalvorin::testing {
 namespace {
 
+// The echo goes to a temporary file that is gone when the check ends, after
+// a sound input and after a stop alike.
+TEST(CheckRun, TheEchoFileIsRemoved) {
+  TempDir dir;
+  make_directory("tmp");
+  Problem p;
+  p.write();
+  const std::string check =
+      "TMPDIR=\"$PWD/tmp\" '" + std::string(KALVORIN_EXE) + "' --check main.in";
+  EXPECT_EQ(run_process(check).exit_status, 0);
+  EXPECT_TRUE(std::filesystem::is_empty("tmp"));
+  write_file("main.in", "BEGIN OPTIONS\nEND OPTIONS\n");
+  EXPECT_EQ(run_process(check).exit_status, 1);
+  EXPECT_TRUE(std::filesystem::is_empty("tmp"));
+
+  // The echo is made where TMPDIR says: where no file can be made, the
+  // check says so and stops.
+  write_file("not-a-directory", "");
+  const ProcessResult nowhere = run_process("TMPDIR=\"$PWD/not-a-directory\" '" +
+                                            std::string(KALVORIN_EXE) + "' --check main.in");
+  EXPECT_EQ(nowhere.exit_status, 1);
+  EXPECT_EQ(nowhere.output,
+            "kalvorin: error: cannot create a temporary file for the echo of the check\n");
+  EXPECT_FALSE(file_exists("KALVORIN.out"));
+}
+
 TEST(CheckRun, HelpListsTheCheckAndPointsToTheKeywordReference) {
   TempDir dir;
   ProcessResult run = run_process(std::string("'") + KALVORIN_EXE + "' --help");
