@@ -24,13 +24,16 @@ void stop_on_failure(int ifail) {
   if (ifail != 0) UTL_STOP();
 }
 
-void read_dependents(int& ncovmat, ProblemDependents& d) {
+void read_dependents(int& ncovmat, ProblemDependents& d,
+                     const std::function<void()>& step_begins) {
   int ndep = 0, nderived = 0, ndirect = 0, nread = 0;
   DEP_INI_READ(1, IN, IOUT, ncovmat, ndep, nderived, ndirect, nread, true);
   DependentWeights& w = d.weights;
   MAIN_INI_DEPARRAYS(ndep, w);
+  step_begins();
   if (ncovmat > 0) BAS_INI_MATRIXFILES(IN, IOUT, ncovmat, w.covariance_matrices);
   DEP_INI_ALLOC();
+  step_begins();
   DEP_INI_STORE(1, IOUT, ncovmat, ndep, w.covariance_matrices, 0, w.names, w.log_determinant,
                 w.weight_matrix, w.sqrt_weight_matrix);
   for (const DependentRow& row : dependent_table()) {
@@ -89,7 +92,7 @@ Problem run_initialisation(const std::function<void()>& step_begins) {
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
   step_begins();
-  read_dependents(ncovmat, problem.dependents);
+  read_dependents(ncovmat, problem.dependents, step_begins);
   step_begins();
   read_model_interface(problem);
   step_begins();

@@ -140,6 +140,41 @@ TEST(CheckRun, ParallelBlocksAreCheckedWithoutContactingARunner) {
   EXPECT_TRUE(std::filesystem::is_empty("r1"));
 }
 
+// A stop that a run reports only in KALVORIN.out: the check's console is
+// the message the run's KALVORIN.out ends with, without the echo before it.
+TEST(CheckRun, StopsWrittenOnlyToTheOutputFileReachTheConsole) {
+  const struct {
+    const char* name;
+    std::string parameters, observations;
+  } cases[] = {
+      {"undefined group",
+       "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes GROUPNAME=nog\n"
+       "END PARAMETER_DATA\n",
+       Problem().observations},
+      {"invalid STATFLAG", Problem().parameters,
+       "BEGIN OBSERVATION_DATA\n  OBSNAME=o1 OBSVALUE=1.5 STATISTIC=0.5 STATFLAG=XX\n"
+       "END OBSERVATION_DATA\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    Problem p;
+    p.parameters = c.parameters;
+    p.observations = c.observations;
+    p.write();
+    const ProgramRun check = run_kalvorin("--check main.in");
+    EXPECT_EQ(check.exit_status, 1);
+    EXPECT_NE(check.console.find("ERROR"), std::string::npos) << check.console;
+    const ProgramRun run = run_kalvorin("main.in");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_TRUE(ends_with(run.output, check.console)) << check.console << "\n" << run.output;
+    // Nothing of the echo ahead of the failing step.
+    EXPECT_EQ(check.console.find("OBSERVATIONS"), std::string::npos) << check.console;
+    EXPECT_EQ(check.console.find("ECHO MODEL COMMAND LINES"), std::string::npos)
+        << check.console;
+  }
+}
+
 TEST(CheckRun, NeedsTheFileAsItsOneArgument) {
   TempDir dir;
   for (const char* arguments : {"--check", "--check a b"}) {
