@@ -24,8 +24,7 @@ void stop_on_failure(int ifail) {
   if (ifail != 0) UTL_STOP();
 }
 
-void read_dependents(int& ncovmat, ProblemDependents& d,
-                     const std::function<void()>& step_begins) {
+void read_dependents(int& ncovmat, ProblemDependents& d, const std::function<void()>& step_begins) {
   int ndep = 0, nderived = 0, ndirect = 0, nread = 0;
   DEP_INI_READ(1, IN, IOUT, ncovmat, ndep, nderived, ndirect, nread, true);
   DependentWeights& w = d.weights;

@@ -71,8 +71,8 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   bool parallel = false;
   PLL_INI_CHECK(IN, IOUT, parallel);
   warn_unread_blocks(IN);
-  console_write_line(" Input " + input_name + " checked: " +
-                     count(problem.nadj(), "adjustable parameters, ") +
+  console_write_line(" Input " + input_name +
+                     " checked: " + count(problem.nadj(), "adjustable parameters, ") +
                      count(problem.ndep(), "observations used, ") +
                      count(planned_model_runs(problem), "model runs to make") +
                      (parallel ? " on the runners" : ""));
@@ -98,8 +98,9 @@ int planned_model_runs(const Problem& problem) {
 
 int check_main(int argc, const char* const* argv) {
   if (argc != 3 || is_blank(argv[2])) {
-    console_write_error_line("kalvorin: --check needs the input file as its one argument "
-                             "(kalvorin --check FILE)");
+    console_write_error_line(
+        "kalvorin: --check needs the input file as its one argument "
+        "(kalvorin --check FILE)");
     return kUsageExitStatus;
   }
   return check_problem(trim(argv[2]));

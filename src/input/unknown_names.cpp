@@ -32,8 +32,8 @@ bool begin_label(std::string line, std::string& label) {
 void warn_unknown_keyword(const BlockRead& block, int unit, std::string_view keyword) {
   const std::string key = block_word(keyword);
   if (is_known_keyword(block.label, key)) return;
-  write_warning("unknown keyword \"" + key + "\" in block " + block.label + " " +
-                line_place(unit) + " is not read" + suggestion(key, keywords_of(block.label)));
+  write_warning("unknown keyword \"" + key + "\" in block " + block.label + " " + line_place(unit) +
+                " is not read" + suggestion(key, keywords_of(block.label)));
 }
 
 void warn_unknown_block(std::string_view label, int unit) {

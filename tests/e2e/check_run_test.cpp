@@ -126,7 +126,8 @@ TEST(CheckRun, ParallelBlocksAreCheckedWithoutContactingARunner) {
             "make on the runners\n");
   EXPECT_TRUE(std::filesystem::is_empty("r1"));
 
-  p.model_output_files = Problem().model_output_files +
+  p.model_output_files =
+      Problem().model_output_files +
       "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes\nEND PARALLEL_CONTROL\n"
       "BEGIN PARALLEL_RUNNERS\n  RUNNERNAME=r1 RUNNERDIR=r1\nEND PARALLEL_RUNNERS\n";
   p.write();
@@ -170,8 +171,7 @@ TEST(CheckRun, StopsWrittenOnlyToTheOutputFileReachTheConsole) {
     EXPECT_TRUE(ends_with(run.output, check.console)) << check.console << "\n" << run.output;
     // Nothing of the echo ahead of the failing step.
     EXPECT_EQ(check.console.find("OBSERVATIONS"), std::string::npos) << check.console;
-    EXPECT_EQ(check.console.find("ECHO MODEL COMMAND LINES"), std::string::npos)
-        << check.console;
+    EXPECT_EQ(check.console.find("ECHO MODEL COMMAND LINES"), std::string::npos) << check.console;
   }
 }
 

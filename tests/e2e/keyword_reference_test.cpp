@@ -18,10 +18,10 @@ namespace {
 using Row = std::tuple<std::string, std::string, std::string>;  // block, keyword, type
 
 struct Reference {
-  std::vector<std::string> blocks;                   // sections, in document order
+  std::vector<std::string> blocks;  // sections, in document order
   std::set<Row> rows;
   std::set<std::pair<std::string, std::string>> shared;  // block, block it takes keywords of
-  std::vector<std::string> malformed;                // keyword rows that do not parse
+  std::vector<std::string> malformed;                    // keyword rows that do not parse
 };
 
 Reference read_reference() {
@@ -30,7 +30,8 @@ Reference read_reference() {
   const std::regex row(R"(^\| `([A-Z_&]+)` \| (\w+) \| .* \| .* \| .+ \|\s*$)");
   const std::regex shared(R"(^Also takes every keyword of `([A-Z_]+)`)");
   std::string block;
-  for (const std::string& line : read_lines(std::string(KALVORIN_SOURCE_DIR) + "/docs/keywords.md")) {
+  for (const std::string& line :
+       read_lines(std::string(KALVORIN_SOURCE_DIR) + "/docs/keywords.md")) {
     std::smatch m;
     if (std::regex_match(line, m, section)) {
       block = m[1];
@@ -54,9 +55,9 @@ TEST(KeywordReference, DocumentsExactlyTheKeywordsThatAreRead) {
   for (const KnownKeyword& k : known_keywords())
     tables.insert({std::string(k.block), std::string(k.keyword), std::string(k.type)});
   for (const Row& r : tables)
-    EXPECT_TRUE(ref.rows.count(r)) << "read but not documented (or another type): "
-                                   << std::get<0>(r) << " " << std::get<1>(r) << " "
-                                   << std::get<2>(r);
+    EXPECT_TRUE(ref.rows.count(r))
+        << "read but not documented (or another type): " << std::get<0>(r) << " " << std::get<1>(r)
+        << " " << std::get<2>(r);
   for (const Row& r : ref.rows)
     EXPECT_TRUE(tables.count(r)) << "documented but not read: " << std::get<0>(r) << " "
                                  << std::get<1>(r) << " " << std::get<2>(r);

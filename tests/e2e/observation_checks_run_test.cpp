@@ -388,8 +388,8 @@ TEST(ObservationChecksRun, StopsOfTheWeightMatrix) {
 TEST(ObservationChecksRun, AMatrixInMixedUnitsIsAccepted) {
   TempDir dir;
   Problem p;
-  p.observations = kCorrelatedGroups + kCorrelatedData +
-                   matrix_files("  MATRIXFILE=cov.mat NMATRICES=2\n");
+  p.observations =
+      kCorrelatedGroups + kCorrelatedData + matrix_files("  MATRIXFILE=cov.mat NMATRICES=2\n");
   p.other_files = {
       {"cov.mat", "COMPLETEMATRIX covA\n2 2\n1e-7 -3e-9\n-3e-9 2.5e17\n" + std::string(kCovB)}};
   p.instruction_text = "vif @\nl1 !o1! !o2! !f1!\n";
