@@ -18,8 +18,10 @@
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
 #include "driver/parallel_runs.h"
+#include "driver/problem_check.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
+#include "input/block_reader.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "parallel/dispatcher.h"
@@ -95,6 +97,7 @@ void run_program() {
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
   const bool parallel = start_parallel_runs(problem);
+  warn_unread_blocks(IN);
   {
     SerialRuns serial(problem);
     ParallelRuns runners;
@@ -116,6 +119,7 @@ void run_program() {
 }
 
 int program_main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
   if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
   progress_begin();

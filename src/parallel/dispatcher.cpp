@@ -100,6 +100,18 @@ int delete_if_present(const RunnerRow& runner, const char* file) {
   return PLL_DELETE_FILE(signal_unit(), path);
 }
 
+// False, with the message on IOUT, when RUNNER's directory lacks its final
+// slash, which would put the signal files beside it.
+bool directory_ends_in_slash(int iout, const RunnerRow& runner) {
+  if (ends_in_slash(runner.RUNNERDIR)) return true;
+  write_line(iout, "");
+  write_line(iout,
+             " ERROR: The following directory name does not end in a back slash or forward "
+             "slash:");
+  write_line(iout, " " + trim_right(runner.RUNNERDIR));
+  return false;
+}
+
 void echo_runners_and_clear_old_files(int iout) {
   DispatcherState& s = dispatcher_state();
   for (std::size_t i = 0; i < s.runners.size(); ++i) {
@@ -111,12 +123,7 @@ void echo_runners_and_clear_old_files(int iout) {
       write_line(iout, " Directory = " + trim_right(runner.RUNNERDIR));
       write_line(iout, " Estimated runtime = " + edit_G(runner.RUNTIME, 11, 4) + " seconds");
     }
-    if (!ends_in_slash(runner.RUNNERDIR)) {
-      write_line(iout, "");
-      write_line(iout,
-                 " ERROR: The following directory name does not end in a back slash or forward "
-                 "slash:");
-      write_line(iout, " " + trim_right(runner.RUNNERDIR));
+    if (!directory_ends_in_slash(iout, runner)) {
       PLL_STOP_RUNNERS();
       UTL_STOP();
     }
@@ -243,12 +250,11 @@ void wait_for_runners_to_stop() {
   }
 }
 
-}  // namespace
-
-void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, bool& parallel) {
+// Reads the two blocks and, when runs are parallel, the configuration.
+// False when they are not.
+bool read_parallel_input(int in, int iout) {
   reset_dispatcher_state();
   DispatcherState& s = dispatcher_state();
-  parallel = false;
   KeyItemList* tail = nullptr;
   int ncontrol = 0;
   UTL_READBLOCK(0, "PARALLEL_CONTROL", {}, in, iout, "*", false, s.control_block, tail, ncontrol);
@@ -256,16 +262,32 @@ void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, b
   int nrunners = 0;
   UTL_READBLOCK(3, "PARALLEL_RUNNERS", {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}, in, iout,
                 "RUNNERNAME", false, s.runners_block, tail, nrunners);
-  if (ncontrol == 0) return;
+  if (ncontrol == 0) return false;
   int ierr = 0;
   UTL_FILTER_L(ierr, s.control_block, iout, "PARALLEL", s.PARALLEL);
-  parallel = s.PARALLEL;
-  if (!s.PARALLEL) return;
+  if (!s.PARALLEL) return false;
   if (nrunners == 0) {
     set_error_text("PARALLEL is TRUE, but zero runners have been defined");
     UTL_STOP();
   }
   read_configuration(iout);
+  return true;
+}
+
+}  // namespace
+
+void PLL_INI_CHECK(int in, int iout, bool& parallel) {
+  parallel = read_parallel_input(in, iout);
+  if (!parallel) return;
+  select_operating_system(iout);
+  for (const RunnerRow& runner : dispatcher_state().runners)
+    if (!directory_ends_in_slash(iout, runner)) UTL_STOP();
+}
+
+void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, bool& parallel) {
+  parallel = read_parallel_input(in, iout);
+  if (!parallel) return;
+  DispatcherState& s = dispatcher_state();
   s.description = description;
   select_operating_system(iout);
   echo_runners_and_clear_old_files(iout);
