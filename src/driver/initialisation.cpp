@@ -13,6 +13,7 @@
 #include "model/model_files.h"
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
+#include "screening/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_state.h"
 
@@ -84,6 +85,7 @@ Problem run_initialisation() {
   MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
   BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
   MAININIT(IN, IOUT, problem.parameters);
+  check_screening_ranges(problem.options.screening, adjustable_ranges(problem.parameters), IOUT);
   read_dependents(ncovmat, problem.dependents);
   read_model_interface(problem);
   read_derivatives_interface(problem);

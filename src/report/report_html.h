@@ -4,6 +4,7 @@
 #define KALVORIN_REPORT_REPORT_HTML_H_
 
 #include <string>
+#include <string_view>
 
 #include "report/sensitivity_analysis.h"
 
@@ -11,6 +12,9 @@ namespace kalvorin {
 
 // Pairs whose correlation exceeds this in magnitude are listed.
 inline constexpr double kListedCorrelation = 0.95;
+
+// The page ends with this; a later job puts a section of its own before it.
+inline constexpr std::string_view kReportPageEnd = "</body>\n</html>\n";
 
 void write_report_html(const std::string& name, const std::string& title,
                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis);
