@@ -12,7 +12,14 @@ namespace {
 constexpr OptionKeyword kExtraOptionKeywords[] = {
     {"REPORT", "logical", "YES", "sensitivity report files beside the _su file"},
     {"RESUME", "logical", "NO", "resume from the run journal"},
+    {"GLOBAL", "NONE or MORRIS", "NONE", "global screening after the jobs"},
+    {"MORRIS_TRAJECTORIES", "integer", "10", "screening trajectories, at least 2"},
+    {"MORRIS_LEVELS", "integer", "4", "levels of each range, even, at least 2"},
+    {"SEED", "integer", "1", "seed of the screening's random design"},
 };
+
+// Names up to this long are aligned; a longer one keeps its two blanks.
+constexpr std::size_t kAlignedName = 6;
 
 constexpr std::string_view kHead =
     "Usage: kalvorin [INPUT_FILE]\n"
@@ -50,10 +57,10 @@ constexpr std::string_view kTail =
 std::string program_usage() {
   std::size_t width = 0;
   for (const OptionKeyword& keyword : kExtraOptionKeywords)
-    width = std::max(width, keyword.name.size());
+    width = std::max(width, std::min(keyword.name.size(), kAlignedName));
   std::string text(kHead);
   for (const OptionKeyword& keyword : kExtraOptionKeywords) {
-    text += "  " + fit(keyword.name, width) + "  ";
+    text += "  " + fit(keyword.name, std::max(width, keyword.name.size())) + "  ";
     text.append(keyword.type).append(", default ").append(keyword.default_value);
     text.append(": ").append(keyword.meaning).append("\n");
   }
