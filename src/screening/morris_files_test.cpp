@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <sstream>
 
 #include "test_util.h"
 
@@ -11,16 +10,8 @@ namespace kalvorin {
 namespace {
 
 using testing::read_lines;
+constexpr auto fields = testing::csv_fields;
 using testing::TempDir;
-
-// The fields of a CSV line without quotes.
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line);
-  std::string field;
-  while (std::getline(in, field, ',')) out.push_back(field);
-  return out;
-}
 
 double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 

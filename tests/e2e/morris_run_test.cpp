@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include "e2e_util.h"
 #include "runner_processes.h"
@@ -51,13 +50,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 Rows read_csv(const std::string& path) {
   Rows rows;
-  for (const std::string& line : read_lines(path)) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, ',')) fields.push_back(field);
-    rows.push_back(fields);
-  }
+  for (const std::string& line : read_lines(path)) rows.push_back(csv_fields(line));
   return rows;
 }
 
