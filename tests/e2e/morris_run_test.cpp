@@ -225,6 +225,29 @@ TEST(MorrisRun, RangesThatCannotBeSampledStopBeforeAnyModelRun) {
   }
 }
 
+// A template field too narrow to carry two levels of a range apart stops
+// the screening before its first run, naming the parameter; the jobs before
+// it have written their results.
+TEST(MorrisRun, TemplateFieldTooNarrowForTheLevelsStopsBeforeTheScreeningRuns) {
+  TempDir dir;
+  Problem problem = screening_problem(
+      "GLOBAL = MORRIS", "$1, $2 + $3",
+      "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=1.0003\n"
+      "  PARAMNAME=b STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=1\n"
+      "  PARAMNAME=c STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=1\n");
+  problem.template_text = "vtf @\n@a  @ @b           @ @c           @\n";  // a: 5 columns
+  const ProgramRun run = run_problem(problem);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(model_runs(), 1 + 3u);  // the forward and the sensitivity runs only
+  EXPECT_TRUE(fs::exists("run1._su"));
+  EXPECT_FALSE(fs::exists("run1.morris.csv"));
+  const char* message =
+      "The template field of parameter \"a\" (width 5) is too narrow to tell its levels apart";
+  EXPECT_NE(run.output.find(std::string("\n ERROR: ") + message), std::string::npos) << run.output;
+  EXPECT_NE(run.console.find(std::string("kalvorin: error: ") + message), std::string::npos)
+      << run.console;
+}
+
 class MorrisRunnersTest : public ::testing::Test {
  protected:
   void TearDown() override { processes_.end_all(); }
