@@ -73,7 +73,8 @@ void write_morris_obs_csv(const std::string& name, const ScreenedNames& names,
 }
 
 void write_morris_design_csv(const std::string& name, const ScreenedNames& names,
-                             const std::vector<double>& values) {
+                             int trajectories,
+                             const std::function<std::vector<double>(int)>& points) {
   const std::size_t nadj = names.parameters.size();
   ReportFile file(name);
   std::string& out = file.text();
@@ -83,13 +84,15 @@ void write_morris_design_csv(const std::string& name, const ScreenedNames& names
     append_csv_field(out, trim(p));
   }
   out.push_back('\n');
-  const std::size_t points = nadj == 0 ? 0 : values.size() / nadj;
-  for (std::size_t point = 0; point < points; ++point) {
-    out.append(std::to_string(point / (nadj + 1) + 1));
-    out.push_back(',');
-    out.append(std::to_string(point % (nadj + 1)));
-    for (std::size_t k = 0; k < nadj; ++k) append_number(out, values[point * nadj + k]);
-    out.push_back('\n');
+  for (int t = 0; t < trajectories; ++t) {
+    const std::vector<double> values = points(t);
+    for (std::size_t step = 0; step <= nadj; ++step) {
+      out.append(std::to_string(t + 1));
+      out.push_back(',');
+      out.append(std::to_string(step));
+      for (std::size_t k = 0; k < nadj; ++k) append_number(out, values[step * nadj + k]);
+      out.push_back('\n');
+    }
     file.flush_if_full();
   }
   file.close();

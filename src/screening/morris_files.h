@@ -4,6 +4,7 @@
 #ifndef KALVORIN_SCREENING_MORRIS_FILES_H_
 #define KALVORIN_SCREENING_MORRIS_FILES_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,12 @@ void write_morris_obs_csv(const std::string& name, const ScreenedNames& names,
                           const std::vector<std::string>& observations,
                           const EffectTable& effects);
 
-// trajectory,step, then the parameter names: VALUES holds the NADJ values
-// of each point, trajectory after trajectory, NADJ + 1 points each;
-// trajectories and steps count from 1 and 0.
+// trajectory,step, then the parameter names: POINTS(t) gives the NADJ
+// values of each of the NADJ + 1 points of trajectory t (from 0), point
+// after point; trajectories and steps count from 1 and 0 in the file.
 void write_morris_design_csv(const std::string& name, const ScreenedNames& names,
-                             const std::vector<double>& values);
+                             int trajectories,
+                             const std::function<std::vector<double>(int)>& points);
 
 }  // namespace kalvorin
 

@@ -80,10 +80,12 @@ TEST_F(MorrisFilesTest, ObservationFileHasEveryObservationAndParameter) {
 
 TEST_F(MorrisFilesTest, DesignFileNumbersTrajectoriesFromOneAndStepsFromZero) {
   // Two trajectories of three parameters: four points each.
-  std::vector<double> values;
-  for (int point = 0; point < 8; ++point)
-    for (int k = 0; k < 3; ++k) values.push_back(point + 0.1 * k);
-  write_morris_design_csv("run.morris_design.csv", names_, values);
+  write_morris_design_csv("run.morris_design.csv", names_, 2, [](int t) {
+    std::vector<double> values;
+    for (int point = 4 * t; point < 4 * t + 4; ++point)
+      for (int k = 0; k < 3; ++k) values.push_back(point + 0.1 * k);
+    return values;
+  });
   const std::vector<std::string> lines = read_lines("run.morris_design.csv");
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_EQ(lines[0], "trajectory,step,kx,ky,kz");

@@ -23,14 +23,6 @@
 namespace kalvorin {
 namespace {
 
-// The design as the templates carry it: the values written, and the step of
-// each trajectory's moves in the cube measured between those values.
-struct WrittenDesign {
-  std::vector<Trajectory> trajectories;
-  std::vector<double> values;  // NADJ per point, NADJ + 1 points per trajectory
-  std::vector<double> steps;   // NADJ per trajectory: the move of step s + 1
-};
-
 [[noreturn]] void stop_with(const std::string& message) {
   write_line(IOUT, "");
   write_line(IOUT, " ERROR: " + message);
@@ -38,51 +30,11 @@ struct WrittenDesign {
   UTL_STOP();
 }
 
-WrittenDesign written_design(const ScreeningOptions& options, const ParameterTable& p,
-                             const std::vector<ParameterRange>& ranges) {
-  const int nadj = p.nadj();
-  const auto n = static_cast<std::size_t>(nadj);
-  std::vector<int> widths;
-  std::vector<std::string> names;
-  for (int i : p.iptr) {
-    widths.push_back(p.template_width[static_cast<std::size_t>(i - 1)]);
-    names.push_back(p.name[static_cast<std::size_t>(i - 1)]);
-  }
-  WrittenDesign d;
-  d.trajectories = make_trajectories(nadj, options.trajectories, options.levels,
-                                     static_cast<std::uint64_t>(options.seed));
-  const ValueTextSettings settings{kNoDecimalPoint, kDoublePrecisionWriting,
-                                   static_cast<int>(kParameterTextLength)};
-  std::vector<double> point(n);
-  std::vector<std::string> texts;
-  for (const Trajectory& t : d.trajectories) {
-    const std::vector<int> levels = trajectory_levels(t, options.levels);
-    const std::size_t first = d.values.size();
-    for (std::size_t s = 0; s <= n; ++s) {
-      for (std::size_t k = 0; k < n; ++k)
-        point[k] = value_at(ranges[k], levels[s * n + k] / (options.levels - 1.0));
-      if (!write_value_texts(settings, widths, names, point, texts)) {
-        UTL_PRINT_ERROR_TEXT(IOUT);
-        UTL_STOP();
-      }
-      d.values.insert(d.values.end(), point.begin(), point.end());
-    }
-    for (std::size_t s = 0; s < n; ++s) {
-      const auto k = static_cast<std::size_t>(t.order[s]);
-      const double before = d.values[first + s * n + k];
-      const double after = d.values[first + (s + 1) * n + k];
-      const double step = coordinate_of(ranges[k], after) - coordinate_of(ranges[k], before);
-      if (!(std::isfinite(step) && step != 0.0)) {
-        stop_with("The template field of parameter \"" + trim(names[k]) + "\" (width " +
-                  std::to_string(widths[k]) +
-                  ") is too narrow to tell its levels apart: it carries " +
-                  trim(edit_G(before, 14, 7)) + " for both ends of a step of GLOBAL = MORRIS");
-      }
-      d.steps.push_back(step);
-    }
-  }
-  return d;
-}
+// A trajectory as the templates carry it.
+struct WrittenTrajectory {
+  std::vector<double> values;  // NADJ values of each of the NADJ + 1 points
+  std::vector<double> steps;   // NADJ: the move of step s + 1 in the cube
+};
 
 // The weighted sum of squared residuals of SIMULATED, with the square-root
 // weight matrix (correlated weights included).
@@ -106,6 +58,169 @@ class Objective {
   std::vector<double> residuals_, weighted_;
 };
 
+class MorrisJob {
+ public:
+  MorrisJob(const Problem& problem, const RunMakers& makers)
+      : problem_(problem),
+        makers_(makers),
+        options_(problem.options.screening),
+        p_(problem.parameters),
+        n_(static_cast<std::size_t>(p_.nadj())),
+        per_trajectory_(p_.nadj() + 1),
+        ranges_(adjustable_ranges(p_)),
+        files_(morris_file_names(problem.options.outname)),
+        objective_effects_(p_.nadj(), 1),
+        observation_effects_(p_.nadj(), problem.ndep()),
+        objective_(problem.dependents),
+        phi_(n_ + 1) {
+    for (int i : p_.iptr) {
+      const auto k = static_cast<std::size_t>(i - 1);
+      names_.parameters.push_back(p_.name[k]);
+      names_.groups.push_back(p_.group[k]);
+      widths_.push_back(p_.template_width[k]);
+    }
+  }
+
+  void run() {
+    if ((std::numeric_limits<int>::max() - 1) / per_trajectory_ < options_.trajectories) {
+      stop_with("GLOBAL = MORRIS: " + std::to_string(options_.trajectories) +
+                " trajectories of " + std::to_string(per_trajectory_) +
+                " model runs are more runs than can be counted");
+    }
+    trajectories_ = make_trajectories(p_.nadj(), options_.trajectories, options_.levels,
+                                      static_cast<std::uint64_t>(options_.seed));
+    // Writing the design first checks every point before the first run and
+    // leaves the design to replay even when a run fails.
+    write_morris_design_csv(files_.design, names_, options_.trajectories,
+                            [&](int t) { return written(t).values; });
+    const int nruns = options_.trajectories * per_trajectory_;
+    write_line(IOUT, "");
+    write_line(IOUT, " Global screening by elementary effects (GLOBAL = MORRIS): " +
+                         std::to_string(options_.trajectories) + " trajectories of " +
+                         std::to_string(per_trajectory_) + " model runs, " +
+                         std::to_string(options_.levels) + " levels, SEED = " +
+                         std::to_string(options_.seed));
+    batch_.job = "MORRIS";
+    batch_.nruns = nruns;
+    BAS_EXE_SELECT(IOUT, forward_and_derivatives_available() ? "FORWARD&SENS" : "FORWARD",
+                   batch_.icommand, &batch_.command);
+    progress().job_started(batch_.job, nruns);
+    for (int t = 0; t < options_.trajectories; ++t) run_trajectory(t);
+    progress().job_finished();
+    write_results();
+  }
+
+ private:
+  // The points of trajectory T written through the number writer in their
+  // template fields; stops when a value does not fit or a field is too
+  // narrow to tell two levels apart.
+  WrittenTrajectory written(int t) const {
+    const Trajectory& trajectory = trajectories_[static_cast<std::size_t>(t)];
+    const std::vector<int> levels = trajectory_levels(trajectory, options_.levels);
+    const ValueTextSettings settings{kNoDecimalPoint, kDoublePrecisionWriting,
+                                     static_cast<int>(kParameterTextLength)};
+    WrittenTrajectory w;
+    std::vector<double> point(n_);
+    std::vector<std::string> texts;
+    for (std::size_t s = 0; s <= n_; ++s) {
+      for (std::size_t k = 0; k < n_; ++k)
+        point[k] = value_at(ranges_[k], levels[s * n_ + k] / (options_.levels - 1.0));
+      if (!write_value_texts(settings, widths_, names_.parameters, point, texts)) {
+        UTL_PRINT_ERROR_TEXT(IOUT);
+        UTL_STOP();
+      }
+      w.values.insert(w.values.end(), point.begin(), point.end());
+    }
+    for (std::size_t s = 0; s < n_; ++s) {
+      const auto k = static_cast<std::size_t>(trajectory.order[s]);
+      const double before = w.values[s * n_ + k], after = w.values[(s + 1) * n_ + k];
+      const double step = coordinate_of(ranges_[k], after) - coordinate_of(ranges_[k], before);
+      if (!(std::isfinite(step) && step != 0.0)) {
+        stop_with("The template field of parameter \"" + trim(names_.parameters[k]) +
+                  "\" (width " + std::to_string(widths_[k]) +
+                  ") is too narrow to tell its levels apart: it carries " +
+                  trim(edit_G(before, 14, 7)) + " for both ends of a step of GLOBAL = MORRIS");
+      }
+      w.steps.push_back(step);
+    }
+    return w;
+  }
+
+  // Makes the runs of trajectory T, its columns in place of the last one's,
+  // and adds its effects.
+  void run_trajectory(int t) {
+    const WrittenTrajectory w = written(t);
+    const int first = t * per_trajectory_ + 1;
+    parvals_.set_first_column(first);
+    simvals_.set_first_column(first);
+    for (int s = 0; s < per_trajectory_; ++s) {
+      std::span<double> column = parvals_.column(first + s);
+      // The parameters that are not adjustable keep their values as written
+      // for the forward run.
+      std::copy(p_.value.begin(), p_.value.end(), column.begin());
+      for (std::size_t k = 0; k < n_; ++k)
+        column[static_cast<std::size_t>(p_.iptr[k] - 1)] =
+            w.values[static_cast<std::size_t>(s) * n_ + k];
+    }
+    if (makers_.parallel != nullptr) {
+      batch_.runs.clear();
+      for (int s = 0; s < per_trajectory_; ++s) batch_.runs.push_back(first + s);
+      makers_.parallel->make_runs(batch_, parvals_, simvals_);
+    } else {
+      for (int s = 0; s < per_trajectory_; ++s) {
+        batch_.runs.assign(1, first + s);
+        makers_.serial->make_runs(batch_, parvals_, simvals_);
+        progress().run_finished();
+      }
+    }
+    for (int s = 0; s < per_trajectory_; ++s)
+      phi_[static_cast<std::size_t>(s)] = objective_(simvals_.column(first + s));
+    const Trajectory& trajectory = trajectories_[static_cast<std::size_t>(t)];
+    for (std::size_t s = 0; s < n_; ++s) {
+      const int k = trajectory.order[s];
+      const int before = first + static_cast<int>(s);
+      objective_effects_.add(k, {&phi_[s], 1}, {&phi_[s + 1], 1}, w.steps[s]);
+      observation_effects_.add(k, simvals_.column(before), simvals_.column(before + 1),
+                               w.steps[s]);
+    }
+  }
+
+  void write_results() {
+    write_morris_csv(files_.effects, names_, objective_effects_);
+    write_morris_obs_csv(files_.observations, names_, problem_.dependents.weights.names,
+                         observation_effects_);
+    write_line(IOUT, "");
+    write_line(IOUT, " Elementary effects written to \"" + files_.effects + "\" and \"" +
+                         files_.observations + "\"; the design to \"" + files_.design + "\"");
+    // The page was written by the sensitivity job in the same cases.
+    if (!problem_.options.report || problem_.ndep() == 0) return;
+    const std::string page = report_file_names(problem_.options.outname).html;
+    const MorrisPageFacts facts{options_.trajectories, options_.levels, options_.seed};
+    if (!add_page_section(page, morris_page_section(names_, objective_effects_, facts)))
+      write_warning("the report page \"" + page + "\" was not found; the screening's section is "
+                    "not on it");
+  }
+
+  const Problem& problem_;
+  const RunMakers& makers_;
+  const ScreeningOptions& options_;
+  const ParameterTable& p_;
+  const std::size_t n_;
+  const int per_trajectory_;
+  const std::vector<ParameterRange> ranges_;
+  const MorrisFileNames files_;
+  ScreenedNames names_;
+  std::vector<int> widths_;
+  std::vector<Trajectory> trajectories_;
+  RunBatch batch_;
+  // One trajectory's runs at a time: its columns are reused by the next.
+  RunColumns parvals_{p_.npar(), per_trajectory_};
+  RunColumns simvals_{problem_.ndep(), per_trajectory_};
+  EffectTable objective_effects_, observation_effects_;
+  Objective objective_;
+  std::vector<double> phi_;  // the objective function at each point of a trajectory
+};
+
 }  // namespace
 
 std::vector<ParameterRange> adjustable_ranges(const ParameterTable& p) {
@@ -118,98 +233,13 @@ std::vector<ParameterRange> adjustable_ranges(const ParameterTable& p) {
 }
 
 void run_morris_job(const Problem& problem, const RunMakers& makers) {
-  const ScreeningOptions& options = problem.options.screening;
-  if (!options.morris) return;
-  const ParameterTable& p = problem.parameters;
-  const int nadj = p.nadj(), npar = p.npar(), ndep = problem.ndep();
-  if (nadj == 0) {
+  if (!problem.options.screening.morris) return;
+  if (problem.nadj() == 0) {
     write_warning("GLOBAL = MORRIS: no parameter is adjustable, so there is nothing to screen");
     return;
   }
-  const std::vector<ParameterRange> ranges = adjustable_ranges(p);
-  if ((std::numeric_limits<int>::max() - 1) / (nadj + 1) < options.trajectories) {
-    stop_with("GLOBAL = MORRIS: " + std::to_string(options.trajectories) + " trajectories of " +
-              std::to_string(nadj + 1) + " model runs are more runs than can be counted");
-  }
-  const WrittenDesign design = written_design(options, p, ranges);
-  ScreenedNames names;
-  for (int i : p.iptr) {
-    names.parameters.push_back(p.name[static_cast<std::size_t>(i - 1)]);
-    names.groups.push_back(p.group[static_cast<std::size_t>(i - 1)]);
-  }
-  const MorrisFileNames files = morris_file_names(problem.options.outname);
-  write_morris_design_csv(files.design, names, design.values);
-
-  const int per_trajectory = nadj + 1;
-  const int nruns = options.trajectories * per_trajectory;
-  write_line(IOUT, "");
-  write_line(IOUT, " Global screening by elementary effects (GLOBAL = MORRIS): " +
-                       std::to_string(options.trajectories) + " trajectories of " +
-                       std::to_string(per_trajectory) + " model runs, " +
-                       std::to_string(options.levels) + " levels, SEED = " +
-                       std::to_string(options.seed));
-  RunBatch batch;
-  batch.job = "MORRIS";
-  batch.nruns = nruns;
-  BAS_EXE_SELECT(IOUT, forward_and_derivatives_available() ? "FORWARD&SENS" : "FORWARD",
-                 batch.icommand, &batch.command);
-
-  // One trajectory's runs at a time: its columns are reused by the next.
-  RunColumns parvals(npar, per_trajectory), simvals(ndep, per_trajectory);
-  EffectTable objective_effects(nadj, 1), observation_effects(nadj, ndep);
-  Objective objective(problem.dependents);
-  std::vector<double> phi(static_cast<std::size_t>(per_trajectory));
-  const auto n = static_cast<std::size_t>(nadj);
-  progress().job_started(batch.job, nruns);
-  for (std::size_t t = 0; t < design.trajectories.size(); ++t) {
-    const int first = static_cast<int>(t) * per_trajectory + 1;
-    parvals.set_first_column(first);
-    simvals.set_first_column(first);
-    for (int s = 0; s < per_trajectory; ++s) {
-      std::span<double> column = parvals.column(first + s);
-      std::copy(p.value.begin(), p.value.end(), column.begin());
-      const double* point = &design.values[(t * (n + 1) + static_cast<std::size_t>(s)) * n];
-      for (std::size_t k = 0; k < n; ++k) column[static_cast<std::size_t>(p.iptr[k] - 1)] = point[k];
-    }
-    if (makers.parallel != nullptr) {
-      batch.runs.clear();
-      for (int s = 0; s < per_trajectory; ++s) batch.runs.push_back(first + s);
-      makers.parallel->make_runs(batch, parvals, simvals);
-    } else {
-      for (int s = 0; s < per_trajectory; ++s) {
-        batch.runs.assign(1, first + s);
-        makers.serial->make_runs(batch, parvals, simvals);
-        progress().run_finished();
-      }
-    }
-    for (int s = 0; s < per_trajectory; ++s)
-      phi[static_cast<std::size_t>(s)] = objective(simvals.column(first + s));
-    const Trajectory& trajectory = design.trajectories[t];
-    for (std::size_t s = 0; s < n; ++s) {
-      const int k = trajectory.order[s];
-      const double step = design.steps[t * n + s];
-      const int before = first + static_cast<int>(s);
-      objective_effects.add(k, {&phi[s], 1}, {&phi[s + 1], 1}, step);
-      observation_effects.add(k, simvals.column(before), simvals.column(before + 1), step);
-    }
-  }
-  progress().job_finished();
-
-  write_morris_csv(files.effects, names, objective_effects);
-  write_morris_obs_csv(files.observations, names, problem.dependents.weights.names,
-                       observation_effects);
-  write_line(IOUT, "");
-  write_line(IOUT, " Elementary effects written to \"" + files.effects + "\" and \"" +
-                       files.observations + "\"; the design to \"" + files.design + "\"");
-  // The sensitivity report's page, written by the sensitivity job, gets the
-  // screening's section.
-  if (problem.options.report && ndep > 0) {
-    const std::string page = report_file_names(problem.options.outname).html;
-    const MorrisPageFacts facts{options.trajectories, options.levels, options.seed};
-    if (!add_page_section(page, morris_page_section(names, objective_effects, facts)))
-      write_warning("the report page \"" + page + "\" was not found; the screening's section is "
-                    "not on it");
-  }
+  MorrisJob job(problem, makers);
+  job.run();
 }
 
 }  // namespace kalvorin
