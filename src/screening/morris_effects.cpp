@@ -17,15 +17,17 @@ EffectTable::EffectTable(int nadj, int series)
 
 void EffectTable::add(int k, std::span<const double> before, std::span<const double> after,
                       double step) {
-  const double n = ++count_[static_cast<std::size_t>(k)];
+  // One division per trajectory instead of two per output: this loop runs
+  // over every observation for every model run.
+  const double share = 1.0 / ++count_[static_cast<std::size_t>(k)];
   const std::size_t first = at(k, 0);
   for (std::size_t j = 0; j < static_cast<std::size_t>(series_); ++j) {
     const double effect = (after[j] - before[j]) / step;
     double& mean = mean_[first + j];
     const double from_old = effect - mean;
-    mean += from_old / n;
+    mean += from_old * share;
     squares_[first + j] += from_old * (effect - mean);
-    absolute_[first + j] += (std::fabs(effect) - absolute_[first + j]) / n;
+    absolute_[first + j] += (std::fabs(effect) - absolute_[first + j]) * share;
   }
 }
 

@@ -41,20 +41,30 @@ struct WrittenTrajectory {
 class Objective {
  public:
   explicit Objective(const ProblemDependents& d)
-      : d_(d), residuals_(d.observed.size()), weighted_(d.observed.size()) {}
+      : observed_(d.observed), residuals_(d.observed.size()), weighted_(d.observed.size()) {
+    // The matrix's entries decoded once: the product follows every model run.
+    const CDMATRIX& ws = d.weights.sqrt_weight_matrix;
+    for_each_entry(ws, [&](int k, int row, int col) {
+      entries_.push_back({static_cast<std::size_t>(row - 1), static_cast<std::size_t>(col - 1),
+                          ws.DVAL[static_cast<std::size_t>(k - 1)]});
+    });
+  }
   double operator()(std::span<const double> simulated) {
-    const std::size_t ndep = residuals_.size();
-    if (ndep == 0) return 0.0;
-    for (std::size_t j = 0; j < ndep; ++j) residuals_[j] = d_.observed[j] - simulated[j];
-    UTL_MATMULVEC_SUB_CDM_ODV_D(static_cast<int>(ndep), d_.weights.sqrt_weight_matrix,
-                                residuals_, weighted_);
+    for (std::size_t j = 0; j < residuals_.size(); ++j) residuals_[j] = observed_[j] - simulated[j];
+    std::fill(weighted_.begin(), weighted_.end(), 0.0);
+    for (const Entry& e : entries_) weighted_[e.row] += e.value * residuals_[e.col];
     double sum = 0.0;
     for (double w : weighted_) sum += w * w;
     return sum;
   }
 
  private:
-  const ProblemDependents& d_;
+  struct Entry {
+    std::size_t row, col;
+    double value;
+  };
+  const std::vector<double>& observed_;
+  std::vector<Entry> entries_;
   std::vector<double> residuals_, weighted_;
 };
 
@@ -119,16 +129,27 @@ class MorrisJob {
     const std::vector<int> levels = trajectory_levels(trajectory, options_.levels);
     const ValueTextSettings settings{kNoDecimalPoint, kDoublePrecisionWriting,
                                      static_cast<int>(kParameterTextLength)};
+    auto level_value = [&](std::size_t s, std::size_t k) {
+      return value_at(ranges_[k], levels[s * n_ + k] / (options_.levels - 1.0));
+    };
+    auto write = [&](const std::vector<int>& widths, const std::vector<std::string>& names,
+                     std::vector<double>& values) {
+      std::vector<std::string> texts;
+      if (write_value_texts(settings, widths, names, values, texts)) return;
+      UTL_PRINT_ERROR_TEXT(IOUT);
+      UTL_STOP();
+    };
     WrittenTrajectory w;
     std::vector<double> point(n_);
-    std::vector<std::string> texts;
-    for (std::size_t s = 0; s <= n_; ++s) {
-      for (std::size_t k = 0; k < n_; ++k)
-        point[k] = value_at(ranges_[k], levels[s * n_ + k] / (options_.levels - 1.0));
-      if (!write_value_texts(settings, widths_, names_.parameters, point, texts)) {
-        UTL_PRINT_ERROR_TEXT(IOUT);
-        UTL_STOP();
-      }
+    for (std::size_t k = 0; k < n_; ++k) point[k] = level_value(0, k);
+    write(widths_, names_.parameters, point);
+    w.values = point;
+    // Each step moves one parameter: only its value is written anew.
+    for (std::size_t s = 0; s < n_; ++s) {
+      const auto k = static_cast<std::size_t>(trajectory.order[s]);
+      std::vector<double> moved = {level_value(s + 1, k)};
+      write({widths_[k]}, {names_.parameters[k]}, moved);
+      point[k] = moved[0];
       w.values.insert(w.values.end(), point.begin(), point.end());
     }
     for (std::size_t s = 0; s < n_; ++s) {

@@ -131,6 +131,66 @@ TEST(MorrisRun, LinearModelHasExactEffectsWithoutSpread) {
   EXPECT_TRUE(ends_with(page, "</table>\n</body>\n</html>\n"));
 }
 
+// The objective function's effects, recomputed from the design file with
+// the inverse of a 2 x 2 covariance matrix by hand: the screening weighs the
+// residuals with the correlated weights, not with the variances alone.
+TEST(MorrisRun, ObjectiveFunctionCarriesTheCorrelatedWeights) {
+  TempDir dir;
+  Problem problem = screening_problem("GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 6  SEED = 5",
+                                      "2*$1 - 3*$2 + 0.5*$3, 4*$3 - $1", kLinearBounds);
+  const double c11 = 0.5, c12 = 0.2, c22 = 0.4;
+  problem.observations =
+      "BEGIN OBSERVATION_GROUPS\n  GROUPNAME=both COVMATRIX=c2\nEND OBSERVATION_GROUPS\n"
+      "BEGIN OBSERVATION_DATA\n"
+      "  OBSNAME=y1 OBSVALUE=1 GROUPNAME=both\n"
+      "  OBSNAME=y2 OBSVALUE=2 GROUPNAME=both\n"
+      "END OBSERVATION_DATA\n"
+      "BEGIN MATRIX_FILES\n  MATRIXFILE=c2.cov\nEND MATRIX_FILES\n";
+  problem.other_files.push_back({"c2.cov", "COMPLETEMATRIX c2\n2 2\n0.5 0.2\n0.2 0.4\n"});
+  const ProgramRun run = run_problem(problem);
+  ASSERT_EQ(run.exit_status, 0) << run.output << run.console;
+
+  const double det = c11 * c22 - c12 * c12;
+  const double w11 = c22 / det, w12 = -c12 / det, w22 = c11 / det;
+  auto phi = [&](double a, double b, double c) {
+    const double r1 = 1.0 - (2 * a - 3 * b + 0.5 * c), r2 = 2.0 - (4 * c - a);
+    return w11 * r1 * r1 + 2 * w12 * r1 * r2 + w22 * r2 * r2;
+  };
+  const double width[] = {3.0, 3.0, 6.0};
+  std::vector<std::vector<double>> effects(3);
+  const Rows design = read_csv("run1.morris_design.csv");
+  ASSERT_EQ(design.size(), 1 + 6 * 4u);
+  for (std::size_t row = 1; row < design.size(); ++row) {
+    if (design[row][1] == "0") continue;
+    double before[3], after[3];
+    for (int k = 0; k < 3; ++k) {
+      before[k] = number(design[row - 1][static_cast<std::size_t>(k) + 2]);
+      after[k] = number(design[row][static_cast<std::size_t>(k) + 2]);
+    }
+    for (int k = 0; k < 3; ++k) {
+      if (before[k] == after[k]) continue;
+      effects[static_cast<std::size_t>(k)].push_back(
+          (phi(after[0], after[1], after[2]) - phi(before[0], before[1], before[2])) /
+          ((after[k] - before[k]) / width[k]));
+    }
+  }
+  const Rows objective = read_csv("run1.morris.csv");
+  ASSERT_EQ(objective.size(), 4u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(objective[k + 1][0]);
+    const std::vector<double>& e = effects[k];
+    ASSERT_EQ(e.size(), 6u);
+    double mean = 0, mean_abs = 0, squares = 0;
+    for (double x : e) mean += x / 6, mean_abs += std::fabs(x) / 6;
+    for (double x : e) squares += (x - mean) * (x - mean);
+    const double sigma = std::sqrt(squares / 5);
+    const double scale = 1e-9 * (mean_abs + 1.0);
+    EXPECT_NEAR(number(objective[k + 1][2]), mean, scale);
+    EXPECT_NEAR(number(objective[k + 1][3]), mean_abs, scale);
+    EXPECT_NEAR(number(objective[k + 1][4]), sigma, scale);
+  }
+}
+
 // y1 = a b + c: the effect of a depends on b and that of b on a, so both
 // spread; c's does not. y2 = c involves neither a nor b.
 TEST(MorrisRun, InteractionSpreadsTheEffectsOfTheInteractingPairOnly) {
