@@ -4,25 +4,19 @@
 # values), 20,000 observations, r trajectories (default 10: 2,010 model runs
 # of the trivial model), against the same run without the screening.
 #
-#   bench/run_morris_job.sh [-r REPEATS] [-b BUILD_DIR] [-t TRAJECTORIES]
+#   bench/run_morris_job.sh [BUILD_DIR [REPEATS [TRAJECTORIES]]]
 #
-# Without -b it builds the bench preset first. Each figure is the median of
-# REPEATS runs (default 3); peak memory comes from /usr/bin/time when present.
+# Without BUILD_DIR it builds the bench preset into build/bench first. Each
+# figure is the median of REPEATS runs (default 3); peak memory comes from
+# /usr/bin/time when present.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-repeats=3
-build=""
-trajectories=10
-while getopts "r:b:t:h" option; do
-  case $option in
-    r) repeats=$OPTARG ;;
-    b) build=$(cd "$OPTARG" && pwd) ;;
-    t) trajectories=$OPTARG ;;
-    *) sed -n '2,10p' "$0"; exit 2 ;;
-  esac
-done
-if [[ -z $build ]]; then
+repeats=${2:-3}
+trajectories=${3:-10}
+if [[ $# -ge 1 ]]; then
+  build=$(cd "$1" && pwd)
+else
   build=$root/build/bench
   (cd "$root" && cmake --preset bench >/dev/null &&
     cmake --build --preset bench --target kalvorin bench_linear_model bench_make_case >/dev/null)
