@@ -115,7 +115,15 @@ class MorrisJob {
     BAS_EXE_SELECT(IOUT, forward_and_derivatives_available() ? "FORWARD&SENS" : "FORWARD",
                    batch_.icommand, &batch_.command);
     progress().job_started(batch_.job, nruns);
-    for (int t = 0; t < options_.trajectories; ++t) run_trajectory(t);
+    for (int t = 0; t < options_.trajectories; ++t) {
+      const WrittenTrajectory w = written(t);
+      const int first = t * per_trajectory_ + 1;
+      if (makers_.parallel != nullptr) {
+        run_trajectory_in_parallel(t, w, first);
+      } else {
+        run_trajectory_serially(t, w, first);
+      }
+    }
     progress().job_finished();
     write_results();
   }
@@ -167,42 +175,58 @@ class MorrisJob {
     return w;
   }
 
-  // Makes the runs of trajectory T, its columns in place of the last one's,
-  // and adds its effects.
-  void run_trajectory(int t) {
-    const WrittenTrajectory w = written(t);
-    const int first = t * per_trajectory_ + 1;
+  // Column N (run N of the job) of the parameter values: point S of the
+  // trajectory W, the parameters that are not adjustable at their values as
+  // written for the forward run.
+  void fill_parameters(int n, const WrittenTrajectory& w, int s) {
+    std::span<double> column = parvals_.column(n);
+    std::copy(p_.value.begin(), p_.value.end(), column.begin());
+    for (std::size_t k = 0; k < n_; ++k)
+      column[static_cast<std::size_t>(p_.iptr[k] - 1)] =
+          w.values[static_cast<std::size_t>(s) * n_ + k];
+  }
+
+  // The effects of step S + 1 of trajectory T, from runs BEFORE and BEFORE + 1.
+  void add_effects(int t, const WrittenTrajectory& w, std::size_t s, int before) {
+    const int k = trajectories_[static_cast<std::size_t>(t)].order[s];
+    objective_effects_.add(k, {&phi_[s], 1}, {&phi_[s + 1], 1}, w.steps[s]);
+    observation_effects_.add(k, simvals_.column(before), simvals_.column(before + 1), w.steps[s]);
+  }
+
+  // On runners: the whole trajectory in one batch, its columns in place of
+  // the last trajectory's.
+  void run_trajectory_in_parallel(int t, const WrittenTrajectory& w, int first) {
     parvals_.set_first_column(first);
     simvals_.set_first_column(first);
+    batch_.runs.clear();
     for (int s = 0; s < per_trajectory_; ++s) {
-      std::span<double> column = parvals_.column(first + s);
-      // The parameters that are not adjustable keep their values as written
-      // for the forward run.
-      std::copy(p_.value.begin(), p_.value.end(), column.begin());
-      for (std::size_t k = 0; k < n_; ++k)
-        column[static_cast<std::size_t>(p_.iptr[k] - 1)] =
-            w.values[static_cast<std::size_t>(s) * n_ + k];
+      fill_parameters(first + s, w, s);
+      batch_.runs.push_back(first + s);
     }
-    if (makers_.parallel != nullptr) {
-      batch_.runs.clear();
-      for (int s = 0; s < per_trajectory_; ++s) batch_.runs.push_back(first + s);
-      makers_.parallel->make_runs(batch_, parvals_, simvals_);
-    } else {
-      for (int s = 0; s < per_trajectory_; ++s) {
-        batch_.runs.assign(1, first + s);
-        makers_.serial->make_runs(batch_, parvals_, simvals_);
-        progress().run_finished();
-      }
-    }
+    makers_.parallel->make_runs(batch_, parvals_, simvals_);
     for (int s = 0; s < per_trajectory_; ++s)
       phi_[static_cast<std::size_t>(s)] = objective_(simvals_.column(first + s));
-    const Trajectory& trajectory = trajectories_[static_cast<std::size_t>(t)];
-    for (std::size_t s = 0; s < n_; ++s) {
-      const int k = trajectory.order[s];
-      const int before = first + static_cast<int>(s);
-      objective_effects_.add(k, {&phi_[s], 1}, {&phi_[s + 1], 1}, w.steps[s]);
-      observation_effects_.add(k, simvals_.column(before), simvals_.column(before + 1),
-                               w.steps[s]);
+    for (std::size_t s = 0; s < n_; ++s) add_effects(t, w, s, first + static_cast<int>(s));
+  }
+
+  // One run after another in two columns: the run before the step and the
+  // run after it; the one after becomes the next step's one before.
+  void run_trajectory_serially(int t, const WrittenTrajectory& w, int first) {
+    for (int s = 0; s < per_trajectory_; ++s) {
+      const int n = first + s;
+      if (s > 1) {
+        const std::span<const double> after = simvals_.column(n - 1);
+        std::copy(after.begin(), after.end(), simvals_.column(n - 2).begin());
+      }
+      const int window = std::max(first, n - 1);
+      parvals_.set_first_column(window);
+      simvals_.set_first_column(window);
+      fill_parameters(n, w, s);
+      batch_.runs.assign(1, n);
+      makers_.serial->make_runs(batch_, parvals_, simvals_);
+      progress().run_finished();
+      phi_[static_cast<std::size_t>(s)] = objective_(simvals_.column(n));
+      if (s > 0) add_effects(t, w, static_cast<std::size_t>(s - 1), n - 1);
     }
   }
 
@@ -234,9 +258,10 @@ class MorrisJob {
   std::vector<int> widths_;
   std::vector<Trajectory> trajectories_;
   RunBatch batch_;
-  // One trajectory's runs at a time: its columns are reused by the next.
-  RunColumns parvals_{p_.npar(), per_trajectory_};
-  RunColumns simvals_{problem_.ndep(), per_trajectory_};
+  // The columns of one trajectory's runs on runners, of two runs serially.
+  const int columns_ = makers_.parallel != nullptr ? per_trajectory_ : 2;
+  RunColumns parvals_{p_.npar(), columns_};
+  RunColumns simvals_{problem_.ndep(), columns_};
   EffectTable objective_effects_, observation_effects_;
   Objective objective_;
   std::vector<double> phi_;  // the objective function at each point of a trajectory
