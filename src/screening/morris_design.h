@@ -31,9 +31,9 @@ class DesignRandom {
 // low[k] and low[k] + LEVELS / 2 (a step of Delta = LEVELS / (2 (LEVELS - 1))
 // in the cube); it starts at the upper one when it steps down.
 struct Trajectory {
-  std::vector<int> low;        // NADJ levels, each below LEVELS / 2
-  std::vector<bool> down;      // NADJ: the step goes from the upper level to the lower
-  std::vector<int> order;      // NADJ: the parameter (from 0) moved at step s + 1
+  std::vector<int> low;    // NADJ levels, each below LEVELS / 2
+  std::vector<bool> down;  // NADJ: the step goes from the upper level to the lower
+  std::vector<int> order;  // NADJ: the parameter (from 0) moved at step s + 1
 };
 
 // R trajectories for NADJ parameters on LEVELS levels. Draws, trajectory by

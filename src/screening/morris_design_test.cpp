@@ -34,7 +34,10 @@ TEST(MorrisDesign, TrajectoriesAreFixedBySeed) {
   // From the Python oracle above, drawing low levels, directions, then the
   // shuffle, trajectory by trajectory.
   const Case cases[] = {
-      {5, 3, 4, 1,
+      {5,
+       3,
+       4,
+       1,
        {{0, 0, 0, 0, 0}, {0, 1, 1, 0, 1}, {0, 0, 1, 1, 1}},
        {{0, 4, 2, 3, 1}, {3, 1, 0, 4, 2}, {1, 3, 2, 0, 4}},
        {{true, false, true, false, false},

@@ -49,7 +49,8 @@ std::vector<int> ranks_largest_first(const std::vector<double>& values) {
     return x > y;
   });
   std::vector<int> rank(values.size());
-  for (std::size_t r = 0; r < order.size(); ++r) rank[static_cast<std::size_t>(order[r])] = static_cast<int>(r) + 1;
+  for (std::size_t r = 0; r < order.size(); ++r)
+    rank[static_cast<std::size_t>(order[r])] = static_cast<int>(r) + 1;
   return rank;
 }
 

@@ -19,7 +19,6 @@ void append_summary(std::string& out, const EffectSummary& s) {
   append_number(out, s.sigma);
 }
 
-
 }  // namespace
 
 MorrisFileNames morris_file_names(const std::string& outname_root) {
@@ -31,7 +30,8 @@ void write_morris_csv(const std::string& name, const ScreenedNames& names,
                       const EffectTable& objective) {
   const int nadj = static_cast<int>(names.parameters.size());
   std::vector<double> mu_star(names.parameters.size());
-  for (int k = 0; k < nadj; ++k) mu_star[static_cast<std::size_t>(k)] = objective.summary(k, 0).mu_star;
+  for (int k = 0; k < nadj; ++k)
+    mu_star[static_cast<std::size_t>(k)] = objective.summary(k, 0).mu_star;
   const std::vector<int> rank = ranks_largest_first(mu_star);
   ReportFile file(name);
   std::string& out = file.text();
@@ -72,8 +72,7 @@ void write_morris_obs_csv(const std::string& name, const ScreenedNames& names,
   file.close();
 }
 
-void write_morris_design_csv(const std::string& name, const ScreenedNames& names,
-                             int trajectories,
+void write_morris_design_csv(const std::string& name, const ScreenedNames& names, int trajectories,
                              const std::function<std::vector<double>(int)>& points) {
   const std::size_t nadj = names.parameters.size();
   ReportFile file(name);

@@ -34,14 +34,12 @@ void write_morris_csv(const std::string& name, const ScreenedNames& names,
 // observation,parameter,mu,mu_star,sigma: for each observation, one row per
 // parameter, from OBSERVATIONS (one series per observation).
 void write_morris_obs_csv(const std::string& name, const ScreenedNames& names,
-                          const std::vector<std::string>& observations,
-                          const EffectTable& effects);
+                          const std::vector<std::string>& observations, const EffectTable& effects);
 
 // trajectory,step, then the parameter names: POINTS(t) gives the NADJ
 // values of each of the NADJ + 1 points of trajectory t (from 0), point
 // after point; trajectories and steps count from 1 and 0 in the file.
-void write_morris_design_csv(const std::string& name, const ScreenedNames& names,
-                             int trajectories,
+void write_morris_design_csv(const std::string& name, const ScreenedNames& names, int trajectories,
                              const std::function<std::vector<double>(int)>& points);
 
 }  // namespace kalvorin

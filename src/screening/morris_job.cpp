@@ -43,28 +43,44 @@ class Objective {
   explicit Objective(const ProblemDependents& d)
       : observed_(d.observed), residuals_(d.observed.size()), weighted_(d.observed.size()) {
     // The matrix's entries decoded once: the product follows every model run.
+    // Without correlations it is a diagonal, one pass over the residuals.
     const CDMATRIX& ws = d.weights.sqrt_weight_matrix;
+    diagonal_.assign(observed_.size(), 0.0);
     for_each_entry(ws, [&](int k, int row, int col) {
-      entries_.push_back({static_cast<std::size_t>(row - 1), static_cast<std::size_t>(col - 1),
-                          ws.DVAL[static_cast<std::size_t>(k - 1)]});
+      const double value = ws.DVAL[static_cast<std::size_t>(k - 1)];
+      entries_.push_back({row - 1, col - 1, value});
+      if (row == col) diagonal_[static_cast<std::size_t>(row - 1)] = value;
+      only_diagonal_ = only_diagonal_ && row == col;
     });
   }
   double operator()(std::span<const double> simulated) {
-    for (std::size_t j = 0; j < residuals_.size(); ++j) residuals_[j] = observed_[j] - simulated[j];
-    std::fill(weighted_.begin(), weighted_.end(), 0.0);
-    for (const Entry& e : entries_) weighted_[e.row] += e.value * residuals_[e.col];
+    const std::size_t ndep = observed_.size();
     double sum = 0.0;
+    if (only_diagonal_) {
+      for (std::size_t j = 0; j < ndep; ++j) {
+        const double w = diagonal_[j] * (observed_[j] - simulated[j]);
+        sum += w * w;
+      }
+      return sum;
+    }
+    for (std::size_t j = 0; j < ndep; ++j) residuals_[j] = observed_[j] - simulated[j];
+    std::fill(weighted_.begin(), weighted_.end(), 0.0);
+    for (const Entry& e : entries_)
+      weighted_[static_cast<std::size_t>(e.row)] +=
+          e.value * residuals_[static_cast<std::size_t>(e.col)];
     for (double w : weighted_) sum += w * w;
     return sum;
   }
 
  private:
   struct Entry {
-    std::size_t row, col;
+    int row, col;  // from 0
     double value;
   };
   const std::vector<double>& observed_;
   std::vector<Entry> entries_;
+  std::vector<double> diagonal_;
+  bool only_diagonal_ = true;
   std::vector<double> residuals_, weighted_;
 };
 
@@ -93,9 +109,8 @@ class MorrisJob {
 
   void run() {
     if ((std::numeric_limits<int>::max() - 1) / per_trajectory_ < options_.trajectories) {
-      stop_with("GLOBAL = MORRIS: " + std::to_string(options_.trajectories) +
-                " trajectories of " + std::to_string(per_trajectory_) +
-                " model runs are more runs than can be counted");
+      stop_with("GLOBAL = MORRIS: " + std::to_string(options_.trajectories) + " trajectories of " +
+                std::to_string(per_trajectory_) + " model runs are more runs than can be counted");
     }
     trajectories_ = make_trajectories(p_.nadj(), options_.trajectories, options_.levels,
                                       static_cast<std::uint64_t>(options_.seed));
@@ -108,8 +123,8 @@ class MorrisJob {
     write_line(IOUT, " Global screening by elementary effects (GLOBAL = MORRIS): " +
                          std::to_string(options_.trajectories) + " trajectories of " +
                          std::to_string(per_trajectory_) + " model runs, " +
-                         std::to_string(options_.levels) + " levels, SEED = " +
-                         std::to_string(options_.seed));
+                         std::to_string(options_.levels) +
+                         " levels, SEED = " + std::to_string(options_.seed));
     batch_.job = "MORRIS";
     batch_.nruns = nruns;
     BAS_EXE_SELECT(IOUT, forward_and_derivatives_available() ? "FORWARD&SENS" : "FORWARD",
@@ -165,8 +180,8 @@ class MorrisJob {
       const double before = w.values[s * n_ + k], after = w.values[(s + 1) * n_ + k];
       const double step = coordinate_of(ranges_[k], after) - coordinate_of(ranges_[k], before);
       if (!(std::isfinite(step) && step != 0.0)) {
-        stop_with("The template field of parameter \"" + trim(names_.parameters[k]) +
-                  "\" (width " + std::to_string(widths_[k]) +
+        stop_with("The template field of parameter \"" + trim(names_.parameters[k]) + "\" (width " +
+                  std::to_string(widths_[k]) +
                   ") is too narrow to tell its levels apart: it carries " +
                   trim(edit_G(before, 14, 7)) + " for both ends of a step of GLOBAL = MORRIS");
       }
@@ -242,7 +257,8 @@ class MorrisJob {
     const std::string page = report_file_names(problem_.options.outname).html;
     const MorrisPageFacts facts{options_.trajectories, options_.levels, options_.seed};
     if (!add_page_section(page, morris_page_section(names_, objective_effects_, facts)))
-      write_warning("the report page \"" + page + "\" was not found; the screening's section is "
+      write_warning("the report page \"" + page +
+                    "\" was not found; the screening's section is "
                     "not on it");
   }
 

@@ -78,8 +78,8 @@ std::vector<std::string> range_errors(const std::vector<ParameterRange>& ranges)
                        " in PARAMETER_DATA: GLOBAL = MORRIS samples every adjustable parameter "
                        "between its two bounds");
     } else if (!(r.lower < r.upper)) {
-      errors.push_back(who + ": LOWERBOUND " + number_text(r.lower) +
-                       " is not below UPPERBOUND " + number_text(r.upper));
+      errors.push_back(who + ": LOWERBOUND " + number_text(r.lower) + " is not below UPPERBOUND " +
+                       number_text(r.upper));
     } else if (r.log && !(r.lower > 0.0)) {
       errors.push_back(who + " is log-transformed (LN = 1) but its LOWERBOUND " +
                        number_text(r.lower) + " is not above 0");

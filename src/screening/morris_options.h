@@ -12,7 +12,7 @@
 namespace kalvorin {
 
 struct ScreeningOptions {
-  bool morris = false;   // GLOBAL = MORRIS (NONE by default)
+  bool morris = false;    // GLOBAL = MORRIS (NONE by default)
   int trajectories = 10;  // MORRIS_TRAJECTORIES, r
   int levels = 4;         // MORRIS_LEVELS, p: even
   std::int64_t seed = 1;  // SEED

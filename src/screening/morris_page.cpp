@@ -89,8 +89,8 @@ void append_plane(std::string& out, const ScreenedNames& names,
     out.append("<circle");
     append_attributes(out, {{"cx", px(s[k].mu_star)}, {"cy", py(s[k].sigma)}, {"r", 4.0}});
     out.append(" fill=\"#2166ac\"><title>");
-    append_xml_text(out, name + ": \u03bc* " + display(s[k].mu_star) + ", \u03c3 " +
-                             display(s[k].sigma));
+    append_xml_text(
+        out, name + ": \u03bc* " + display(s[k].mu_star) + ", \u03c3 " + display(s[k].sigma));
     out.append("</title></circle>\n");
     append_label(out, px(s[k].mu_star) + 6.0, py(s[k].sigma) - 5.0, "start", name);
   }
@@ -105,7 +105,8 @@ void append_ranking(std::string& out, const ScreenedNames& names,
   std::vector<std::size_t> order(s.size());
   for (std::size_t k = 0; k < s.size(); ++k) order[static_cast<std::size_t>(rank[k] - 1)] = k;
   out.append("<table id=\"morris-ranking\">\n<tr>");
-  for (const char* h : {"Rank", "Parameter", "Group", "\u03bc*", "\u03bc", "\u03c3", "\u03c3 / \u03bc*"})
+  for (const char* h :
+       {"Rank", "Parameter", "Group", "\u03bc*", "\u03bc", "\u03c3", "\u03c3 / \u03bc*"})
     append_tagged(out, "th", h);
   out.append("</tr>\n");
   for (std::size_t k : order) {

@@ -36,8 +36,9 @@ Problem screening_problem(const std::string& options, const std::string& formula
   p.template_text = "vtf @\n@a           @ @b           @ @c           @\n";
   p.instruction_text = "vif @\nl1 !y1! !y2!\n";
   p.model_output_text = "";
-  p.other_files = {{"model.sh", "#!/bin/sh\necho run >> runs.log\nawk '{ printf \"%.10g %.10g\\n\", " +
-                                    formulas + " }' m.in > m.out\n"}};
+  p.other_files = {
+      {"model.sh", "#!/bin/sh\necho run >> runs.log\nawk '{ printf \"%.10g %.10g\\n\", " +
+                       formulas + " }' m.in > m.out\n"}};
   return p;
 }
 
@@ -64,8 +65,8 @@ struct Summary {
 std::map<std::string, std::map<std::string, Summary>> observation_effects(const std::string& path) {
   std::map<std::string, std::map<std::string, Summary>> effects;
   const Rows rows = read_csv(path);
-  EXPECT_EQ(rows.at(0), (std::vector<std::string>{"observation", "parameter", "mu", "mu_star",
-                                                  "sigma"}));
+  EXPECT_EQ(rows.at(0),
+            (std::vector<std::string>{"observation", "parameter", "mu", "mu_star", "sigma"}));
   for (std::size_t i = 1; i < rows.size(); ++i)
     effects[rows[i][0]][rows[i][1]] = {number(rows[i][2]), number(rows[i][3]), number(rows[i][4])};
   return effects;
@@ -78,8 +79,9 @@ std::size_t model_runs() { return read_lines("runs.log").size(); }
 // and sigma = 0; b has no effect on y2.
 TEST(MorrisRun, LinearModelHasExactEffectsWithoutSpread) {
   TempDir dir;
-  const ProgramRun run = run_problem(screening_problem(
-      "GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 5", "2*$1 - 3*$2 + 0.5*$3, 4*$3 - $1", kLinearBounds));
+  const ProgramRun run =
+      run_problem(screening_problem("GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 5",
+                                    "2*$1 - 3*$2 + 0.5*$3, 4*$3 - $1", kLinearBounds));
   ASSERT_EQ(run.exit_status, 0) << run.output << run.console;
   EXPECT_EQ(model_runs(), 1 + 3 + 5 * 4u);  // forward, three sensitivity runs, 5 trajectories
   const std::map<std::string, std::map<std::string, Summary>> effects =
@@ -102,8 +104,8 @@ TEST(MorrisRun, LinearModelHasExactEffectsWithoutSpread) {
   // The objective function's file ranks the three parameters.
   const Rows objective = read_csv("run1.morris.csv");
   ASSERT_EQ(objective.size(), 4u);
-  EXPECT_EQ(objective[0], (std::vector<std::string>{"parameter", "group", "mu", "mu_star", "sigma",
-                                                    "rank"}));
+  EXPECT_EQ(objective[0],
+            (std::vector<std::string>{"parameter", "group", "mu", "mu_star", "sigma", "rank"}));
   std::set<std::string> ranks;
   for (std::size_t i = 1; i < 4; ++i) ranks.insert(objective[i][5]);
   EXPECT_EQ(ranks, (std::set<std::string>{"1", "2", "3"}));
@@ -195,11 +197,11 @@ TEST(MorrisRun, ObjectiveFunctionCarriesTheCorrelatedWeights) {
 // spread; c's does not. y2 = c involves neither a nor b.
 TEST(MorrisRun, InteractionSpreadsTheEffectsOfTheInteractingPairOnly) {
   TempDir dir;
-  const ProgramRun run = run_problem(screening_problem(
-      "GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 8  SEED = 3", "$1*$2 + $3, $3",
-      "  PARAMNAME=a STARTVALUE=1.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
-      "  PARAMNAME=b STARTVALUE=2.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
-      "  PARAMNAME=c STARTVALUE=0.5 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=3\n"));
+  const ProgramRun run = run_problem(
+      screening_problem("GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 8  SEED = 3", "$1*$2 + $3, $3",
+                        "  PARAMNAME=a STARTVALUE=1.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
+                        "  PARAMNAME=b STARTVALUE=2.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
+                        "  PARAMNAME=c STARTVALUE=0.5 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=3\n"));
   ASSERT_EQ(run.exit_status, 0) << run.output << run.console;
   const auto effects = observation_effects("run1.morris_obs.csv");
   EXPECT_GT(effects.at("y1").at("a").sigma, 0.5);
@@ -248,7 +250,8 @@ TEST(MorrisRun, RangesThatCannotBeSampledStopBeforeAnyModelRun) {
     const char* b_bounds;
     const char* error;  // nullptr: the run goes on
   } cases[] = {
-      {"GLOBAL = MORRIS", "", "Parameter \"b\" has no LOWERBOUND and no UPPERBOUND in PARAMETER_DATA"},
+      {"GLOBAL = MORRIS", "",
+       "Parameter \"b\" has no LOWERBOUND and no UPPERBOUND in PARAMETER_DATA"},
       {"GLOBAL = MORRIS", "UPPERBOUND=2", "Parameter \"b\" has no LOWERBOUND in PARAMETER_DATA"},
       {"GLOBAL = MORRIS", "LOWERBOUND=2 UPPERBOUND=2",
        "Parameter \"b\": LOWERBOUND 2.0 is not below UPPERBOUND 2.0"},
@@ -259,11 +262,11 @@ TEST(MorrisRun, RangesThatCannotBeSampledStopBeforeAnyModelRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.options) + " " + c.b_bounds);
     TempDir dir;
-    const ProgramRun run = run_problem(screening_problem(
-        c.options, "$1, $2",
-        "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=3\n"
-        "  PARAMNAME=b STARTVALUE=1 ADJUSTABLE=yes " + std::string(c.b_bounds) + "\n" +
-            "  PARAMNAME=c STARTVALUE=1\n"));
+    const ProgramRun run = run_problem(
+        screening_problem(c.options, "$1, $2",
+                          "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=3\n"
+                          "  PARAMNAME=b STARTVALUE=1 ADJUSTABLE=yes " +
+                              std::string(c.b_bounds) + "\n" + "  PARAMNAME=c STARTVALUE=1\n"));
     if (c.error == nullptr) {
       EXPECT_EQ(run.exit_status, 0) << run.output;
       EXPECT_FALSE(fs::exists("run1.morris.csv"));
@@ -273,12 +276,15 @@ TEST(MorrisRun, RangesThatCannotBeSampledStopBeforeAnyModelRun) {
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_FALSE(fs::exists("runs.log"));
     EXPECT_FALSE(reached_control_loop(run));
-    EXPECT_TRUE(ends_with(run.output, std::string("\n ERROR: ") + c.error +
-                                          (std::strstr(c.error, "no ") ? ": GLOBAL = MORRIS "
+    EXPECT_TRUE(ends_with(
+        run.output,
+        std::string("\n ERROR: ") + c.error +
+            (std::strstr(c.error, "no ") ? ": GLOBAL = MORRIS "
                                            "samples every adjustable parameter between its two "
-                                           "bounds\n" : "\n") +
-                                          "      1 Error(s) encountered -- STOP EXECUTION (GLOBAL = "
-                                          "MORRIS)\n"))
+                                           "bounds\n"
+                                         : "\n") +
+            "      1 Error(s) encountered -- STOP EXECUTION (GLOBAL = "
+            "MORRIS)\n"))
         << run.output;
     EXPECT_NE(run.console.find(std::string("kalvorin: error: ") + c.error), std::string::npos)
         << run.console;
@@ -290,11 +296,11 @@ TEST(MorrisRun, RangesThatCannotBeSampledStopBeforeAnyModelRun) {
 // it have written their results.
 TEST(MorrisRun, TemplateFieldTooNarrowForTheLevelsStopsBeforeTheScreeningRuns) {
   TempDir dir;
-  Problem problem = screening_problem(
-      "GLOBAL = MORRIS", "$1, $2 + $3",
-      "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=1.0003\n"
-      "  PARAMNAME=b STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=1\n"
-      "  PARAMNAME=c STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=1\n");
+  Problem problem =
+      screening_problem("GLOBAL = MORRIS", "$1, $2 + $3",
+                        "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=1.0003\n"
+                        "  PARAMNAME=b STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=1\n"
+                        "  PARAMNAME=c STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=1\n");
   problem.template_text = "vtf @\n@a  @ @b           @ @c           @\n";  // a: 5 columns
   const ProgramRun run = run_problem(problem);
   EXPECT_EQ(run.exit_status, 1);
@@ -318,9 +324,8 @@ class MorrisRunnersTest : public ::testing::Test {
 // The same SEED gives the same design and the same files byte for byte,
 // serially and on two runners; another SEED another design.
 TEST_F(MorrisRunnersTest, SameSeedSameFilesSeriallyAndOnRunners) {
-  const Problem serial =
-      screening_problem("GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 6  SEED = 11",
-                        "$1*$2 + exp($3 / 10), $3 - $1", kLinearBounds);
+  const Problem serial = screening_problem("GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 6  SEED = 11",
+                                           "$1*$2 + exp($3 / 10), $3 - $1", kLinearBounds);
   ASSERT_EQ(run_problem(serial).exit_status, 0);
   const std::vector<std::string> names = {"run1.morris.csv", "run1.morris_obs.csv",
                                           "run1.morris_design.csv"};
@@ -345,11 +350,13 @@ TEST_F(MorrisRunnersTest, SameSeedSameFilesSeriallyAndOnRunners) {
   // Every trajectory's four runs went to the runners together.
   EXPECT_NE(run.console.find("     4 of     4 model runs completed.\n"), std::string::npos)
       << run.console;
-  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(read_file(names[i]), expected[i]) << names[i];
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(read_file(names[i]), expected[i]) << names[i];
   processes_.end_all();
 
   Problem other = serial;
-  other.options = "BEGIN OPTIONS\n  GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 6  SEED = 12\nEND OPTIONS\n";
+  other.options =
+      "BEGIN OPTIONS\n  GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 6  SEED = 12\nEND OPTIONS\n";
   ASSERT_EQ(run_problem(other).exit_status, 0);
   EXPECT_NE(read_file("run1.morris_design.csv"), expected[2]);
 }
@@ -359,9 +366,10 @@ TEST_F(MorrisRunnersTest, SameSeedSameFilesSeriallyAndOnRunners) {
 // a run that was never interrupted.
 TEST(MorrisRun, ResumedAfterAKillAmongTheTrajectoriesRemakesOnlyTheMissingRuns) {
   TempDir dir;
-  Problem problem = screening_problem("RESUME = yes  GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 6  "
-                                      "MORRIS_LEVELS = 10",
-                                      "$1*$2 + exp($3 / 10), $3 - $1", kLinearBounds);
+  Problem problem = screening_problem(
+      "RESUME = yes  GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 6  "
+      "MORRIS_LEVELS = 10",
+      "$1*$2 + exp($3 / 10), $3 - $1", kLinearBounds);
   const ProgramRun whole = run_problem(problem);
   ASSERT_EQ(whole.exit_status, 0) << whole.output;
   const std::vector<std::string> names = {"run1.morris.csv", "run1.morris_obs.csv",
@@ -382,9 +390,9 @@ TEST(MorrisRun, ResumedAfterAKillAmongTheTrajectoriesRemakesOnlyTheMissingRuns) 
   write_file("model.sh", problem.other_files[0].second +
                              "[ $(wc -l < runs.log) -eq 15 ] && kill -9 $(cat kalvorin.pid)\n"
                              "exit 0\n");
-  const ProcessResult killed = run_process(
-      "exec sh -c 'echo $$ > kalvorin.pid; exec \"$0\" main.in' '" + std::string(KALVORIN_EXE) +
-      "'");
+  const ProcessResult killed =
+      run_process("exec sh -c 'echo $$ > kalvorin.pid; exec \"$0\" main.in' '" +
+                  std::string(KALVORIN_EXE) + "'");
   EXPECT_NE(killed.exit_status, 0) << killed.output;
   EXPECT_EQ(model_runs(), 15u);
   ASSERT_TRUE(fs::exists("run1.journal")) << read_file("KALVORIN.out");
