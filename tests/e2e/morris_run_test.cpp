@@ -194,14 +194,15 @@ TEST(MorrisRun, ObjectiveFunctionCarriesTheCorrelatedWeights) {
 }
 
 // y1 = a b + c: the effect of a depends on b and that of b on a, so both
-// spread; c's does not. y2 = c involves neither a nor b.
+// spread; c's does not. y2 = c involves neither a nor b. Without the report
+// the screening's files are written all the same.
 TEST(MorrisRun, InteractionSpreadsTheEffectsOfTheInteractingPairOnly) {
   TempDir dir;
-  const ProgramRun run = run_problem(
-      screening_problem("GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 8  SEED = 3", "$1*$2 + $3, $3",
-                        "  PARAMNAME=a STARTVALUE=1.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
-                        "  PARAMNAME=b STARTVALUE=2.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
-                        "  PARAMNAME=c STARTVALUE=0.5 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=3\n"));
+  const ProgramRun run = run_problem(screening_problem(
+      "GLOBAL = MORRIS  MORRIS_TRAJECTORIES = 8  SEED = 3  REPORT = no", "$1*$2 + $3, $3",
+      "  PARAMNAME=a STARTVALUE=1.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
+      "  PARAMNAME=b STARTVALUE=2.5 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
+      "  PARAMNAME=c STARTVALUE=0.5 ADJUSTABLE=yes LOWERBOUND=0 UPPERBOUND=3\n"));
   ASSERT_EQ(run.exit_status, 0) << run.output << run.console;
   const auto effects = observation_effects("run1.morris_obs.csv");
   EXPECT_GT(effects.at("y1").at("a").sigma, 0.5);
@@ -213,6 +214,9 @@ TEST(MorrisRun, InteractionSpreadsTheEffectsOfTheInteractingPairOnly) {
   // the smallest and the largest b, 1 and 4.
   EXPECT_GT(effects.at("y1").at("a").mu, 3.0);
   EXPECT_LT(effects.at("y1").at("a").mu, 12.0);
+  // REPORT = NO leaves out the page, and the screening does not look for it.
+  EXPECT_FALSE(fs::exists("run1.report.html"));
+  EXPECT_EQ(run.console.find("kalvorin: warning:"), std::string::npos) << run.console;
 }
 
 // k (LN = 1) is sampled evenly in the logarithm of 0.01 .. 100: its four
