@@ -41,6 +41,8 @@ class TempDir {
 void write_file(const std::string& path, const std::string& contents);
 std::string read_file(const std::string& path);
 std::vector<std::string> read_lines(const std::string& path);
+// The fields of a CSV line that quotes none.
+std::vector<std::string> csv_fields(const std::string& line);
 
 struct ProcessResult {
   int exit_status = -1;

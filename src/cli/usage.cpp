@@ -11,6 +11,9 @@
 namespace kalvorin {
 namespace {
 
+// Names up to this long are aligned; a longer one keeps its two blanks.
+constexpr std::size_t kAlignedName = 6;
+
 constexpr std::string_view kHead =
     "Usage: kalvorin [INPUT_FILE]\n"
     "       kalvorin --check INPUT_FILE\n"
@@ -58,10 +61,11 @@ std::string program_usage() {
   for (const KnownKeyword& keyword : known_keywords())
     if (keyword.block == "OPTIONS" && !keyword.help.empty()) extra.push_back(&keyword);
   std::size_t width = 0;
-  for (const KnownKeyword* keyword : extra) width = std::max(width, keyword->keyword.size());
+  for (const KnownKeyword* keyword : extra)
+    width = std::max(width, std::min(keyword->keyword.size(), kAlignedName));
   std::string text(kHead);
   for (const KnownKeyword* keyword : extra) {
-    text += "  " + fit(keyword->keyword, width) + "  ";
+    text += "  " + fit(keyword->keyword, std::max(width, keyword->keyword.size())) + "  ";
     text.append(keyword->type).append(", default ").append(keyword->default_value);
     text.append(": ").append(keyword->help).append("\n");
   }

@@ -13,6 +13,7 @@
 #include "model/model_files.h"
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
+#include "screening/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_state.h"
 
@@ -90,6 +91,7 @@ Problem run_initialisation(const std::function<void()>& step_begins) {
   BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
+  check_screening_ranges(problem.options.screening, adjustable_ranges(problem.parameters), IOUT);
   step_begins();
   read_dependents(ncovmat, problem.dependents, step_begins);
   step_begins();

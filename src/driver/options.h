@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "screening/morris_options.h"
+
 namespace kalvorin {
 
 // The options of the run that the control blocks give (VERBOSE stays the
@@ -13,6 +15,7 @@ struct RunOptions {
   std::string derivatives_interface_file;  // blank when there is none
   bool report = true;                      // REPORT: write the sensitivity report
   bool resume = false;                     // RESUME: take finished runs from the journal
+  ScreeningOptions screening;              // GLOBAL and its keywords
 };
 
 // Reads OPTIONS: sets VERBOSE, the derivatives interface file name and

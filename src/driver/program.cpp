@@ -32,6 +32,7 @@
 #include "platform/output.h"
 #include "platform/units.h"
 #include "progress/progress.h"
+#include "screening/morris_job.h"
 
 namespace kalvorin {
 namespace {
@@ -103,7 +104,9 @@ void run_program() {
     ParallelRuns runners;
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
-    run_control_loop(problem, RunMakers{&journaled, parallel ? &journaled_runners : nullptr});
+    const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
+    run_control_loop(problem, makers);
+    run_morris_job(problem, makers);
     journal.remove();
   }
   if (parallel) PLL_STOP_RUNNERS();

@@ -21,13 +21,17 @@ class RunColumns {
       : rows_(static_cast<std::size_t>(rows)),
         values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0) {}
   int rows() const { return static_cast<int>(rows_); }
+  // The table then holds the columns of runs FIRST onwards: a job of more
+  // runs than columns goes through them a window at a time.
+  void set_first_column(int first) { first_ = first; }
   std::span<double> column(int n) { return {values_.data() + offset(n), rows_}; }
   std::span<const double> column(int n) const { return {values_.data() + offset(n), rows_}; }
   std::span<const double> all() const { return values_; }
 
  private:
-  std::size_t offset(int n) const { return static_cast<std::size_t>(n - 1) * rows_; }
+  std::size_t offset(int n) const { return static_cast<std::size_t>(n - first_) * rows_; }
   std::size_t rows_;
+  int first_ = 1;
   std::vector<double> values_;
 };
 

@@ -376,7 +376,7 @@ void write_report_html(const std::string& name, const std::string& title,
               "the parameter (so that a near-zero sensitivity raises no alarm); a sign of "
               "nonlinearity or of too few digits in the model output.");
   append_quality_table(out, input, analysis);
-  out.append("</body>\n</html>\n");
+  out.append(kReportPageEnd);
   file.close();
 }
 

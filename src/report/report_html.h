@@ -4,6 +4,7 @@
 #define KALVORIN_REPORT_REPORT_HTML_H_
 
 #include <string>
+#include <string_view>
 
 #include <vector>
 
@@ -17,6 +18,9 @@ inline constexpr double kListedCorrelation = 0.95;
 
 // Observations listed by leverage and by Cook's distance.
 inline constexpr int kListedObservations = 20;
+
+// The page ends with this; a later job puts a section of its own before it.
+inline constexpr std::string_view kReportPageEnd = "</body>\n</html>\n";
 
 void write_report_html(const std::string& name, const std::string& title,
                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis,

@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <tuple>
 
 #include "base/run_settings.h"
@@ -58,13 +57,7 @@ class SensitivityReportTest : public ::testing::Test {
 };
 
 // Fields of a CSV line without quotes.
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream s(line);
-  std::string f;
-  while (std::getline(s, f, ',')) out.push_back(f);
-  return out;
-}
+constexpr auto fields = testing::csv_fields;
 
 double number(const std::string& text) {
   EXPECT_NE(text.find('.'), std::string::npos) << text;

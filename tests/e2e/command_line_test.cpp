@@ -83,7 +83,9 @@ TEST(CommandLine, HelpNamesTheResultsTheExitStatusesAndTheExtraOptions) {
   ProcessResult run = run_process(std::string("'") + KALVORIN_EXE + "' --help");
   for (const char* part :
        {"KALVORIN.out", "_su", "0 after normal termination", "1 after a stop", "2 after an",
-        "  REPORT  logical, default YES: ", "  RESUME  logical, default NO: ", "README.md"})
+        "  REPORT  logical, default YES: ", "  RESUME  logical, default NO: ",
+        "  GLOBAL  text, default NONE: MORRIS runs a global screening", "  MORRIS_TRAJECTORIES  integer, default 10: ",
+        "  MORRIS_LEVELS  integer, default 4: ", "  SEED    integer, default 1: ", "README.md"})
     EXPECT_NE(run.output.find(part), std::string::npos) << part;
 }
 
