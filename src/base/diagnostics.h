@@ -15,13 +15,16 @@ inline constexpr std::string_view kMainProgramTag = "kalvorin";
 inline constexpr std::string_view kRunnerProgramTag = "kalvorin-runner";
 void set_diagnostic_tag(std::string_view tag);
 
-// "TAG: warning: TEXT" and "TAG: error: TEXT".
+// "TAG: warning: TEXT", "TAG: error: TEXT" and "TAG: note: TEXT" (what a
+// job beyond the main output file's layout tells its user).
 std::string warning_text(std::string_view text);
 std::string error_line_text(std::string_view text);
+std::string note_text(std::string_view text);
 
 // Writes the line to standard error.
 void write_warning(std::string_view text);
 void write_error_line(std::string_view text);
+void write_note(std::string_view text);
 
 }  // namespace kalvorin
 

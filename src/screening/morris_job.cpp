@@ -119,8 +119,9 @@ class MorrisJob {
     write_morris_design_csv(files_.design, names_, options_.trajectories,
                             [&](int t) { return written(t).values; });
     const int nruns = options_.trajectories * per_trajectory_;
-    write_line(IOUT, "");
-    write_line(IOUT, " Global screening by elementary effects (GLOBAL = MORRIS): " +
+    // Beside the main output file's layout: its user learns of the job on
+    // standard error.
+    write_note("global screening by elementary effects (GLOBAL = MORRIS): " +
                          std::to_string(options_.trajectories) + " trajectories of " +
                          std::to_string(per_trajectory_) + " model runs, " +
                          std::to_string(options_.levels) +
@@ -249,8 +250,7 @@ class MorrisJob {
     write_morris_csv(files_.effects, names_, objective_effects_);
     write_morris_obs_csv(files_.observations, names_, problem_.dependents.weights.names,
                          observation_effects_);
-    write_line(IOUT, "");
-    write_line(IOUT, " Elementary effects written to \"" + files_.effects + "\" and \"" +
+    write_note("elementary effects written to \"" + files_.effects + "\" and \"" +
                          files_.observations + "\"; the design to \"" + files_.design + "\"");
     // The page was written by the sensitivity job in the same cases.
     if (!problem_.options.report || problem_.ndep() == 0) return;

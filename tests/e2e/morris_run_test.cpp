@@ -124,8 +124,8 @@ TEST(MorrisRun, LinearModelHasExactEffectsWithoutSpread) {
     EXPECT_TRUE((std::set<double>{-1, 0, 1, 2}).count(number(design[i][3]))) << design[i][3];
     EXPECT_TRUE((std::set<double>{10, 12, 14, 16}).count(number(design[i][4]))) << design[i][4];
   }
-  EXPECT_NE(run.output.find("\n Global screening by elementary effects (GLOBAL = MORRIS): 5 "
-                            "trajectories of 4 model runs, 4 levels, SEED = 1\n"),
+  EXPECT_NE(run.output.find("kalvorin: note: global screening by elementary effects (GLOBAL = "
+                            "MORRIS): 5 trajectories of 4 model runs, 4 levels, SEED = 1\n"),
             std::string::npos)
       << run.output;
   const std::string page = read_file("run1.report.html");
