@@ -1,6 +1,9 @@
 // CSV files of the sensitivity report.
 #include "report/report_csv.h"
 
+#include <algorithm>
+
+#include "base/thread_pool.h"
 #include "input/number_format.h"
 #include "report/report_file.h"
 
@@ -30,11 +33,22 @@ void write_rows(const std::string& name, std::string_view first,
   ReportFile file(name);
   std::string& out = file.text();
   append_parameter_header(out, first, input);
-  for (int r = 0; r < rows; ++r) {
-    append_row(out, r);
-    out.push_back('\n');
-    file.flush_if_full();
-  }
+  // Chunks of rows formatted side by side, written in their order.
+  const std::size_t count = static_cast<std::size_t>(std::max(rows, 0));
+  const std::size_t chunk_rows = rows_per_block(24 * (input.parameters.size() + 2));
+  format_blocks_in_order(
+      (count + chunk_rows - 1) / chunk_rows,
+      [&](std::size_t chunk, std::string& text) {
+        const std::size_t end = std::min(count, (chunk + 1) * chunk_rows);
+        for (std::size_t r = chunk * chunk_rows; r < end; ++r) {
+          append_row(text, static_cast<int>(r));
+          text.push_back('\n');
+        }
+      },
+      [&](std::string& text) {
+        out.append(text);
+        file.flush_if_full();
+      });
   file.close();
 }
 

@@ -1,0 +1,144 @@
+// A pool of std::thread workers started for one sequence of blocks: the
+// workers take the next block number in turn and put its text in a ring of
+// slots; the caller writes the slots in order and frees them.
+#include "base/thread_pool.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kalvorin {
+namespace {
+
+class OrderedBlocks {
+ public:
+  OrderedBlocks(std::size_t count, unsigned threads,
+                const std::function<void(std::size_t, std::string&)>& format)
+      : count_(count), format_(format), slots_(static_cast<std::size_t>(threads) * 2) {}
+
+  void work() {
+    for (;;) {
+      std::size_t block = 0;
+      {
+        std::unique_lock lock(mutex_);
+        // A block may start once its slot has been written out.
+        changed_.wait(lock, [&] {
+          return failed_ || next_ >= count_ || next_ < written_ + slots_.size();
+        });
+        if (failed_ || next_ >= count_) return;
+        block = next_++;
+      }
+      Slot& slot = slots_[block % slots_.size()];
+      try {
+        format_(block, slot.text);
+      } catch (...) {
+        fail(std::current_exception());
+        return;
+      }
+      {
+        std::lock_guard lock(mutex_);
+        slot.ready = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void write_all(const std::function<void(std::string&)>& write) {
+    for (std::size_t block = 0; block < count_; ++block) {
+      Slot& slot = slots_[block % slots_.size()];
+      {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return failed_ || slot.ready; });
+        if (failed_) return;
+      }
+      try {
+        write(slot.text);
+      } catch (...) {
+        fail(std::current_exception());
+        return;
+      }
+      slot.text.clear();
+      {
+        std::lock_guard lock(mutex_);
+        slot.ready = false;
+        ++written_;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  // False when no worker took a block (none could be started).
+  bool started() const { return next_ > 0 || failed_; }
+
+  void rethrow() const {
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  struct Slot {
+    std::string text;
+    bool ready = false;
+  };
+
+  void fail(std::exception_ptr error) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!error_) error_ = error;
+      failed_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  const std::size_t count_;
+  const std::function<void(std::size_t, std::string&)>& format_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t next_ = 0;     // next block to format
+  std::size_t written_ = 0;  // blocks written so far
+  bool failed_ = false;
+  std::exception_ptr error_;
+};
+
+}  // namespace
+
+unsigned hardware_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+std::size_t rows_per_block(std::size_t row_bytes, std::size_t target_bytes) {
+  return std::max<std::size_t>(1, target_bytes / std::max<std::size_t>(row_bytes, 1));
+}
+
+void format_blocks_in_order(std::size_t count,
+                            const std::function<void(std::size_t, std::string&)>& format,
+                            const std::function<void(std::string&)>& write, unsigned threads) {
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  if (threads > 1) {
+    OrderedBlocks blocks(count, threads, format);
+    {
+      std::vector<std::jthread> workers;
+      workers.reserve(threads);
+      try {
+        for (unsigned t = 0; t < threads; ++t) workers.emplace_back([&blocks] { blocks.work(); });
+      } catch (const std::system_error&) {
+        // Fewer threads than asked for still make every block.
+      }
+      if (!workers.empty()) blocks.write_all(write);
+    }  // the workers end here: every block taken is finished or the work failed
+    if (blocks.started()) {
+      blocks.rethrow();
+      return;
+    }
+  }
+  std::string text;
+  for (std::size_t block = 0; block < count; ++block) {
+    text.clear();
+    format(block, text);
+    write(text);
+  }
+}
+
+}  // namespace kalvorin
