@@ -26,9 +26,8 @@ class OrderedBlocks {
       {
         std::unique_lock lock(mutex_);
         // A block may start once its slot has been written out.
-        changed_.wait(lock, [&] {
-          return failed_ || next_ >= count_ || next_ < written_ + slots_.size();
-        });
+        changed_.wait(
+            lock, [&] { return failed_ || next_ >= count_ || next_ < written_ + slots_.size(); });
         if (failed_ || next_ >= count_) return;
         block = next_++;
       }

@@ -32,7 +32,7 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
                            const std::vector<std::string>& dependent_names, std::string_view title,
                            int iout, const std::vector<int>& iptr, int ncols,
                            const std::vector<std::string>& parameter_names,
-                           const SensitivityMatrix& sensitivities) {
+                           const SensitivityMatrix& sensitivities, unsigned threads) {
   if (ncols < 1) {
     write_line(iout, "");
     write_line(iout, " *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping");
@@ -76,8 +76,9 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
     }
   };
   BlockedLines out(iout);
-  format_blocks_in_order(static_cast<std::size_t>(blocks) * chunks, format,
-                         [&](std::string& text) { out.append_lines(text); });
+  format_blocks_in_order(
+      static_cast<std::size_t>(blocks) * chunks, format,
+      [&](std::string& text) { out.append_lines(text); }, threads);
 }
 
 bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
@@ -85,7 +86,7 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
                          const std::vector<int>& iptr,
                          const std::vector<std::string>& parameter_names,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols) {
+                         const std::vector<int>* plotsymbols, unsigned threads) {
   if (nadj < 1) return true;
   std::vector<int> symbols(static_cast<std::size_t>(std::max(ndep, 0)));
   for (int j = 1; j <= ndep; ++j) {
@@ -128,8 +129,9 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
     }
   };
   BlockedLines out(iu);
-  format_blocks_in_order(static_cast<std::size_t>(su_blocks) * chunks, format,
-                         [&](std::string& text) { out.append_lines(text); });
+  format_blocks_in_order(
+      static_cast<std::size_t>(su_blocks) * chunks, format,
+      [&](std::string& text) { out.append_lines(text); }, threads);
   return out.flush();
 }
 
