@@ -26,7 +26,7 @@ class OrderedBlocks {
       {
         std::unique_lock lock(mutex_);
         // A block may start once its slot has been written out.
-        changed_.wait(
+        space_.wait(
             lock, [&] { return failed_ || next_ >= count_ || next_ < written_ + slots_.size(); });
         if (failed_ || next_ >= count_) return;
         block = next_++;
@@ -42,7 +42,7 @@ class OrderedBlocks {
         std::lock_guard lock(mutex_);
         slot.ready = true;
       }
-      changed_.notify_all();
+      ready_.notify_one();
     }
   }
 
@@ -51,7 +51,7 @@ class OrderedBlocks {
       Slot& slot = slots_[block % slots_.size()];
       {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return failed_ || slot.ready; });
+        ready_.wait(lock, [&] { return failed_ || slot.ready; });
         if (failed_) return;
       }
       try {
@@ -66,8 +66,9 @@ class OrderedBlocks {
         slot.ready = false;
         ++written_;
       }
-      changed_.notify_all();
+      space_.notify_one();  // one more block may start
     }
+    space_.notify_all();  // every block is taken: the idle workers end
   }
 
   // False when no worker took a block (none could be started).
@@ -89,14 +90,19 @@ class OrderedBlocks {
       if (!error_) error_ = error;
       failed_ = true;
     }
-    changed_.notify_all();
+    ready_.notify_all();
+    space_.notify_all();
   }
 
   const std::size_t count_;
   const std::function<void(std::size_t, std::string&)>& format_;
   std::vector<Slot> slots_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // Each side wakes only the other: the writer when a block is ready, one
+  // worker when a slot is free (waking every worker each time costs more
+  // than the blocks' own work).
+  std::condition_variable ready_;
+  std::condition_variable space_;
   std::size_t next_ = 0;     // next block to format
   std::size_t written_ = 0;  // blocks written so far
   bool failed_ = false;
