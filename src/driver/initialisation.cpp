@@ -8,6 +8,7 @@
 #include "dependents/dependent_store.h"
 #include "dependents/dependent_tables.h"
 #include "dependents/matrix_files_input.h"
+#include "input/key_item_list.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
 #include "model/model_files.h"
@@ -40,6 +41,11 @@ void read_dependents(int& ncovmat, ProblemDependents& d) {
     d.correlated.push_back(row.correlated);
     d.nondetect_value.push_back(row.nondetect_value);
   }
+  // Stored in the tables above, the observation entries are read no more;
+  // with many observations they weigh as much as the sensitivity matrix.
+  DependentState& state = dependent_state();
+  UTL_RELEASELIST(state.entries);
+  UTL_RELEASELIST(state.entries_copy);
 }
 
 void read_model_interface(Problem& problem) {
