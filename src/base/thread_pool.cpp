@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/memory.h"
+
 namespace kalvorin {
 namespace {
 
@@ -18,7 +20,11 @@ class OrderedBlocks {
  public:
   OrderedBlocks(std::size_t count, unsigned threads,
                 const std::function<void(std::size_t, std::string&)>& format)
-      : count_(count), format_(format), slots_(static_cast<std::size_t>(threads) * 2) {}
+      : count_(count), format_(format), slots_(static_cast<std::size_t>(threads) * 2) {
+    // Made here rather than grown by the workers, so that the memory comes
+    // from one heap and is not doubled by growth.
+    for (Slot& slot : slots_) slot.text.reserve(kBlockBytes + kBlockBytes / 4);
+  }
 
   void work() {
     for (;;) {
@@ -26,8 +32,8 @@ class OrderedBlocks {
       {
         std::unique_lock lock(mutex_);
         // A block may start once its slot has been written out.
-        space_.wait(
-            lock, [&] { return failed_ || next_ >= count_ || next_ < written_ + slots_.size(); });
+        space_.wait(lock,
+                    [&] { return failed_ || next_ >= count_ || next_ < written_ + slots_.size(); });
         if (failed_ || next_ >= count_) return;
         block = next_++;
       }
@@ -133,6 +139,7 @@ void format_blocks_in_order(std::size_t count,
       }
       if (!workers.empty()) blocks.write_all(write);
     }  // the workers end here: every block taken is finished or the work failed
+    return_free_memory();
     if (blocks.started()) {
       blocks.rethrow();
       return;

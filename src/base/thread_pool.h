@@ -16,7 +16,8 @@ unsigned hardware_threads();
 // Formats blocks 0 to COUNT - 1 on up to THREADS threads (FORMAT appends
 // block b's text to the string it is given, which starts empty) and calls
 // WRITE with each block's text in block order on the calling thread. At
-// most a few blocks per thread are held at once. With one thread or one
+// most two blocks per thread are held at once, and their memory is handed
+// back to the system at the end. With one thread or one
 // block everything runs on the caller. An exception from FORMAT or WRITE
 // stops the work and is rethrown once every thread has ended.
 void format_blocks_in_order(std::size_t count,
@@ -24,9 +25,14 @@ void format_blocks_in_order(std::size_t count,
                             const std::function<void(std::string&)>& write,
                             unsigned threads = hardware_threads());
 
-// Blocks of about TARGET_BYTES for ROWS rows of about ROW_BYTES each: the
-// rows per block (at least 1).
-std::size_t rows_per_block(std::size_t row_bytes, std::size_t target_bytes = 256 * 1024);
+// The size a block of text should have: large enough that the threads
+// rarely wait on one another, small enough that the blocks in flight (two
+// per thread) stay a few megabytes.
+inline constexpr std::size_t kBlockBytes = 128 * 1024;
+
+// The rows of about ROW_BYTES each that make a block of about TARGET_BYTES
+// (at least 1).
+std::size_t rows_per_block(std::size_t row_bytes, std::size_t target_bytes = kBlockBytes);
 
 }  // namespace kalvorin
 

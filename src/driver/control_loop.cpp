@@ -235,6 +235,7 @@ class Cycle {
       column += runs;
       input.parameters.push_back(std::move(p));
     }
+    input.observations.reserve(static_cast<std::size_t>(ndep_));
     for (int j = 0; j < ndep_; ++j)
       input.observations.push_back({names_[static_cast<std::size_t>(j)],
                                     deps_.group[static_cast<std::size_t>(j)]});

@@ -14,6 +14,7 @@
 #include "model/model_files.h"
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
+#include "platform/memory.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_state.h"
 
@@ -46,6 +47,7 @@ void read_dependents(int& ncovmat, ProblemDependents& d) {
   DependentState& state = dependent_state();
   UTL_RELEASELIST(state.entries);
   UTL_RELEASELIST(state.entries_copy);
+  return_free_memory();
 }
 
 void read_model_interface(Problem& problem) {
