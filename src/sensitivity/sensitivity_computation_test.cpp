@@ -95,6 +95,12 @@ TEST_F(SensitivityComputationTest, ForwardAndSensSkipsItsUnperturbedRun) {
   EXPECT_NEAR(matrix(2, 3), -10.05, 1e-12);
 }
 
+// (1e308 - -1e308) / 0.02 for observation o2 and parameter k1.
+const char* const kOverflowOfO2 =
+    "ERROR: The sensitivity of observation \"o2\" to parameter \"k1\" is not a finite "
+    "number: (0.10000+309 - -0.10000+309) / 0.20000E-01 gives Infinity. Check the "
+    "values the model writes for this observation (SEN_UEV_DIFFQUOT)";
+
 TEST_F(SensitivityComputationTest, QuotientThatIsNotANumberStops) {
   isenmethod = {1, 0, 0};
   iptr = {1};
@@ -109,10 +115,7 @@ TEST_F(SensitivityComputationTest, QuotientThatIsNotANumberStops) {
                                     dependents, runs, base, sensdone, matrix),
                StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT,
-            "ERROR: The sensitivity of observation \"o2\" to parameter \"k1\" is not a finite "
-            "number: (0.10000+309 - -0.10000+309) / 0.20000E-01 gives Infinity. Check the "
-            "values the model writes for this observation (SEN_UEV_DIFFQUOT)");
+  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
   EXPECT_FALSE(sensdone);
 }
 
@@ -152,10 +155,7 @@ TEST_F(SensitivityComputationTest, QuotientsInPlaceAreThoseOfTheRunTable) {
                                     dependents, run, base, sensdone, in_place),
                StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT,
-            "ERROR: The sensitivity of observation \"o2\" to parameter \"k1\" is not a finite "
-            "number: (0.10000+309 - -0.10000+309) / 0.20000E-01 gives Infinity. Check the "
-            "values the model writes for this observation (SEN_UEV_DIFFQUOT)");
+  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
 }
 
 TEST_F(SensitivityComputationTest, DerivativesFileRowPerDependent) {

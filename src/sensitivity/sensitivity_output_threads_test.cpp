@@ -8,33 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
+#include "input/number_format_cases.h"
 #include "sensitivity/sensitivity_output.h"
 #include "sensitivity/test_fixture.h"
 
 namespace kalvorin {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-struct EditCase {
-  const char* format;
-  char letter;
-  int w;
-  int d;
-  int exponent_digits;
-  int scale;
-  double value;
-  const char* text;
-};
-
-const EditCase kCases[] = {
-#include "input/number_format_cases.inc"
-};
+using edit_table::EditCase;
+using edit_table::kCases;
 
 std::vector<const EditCase*> cases_of(const std::string& format) {
   std::vector<const EditCase*> out;
