@@ -126,8 +126,10 @@ std::size_t rows_per_block(std::size_t row_bytes, std::size_t target_bytes) {
 void format_blocks_in_order(std::size_t count,
                             const std::function<void(std::size_t, std::string&)>& format,
                             const std::function<void(std::string&)>& write, unsigned threads) {
+  // A few blocks take less time to format than threads take to start.
+  constexpr std::size_t kFewestBlocksForThreads = 4;
   threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
-  if (threads > 1) {
+  if (threads > 1 && count >= kFewestBlocksForThreads) {
     OrderedBlocks blocks(count, threads, format);
     {
       std::vector<std::jthread> workers;

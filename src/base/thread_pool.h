@@ -17,8 +17,8 @@ unsigned hardware_threads();
 // block b's text to the string it is given, which starts empty) and calls
 // WRITE with each block's text in block order on the calling thread. At
 // most two blocks per thread are held at once, and their memory is handed
-// back to the system at the end. With one thread or one
-// block everything runs on the caller. An exception from FORMAT or WRITE
+// back to the system at the end. With one thread or fewer than four blocks
+// everything runs on the caller. An exception from FORMAT or WRITE
 // stops the work and is rethrown once every thread has ended.
 void format_blocks_in_order(std::size_t count,
                             const std::function<void(std::size_t, std::string&)>& format,

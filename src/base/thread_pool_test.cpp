@@ -20,7 +20,7 @@ TEST(FormatBlocksInOrder, WritesEveryBlockInOrderOnAnyNumberOfThreads) {
   std::string one_thread;
   for (std::size_t b = 0; b < 1000; ++b) format_block(b, one_thread);
   for (unsigned threads : {1u, 2u, 7u, 32u}) {
-    for (std::size_t count : {0u, 1u, 2u, 1000u}) {
+    for (std::size_t count : {0u, 1u, 2u, 4u, 5u, 1000u}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(count) + " blocks");
       std::string written;
       std::size_t calls = 0;
