@@ -20,25 +20,55 @@ namespace {
 
 std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
 
-// A quotient that overflowed would reach the reports as if it were a
-// result. Checked before the row is made, since the row may hold SIMA.
-void check_row(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
-               const std::string& parameter, const std::vector<std::string>& dependent_names,
-               int iout) {
+// The stop for a quotient that is not a finite number: it would reach the
+// reports as if it were a result. SIMA and SIMB are the values of the first
+// N observations from FIRST, the first whose quotient failed among them.
+[[noreturn]] void stop_for_quotient(int k, std::span<const double> sima,
+                                    std::span<const double> simb, int first,
+                                    const std::string& parameter,
+                                    const std::vector<std::string>& dependent_names, int iout) {
   const double divisor = sensitivity_state().divisor[k - 1];
-  for (int j = 0; j < ndep; ++j) {
-    const double quotient = (sima[j] - simb[j]) / divisor;
-    if (std::isfinite(quotient)) continue;
-    set_error_text("ERROR: The sensitivity of observation \"" + trim_right(dependent_names[j]) +
-                   "\" to parameter \"" + trim_right(parameter) + "\" is not a finite number: (" +
-                   shown(sima[j]) + " - " + shown(simb[j]) + ") / " + shown(divisor) + " gives " +
-                   shown(quotient) +
-                   ". Check the values the model writes for this observation "
-                   "(SEN_UEV_DIFFQUOT)");
-    write_line(iout, "");
-    UTL_PRINT_ERROR_TEXT(iout);
-    UTL_STOP();
+  std::size_t j = 0;
+  while (j + 1 < sima.size() && std::isfinite((sima[j] - simb[j]) / divisor)) ++j;
+  set_error_text("ERROR: The sensitivity of observation \"" +
+                 trim_right(dependent_names[first + j]) + "\" to parameter \"" +
+                 trim_right(parameter) + "\" is not a finite number: (" + shown(sima[j]) + " - " +
+                 shown(simb[j]) + ") / " + shown(divisor) + " gives " +
+                 shown((sima[j] - simb[j]) / divisor) +
+                 ". Check the values the model writes for this observation "
+                 "(SEN_UEV_DIFFQUOT)");
+  write_line(iout, "");
+  UTL_PRINT_ERROR_TEXT(iout);
+  UTL_STOP();
+}
+
+void count_as_taken(int k) {
+  SensitivityState& state = sensitivity_state();
+  ++state.derivatives_taken;
+  state.done[k - 1] = kObtained;
+}
+
+// SEN_UEV_DIFFQUOT with every quotient checked, where ROW may be SIMA: a
+// chunk of SIMA is kept aside while its quotients replace it, so that a
+// failure can still name the values it came from.
+void checked_quotients(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
+                       std::span<double> row, const std::string& parameter,
+                       const std::vector<std::string>& dependent_names, int iout) {
+  constexpr int kChunk = 512;
+  const double divisor = sensitivity_state().divisor[k - 1];
+  double kept[kChunk];
+  for (int first = 0; first < ndep; first += kChunk) {
+    const int n = std::min(kChunk, ndep - first);
+    std::copy_n(sima.begin() + first, n, kept);
+    for (int j = first; j < first + n; ++j) row[j] = (kept[j - first] - simb[j]) / divisor;
+    for (int j = first; j < first + n; ++j) {
+      if (!std::isfinite(row[j])) {
+        stop_for_quotient(k, std::span<const double>(kept, n), simb.subspan(first, n), first,
+                          parameter, dependent_names, iout);
+      }
+    }
   }
+  count_as_taken(k);
 }
 
 [[noreturn]] void stop_reading(int iout, const std::string& file, const std::string& why) {
@@ -53,11 +83,9 @@ void check_row(int k, int ndep, std::span<const double> sima, std::span<const do
 
 void SEN_UEV_DIFFQUOT(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
                       std::span<double> row) {
-  SensitivityState& state = sensitivity_state();
-  const double divisor = state.divisor[k - 1];
+  const double divisor = sensitivity_state().divisor[k - 1];
   for (int j = 0; j < ndep; ++j) row[j] = (sima[j] - simb[j]) / divisor;
-  ++state.derivatives_taken;
-  state.done[k - 1] = kObtained;
+  count_as_taken(k);
 }
 
 std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, int nadj, const std::vector<int>& iptr,
@@ -95,8 +123,8 @@ void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
     const int i = iptr[k - 1];
     std::span<const double> sima = column(l);
     std::span<const double> simb = isenmethod[i - 1] == 1 ? simvals.first(rows) : column(l + 1);
-    check_row(k, ndep, sima, simb, parameter_names[i - 1], dependent_names, iout);
-    SEN_UEV_DIFFQUOT(k, ndep, sima, simb, sensitivities.row(k));
+    checked_quotients(k, ndep, sima, simb, sensitivities.row(k), parameter_names[i - 1],
+                      dependent_names, iout);
   }
   sensdone = true;
 }
