@@ -4,6 +4,7 @@
 #include "base/thread_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -153,6 +154,39 @@ void format_blocks_in_order(std::size_t count,
     format(block, text);
     write(text);
   }
+}
+
+void for_each_index(std::size_t count, const std::function<void(std::size_t)>& task,
+                    unsigned threads) {
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex error_mutex;
+  auto work = [&] {
+    for (std::size_t i; !failed && (i = next++) < count;) {
+      try {
+        task(i);
+      } catch (...) {
+        std::lock_guard lock(error_mutex);
+        if (!error) error = std::current_exception();
+        failed = true;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    if (threads > 1) {
+      workers.reserve(threads - 1);
+      try {
+        for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+      } catch (const std::system_error&) {
+        // The caller's thread and those started still take every index.
+      }
+    }
+    work();  // the caller works too
+  }
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace kalvorin

@@ -30,6 +30,13 @@ void format_blocks_in_order(std::size_t count,
 // per thread) stay a few megabytes.
 inline constexpr std::size_t kBlockBytes = 128 * 1024;
 
+// Calls TASK(i) for i from 0 to COUNT - 1 on up to THREADS threads, each
+// index once, in no particular order; returns when every call has. Tasks
+// must touch disjoint data. An exception from a task is rethrown after the
+// others have ended (the indices not yet taken are skipped).
+void for_each_index(std::size_t count, const std::function<void(std::size_t)>& task,
+                    unsigned threads = hardware_threads());
+
 // The rows of about ROW_BYTES each that make a block of about TARGET_BYTES
 // (at least 1).
 std::size_t rows_per_block(std::size_t row_bytes, std::size_t target_bytes = kBlockBytes);

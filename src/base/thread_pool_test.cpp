@@ -1,11 +1,14 @@
-// Blocks formatted on several threads reach the writer in their order, and
-// a failure on any side ends the work and reaches the caller.
+// Blocks formatted on several threads reach the writer in their order,
+// indices are each handed out once, and a failure on any side ends the work
+// and reaches the caller.
 #include "base/thread_pool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace kalvorin {
 namespace {
@@ -62,6 +65,25 @@ TEST(FormatBlocksInOrder, AFailureEndsTheWorkAndReachesTheCaller) {
                      threads),
                  std::logic_error);
     EXPECT_EQ(written, 40u);
+  }
+}
+
+TEST(ForEachIndex, CallsEveryIndexOnceAndPassesOnAFailure) {
+  for (unsigned threads : {1u, 3u, 16u}) {
+    for (std::size_t count : {0u, 1u, 7u, 5000u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, " + std::to_string(count) + " indices");
+      std::vector<int> calls(count, 0);
+      for_each_index(
+          count, [&](std::size_t i) { ++calls[i]; }, threads);
+      EXPECT_EQ(std::count(calls.begin(), calls.end(), 1), static_cast<long>(count));
+    }
+    EXPECT_THROW(for_each_index(
+                     100,
+                     [](std::size_t i) {
+                       if (i == 37) throw std::runtime_error("task");
+                     },
+                     threads),
+                 std::runtime_error);
   }
 }
 
