@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/file_checks.h"
 
 namespace kalvorin {
 
@@ -19,6 +20,12 @@ class Env {
   // and waits for it. The exit status, or -1 when it could not be started.
   virtual int run_command(const std::string& command) = 0;
   virtual bool file_exists(const std::string& name) = 0;
+  // Whether NAME exists, telling a failed inquiry (its directory gone or
+  // closed to us, an I/O error) from a missing file. A double that knows
+  // no failures answers from file_exists().
+  virtual FileInquiry inquire(const std::string& name) {
+    return file_exists(name) ? FileInquiry::kPresent : FileInquiry::kAbsent;
+  }
   // False when the file could not be deleted.
   virtual bool file_delete(const std::string& name) = 0;
   // Renames FROM to TO, replacing TO; false on failure.
@@ -30,7 +37,8 @@ class Env {
   virtual double monotonic_seconds() = 0;
 };
 
-// The operating system itself.
+// The operating system itself (POSIX or Windows, as built; the name is
+// kept from the POSIX-only days).
 Env& posix_env();
 
 // The environment in use: posix_env() unless a test has put another in place.

@@ -5,6 +5,7 @@
 
 #include "input/number_format.h"
 #include "report/report_file.h"
+#include "report/report_number.h"
 
 namespace kalvorin {
 namespace {
@@ -14,17 +15,6 @@ void append_number(std::string& out, double value) {
   append_shortest(out, value);
 }
 
-// The first header field, then every parameter name.
-void append_parameter_header(std::string& out, std::string_view first,
-                             const SensitivityReportInput& input) {
-  out.append(first);
-  for (const ReportParameter& p : input.parameters) {
-    out.push_back(',');
-    append_csv_field(out, p.name);
-  }
-  out.push_back('\n');
-}
-
 // A file of the header FIRST,names and ROWS rows written by APPEND_ROW.
 template <typename AppendRow>
 void write_rows(const std::string& name, std::string_view first,
@@ -32,7 +22,7 @@ void write_rows(const std::string& name, std::string_view first,
                 unsigned threads = hardware_threads()) {
   ReportFile file(name);
   std::string& out = file.text();
-  append_parameter_header(out, first, input);
+  append_parameter_names_header(out, first, input);
   // Chunks of rows formatted side by side, written in their order.
   const std::size_t count = static_cast<std::size_t>(std::max(rows, 0));
   const std::size_t chunk_rows = rows_per_block(24 * (input.parameters.size() + 2));
