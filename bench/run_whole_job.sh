@@ -1,39 +1,55 @@
 #!/usr/bin/env bash
 # Times whole kalvorin runs on generated cases (a trivial compiled model,
 # forward differences: one run per parameter and one unperturbed run) against
-# the floor: a shell loop making the same model runs with nothing but the
-# template substitution (awk) and the model started through /bin/sh -c,
-# nothing read back.
+# the limit (bench_limit: the model runs through /bin/sh -c, the writes of the
+# model input files, the reads of the output files and the bytes of the
+# layouts) and the floor: a shell loop making the same model runs with
+# nothing but the template substitution (awk) and the model started through
+# /bin/sh -c, nothing read back.
 #
 #   bench/run_whole_job.sh [-r REPEATS] [-b BUILD_DIR] [-v VERBOSE]
+#                          [-k OTHER_KALVORIN] [-c "N M"]... [-n]
 #
-# Without -b it builds the bench preset first. Each figure is the median of
-# REPEATS runs (default 5); peak memory comes from /usr/bin/time when present.
+# Without -b it builds the bench preset first. Each repeat runs kalvorin, the
+# other kalvorin of -k (another build, e.g. the one before a change) and the
+# limit in turn, so that each figure is the median of REPEATS (default 5) and
+# each ratio the median of the ratios within a repeat. -c picks the cases
+# (default "200 20000" and "20 500"), -n leaves the floor out. Peak memory
+# comes from /usr/bin/time when present.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 repeats=5
 build=""
 verbose=3
-while getopts "r:b:v:h" option; do
+other=""
+cases=()
+with_floor=yes
+while getopts "r:b:v:k:c:nh" option; do
   case $option in
     r) repeats=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
     v) verbose=$OPTARG ;;
-    *) sed -n '2,11p' "$0"; exit 2 ;;
+    k) other=$(cd "$(dirname "$OPTARG")" && pwd)/$(basename "$OPTARG") ;;
+    c) cases+=("$OPTARG") ;;
+    n) with_floor=no ;;
+    *) sed -n '2,19p' "$0"; exit 2 ;;
   esac
 done
+((${#cases[@]} > 0)) || cases=("200 20000" "20 500")
 
 if [[ -z $build ]]; then
   build=$root/build/bench
   (cd "$root" && cmake --preset bench >/dev/null &&
-    cmake --build --preset bench --target kalvorin bench_linear_model bench_make_case >/dev/null)
+    cmake --build --preset bench --target kalvorin bench_linear_model bench_make_case \
+      bench_limit >/dev/null)
 fi
 kalvorin=$build/kalvorin
 model=$build/bench/bench_linear_model
 make_case=$build/bench/bench_make_case
+limit=$build/bench/bench_limit
 substitute=$root/bench/whole_job/substitute.awk
-for program in "$kalvorin" "$model" "$make_case"; do
+for program in "$kalvorin" "$model" "$make_case" "$limit" ${other:+"$other"}; do
   [[ -x $program ]] || { echo "missing $program (build the bench preset)" >&2; exit 1; }
 done
 have_time=no
@@ -42,7 +58,7 @@ have_time=no
 seconds_since() { echo "$(( $(date +%s%N) - $1 ))" | awk '{ printf "%.3f", $1 / 1e9 }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-# The floor and its two halves; each makes runs 0 (unperturbed) to N.
+# The floor: runs 0 (unperturbed) to N.
 floor_loop() {
   local n=$1 m=$2
   for ((run = 0; run <= n; run++)); do
@@ -50,17 +66,6 @@ floor_loop() {
     /bin/sh -c "./bench_linear_model $m"
   done
 }
-substitution_loop() {
-  local n=$1
-  for ((run = 0; run <= n; run++)); do
-    awk -v RUN="$run" -f "$substitute" values.txt model.tpl > model.in
-  done
-}
-model_loop() {
-  local n=$1 m=$2
-  for ((run = 0; run <= n; run++)); do /bin/sh -c "./bench_linear_model $m"; done
-}
-
 # Median seconds of REPEATS calls of a command.
 timed() {
   local times=() start
@@ -72,14 +77,15 @@ timed() {
   printf '%s\n' "${times[@]}" | median
 }
 
-# One kalvorin run: its time on stdout, the peak resident size (KiB) in peak.kib.
+# One run of the kalvorin $1 (default the build's): its time on stdout, the
+# peak resident size (KiB) in peak.kib.
 kalvorin_once() {
-  local start status=0
+  local start status=0 program=${1:-$kalvorin}
   start=$(date +%s%N)
   if [[ $have_time == yes ]]; then
-    /usr/bin/time -f %M -o peak.kib "$kalvorin" case.in > console.txt 2>&1 || status=$?
+    /usr/bin/time -f %M -o peak.kib "$program" case.in > console.txt 2>&1 || status=$?
   else
-    "$kalvorin" case.in > console.txt 2>&1 || status=$?
+    "$program" case.in > console.txt 2>&1 || status=$?
     echo 0 > peak.kib
   fi
   local elapsed
@@ -110,9 +116,13 @@ check_sensitivities() {
     { echo "wrong sensitivities in $PWD/case._su" >&2; exit 1; }
 }
 
-printf '%-14s %5s %11s %8s %7s %9s %13s %8s  %s\n' case runs "kalvorin s" "floor s" ratio \
-  "peak MiB" "substitution" "model" "kalvorin made"
-for size in "200 20000" "20 500"; do
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+mib() { awk -v k="$1" 'BEGIN { if (k > 0) printf "%.1f", k / 1024; else printf "n/a" }'; }
+
+printf '%-12s %5s %10s %10s %8s %7s %7s %8s %8s %8s %7s %7s %7s %7s  %s\n' case runs \
+  "kalvorin s" "other s" "limit s" ratio "other" "peak MiB" "other" "floor s" model input \
+  output layouts "kalvorin made"
+for size in "${cases[@]}"; do
   read -r n m <<< "$size"
   dir=$build/whole_job/n${n}_m${m}
   rm -rf "$dir"
@@ -121,13 +131,36 @@ for size in "200 20000" "20 500"; do
   ln -s "$model" "$dir/bench_linear_model"
   cd "$dir"
 
-  times=() peak=0
+  times=() other_times=() limits=() ratios=() other_ratios=() parts=() peak=0 other_peak=0
   for ((rep = 0; rep < repeats; rep++)); do
-    times+=("$(kalvorin_once)")
+    t=$(kalvorin_once)
+    times+=("$t")
     kib=$(tail -n 1 peak.kib)
     ((kib > peak)) && peak=$kib
+    if [[ -n $other ]]; then
+      o=$(kalvorin_once "$other")
+      other_times+=("$o")
+      kib=$(tail -n 1 peak.kib)
+      ((kib > other_peak)) && other_peak=$kib
+    fi
+    read -r l lm li lo ll <<< "$("$limit" . "$n" "$m")"
+    limits+=("$l")
+    parts+=("$lm $li $lo $ll")
+    ratios+=("$(ratio "$t" "$l")")
+    [[ -n $other ]] && other_ratios+=("$(ratio "$o" "$l")")
   done
   whole=$(printf '%s\n' "${times[@]}" | median)
+  limit_s=$(printf '%s\n' "${limits[@]}" | median)
+  paired=$(printf '%s\n' "${ratios[@]}" | median)
+  other_s=n/a other_paired=n/a
+  if [[ -n $other ]]; then
+    other_s=$(printf '%s\n' "${other_times[@]}" | median)
+    other_paired=$(printf '%s\n' "${other_ratios[@]}" | median)
+  fi
+  part_medians=()
+  for column in 1 2 3 4; do
+    part_medians+=("$(printf '%s\n' "${parts[@]}" | awk -v c="$column" '{ print $c }' | median)")
+  done
   # Until the control loop makes the runs, a kalvorin run only initialises.
   if grep -q "Control Loop is: SENSITIVITY" KALVORIN.out; then
     made="the whole job"
@@ -136,12 +169,10 @@ for size in "200 20000" "20 500"; do
     made="initialisation only"
   fi
 
-  floor=$(timed floor_loop "$n" "$m")
-  substitution=$(timed substitution_loop "$n")
-  model_only=$(timed model_loop "$n" "$m")
-  ratio=$(awk -v a="$whole" -v b="$floor" 'BEGIN { printf "%.2f", a / b }')
-  peak_mib=$(awk -v k="$peak" 'BEGIN { if (k > 0) printf "%.1f", k / 1024; else printf "n/a" }')
-  printf '%-14s %5d %11s %8s %7s %9s %13s %8s  %s\n' "${n}x${m}" $((n + 1)) "$whole" "$floor" \
-    "$ratio" "$peak_mib" "$substitution" "$model_only" "$made"
+  floor=n/a
+  [[ $with_floor == yes ]] && floor=$(timed floor_loop "$n" "$m")
+  printf '%-12s %5d %10s %10s %8s %7s %7s %8s %8s %8s %7s %7s %7s %7s  %s\n' "${n}x${m}" \
+    $((n + 1)) "$whole" "$other_s" "$limit_s" "$paired" "$other_paired" "$(mib "$peak")" \
+    "$(mib "$other_peak")" "$floor" "${part_medians[@]}" "$made"
   cd "$root"
 done

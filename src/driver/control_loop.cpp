@@ -39,8 +39,9 @@ struct RunTables {
   RunColumns simvals;            // RUNSIMVALS
   std::vector<int> pertpar;      // RUNPERTPAR
 
+  // SIMVALS is given its columns job by job (Cycle::arrange_run_columns).
   RunTables(int columns, int npar, int nadj, int ndep)
-      : parvals(npar, columns), adjvals(nadj), simvals(ndep, columns), pertpar(columns, 0) {}
+      : parvals(npar, columns), adjvals(nadj), simvals(ndep, 0), pertpar(columns, 0) {}
 };
 
 // The simulated values of the last forward run and their residuals.
@@ -79,6 +80,7 @@ class Cycle {
                 par_.name, state_.sensdone, sensitivities_, iperturb_, state_.nruns);
       }
       prepare_run_values();
+      arrange_run_columns(sensitivity_job);
       progress().job_started(job_, state_.nruns);
       make_runs();
       progress().job_finished();
@@ -109,6 +111,24 @@ class Cycle {
       UTL_INSERT_ADJVALUES(par_.working, nadj_, npar_, par_.iptr, tables_.adjvals, par_.value);
       std::copy(par_.working.begin(), par_.working.end(), tables_.parvals.column(klptr).begin());
     }
+  }
+
+  // The run of a parameter with forward differences goes straight into the
+  // parameter's row of the sensitivity matrix, where its quotients are then
+  // made; the table holds only the other runs of the job.
+  void arrange_run_columns(bool sensitivity_job) {
+    std::vector<double*> placed(static_cast<std::size_t>(std::max(state_.nruns, 0)), nullptr);
+    if (sensitivity_job && iperturb_ == 1) {
+      const std::vector<int> runs = SEN_PERTURBED_RUNS(job_, nadj_, par_.iptr, par_.isenmethod);
+      for (int k = 1; k <= nadj_; ++k) {
+        const int l = runs[static_cast<std::size_t>(k - 1)];
+        const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
+        if (l >= 1 && l <= state_.nruns && par_.isenmethod[i] == 1) {
+          placed[static_cast<std::size_t>(l - 1)] = sensitivities_.row(k).data();
+        }
+      }
+    }
+    tables_.simvals.arrange(placed);
   }
 
   void make_runs() {
@@ -169,9 +189,10 @@ class Cycle {
 
   void finish_sensitivities() {
     if (iperturb_ == 1) {
-      SEN_UEV_PERTURBATION(IOUT, job_, ndep_, nadj_, par_.iptr, par_.isenmethod, par_.name,
-                           names_, tables_.simvals.all(), forward_.simvals, state_.sensdone,
-                           sensitivities_);
+      SEN_UEV_PERTURBATION(
+          IOUT, job_, ndep_, nadj_, par_.iptr, par_.isenmethod, par_.name, names_,
+          [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
+          forward_.simvals, state_.sensdone, sensitivities_);
     } else {
       SEN_UEV_MODELSENS(IOUT, ndep_, nadj_, npar_, par_.iptr, par_.isenmethod, state_.sensdone,
                         sensitivities_);
@@ -214,6 +235,7 @@ class Cycle {
       column += runs;
       input.parameters.push_back(std::move(p));
     }
+    input.observations.reserve(static_cast<std::size_t>(ndep_));
     for (int j = 0; j < ndep_; ++j)
       input.observations.push_back(
           {names_[static_cast<std::size_t>(j)], deps_.group[static_cast<std::size_t>(j)],

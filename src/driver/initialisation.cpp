@@ -8,11 +8,13 @@
 #include "dependents/dependent_store.h"
 #include "dependents/dependent_tables.h"
 #include "dependents/matrix_files_input.h"
+#include "input/key_item_list.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
 #include "model/model_files.h"
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
+#include "platform/memory.h"
 #include "screening/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_state.h"
@@ -43,6 +45,12 @@ void read_dependents(int& ncovmat, ProblemDependents& d, const std::function<voi
     d.correlated.push_back(row.correlated);
     d.nondetect_value.push_back(row.nondetect_value);
   }
+  // Stored in the tables above, the observation entries are read no more;
+  // with many observations they weigh as much as the sensitivity matrix.
+  DependentState& state = dependent_state();
+  UTL_RELEASELIST(state.entries);
+  UTL_RELEASELIST(state.entries_copy);
+  return_free_memory();
 }
 
 void read_model_interface(Problem& problem) {

@@ -14,25 +14,43 @@
 namespace kalvorin {
 
 // A table of values with one column per run (run n at column n, from 1),
-// each column contiguous.
+// each column contiguous. A column may be placed in storage of its own
+// (a row of the sensitivity matrix, where its quotients are then made in
+// place), so that the table holds only the other columns.
 class RunColumns {
  public:
-  RunColumns(int rows, int columns)
-      : rows_(static_cast<std::size_t>(rows)),
-        values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0) {}
+  RunColumns(int rows, int columns) : rows_(static_cast<std::size_t>(rows)) {
+    arrange(std::vector<double*>(static_cast<std::size_t>(columns), nullptr));
+  }
   int rows() const { return static_cast<int>(rows_); }
   // The table then holds the columns of runs FIRST onwards: a job of more
   // runs than columns goes through them a window at a time.
   void set_first_column(int first) { first_ = first; }
-  std::span<double> column(int n) { return {values_.data() + offset(n), rows_}; }
-  std::span<const double> column(int n) const { return {values_.data() + offset(n), rows_}; }
-  std::span<const double> all() const { return values_; }
+  std::span<double> column(int n) { return {columns_[index(n)], rows_}; }
+  std::span<const double> column(int n) const { return {columns_[index(n)], rows_}; }
+
+  // The columns of the window: column FIRST + i at PLACED[i] (ROWS values
+  // owned by the caller, kept alive while the table is used) or, when that
+  // is null, in the table's own storage, which is sized for those columns
+  // alone; earlier values are gone.
+  void arrange(const std::vector<double*>& placed) {
+    std::size_t own = 0;
+    for (double* p : placed) own += p == nullptr ? 1 : 0;
+    own_.assign(own * rows_, 0.0);
+    own_.shrink_to_fit();
+    columns_.assign(placed.begin(), placed.end());
+    std::size_t next = 0;
+    for (double*& p : columns_) {
+      if (p == nullptr) p = own_.data() + rows_ * next++;
+    }
+  }
 
  private:
-  std::size_t offset(int n) const { return static_cast<std::size_t>(n - first_) * rows_; }
+  std::size_t index(int n) const { return static_cast<std::size_t>(n - first_); }
   std::size_t rows_;
   int first_ = 1;
-  std::vector<double> values_;
+  std::vector<double> own_;
+  std::vector<double*> columns_;
 };
 
 // The runs of one batch of a job.

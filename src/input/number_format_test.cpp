@@ -8,26 +8,16 @@
 #include <limits>
 #include <string>
 
+#include "input/number_format_cases.h"
+
 namespace kalvorin {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-struct EditCase {
-  const char* format;
-  char letter;  // G, E, D, F, or S for ES
-  int w;
-  int d;
-  int exponent_digits;
-  int scale;
-  double value;
-  const char* text;
-};
-
-const EditCase kCases[] = {
-#include "input/number_format_cases.inc"
-};
+using edit_table::EditCase;
+using edit_table::kCases;
 
 std::string apply(const EditCase& c) {
   switch (c.letter) {

@@ -24,6 +24,19 @@ void BlockedLines::end_line() {
   if (text_.size() >= kBlock) flush();
 }
 
+void BlockedLines::append_lines(std::string_view lines) {
+  if (iunit_ > 0) {
+    flush();
+    ok_ = unit_write_text(iunit_, lines) && ok_;
+    return;
+  }
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    console_write_line(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
+}
+
 bool BlockedLines::flush() {
   if (iunit_ > 0 && line_start_ > 0) {
     ok_ = unit_write_text(iunit_, std::string_view(text_).substr(0, line_start_)) && ok_;

@@ -26,6 +26,9 @@ class BlockedLines {
   std::string& line() { return text_; }
   // Ends the current line.
   void end_line();
+  // Whole lines, each ending in a line end, written after what is gathered
+  // (the current line must be empty).
+  void append_lines(std::string_view lines);
   // Writes what is gathered; false once any write has failed.
   bool flush();
 

@@ -15,8 +15,8 @@ namespace kalvorin {
 // hardware's, at most 8.
 unsigned report_threads(std::size_t rows);
 
-// Calls WORK(t) for t = 0 to THREADS - 1, each t > 0 on a thread of its own,
-// and returns when every call has.
+// Calls WORK(t) for t = 0 to THREADS - 1 on the program's thread pool (the
+// calls may share threads) and returns when every call has.
 void run_on_threads(unsigned threads, const std::function<void(unsigned)>& work);
 
 // Appends rows 0 to ROWS - 1 to FILE's text through APPEND_ROW (which must

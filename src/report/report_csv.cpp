@@ -1,6 +1,8 @@
 // CSV files of the sensitivity report.
 #include "report/report_csv.h"
 
+#include <algorithm>
+
 #include "input/number_format.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
@@ -16,15 +18,27 @@ void append_number(std::string& out, double value) {
 // A file of the header FIRST,names and ROWS rows written by APPEND_ROW.
 template <typename AppendRow>
 void write_rows(const std::string& name, std::string_view first,
-                const SensitivityReportInput& input, int rows, AppendRow&& append_row) {
+                const SensitivityReportInput& input, int rows, AppendRow&& append_row,
+                unsigned threads = hardware_threads()) {
   ReportFile file(name);
   std::string& out = file.text();
   append_parameter_names_header(out, first, input);
-  for (int r = 0; r < rows; ++r) {
-    append_row(out, r);
-    out.push_back('\n');
-    file.flush_if_full();
-  }
+  // Chunks of rows formatted side by side, written in their order.
+  const std::size_t count = static_cast<std::size_t>(std::max(rows, 0));
+  const std::size_t chunk_rows = rows_per_block(24 * (input.parameters.size() + 2));
+  format_blocks_in_order((count + chunk_rows - 1) / chunk_rows,
+                         [&](std::size_t chunk, std::string& text) {
+                           const std::size_t end = std::min(count, (chunk + 1) * chunk_rows);
+                           for (std::size_t r = chunk * chunk_rows; r < end; ++r) {
+                             append_row(text, static_cast<int>(r));
+                             text.push_back('\n');
+                           }
+                         },
+                         [&](std::string& text) {
+                           out.append(text);
+                           file.flush_if_full();
+                         },
+                         threads);
   file.close();
 }
 
@@ -54,13 +68,16 @@ void write_css_csv(const std::string& name, const SensitivityReportInput& input,
 }
 
 void write_dss_csv(const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis) {
-  write_rows(name, "observation,group", input, analysis.ndep, [&](std::string& out, int i) {
-    append_csv_field(out, input.observations[i].name);
-    out.push_back(',');
-    append_csv_field(out, input.observations[i].group);
-    for (int j = 0; j < analysis.nadj; ++j) append_number(out, analysis.dss_at(i, j));
-  });
+                   const SensitivityAnalysis& analysis, unsigned threads) {
+  write_rows(
+      name, "observation,group", input, analysis.ndep,
+      [&](std::string& out, int i) {
+        append_csv_field(out, input.observations[i].name);
+        out.push_back(',');
+        append_csv_field(out, input.observations[i].group);
+        for (int j = 0; j < analysis.nadj; ++j) append_number(out, analysis.dss_at(i, j));
+      },
+      threads);
 }
 
 void write_pcc_csv(const std::string& name, const SensitivityReportInput& input,

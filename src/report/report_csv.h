@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/thread_pool.h"
 #include "report/sensitivity_analysis.h"
 
 namespace kalvorin {
@@ -13,9 +14,10 @@ namespace kalvorin {
 void write_css_csv(const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis);
 
-// observation,group, then the parameter names; one row per observation.
+// observation,group, then the parameter names; one row per observation,
+// formatted on THREADS threads (the same bytes for any number).
 void write_dss_csv(const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis);
+                   const SensitivityAnalysis& analysis, unsigned threads = hardware_threads());
 
 // parameter, then the parameter names; the correlation matrix.
 // requires: the correlations exist.

@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "base/stop.h"
+#include "base/thread_pool.h"
 #include "matrix/symmetric_eigen.h"
 
 namespace kalvorin {
@@ -105,10 +106,13 @@ std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
   auto column = [&](int j) {
     return j < n ? s.data() + static_cast<std::size_t>(j) * m : zeros.data();
   };
-  std::vector<int> nonzero_rows(kRowBlock);
-  for (int i0 = 0; i0 < m; i0 += kRowBlock) {
-    const int i1 = std::min(m, i0 + kRowBlock);
-    for (int j0 = 0; j0 < n; j0 += kPanel) {
+  // Each panel j0 on a thread of its own: it alone adds to its rows of N,
+  // over the row blocks in order, so every sum is made as on one thread.
+  for_each_index(static_cast<std::size_t>((n + kPanel - 1) / kPanel), [&](std::size_t panel) {
+    const int j0 = static_cast<int>(panel) * kPanel;
+    std::vector<int> nonzero_rows(kRowBlock);
+    for (int i0 = 0; i0 < m; i0 += kRowBlock) {
+      const int i1 = std::min(m, i0 + kRowBlock);
       const double* a[kPanel] = {column(j0), column(j0 + 1), column(j0 + 2), column(j0 + 3)};
       int count = 0;
       for (int i = i0; i < i1; ++i) {
@@ -135,7 +139,7 @@ std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
         }
       }
     }
-  }
+  });
   for (int k = 0; k < n; ++k) {
     for (int j = 0; j < k; ++j) {
       out[static_cast<std::size_t>(j) * n + k] = out[static_cast<std::size_t>(k) * n + j];
@@ -214,8 +218,10 @@ SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input) {
 
   a.parameters.resize(input.parameters.size());
   a.dss.resize(ndep * input.parameters.size());
-  double largest_css = 0.0;
-  for (int j = 0; j < a.nadj; ++j) {
+  // The columns on threads of their own: each fills only its own column and
+  // its parameter's measures.
+  std::vector<char> finite(input.parameters.size(), 1);
+  for_each_index(input.parameters.size(), [&](std::size_t j) {
     const ReportParameter& p = input.parameters[j];
     ParameterQuality& q = a.parameters[j];
     const std::span<const double> x = input.sensitivities.subspan(j * ndep, ndep);
@@ -227,10 +233,14 @@ SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input) {
     for (double& v : column) {
       v *= q.scale;
       sum += v * v;
-      if (!std::isfinite(v)) a.finite = false;
+      if (!std::isfinite(v)) finite[j] = 0;
     }
     q.css = std::sqrt(sum / a.ndep);
-    largest_css = std::max(largest_css, q.css);
+  });
+  double largest_css = 0.0;
+  for (std::size_t j = 0; j < finite.size(); ++j) {
+    if (!finite[j]) a.finite = false;
+    largest_css = std::max(largest_css, a.parameters[j].css);
   }
   for (ParameterQuality& q : a.parameters) q.css_ratio = q.css / largest_css;
 

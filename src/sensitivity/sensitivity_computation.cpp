@@ -1,6 +1,7 @@
 // Difference quotients and model-calculated derivatives.
 #include "sensitivity/sensitivity_computation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -19,22 +20,55 @@ namespace {
 
 std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
 
-// A quotient that overflowed would reach the reports as if it were a result.
-void check_row(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
-               std::span<const double> row, const std::string& parameter,
-               const std::vector<std::string>& dependent_names, int iout) {
-  for (int j = 0; j < ndep; ++j) {
-    if (std::isfinite(row[j])) continue;
-    set_error_text("ERROR: The sensitivity of observation \"" + trim_right(dependent_names[j]) +
-                   "\" to parameter \"" + trim_right(parameter) + "\" is not a finite number: (" +
-                   shown(sima[j]) + " - " + shown(simb[j]) + ") / " +
-                   shown(sensitivity_state().divisor[k - 1]) + " gives " + shown(row[j]) +
-                   ". Check the values the model writes for this observation "
-                   "(SEN_UEV_DIFFQUOT)");
-    write_line(iout, "");
-    UTL_PRINT_ERROR_TEXT(iout);
-    UTL_STOP();
+// The stop for a quotient that is not a finite number: it would reach the
+// reports as if it were a result. SIMA and SIMB are the values of the first
+// N observations from FIRST, the first whose quotient failed among them.
+[[noreturn]] void stop_for_quotient(int k, std::span<const double> sima,
+                                    std::span<const double> simb, int first,
+                                    const std::string& parameter,
+                                    const std::vector<std::string>& dependent_names, int iout) {
+  const double divisor = sensitivity_state().divisor[k - 1];
+  std::size_t j = 0;
+  while (j + 1 < sima.size() && std::isfinite((sima[j] - simb[j]) / divisor)) ++j;
+  set_error_text("ERROR: The sensitivity of observation \"" +
+                 trim_right(dependent_names[first + j]) + "\" to parameter \"" +
+                 trim_right(parameter) + "\" is not a finite number: (" + shown(sima[j]) + " - " +
+                 shown(simb[j]) + ") / " + shown(divisor) + " gives " +
+                 shown((sima[j] - simb[j]) / divisor) +
+                 ". Check the values the model writes for this observation "
+                 "(SEN_UEV_DIFFQUOT)");
+  write_line(iout, "");
+  UTL_PRINT_ERROR_TEXT(iout);
+  UTL_STOP();
+}
+
+void count_as_taken(int k) {
+  SensitivityState& state = sensitivity_state();
+  ++state.derivatives_taken;
+  state.done[k - 1] = kObtained;
+}
+
+// SEN_UEV_DIFFQUOT with every quotient checked, where ROW may be SIMA: a
+// chunk of SIMA is kept aside while its quotients replace it, so that a
+// failure can still name the values it came from.
+void checked_quotients(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
+                       std::span<double> row, const std::string& parameter,
+                       const std::vector<std::string>& dependent_names, int iout) {
+  constexpr int kChunk = 512;
+  const double divisor = sensitivity_state().divisor[k - 1];
+  double kept[kChunk];
+  for (int first = 0; first < ndep; first += kChunk) {
+    const int n = std::min(kChunk, ndep - first);
+    std::copy_n(sima.begin() + first, n, kept);
+    for (int j = first; j < first + n; ++j) row[j] = (kept[j - first] - simb[j]) / divisor;
+    for (int j = first; j < first + n; ++j) {
+      if (!std::isfinite(row[j])) {
+        stop_for_quotient(k, std::span<const double>(kept, n), simb.subspan(first, n), first,
+                          parameter, dependent_names, iout);
+      }
+    }
   }
+  count_as_taken(k);
 }
 
 [[noreturn]] void stop_reading(int iout, const std::string& file, const std::string& why) {
@@ -49,11 +83,50 @@ void check_row(int k, int ndep, std::span<const double> sima, std::span<const do
 
 void SEN_UEV_DIFFQUOT(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
                       std::span<double> row) {
-  SensitivityState& state = sensitivity_state();
-  const double divisor = state.divisor[k - 1];
+  const double divisor = sensitivity_state().divisor[k - 1];
   for (int j = 0; j < ndep; ++j) row[j] = (sima[j] - simb[j]) / divisor;
-  ++state.derivatives_taken;
-  state.done[k - 1] = kObtained;
+  count_as_taken(k);
+}
+
+std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, int nadj, const std::vector<int>& iptr,
+                                    const std::vector<int>& isenmethod) {
+  std::vector<int> runs(static_cast<std::size_t>(std::max(nadj, 0)), 0);
+  int l = to_upper(trim(job)) == "FORWARD&SENS" ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
+  for (int k = 1; k <= nadj; ++k) {
+    const int method = isenmethod[iptr[k - 1] - 1];
+    if (method != 1 && method != 2) continue;  // 0: the row holds model-calculated values
+    runs[k - 1] = l;
+    l += method;
+  }
+  return runs;
+}
+
+void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
+                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
+                          const std::vector<std::string>& parameter_names,
+                          const std::vector<std::string>& dependent_names,
+                          const RunSimulatedValues& runs, std::span<const double> simvals,
+                          bool& sensdone, SensitivityMatrix& sensitivities) {
+  const std::size_t rows = static_cast<std::size_t>(ndep);
+  if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows) {
+    UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+  }
+  auto column = [&](int l) {
+    const std::span<const double> values = runs(l);
+    if (values.size() < rows) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+    return values.first(rows);
+  };
+  const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job, nadj, iptr, isenmethod);
+  for (int k = 1; k <= nadj; ++k) {
+    const int l = perturbed[k - 1];
+    if (l == 0) continue;
+    const int i = iptr[k - 1];
+    std::span<const double> sima = column(l);
+    std::span<const double> simb = isenmethod[i - 1] == 1 ? simvals.first(rows) : column(l + 1);
+    checked_quotients(k, ndep, sima, simb, sensitivities.row(k), parameter_names[i - 1],
+                      dependent_names, iout);
+  }
+  sensdone = true;
 }
 
 void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
@@ -63,32 +136,13 @@ void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
                           std::span<const double> runsimvals, std::span<const double> simvals,
                           bool& sensdone, SensitivityMatrix& sensitivities) {
   const std::size_t rows = static_cast<std::size_t>(ndep);
-  const bool forward_and_sens = to_upper(trim(job)) == "FORWARD&SENS";
-  int columns = forward_and_sens ? 1 : 0;  // runs the job made
-  for (int k = 1; k <= nadj; ++k) {
-    const int method = isenmethod[iptr[k - 1] - 1];
-    if (method == 1 || method == 2) columns += method;
-  }
-  if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows ||
-      runsimvals.size() < static_cast<std::size_t>(columns) * rows) {
-    UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
-  }
-  auto column = [&](int l) {
-    return runsimvals.subspan(static_cast<std::size_t>(l - 1) * rows, rows);
+  const auto runs = [&](int l) {
+    const std::size_t start = static_cast<std::size_t>(l - 1) * rows;
+    if (start + rows > runsimvals.size()) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+    return runsimvals.subspan(start, rows);
   };
-  int l = forward_and_sens ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
-  for (int k = 1; k <= nadj; ++k) {
-    const int i = iptr[k - 1];
-    const int method = isenmethod[i - 1];
-    if (method != 1 && method != 2) continue;  // 0: the row holds model-calculated values
-    std::span<const double> sima = column(l);
-    std::span<const double> simb = method == 1 ? simvals.first(rows) : column(l + 1);
-    SEN_UEV_DIFFQUOT(k, ndep, sima, simb, sensitivities.row(k));
-    check_row(k, ndep, sima, simb, sensitivities.row(k), parameter_names[i - 1], dependent_names,
-              iout);
-    l += method;
-  }
-  sensdone = true;
+  SEN_UEV_PERTURBATION(iout, job, ndep, nadj, iptr, isenmethod, parameter_names, dependent_names,
+                       runs, simvals, sensdone, sensitivities);
 }
 
 void SEN_UEV_MODELSENS(int iout, int ndep, int nadj, int npar, const std::vector<int>& iptr,

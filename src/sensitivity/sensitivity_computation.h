@@ -3,6 +3,7 @@
 #ifndef KALVORIN_SENSITIVITY_SENSITIVITY_COMPUTATION_H_
 #define KALVORIN_SENSITIVITY_SENSITIVITY_COMPUTATION_H_
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,17 +14,34 @@
 namespace kalvorin {
 
 // ROW(j) = (SIMA(j) - SIMB(j)) / divisor of adjustable parameter K, for the
-// NDEP dependents; counts the derivative as taken and K as done.
+// NDEP dependents; counts the derivative as taken and K as done. ROW may be
+// SIMA itself.
 void SEN_UEV_DIFFQUOT(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
                       std::span<double> row);
 
+// The run (from 1) of perturbation job JOB that perturbs adjustable
+// parameter k, at k - 1 (the upward run under central differences); 0 for a
+// parameter the job does not perturb.
+std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, int nadj, const std::vector<int>& iptr,
+                                    const std::vector<int>& isenmethod);
+
+// The NDEP simulated values of run l (from 1) of a job.
+using RunSimulatedValues = std::function<std::span<const double>(int l)>;
+
 // Assembly at the end of a perturbation job JOB: the rows of the parameters
 // with ISENMETHOD 1 (against SIMVALS, the last forward run) and 2 (forward
-// against backward run) from the columns of RUNSIMVALS in run order. Column
-// n (from 1) of RUNSIMVALS holds the NDEP simulated values of run n at
-// [(n - 1) * NDEP, n * NDEP). Sets SENSDONE. A quotient that is not a finite
-// number stops the run, naming the parameter (PARAMETER_NAMES, at i - 1) and
-// the observation (DEPENDENT_NAMES).
+// against backward run) from the runs in run order. A run of a parameter
+// with ISENMETHOD 1 may lie in that parameter's row of SENSITIVITIES: its
+// quotients are then made in place. Sets SENSDONE. A quotient that is not a
+// finite number stops the run, naming the parameter (PARAMETER_NAMES, at
+// i - 1) and the observation (DEPENDENT_NAMES).
+void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
+                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
+                          const std::vector<std::string>& parameter_names,
+                          const std::vector<std::string>& dependent_names,
+                          const RunSimulatedValues& runs, std::span<const double> simvals,
+                          bool& sensdone, SensitivityMatrix& sensitivities);
+// The same with every run in RUNSIMVALS: run n at [(n - 1) * NDEP, n * NDEP).
 void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
                           const std::vector<int>& iptr, const std::vector<int>& isenmethod,
                           const std::vector<std::string>& parameter_names,

@@ -95,6 +95,12 @@ TEST_F(SensitivityComputationTest, ForwardAndSensSkipsItsUnperturbedRun) {
   EXPECT_NEAR(matrix(2, 3), -10.05, 1e-12);
 }
 
+// (1e308 - -1e308) / 0.02 for observation o2 and parameter k1.
+const char* const kOverflowOfO2 =
+    "ERROR: The sensitivity of observation \"o2\" to parameter \"k1\" is not a finite "
+    "number: (0.10000+309 - -0.10000+309) / 0.20000E-01 gives Infinity. Check the "
+    "values the model writes for this observation (SEN_UEV_DIFFQUOT)";
+
 TEST_F(SensitivityComputationTest, QuotientThatIsNotANumberStops) {
   isenmethod = {1, 0, 0};
   iptr = {1};
@@ -109,11 +115,47 @@ TEST_F(SensitivityComputationTest, QuotientThatIsNotANumberStops) {
                                     dependents, runs, base, sensdone, matrix),
                StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT,
-            "ERROR: The sensitivity of observation \"o2\" to parameter \"k1\" is not a finite "
-            "number: (0.10000+309 - -0.10000+309) / 0.20000E-01 gives Infinity. Check the "
-            "values the model writes for this observation (SEN_UEV_DIFFQUOT)");
+  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
   EXPECT_FALSE(sensdone);
+}
+
+// Runs of forward-difference parameters kept in their own rows of the
+// matrix give the quotients of a separate run table, bit for bit, and a
+// quotient that is not finite is reported with the run's own value.
+TEST_F(SensitivityComputationTest, QuotientsInPlaceAreThoseOfTheRunTable) {
+  isenmethod = {1, 0, 2};  // k1 forward (run 1), k2 central (runs 2 and 3)
+  int ifail = 0;
+  SEN_INI("", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
+  sensitivity_state().IPERTURB = 1;
+  VERBOSE = 0;
+  const std::vector<double> runs = run_job("SENSITIVITY", 3);
+  EXPECT_EQ(SEN_PERTURBED_RUNS("SENSITIVITY", nadj(), iptr, isenmethod), (std::vector<int>{1, 2}));
+  EXPECT_EQ(SEN_PERTURBED_RUNS("forward&sens", nadj(), iptr, isenmethod), (std::vector<int>{2, 3}));
+  bool sensdone = false;
+  SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), nadj(), iptr, isenmethod, names, dependents,
+                       runs, simvals, sensdone, matrix);
+
+  SensitivityMatrix in_place(nadj(), ndep());
+  std::copy(runs.begin(), runs.begin() + 3, in_place.row(1).begin());
+  auto run = [&](int l) {
+    return l == 1 ? std::span<const double>(in_place.row(1))
+                  : std::span<const double>(runs).subspan(3 * (l - 1), 3);
+  };
+  SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), nadj(), iptr, isenmethod, names, dependents,
+                       run, simvals, sensdone, in_place);
+  for (int k = 1; k <= 2; ++k) {
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(in_place(k, j), matrix(k, j)) << k << "," << j;
+  }
+
+  in_place.row(1)[1] = 1e308;
+  const std::vector<double> base = {4.0, -1e308, 26.0};
+  sensitivity_state().divisor[0] = 0.02;
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), nadj(), iptr, isenmethod, names,
+                                    dependents, run, base, sensdone, in_place),
+               StopRequest);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
 }
 
 TEST_F(SensitivityComputationTest, DerivativesFileRowPerDependent) {

@@ -6,6 +6,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/thread_pool.h"
 #include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
 #include "input/number_format.h"
@@ -31,31 +32,38 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
                            const std::vector<std::string>& dependent_names, std::string_view title,
                            int iout, const std::vector<int>& iptr, int ncols,
                            const std::vector<std::string>& parameter_names,
-                           const SensitivityMatrix& sensitivities) {
+                           const SensitivityMatrix& sensitivities, unsigned threads) {
   if (ncols < 1) {
     write_line(iout, "");
     write_line(iout, " *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping");
     UTL_STOP();
   }
   const int blocks = static_cast<int>((nadj - 0.1) / ncols) + 1;
-  BlockedLines out(iout);
-  std::string& line = out.line();
-  for (int b = 1; b <= blocks; ++b) {
+  // Each block of columns is cut into chunks of rows, formatted side by side
+  // and written in order; the first chunk of a block carries its heading.
+  const std::size_t rows = static_cast<std::size_t>(std::max(ndep, 0));
+  const std::size_t chunk_rows = rows_per_block(30 + 14 * static_cast<std::size_t>(ncols));
+  const std::size_t chunks = std::max<std::size_t>(1, (rows + chunk_rows - 1) / chunk_rows);
+  auto format = [&](std::size_t n, std::string& line) {
+    const int b = static_cast<int>(n / chunks) + 1;
+    const std::size_t chunk = n % chunks;
     const int first = (b - 1) * ncols + 1;
     const int last = std::min(b * ncols, nadj);
-    out.end_line();
-    line += " ";
-    line += title;
-    out.end_line();
-    out.end_line();
-    line.append(18, ' ').append(" PARAMETER:");
-    for (int k = first; k <= last; ++k)
-      line.append("  ").append(fit(parameter_names[iptr[k - 1] - 1], 12));
-    out.end_line();
-    line.append(" OBS #  OBSERVATION ").append(9, '-');
-    for (int k = first; k <= last; ++k) line.append("  ").append(12, '-');
-    out.end_line();
-    for (int j = 1; j <= ndep; ++j) {
+    if (chunk == 0) {
+      line += '\n';
+      line += " ";
+      line += title;
+      line += "\n\n";
+      line.append(18, ' ').append(" PARAMETER:");
+      for (int k = first; k <= last; ++k)
+        line.append("  ").append(fit(parameter_names[iptr[k - 1] - 1], 12));
+      line += '\n';
+      line.append(" OBS #  OBSERVATION ").append(9, '-');
+      for (int k = first; k <= last; ++k) line.append("  ").append(12, '-');
+      line += '\n';
+    }
+    const int j_end = static_cast<int>(std::min(rows, (chunk + 1) * chunk_rows));
+    for (int j = static_cast<int>(chunk * chunk_rows) + 1; j <= j_end; ++j) {
       line += ' ';
       append_I(line, j, 5);
       line.append("  ");
@@ -64,9 +72,13 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
         line.append("  ");
         append_G(line, sensitivities(k, j), 12, 5);
       }
-      out.end_line();
+      line += '\n';
     }
-  }
+  };
+  BlockedLines out(iout);
+  format_blocks_in_order(
+      static_cast<std::size_t>(blocks) * chunks, format,
+      [&](std::string& text) { out.append_lines(text); }, threads);
 }
 
 bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
@@ -74,7 +86,7 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
                          const std::vector<int>& iptr,
                          const std::vector<std::string>& parameter_names,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols) {
+                         const std::vector<int>* plotsymbols, unsigned threads) {
   if (nadj < 1) return true;
   std::vector<int> symbols(static_cast<std::size_t>(std::max(ndep, 0)));
   for (int j = 1; j <= ndep; ++j) {
@@ -85,16 +97,25 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
       DEP_GET_GROUP(j, group, symbols[j - 1], "USED");
     }
   }
-  BlockedLines out(iu);
-  std::string& line = out.line();
-  for (int first = 1; first <= nadj; first += kSuBlockColumns) {
+  // As in the table: chunks of rows of each block, formatted side by side.
+  const int su_blocks = (nadj + kSuBlockColumns - 1) / kSuBlockColumns;
+  const std::size_t rows = static_cast<std::size_t>(std::max(ndep, 0));
+  const std::size_t chunk_rows =
+      rows_per_block(40 + 26 * static_cast<std::size_t>(std::min(nadj, kSuBlockColumns)));
+  const std::size_t chunks = std::max<std::size_t>(1, (rows + chunk_rows - 1) / chunk_rows);
+  auto format = [&](std::size_t n, std::string& line) {
+    const int first = static_cast<int>(n / chunks) * kSuBlockColumns + 1;
+    const std::size_t chunk = n % chunks;
     const int last = std::min(first + kSuBlockColumns - 1, nadj);
-    line.append(" \"OBSERVATION NAME\" \"PLOT SYMBOL\"");
-    for (int k = first; k <= last; ++k) {
-      line.append(" \"").append(fit(parameter_names[iptr[k - 1] - 1], 12)).append("\"");
+    if (chunk == 0) {
+      line.append(" \"OBSERVATION NAME\" \"PLOT SYMBOL\"");
+      for (int k = first; k <= last; ++k) {
+        line.append(" \"").append(fit(parameter_names[iptr[k - 1] - 1], 12)).append("\"");
+      }
+      line += '\n';
     }
-    out.end_line();
-    for (int j = 1; j <= ndep; ++j) {
+    const int j_end = static_cast<int>(std::min(rows, (chunk + 1) * chunk_rows));
+    for (int j = static_cast<int>(chunk * chunk_rows) + 1; j <= j_end; ++j) {
       line += ' ';
       append_fit(line, dependent_names[j - 1], 20);
       line += ' ';
@@ -104,9 +125,13 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
         line += ' ';
         append_G(line, sensitivities(k, j), 25, 16);
       }
-      out.end_line();
+      line += '\n';
     }
-  }
+  };
+  BlockedLines out(iu);
+  format_blocks_in_order(
+      static_cast<std::size_t>(su_blocks) * chunks, format,
+      [&](std::string& text) { out.append_lines(text); }, threads);
   return out.flush();
 }
 

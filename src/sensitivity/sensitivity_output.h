@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/thread_pool.h"
 #include "sensitivity/sensitivity_matrix.h"
 
 namespace kalvorin {
@@ -18,22 +19,26 @@ inline constexpr const char* kUnscaledSensitivitiesExtension = "_su";
 inline constexpr int kSuBlockColumns = 500;
 
 // The table of the matrix, NCOLS parameters per block. DEPENDENT_NAMES at
-// j - 1; PARAMETER_NAMES at i - 1 for the parameter numbers IPTR.
+// j - 1; PARAMETER_NAMES at i - 1 for the parameter numbers IPTR. The rows
+// are formatted on THREADS threads; the bytes are the same for any number.
 void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
                            const std::vector<std::string>& dependent_names, std::string_view title,
                            int iout, const std::vector<int>& iptr, int ncols,
                            const std::vector<std::string>& parameter_names,
-                           const SensitivityMatrix& sensitivities);
+                           const SensitivityMatrix& sensitivities,
+                           unsigned threads = hardware_threads());
 
 // Writes the "_su" layout on the open unit IU. PLOTSYMBOLS (one per
 // dependent) when given; otherwise each dependent's symbol comes from its
-// observation group. False when a line could not be written.
+// observation group. False when a line could not be written. THREADS as in
+// the table.
 bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
                          const std::vector<std::string>& dependent_names,
                          const std::vector<int>& iptr,
                          const std::vector<std::string>& parameter_names,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols = nullptr);
+                         const std::vector<int>* plotsymbols = nullptr,
+                         unsigned threads = hardware_threads());
 
 // The whole "_su" step: opens OUTNAME._su through the data-exchange registry
 // (replacing it), writes it and closes it. Stops, naming the file, when it

@@ -124,10 +124,10 @@ TEST(MorrisRun, LinearModelHasExactEffectsWithoutSpread) {
     EXPECT_TRUE((std::set<double>{-1, 0, 1, 2}).count(number(design[i][3]))) << design[i][3];
     EXPECT_TRUE((std::set<double>{10, 12, 14, 16}).count(number(design[i][4]))) << design[i][4];
   }
-  EXPECT_NE(run.output.find("kalvorin: note: global screening by elementary effects (GLOBAL = "
+  EXPECT_NE(run.console.find("kalvorin: note: global screening by elementary effects (GLOBAL = "
                             "MORRIS): 5 trajectories of 4 model runs, 4 levels, SEED = 1\n"),
             std::string::npos)
-      << run.output;
+      << run.console;
   const std::string page = read_file("run1.report.html");
   EXPECT_NE(page.find("<g id=\"morris-points\">"), std::string::npos);
   EXPECT_TRUE(ends_with(page, "</table>\n</body>\n</html>\n"));
