@@ -439,4 +439,11 @@ bool file_exists(const std::string& name) {
 
 bool file_delete(const std::string& name) { return std::remove(name.c_str()) == 0; }
 
+int file_remove_if_present(const std::string& name) {
+  if (name.empty() || unlink(name.c_str()) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
+std::string system_error_text(int error) { return std::strerror(error); }
+
 }  // namespace kalvorin

@@ -111,6 +111,13 @@ bool file_exists(const std::string& name);
 // Deletes a file; returns false when it could not be deleted.
 bool file_delete(const std::string& name);
 
+// Deletes the file NAME when there is one (never a directory): 0 when it is
+// gone or was never there, otherwise the system's error number.
+int file_remove_if_present(const std::string& name);
+
+// The system's description of error number ERROR ("No space left on device").
+std::string system_error_text(int error);
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_PLATFORM_UNITS_H_
