@@ -2,6 +2,7 @@
 // every stop into the exit status once all units are closed.
 #include "driver/program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "cli/command_line.h"
@@ -28,6 +30,7 @@
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/file_lock.h"
 #include "platform/output.h"
 #include "platform/units.h"
 #include "progress/progress.h"
@@ -50,6 +53,28 @@ void report_failure(std::string_view message) {
     write_line(IOUT, message);
   }
   console_write_line(message);
+}
+
+// Takes the lock of the working folder, where KALVORIN.out and the model's
+// files are, before anything is written: a second job there would overwrite
+// them while this one reads them. False, with the reason on standard error,
+// when the job must stop.
+bool lock_working_folder(FileLock& lock, const std::string& name) {
+  const FileLock::Result result = lock.take(name);
+  if (result == FileLock::Result::kTaken) return true;
+  std::error_code ignored;
+  const std::string folder = std::filesystem::current_path(ignored).string();
+  if (result == FileLock::Result::kHeldElsewhere) {
+    write_error_line("another job is running in folder \"" + folder + "\" (it holds the lock file \"" +
+                     name + "\"); this one stops without touching any file");
+    return false;
+  }
+  // A folder that no one can write in needs no lock: the job cannot change
+  // anything there, and its output file's open tells the user why.
+  if (lock.error() == EACCES || lock.error() == EROFS) return true;
+  write_error_line("cannot take the lock file \"" + name + "\" in folder \"" + folder +
+                   "\": " + system_error_text(lock.error()));
+  return false;
 }
 
 }  // namespace
@@ -118,6 +143,8 @@ void run_program() {
 int program_main(int argc, char** argv) {
   if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
+  FileLock lock;
+  if (!lock_working_folder(lock, std::string(kProgramName) + ".lock")) return 1;
   progress_begin();
   try {
     run_program();
@@ -132,6 +159,7 @@ int program_main(int argc, char** argv) {
   }
   progress().job_finished();
   unit_close_all();
+  lock.release();
   console_flush();
   return normal_termination() ? 0 : 1;
 }
