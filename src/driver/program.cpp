@@ -55,6 +55,26 @@ void report_failure(std::string_view message) {
   console_write_line(message);
 }
 
+// NAME as a diagnostic line can show it: control characters as '?', and
+// no more than a line's worth.
+std::string shown_name(std::string name) {
+  constexpr std::size_t kShown = 200;
+  if (name.size() > kShown) name = name.substr(0, kShown) + "...";
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return "\"" + name + "\"";
+}
+
+// The stop's message went only to the main output file NAME, as its last
+// paragraph LAST, if no console line has followed that paragraph's start:
+// the console then gets it too, on standard error, with where to read it.
+void report_unseen_stop(const std::string& name, const WrittenParagraph& last) {
+  if (name.empty() || last.first_line == 0 || console_line_count() != last.console_lines) return;
+  write_error_line(last.text + " (see " + name + " from line " + std::to_string(last.first_line) +
+                   ")");
+}
+
 // Takes the lock of the working folder, where KALVORIN.out and the model's
 // files are, before anything is written: a second job there would overwrite
 // them while this one reads them. False, with the reason on standard error,
@@ -100,6 +120,7 @@ void run_program() {
 
   if (int status = unit_open(IOUT, output_name, FileStatus::kReplace, FileAction::kWrite)) {
     console_write_line(" File open failed--status = " + edit_I(status, 6));
+    write_error_line("cannot create " + shown_name(output_name) + ": " + open_failure_text(status));
     UTL_STOP();
   }
   write_line(IOUT, std::string(20, ' ') + "Output from program " + program);
@@ -110,6 +131,8 @@ void run_program() {
 
   if (int status = unit_open(IN, input_name, FileStatus::kOld, FileAction::kRead)) {
     console_write_line(" File open failed--status = " + edit_I(status, 6));
+    write_error_line("cannot open input file " + shown_name(input_name) + ": " +
+                     open_failure_text(status));
     UTL_STOP();
   }
   write_line(IOUT, "");
@@ -133,6 +156,8 @@ void run_program() {
   run_clean_up();
   write_line(IOUT, "");
   write_line(IOUT, " Normal termination of " + program);
+  // No word of success while the output file is unwritten.
+  flush_main_output();
   write_line(0, "");
   write_line(0, " Normal termination of " + program);
   UTL_RUN_END_TIME(start_time, IOUT);
@@ -158,10 +183,22 @@ int program_main(int argc, char** argv) {
     report_failure(std::string(" Unexpected failure: ") + failure.what());
   }
   progress().job_finished();
+  // Every write, flush and close of the main output file is checked here:
+  // a file that could not be written is no success, whatever the run did.
+  const std::string output_name = unit_file_name(IOUT);
+  const WrittenParagraph last = unit_last_paragraph(IOUT);
+  const int output_error = unit_finish(IOUT);
   unit_close_all();
   lock.release();
   console_flush();
-  return normal_termination() ? 0 : 1;
+  if (output_error != 0) {
+    write_error_line("cannot write " + shown_name(output_name) + ": " + system_error_text(output_error) +
+                     "; the run is not complete");
+    return 1;
+  }
+  if (normal_termination()) return 0;
+  report_unseen_stop(output_name, last);
+  return 1;
 }
 
 }  // namespace kalvorin

@@ -51,7 +51,11 @@ void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
       write_warning(describe_run(batch, k) + ": command \"" + request_.command + "\" ended with " +
                     describe_command_status(status));
     }
-    if (result.stage == ModelRunStage::kInputFailed) UTL_STOP();
+    if (result.stage == ModelRunStage::kInputFailed) {
+      // Kept in the output file as well as shown on the console.
+      UTL_PRINT_ERROR_TEXT(IOUT, {}, "YES");
+      UTL_STOP();
+    }
     if (result.stage == ModelRunStage::kExtractionFailed) {
       if (status.failed()) {
         write_error_line(describe_run(batch, k) + ": its output could not be read after the command ended with " +

@@ -106,7 +106,11 @@ void BAS_ADA_PARVALUES(int nopoint, int npar, const std::vector<int>& nw, int do
                        std::vector<double>& values, const std::vector<std::string>& names) {
   std::vector<double> rounded(values.begin(), values.begin() + npar);
   std::vector<std::string> texts;
-  if (!write_value_texts({nopoint, double_protocol, 25}, nw, names, rounded, texts)) UTL_STOP();
+  if (!write_value_texts({nopoint, double_protocol, 25}, nw, names, rounded, texts)) {
+    // Kept in the output file as well as shown on the console.
+    if (unit_is_open(IOUT)) UTL_PRINT_ERROR_TEXT(IOUT, {}, "YES");
+    UTL_STOP();
+  }
   std::copy(rounded.begin(), rounded.end(), values.begin());
 }
 

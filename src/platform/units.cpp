@@ -18,6 +18,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "platform/console.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -49,7 +50,49 @@ struct OpenFile {
   long block_offset = 0;        // file offset of block[0]
   std::string cut_line;         // a line longer than the block, as cut
   std::vector<char> buffer;     // stdio buffer for written units
+  int write_error = 0;          // error number of the first write or flush that failed
+  long lines_written = 0;
+  bool after_empty_line = true;  // the next non-empty line starts a paragraph
+  WrittenParagraph paragraph;
 };
+
+// Follows the lines written to FILE for its last paragraph.
+void note_line(OpenFile& file, std::string_view line) {
+  ++file.lines_written;
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    file.after_empty_line = true;
+    return;
+  }
+  WrittenParagraph& p = file.paragraph;
+  if (file.after_empty_line) {
+    p.first_line = file.lines_written;
+    p.text.clear();
+    p.console_lines = console_line_count();
+    file.after_empty_line = false;
+  } else if (p.text.size() < kParagraphTextLength) {
+    p.text.push_back(' ');
+  }
+  if (p.text.size() < kParagraphTextLength) {
+    const std::size_t last = line.find_last_not_of(' ');
+    p.text.append(line.substr(first, std::min(last + 1 - first, kParagraphTextLength - p.text.size())));
+  }
+}
+
+void note_lines(OpenFile& file, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    note_line(file, text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Keeps the reason of a written unit's first failure.
+bool note_write(OpenFile& file, bool done) {
+  if (!done && file.write_error == 0) file.write_error = errno != 0 ? errno : EIO;
+  return done;
+}
 
 std::vector<std::unique_ptr<OpenFile>>& table() {
   static std::vector<std::unique_ptr<OpenFile>> units(kMaxUnit + 1);
@@ -267,21 +310,24 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   return 0;
 }
 
-bool unit_close(int unit, bool delete_file) {
+int unit_finish(int unit, bool delete_file) {
   OpenFile* file = find(unit);
-  if (!file) return true;
-  bool cut = true;
+  if (!file) return 0;
+  errno = 0;
   if (file->cut_on_close) {
     // What the old contents held beyond the new end goes.
-    cut = std::fflush(file->stream) == 0 &&
-          ftruncate(fileno(file->stream), ftello(file->stream)) == 0;
+    note_write(*file, std::fflush(file->stream) == 0 &&
+                          ftruncate(fileno(file->stream), ftello(file->stream)) == 0);
   }
-  const bool written = cut && !std::ferror(file->stream);
-  const bool closed = std::fclose(file->stream) == 0;
+  note_write(*file, !std::ferror(file->stream));
+  note_write(*file, std::fclose(file->stream) == 0);
   if (delete_file || file->scratch) std::remove(file->name.c_str());
+  const int error = file->write_error;
   table()[unit].reset();
-  return written && closed;
+  return error;
 }
+
+bool unit_close(int unit, bool delete_file) { return unit_finish(unit, delete_file) == 0; }
 
 void unit_close_all() {
   for (int unit = 0; unit <= kMaxUnit; ++unit) unit_close(unit);
@@ -371,20 +417,38 @@ bool unit_backspace(int unit) {
 bool unit_write_line(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
+  errno = 0;
+  note_line(*file, text);
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
-    return false;
-  return std::fputc('\n', file->stream) != EOF;
+    return note_write(*file, false);
+  return note_write(*file, std::fputc('\n', file->stream) != EOF);
 }
 
 bool unit_write_text(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
-  return text.empty() || std::fwrite(text.data(), 1, text.size(), file->stream) == text.size();
+  errno = 0;
+  note_lines(*file, text);
+  return note_write(*file, text.empty() || std::fwrite(text.data(), 1, text.size(),
+                                                       file->stream) == text.size());
 }
 
 void unit_flush(int unit) {
   OpenFile* file = find(unit);
-  if (file) std::fflush(file->stream);
+  if (!file) return;
+  errno = 0;
+  const bool flushed = std::fflush(file->stream) == 0;
+  if (file->action == FileAction::kWrite) note_write(*file, flushed);
+}
+
+WrittenParagraph unit_last_paragraph(int unit) {
+  const OpenFile* file = find(unit);
+  return file != nullptr ? file->paragraph : WrittenParagraph{};
+}
+
+int unit_write_error(int unit) {
+  const OpenFile* file = find(unit);
+  return file != nullptr ? file->write_error : 0;
 }
 
 int unit_holding_file(const std::string& name) {
@@ -445,5 +509,20 @@ int file_remove_if_present(const std::string& name) {
 }
 
 std::string system_error_text(int error) { return std::strerror(error); }
+
+std::string open_failure_text(int status) {
+  switch (status) {
+    case kOpenBadUnit:
+      return "no such unit number";
+    case kOpenUnitInUse:
+      return "the unit is in use";
+    case kOpenNotRegular:
+      return "not a regular file";
+    case kOpenControlChar:
+      return "the name holds a control character";
+    default:
+      return system_error_text(status);
+  }
+}
 
 }  // namespace kalvorin

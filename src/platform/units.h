@@ -49,6 +49,26 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
 // when a written file could not be completed (a buffered write failed).
 bool unit_close(int unit, bool delete_file = false);
 
+// Closes `unit` as unit_close does; the system's error number of the first
+// write, flush or close of it that failed, or 0.
+int unit_finish(int unit, bool delete_file = false);
+
+// The error number of the first write or flush of `unit` that failed; 0
+// while every one has succeeded (or the unit is not open).
+int unit_write_error(int unit);
+
+// The last paragraph written to a unit: its lines after the last empty line.
+struct WrittenParagraph {
+  long first_line = 0;        // its line number in the file; 0: none written yet
+  std::string text;           // its lines without their leading blanks, joined by one blank
+  long console_lines = 0;     // console_line_count() when it began
+};
+inline constexpr std::size_t kParagraphTextLength = 500;  // longer texts are cut
+WrittenParagraph unit_last_paragraph(int unit);
+
+// The reason that a status of unit_open stands for, for a message.
+std::string open_failure_text(int status);
+
 // Flushes and closes every open unit; used at the end of the process.
 void unit_close_all();
 
