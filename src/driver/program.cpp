@@ -67,9 +67,9 @@ std::string shown_name(std::string name) {
 }
 
 // The stop's message went only to the main output file NAME, as its last
-// paragraph LAST, if no console line has followed that paragraph's start:
-// the console then gets it too, on standard error, with where to read it.
-void report_unseen_stop(const std::string& name, const WrittenParagraph& last) {
+// message LAST, if no console line has followed that message's start: the
+// console then gets it too, on standard error, with where to read it.
+void report_unseen_stop(const std::string& name, const WrittenMessage& last) {
   if (name.empty() || last.first_line == 0 || console_line_count() != last.console_lines) return;
   write_error_line(last.text + " (see " + name + " from line " + std::to_string(last.first_line) +
                    ")");
@@ -186,7 +186,7 @@ int program_main(int argc, char** argv) {
   // Every write, flush and close of the main output file is checked here:
   // a file that could not be written is no success, whatever the run did.
   const std::string output_name = unit_file_name(IOUT);
-  const WrittenParagraph last = unit_last_paragraph(IOUT);
+  const WrittenMessage last = unit_last_message(IOUT);
   const int output_error = unit_finish(IOUT);
   unit_close_all();
   lock.release();

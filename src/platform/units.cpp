@@ -53,10 +53,24 @@ struct OpenFile {
   int write_error = 0;          // error number of the first write or flush that failed
   long lines_written = 0;
   bool after_empty_line = true;  // the next non-empty line starts a paragraph
-  WrittenParagraph paragraph;
+  WrittenMessage paragraph;      // the last paragraph
+  WrittenMessage error;          // from the first "ERROR" line since the last console line
 };
 
-// Follows the lines written to FILE for its last paragraph.
+void start_message(WrittenMessage& m, long line) {
+  m.first_line = line;
+  m.text.clear();
+  m.console_lines = console_line_count();
+}
+
+void append_line(WrittenMessage& m, std::string_view line, std::size_t first) {
+  if (m.text.size() >= kMessageTextLength) return;
+  if (!m.text.empty()) m.text.push_back(' ');
+  const std::size_t length = line.find_last_not_of(' ') + 1 - first;
+  m.text.append(line.substr(first, std::min(length, kMessageTextLength - m.text.size())));
+}
+
+// Follows the lines written to FILE for its last message.
 void note_line(OpenFile& file, std::string_view line) {
   ++file.lines_written;
   const std::size_t first = line.find_first_not_of(' ');
@@ -64,19 +78,15 @@ void note_line(OpenFile& file, std::string_view line) {
     file.after_empty_line = true;
     return;
   }
-  WrittenParagraph& p = file.paragraph;
-  if (file.after_empty_line) {
-    p.first_line = file.lines_written;
-    p.text.clear();
-    p.console_lines = console_line_count();
-    file.after_empty_line = false;
-  } else if (p.text.size() < kParagraphTextLength) {
-    p.text.push_back(' ');
-  }
-  if (p.text.size() < kParagraphTextLength) {
-    const std::size_t last = line.find_last_not_of(' ');
-    p.text.append(line.substr(first, std::min(last + 1 - first, kParagraphTextLength - p.text.size())));
-  }
+  if (file.after_empty_line) start_message(file.paragraph, file.lines_written);
+  file.after_empty_line = false;
+  append_line(file.paragraph, line, first);
+  const bool error_going_on =
+      file.error.first_line != 0 && file.error.console_lines == console_line_count();
+  if (!error_going_on && line.find("ERROR") != std::string_view::npos)
+    start_message(file.error, file.lines_written);
+  if (file.error.first_line != 0 && file.error.console_lines == console_line_count())
+    append_line(file.error, line, first);
 }
 
 void note_lines(OpenFile& file, std::string_view text) {
@@ -441,9 +451,12 @@ void unit_flush(int unit) {
   if (file->action == FileAction::kWrite) note_write(*file, flushed);
 }
 
-WrittenParagraph unit_last_paragraph(int unit) {
+WrittenMessage unit_last_message(int unit) {
   const OpenFile* file = find(unit);
-  return file != nullptr ? file->paragraph : WrittenParagraph{};
+  if (file == nullptr) return {};
+  const bool error_since_console =
+      file->error.first_line != 0 && file->error.console_lines == console_line_count();
+  return error_since_console ? file->error : file->paragraph;
 }
 
 int unit_write_error(int unit) {

@@ -57,14 +57,16 @@ int unit_finish(int unit, bool delete_file = false);
 // while every one has succeeded (or the unit is not open).
 int unit_write_error(int unit);
 
-// The last paragraph written to a unit: its lines after the last empty line.
-struct WrittenParagraph {
-  long first_line = 0;        // its line number in the file; 0: none written yet
-  std::string text;           // its lines without their leading blanks, joined by one blank
-  long console_lines = 0;     // console_line_count() when it began
+// The last message written to a unit: from the first line that says
+// "ERROR" since the console last had a line, or else its last paragraph
+// (the lines after its last empty line).
+struct WrittenMessage {
+  long first_line = 0;     // its line number in the file; 0: none written yet
+  std::string text;        // its lines without their outer blanks, joined by one blank
+  long console_lines = 0;  // console_line_count() when it began
 };
-inline constexpr std::size_t kParagraphTextLength = 500;  // longer texts are cut
-WrittenParagraph unit_last_paragraph(int unit);
+inline constexpr std::size_t kMessageTextLength = 500;  // longer texts are cut
+WrittenMessage unit_last_message(int unit);
 
 // The reason that a status of unit_open stands for, for a message.
 std::string open_failure_text(int status);
