@@ -144,7 +144,8 @@ class Cycle {
   std::string perturbed_name(int n) const {
     const int k = tables_.pertpar[static_cast<std::size_t>(n - 1)];
     if (k < 1) return {};
-    return trim_right(par_.name[static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1)]);
+    const int i = par_.iptr[static_cast<std::size_t>(k - 1)];
+    return trim_right(par_.name[static_cast<std::size_t>(i - 1)]);
   }
 
   void after_run(int n) {

@@ -85,8 +85,9 @@ bool lock_working_folder(FileLock& lock, const std::string& name) {
   std::error_code ignored;
   const std::string folder = std::filesystem::current_path(ignored).string();
   if (result == FileLock::Result::kHeldElsewhere) {
-    write_error_line("another job is running in folder \"" + folder + "\" (it holds the lock file \"" +
-                     name + "\"); this one stops without touching any file");
+    write_error_line("another job is running in folder \"" + folder +
+                     "\" (it holds the lock file \"" + name +
+                     "\"); this one stops without touching any file");
     return false;
   }
   // A folder that no one can write in needs no lock: the job cannot change
@@ -192,8 +193,8 @@ int program_main(int argc, char** argv) {
   lock.release();
   console_flush();
   if (output_error != 0) {
-    write_error_line("cannot write " + shown_name(output_name) + ": " + system_error_text(output_error) +
-                     "; the run is not complete");
+    write_error_line("cannot write " + shown_name(output_name) + ": " +
+                     system_error_text(output_error) + "; the run is not complete");
     return 1;
   }
   if (normal_termination()) return 0;

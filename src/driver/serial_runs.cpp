@@ -19,17 +19,19 @@ namespace {
 // that tell which run went wrong.
 std::string describe_run(const RunBatch& batch, std::size_t k) {
   const std::string& parameter = batch.perturbed.size() > k ? batch.perturbed[k] : std::string();
+  const std::string values =
+      parameter.empty() ? "base values" : "parameter \"" + parameter + "\" perturbed";
   return "run " + std::to_string(batch.runs[k]) + " of " + std::to_string(batch.nruns) + " (" +
-         batch.job + " job, " +
-         (parameter.empty() ? std::string("base values") : "parameter \"" + parameter + "\" perturbed") +
-         ")";
+         batch.job + " job, " + values + ")";
 }
 
 }  // namespace
 
 SerialRuns::SerialRuns(Problem& problem)
     : model_interface_(problem.model_interface), setup_(model_run_setup(problem, -1)) {
-  request_.while_running = [] { progress().tick(); };
+  // Waiting with a timeout costs a little per run; only a line that is shown
+  // needs it.
+  if (progress().enabled()) request_.while_running = [] { progress().tick(); };
 }
 
 void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
@@ -58,7 +60,8 @@ void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     }
     if (result.stage == ModelRunStage::kExtractionFailed) {
       if (status.failed()) {
-        write_error_line(describe_run(batch, k) + ": its output could not be read after the command ended with " +
+        write_error_line(describe_run(batch, k) +
+                         ": its output could not be read after the command ended with " +
                          describe_command_status(status));
       }
       // The output file keeps what went wrong; the stop shows the message on

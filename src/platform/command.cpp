@@ -52,7 +52,8 @@ CommandStatus decode_wait_status(int wait_status) {
 std::string describe_command_status(const CommandStatus& status) {
   auto signal_name = [](int number) {
     const char* name = strsignal(number);
-    return "signal " + std::to_string(number) + (name != nullptr ? std::string(" (") + name + ")" : "");
+    const std::string text = "signal " + std::to_string(number);
+    return name != nullptr ? text + " (" + name + ")" : text;
   };
   switch (status.ending) {
     case CommandStatus::Ending::kNotStarted:

@@ -27,7 +27,8 @@ TEST(CommandTest, EndingsOfRealCommandsAreDecoded) {
       // The shell kills itself: no exit status at all.
       {"kill -TERM $$", Ending::kSignalled, SIGTERM, true, "signal 15 (Terminated)"},
       // A shell that outlives its model reports the model's signal this way.
-      {"exit 137", Ending::kExited, 137, true, "exit status 137, as a shell reports signal 9 (Killed)"},
+      {"exit 137", Ending::kExited, 137, true,
+       "exit status 137, as a shell reports signal 9 (Killed)"},
       {"exit 255", Ending::kExited, 255, true, "exit status 255"},
   };
   for (const Case& c : cases) {

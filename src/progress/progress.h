@@ -49,6 +49,8 @@ class ProgressLine {
   void run_finished();
   // Redraws the line while a run goes on, so that its times move.
   void tick();
+  // False for a line that writes nothing.
+  bool enabled() const { return enabled_; }
   void runners(int busy, int idle);
   // Takes the line off the terminal; the next job starts a new one.
   void job_finished();

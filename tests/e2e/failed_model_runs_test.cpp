@@ -185,7 +185,8 @@ TEST(FailedModelRuns, OnARunnerTheStaleOutputIsNeverRead) {
         "  RUNNERNAME RUNNERDIR RUNTIME\n  r1 r1/ 1.0\nEND PARALLEL_RUNNERS\n";
     p.write();
     fs::create_directory("r1");
-    for (const char* file : {"m.tpl", "m.ins", "model.sh"}) fs::copy_file(file, fs::path("r1") / file);
+    for (const char* file : {"m.tpl", "m.ins", "model.sh"})
+      fs::copy_file(file, fs::path("r1") / file);
     // The runner's model has run before, and its output is still there.
     write_file("r1/ran", "");
     write_file("r1/m.out", "2\n4\n6\n");

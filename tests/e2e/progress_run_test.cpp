@@ -160,8 +160,9 @@ TEST(ProgressRun, TheLineTicksDuringOneSlowRun) {
   ASSERT_EQ(plain.exit_status, 0) << plain.out << plain.output;
   const Outputs run = on_terminal(false);
   ASSERT_EQ(run.exit_status, 0) << run.err;
-  expect_in_order(run.err, {"\r FORWARD  0/1 runs  0:00 elapsed", "\r FORWARD  0/1 runs  0:01 elapsed",
-                            "\r FORWARD  0/1 runs  0:02 elapsed", "\r FORWARD  1/1 runs  "});
+  expect_in_order(run.err,
+                  {"\r FORWARD  0/1 runs  0:00 elapsed", "\r FORWARD  0/1 runs  0:01 elapsed",
+                   "\r FORWARD  0/1 runs  0:02 elapsed", "\r FORWARD  1/1 runs  "});
   EXPECT_EQ(screen(run.err), "\n") << run.err;
   EXPECT_EQ(run.out, plain.out);
   EXPECT_EQ(run.output, plain.output);
