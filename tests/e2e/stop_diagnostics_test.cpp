@@ -122,6 +122,9 @@ class SmallFileSystem {
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
   bool mounted() const { return mounted_; }
+  bool make_read_only() {
+    return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+  }
 
   // Fills what space is left.
   void fill() {
@@ -160,6 +163,29 @@ TEST(StopDiagnostics, AFullFileSystemIsNoSuccess) {
             "kalvorin: error: cannot write \"KALVORIN.out\": No space left on device; the run is "
             "not complete\n");
   EXPECT_FALSE(fs::exists("small/run1._su"));
+}
+
+// A folder that no one can write: no lock is taken, and the open of
+// KALVORIN.out says why the job cannot run.
+TEST(StopDiagnostics, AReadOnlyFolderNamesTheOutputFileAndTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+  TempDir dir;
+  SmallFileSystem small("small");
+  if (!small.mounted()) GTEST_SKIP() << "no tmpfs could be mounted here";
+  {
+    const std::string here = fs::current_path().string();
+    fs::current_path("small");
+    Problem().write();
+    fs::current_path(here);
+  }
+  ASSERT_TRUE(small.make_read_only());
+  const ProcessResult run =
+      run_process("cd small && '" + std::string(KALVORIN_EXE) + "' main.in 2>../err.txt");
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(run.output, " File open failed--status =     30\n");
+  EXPECT_EQ(read_file("err.txt"),
+            "kalvorin: error: cannot create \"KALVORIN.out\": Read-only file system\n");
+  EXPECT_FALSE(fs::exists("small/KALVORIN.lock"));
 }
 
 }  // namespace
