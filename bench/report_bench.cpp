@@ -16,8 +16,13 @@
 
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
+#include "report/group_shares.h"
+#include "report/jacobian_binary.h"
+#include "report/observation_csv.h"
+#include "report/observation_influence.h"
 #include "report/sensitivity_analysis.h"
 #include "report/sensitivity_report.h"
+#include "report/summary_json.h"
 
 namespace {
 
@@ -93,9 +98,11 @@ struct LargeCase {
     }
     for (int i = 0; i < observations; ++i) {
       input.observations.push_back(
-          {"OBS" + std::to_string(i + 1), i < observations * 3 / 5    ? "HEADS"
-                                          : i < observations * 9 / 10 ? "FLOWS"
-                                                                      : "CONC"});
+          {"OBS" + std::to_string(i + 1),
+           i < observations * 3 / 5    ? "HEADS"
+           : i < observations * 9 / 10 ? "FLOWS"
+                                       : "CONC",
+           100.0 + std::sin(0.37 * i), 100.0 + 0.9 * std::sin(0.37 * i + 0.01)});
     }
     // Variance-covariance: diagonal, then blocks of 0.5^|i-j|.
     const int diagonal = observations - kCorrelatedBlocks * kBlock;
@@ -165,6 +172,41 @@ void BM_AnalysisOnly(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_AnalysisOnly)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What the files about the observations add to the analysis: leverages and
+// Cook's distances, the group shares, the residuals, groups and
+// sensitivities files, the binary Jacobian and the summary.
+void BM_ObservationFiles(benchmark::State& state) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / "kalvorin_report_bench_observations";
+  std::filesystem::create_directories(dir);
+  const std::string root = (dir / "large").string();
+  const LargeCase& c = large_case(static_cast<int>(state.range(0)));
+  const SensitivityAnalysis analysis = analyse_sensitivities(c.input);
+  measure(state, [&](const SensitivityReportInput& input) {
+    const ObservationInfluence influence = observation_influence(input, analysis);
+    const std::vector<GroupShare> groups = group_shares(input, influence);
+    write_residuals_csv(root + ".residuals.csv", input, influence);
+    write_groups_csv(root + ".groups.csv", input, groups);
+    write_sensitivities_csv(root + ".sensitivities.csv", input);
+    write_jacobian_binary(root + ".jcb", input);
+    write_summary_json(root + ".summary.json", input, analysis, influence, groups);
+  });
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ObservationFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The leverages alone (the factor of the inverse normal matrix and one
+// pass over the rows).
+void BM_Leverages(benchmark::State& state) {
+  const LargeCase& c = large_case(static_cast<int>(state.range(0)));
+  const SensitivityAnalysis analysis = analyse_sensitivities(c.input);
+  measure(state, [&](const SensitivityReportInput& input) {
+    const ObservationInfluence influence = observation_influence(input, analysis);
+    benchmark::DoNotOptimize(influence.leverage.data());
+  });
+}
+BENCHMARK(BM_Leverages)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -45,6 +45,7 @@ class FakeEnv : public Env {
     return {CommandStatus::Ending::kExited, status};
   }
   bool file_exists(const std::string& name) override { return posix_env().file_exists(name); }
+  FileInquiry inquire(const std::string& name) override { return posix_env().inquire(name); }
   bool file_delete(const std::string& name) override { return posix_env().file_delete(name); }
   bool file_rename(const std::string& from, const std::string& to) override {
     return posix_env().file_rename(from, to);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,7 +21,12 @@ namespace kalvorin::testing {
 
 class FakeRunner {
  public:
-  enum class Fault { kNone, kWrongRunNumber, kFailOnRun, kSilent, kStopsDuringRun };
+  // kJunkRunNumber and kTooFewValues spoil the result file; kFailInPlace
+  // fails writing its report in place, a few characters at each step.
+  enum class Fault {
+    kNone, kWrongRunNumber, kFailOnRun, kSilent, kStopsDuringRun, kJunkRunNumber, kTooFewValues,
+    kFailInPlace
+  };
 
   // DIR is created; it is named with its final slash.
   explicit FakeRunner(std::string dir) : dir_(std::move(dir)) {
@@ -32,6 +38,7 @@ class FakeRunner {
   Fault fault = Fault::kNone;
   int fault_run = 0;          // the run the fault strikes (0: the first)
   bool answers_stop = true;
+  bool fault_every_run = false;  // the fault strikes every run, not once
 
   int descriptions = 0;             // model descriptions taken
   std::vector<int> runs_started;    // run numbers, in order
@@ -53,6 +60,13 @@ class FakeRunner {
   }
 
   void step(double now) {
+    if (!report_left_.empty()) {
+      // The report grows in place: the dispatcher may look at any moment.
+      std::ofstream(path(kRunnerFailedFile), std::ios::app) << report_left_.substr(0, 4);
+      report_left_.erase(0, 4);
+      if (report_left_.empty()) write_file(path(kRunnerStoppedFile), "");
+      return;
+    }
     if (stopped_) return;
     // It announces itself, again whenever the announcement is taken, until a
     // description comes; the announcement then stays, as a runner leaves it.
@@ -78,7 +92,7 @@ class FakeRunner {
   // A fault strikes once: on run FAULT_RUN, or on the first run when 0.
   bool strikes(int run) {
     if (fault == Fault::kNone || fault_used_ || (fault_run != 0 && fault_run != run)) return false;
-    fault_used_ = true;
+    fault_used_ = !fault_every_run;
     return true;
   }
 
@@ -125,8 +139,18 @@ class FakeRunner {
       stopped_ = true;
       return;
     }
+    if (faulty && fault == Fault::kFailInPlace) {
+      std::filesystem::remove(path(kRunnerReadyFile));
+      write_file(path(kRunnerFailedFile), "");
+      report_left_ = " Model crashed  Error: run " + std::to_string(run) + "\n";
+      stopped_ = true;
+      return;
+    }
     const int reported = faulty && fault == Fault::kWrongRunNumber ? run + 100 : run;
-    write_file(path(kResultFile), format_result(reported, model(current_.RUNVALUES)));
+    std::string result = format_result(reported, model(current_.RUNVALUES));
+    if (faulty && fault == Fault::kJunkRunNumber) result = "  run one\n" + result.substr(11);
+    if (faulty && fault == Fault::kTooFewValues) result = result.substr(0, 11 + 26) + "\n";
+    write_file(path(kResultFile), result);
     runs_finished.push_back(run);
   }
 
@@ -136,6 +160,7 @@ class FakeRunner {
   bool fault_used_ = false;
   double run_end_ = 0.0;
   RunAssignment current_;
+  std::string report_left_;  // of a report being written in place
 };
 
 // A test with fake runners in directories of a TempDir, stepped by the

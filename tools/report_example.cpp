@@ -113,11 +113,14 @@ int main() {
     p.backward_quotients = backward[k];
     input.parameters.push_back(p);
   }
+  // Made-up measurements: the simulated values with errors of a few per cent
+  // of their standard deviations' size.
   for (int i = 0; i < kHeads; ++i) {
-    input.observations.push_back({"HEAD_" + std::to_string(25 + i * 55) + "M", "HEADS"});
+    input.observations.push_back({"HEAD_" + std::to_string(25 + i * 55) + "M", "HEADS",
+                                  base[i] + 0.03 * std::sin(1.7 * i), base[i]});
   }
-  input.observations.push_back({"RIVER_GAIN", "FLOWS"});
-  input.observations.push_back({"FLOW_500M", "FLOWS"});
+  input.observations.push_back({"RIVER_GAIN", "FLOWS", 1.08 * base[kHeads], base[kHeads]});
+  input.observations.push_back({"FLOW_500M", "FLOWS", 0.95 * base[kHeads + 1], base[kHeads + 1]});
   write_sensitivity_report(input, "example");
   return 0;
 }

@@ -12,7 +12,7 @@ set -eu
 build=$(cd "${1:-../../build/default}" && pwd)
 for program in kalvorin kalvorin-runner examples/gwmodel; do
   [ -x "$build/$program" ] || {
-    echo "$build/$program is missing: build first (cmake --preset default && cmake --build --preset default)" >&2
+    echo "$build/$program is missing: build first (cmake --preset default && cmake --build --preset example)" >&2
     exit 1
   }
 done

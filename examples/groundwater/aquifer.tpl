@@ -5,6 +5,8 @@ length      1000
 cells       100
 thickness   10
 width       2000
+# river stages (m) above the datum (m)
+datum       99
 head_left   @hleft        @
 head_right  @hright       @
 recharge    @rech         @

@@ -1,21 +1,19 @@
-// The usage text of kalvorin. The OPTIONS keywords it lists are kept in the
-// one table below: a new keyword gets a row there.
+// The usage text of kalvorin. The OPTIONS keywords it lists come from the
+// keyword tables, where a new keyword gets its row.
 #include "cli/usage.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "input/keyword_tables.h"
 #include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
 
-constexpr OptionKeyword kExtraOptionKeywords[] = {
-    {"REPORT", "logical", "YES", "sensitivity report files beside the _su file"},
-    {"RESUME", "logical", "NO", "resume from the run journal"},
-};
-
 constexpr std::string_view kHead =
     "Usage: kalvorin [INPUT_FILE]\n"
+    "       kalvorin --check INPUT_FILE\n"
     "       kalvorin --help | --version\n"
     "\n"
     "KALVORIN computes the sensitivities of a process model's simulated values\n"
@@ -26,6 +24,12 @@ constexpr std::string_view kHead =
     "\n"
     "INPUT_FILE   the main input file. Without it the program asks for the name\n"
     "             on the console. Name a file that begins with -- as ./--name.\n"
+    "\n"
+    "--check      reads and checks the whole input as a run does (blocks, files,\n"
+    "             templates, instructions, matrices, weights, commands) without\n"
+    "             running the model: KALVORIN.out and the result files are left\n"
+    "             as they are. Standard output gets the stop message a run would\n"
+    "             give, or one summary line; exit status 0 or 1.\n"
     "\n"
     "Results      KALVORIN.out in the working directory (replaced by every run),\n"
     "             and the unscaled sensitivities in OUTNAME._su, with OUTNAME\n"
@@ -45,19 +49,23 @@ constexpr std::string_view kTail =
     "job, the runs finished and the time left, when standard error is a\n"
     "terminal.\n"
     "\n"
-    "More in README.md beside the program's sources.\n";
+    "Unknown keywords and block names are named on standard error. Every\n"
+    "keyword of every block: docs/keywords.md beside the program's sources.\n"
+    "More in README.md there.\n";
 
 }  // namespace
 
 std::string program_usage() {
+  std::vector<const KnownKeyword*> extra;
+  for (const KnownKeyword& keyword : known_keywords())
+    if (keyword.block == "OPTIONS" && !keyword.help.empty()) extra.push_back(&keyword);
   std::size_t width = 0;
-  for (const OptionKeyword& keyword : kExtraOptionKeywords)
-    width = std::max(width, keyword.name.size());
+  for (const KnownKeyword* keyword : extra) width = std::max(width, keyword->keyword.size());
   std::string text(kHead);
-  for (const OptionKeyword& keyword : kExtraOptionKeywords) {
-    text += "  " + fit(keyword.name, width) + "  ";
-    text.append(keyword.type).append(", default ").append(keyword.default_value);
-    text.append(": ").append(keyword.meaning).append("\n");
+  for (const KnownKeyword* keyword : extra) {
+    text += "  " + fit(keyword->keyword, width) + "  ";
+    text.append(keyword->type).append(", default ").append(keyword->default_value);
+    text.append(": ").append(keyword->help).append("\n");
   }
   return text.append(kTail);
 }

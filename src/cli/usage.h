@@ -7,14 +7,6 @@
 
 namespace kalvorin {
 
-// An OPTIONS keyword beyond VERBOSE and DERIVATIVES_INTERFACE.
-struct OptionKeyword {
-  std::string_view name;
-  std::string_view type;           // "logical", "integer", ...
-  std::string_view default_value;  // as written in the input
-  std::string_view meaning;
-};
-
 // What kalvorin --help prints.
 std::string program_usage();
 

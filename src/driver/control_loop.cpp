@@ -224,8 +224,9 @@ class Cycle {
       input.parameters.push_back(std::move(p));
     }
     for (int j = 0; j < ndep_; ++j)
-      input.observations.push_back({names_[static_cast<std::size_t>(j)],
-                                    deps_.group[static_cast<std::size_t>(j)]});
+      input.observations.push_back(
+          {names_[static_cast<std::size_t>(j)], deps_.group[static_cast<std::size_t>(j)],
+           deps_.observed[static_cast<std::size_t>(j)], forward_.simvals[static_cast<std::size_t>(j)]});
     MAIN_UEV_SENSITIVITY_REPORT(input, problem_.options);
   }
 

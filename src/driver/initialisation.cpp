@@ -24,13 +24,15 @@ void stop_on_failure(int ifail) {
   if (ifail != 0) UTL_STOP();
 }
 
-void read_dependents(int& ncovmat, ProblemDependents& d) {
+void read_dependents(int& ncovmat, ProblemDependents& d, const std::function<void()>& step_begins) {
   int ndep = 0, nderived = 0, ndirect = 0, nread = 0;
   DEP_INI_READ(1, IN, IOUT, ncovmat, ndep, nderived, ndirect, nread, true);
   DependentWeights& w = d.weights;
   MAIN_INI_DEPARRAYS(ndep, w);
+  step_begins();
   if (ncovmat > 0) BAS_INI_MATRIXFILES(IN, IOUT, ncovmat, w.covariance_matrices);
   DEP_INI_ALLOC();
+  step_begins();
   DEP_INI_STORE(1, IOUT, ncovmat, ndep, w.covariance_matrices, 0, w.names, w.log_determinant,
                 w.weight_matrix, w.sqrt_weight_matrix);
   for (const DependentRow& row : dependent_table()) {
@@ -77,16 +79,24 @@ void copy_model_interface(Problem& problem) {
 
 }  // namespace
 
-Problem run_initialisation() {
+Problem run_initialisation(const std::function<void()>& step_begins) {
   Problem problem;
+  step_begins();
   BAS_INI_OPTIONS(IN, IOUT, problem.options);
   int ncovmat = 0;  // the matrices the observation groups name, for the matrix files
+  step_begins();
   MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
+  step_begins();
   BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
+  step_begins();
   MAININIT(IN, IOUT, problem.parameters);
-  read_dependents(ncovmat, problem.dependents);
+  step_begins();
+  read_dependents(ncovmat, problem.dependents, step_begins);
+  step_begins();
   read_model_interface(problem);
+  step_begins();
   read_derivatives_interface(problem);
+  step_begins();
   copy_model_interface(problem);
   return problem;
 }

@@ -3,13 +3,16 @@
 #ifndef KALVORIN_DRIVER_INITIALISATION_H_
 #define KALVORIN_DRIVER_INITIALISATION_H_
 
+#include <functional>
+
 #include "driver/problem.h"
 
 namespace kalvorin {
 
 // Calls the initialisation routines of every subsystem in their fixed order
-// and returns the problem they read; stops on any error.
-Problem run_initialisation();
+// and returns the problem they read; stops on any error. STEP_BEGINS is
+// called before each routine.
+Problem run_initialisation(const std::function<void()>& step_begins = [] {});
 
 // Releases the tables that the subsystems keep for themselves.
 void run_clean_up();

@@ -143,8 +143,18 @@ void JournalRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     }
   }
   if (!remaining.runs.empty()) {
+    // Each run is recorded as soon as it is done, so that a job killed in
+    // the middle of a batch keeps the runs that had finished.
+    const int last = *std::max_element(remaining.runs.begin(), remaining.runs.end());
+    std::vector<bool> recorded(static_cast<std::size_t>(last) + 1, false);
+    auto record = [&](int n) {
+      if (recorded[n]) return;
+      recorded[n] = true;
+      keeper_.record(batch, n, parvals.column(n), simvals.column(n));
+    };
+    remaining.on_run_done = record;
     inner_.make_runs(remaining, parvals, simvals);
-    for (int n : remaining.runs) keeper_.record(batch, n, parvals.column(n), simvals.column(n));
+    for (int n : remaining.runs) record(n);
   }
   if (keeper_.resuming() && batch.runs.back() == batch.nruns) {
     write_line(IOUT, "");

@@ -31,11 +31,16 @@ void ParallelRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
   // As before a serial run: what is written so far is on disk while the
   // runners work, however long they take.
   flush_main_output();
-  PLL_MAKE_RUNS(static_cast<int>(batch.runs.size()), values_, trim_right(batch.command),
-                simulated_);
-  for (std::size_t k = 0; k < batch.runs.size(); ++k) {
+  std::vector<bool> copied(batch.runs.size(), false);
+  auto copy_run = [&](int k) {
+    if (copied[k]) return;
+    copied[k] = true;
     std::copy(simulated_[k].begin(), simulated_[k].end(), simvals.column(batch.runs[k]).begin());
-  }
+    if (batch.on_run_done) batch.on_run_done(batch.runs[k]);
+  };
+  PLL_MAKE_RUNS(static_cast<int>(batch.runs.size()), values_, trim_right(batch.command),
+                simulated_, copy_run);
+  for (std::size_t k = 0; k < batch.runs.size(); ++k) copy_run(static_cast<int>(k));
 }
 
 }  // namespace kalvorin

@@ -5,12 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "base/diagnostics.h"
 #include "base/run_settings.h"
@@ -22,8 +20,10 @@
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
 #include "driver/parallel_runs.h"
+#include "driver/problem_check.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
+#include "input/block_reader.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "parallel/dispatcher.h"
@@ -31,7 +31,9 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
+#include "platform/file_system.h"
 #include "platform/output.h"
+#include "platform/process.h"
 #include "platform/units.h"
 #include "progress/progress.h"
 
@@ -40,8 +42,9 @@ namespace {
 
 // The same file by identity, so a hard link or another path to it counts.
 bool is_same_file(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return std::filesystem::equivalent(a, b, error) && !error;
+  os::FileIdentity first;
+  os::FileIdentity second;
+  return os::path_identity(a, first) && os::path_identity(b, second) && first == second;
 }
 
 // A failure that arrives as an exception other than a stop: its message goes
@@ -82,8 +85,7 @@ void report_unseen_stop(const std::string& name, const WrittenMessage& last) {
 bool lock_working_folder(FileLock& lock, const std::string& name) {
   const FileLock::Result result = lock.take(name);
   if (result == FileLock::Result::kTaken) return true;
-  std::error_code ignored;
-  const std::string folder = std::filesystem::current_path(ignored).string();
+  const std::string folder = os::current_directory();
   if (result == FileLock::Result::kHeldElsewhere) {
     write_error_line("another job is running in folder \"" + folder +
                      "\" (it holds the lock file \"" + name +
@@ -144,6 +146,7 @@ void run_program() {
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
   const bool parallel = start_parallel_runs(problem);
+  warn_unread_blocks(IN);
   {
     SerialRuns serial(problem);
     ParallelRuns runners;
@@ -167,6 +170,7 @@ void run_program() {
 }
 
 int program_main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
   if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
   FileLock lock;

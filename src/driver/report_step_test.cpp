@@ -25,8 +25,8 @@ TEST(ReportStep, WritesTheFilesUnlessReportIsNo) {
     const char* options;
     std::size_t files_added;
   } cases[] = {
-      {"", 4},  // no OPTIONS block
-      {"BEGIN OPTIONS\n REPORT=YES\nEND OPTIONS\n", 4},
+      {"", 9},  // no OPTIONS block
+      {"BEGIN OPTIONS\n REPORT=YES\nEND OPTIONS\n", 9},
       {"BEGIN OPTIONS\n REPORT=NO\nEND OPTIONS\n", 0},
   };
   for (const auto& c : cases) {
@@ -47,7 +47,10 @@ TEST(ReportStep, WritesTheFilesUnlessReportIsNo) {
     testing::ReportProblem p = testing::diagonal_problem();
     MAIN_UEV_SENSITIVITY_REPORT(p.input(), options);
     EXPECT_EQ(files_in("."), before + c.files_added);
-    EXPECT_EQ(file_exists("case.report.html"), c.files_added > 0);
+    for (const char* name : {"case.report.html", "case.residuals.csv", "case.groups.csv",
+                             "case.sensitivities.csv", "case.jcb", "case.summary.json"}) {
+      EXPECT_EQ(file_exists(name), c.files_added > 0) << name;
+    }
     testing::reset_program_state();
   }
 }

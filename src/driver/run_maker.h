@@ -6,6 +6,7 @@
 #define KALVORIN_DRIVER_RUN_MAKER_H_
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct RunBatch {
   // The model writes derivatives that are read after the run, so the run
   // must really be made.
   bool model_derivatives = false;
+  // Called, when set, with the number of a run as soon as its column of
+  // simulated values is filled, by a maker that finishes runs one by one
+  // while the batch goes on.
+  std::function<void(int)> on_run_done;
 };
 
 class RunMaker {

@@ -57,6 +57,13 @@ std::string shown_line(const std::string& line);
 // Stops on an END line that names another block; ROUTINE is the reader.
 [[noreturn]] void end_label_mismatch(const BlockRead& block, std::string_view routine);
 
+// Warns on standard error when KEYWORD is not read from the block, naming
+// the line last read from UNIT and the nearest known keyword.
+void warn_unknown_keyword(const BlockRead& block, int unit, std::string_view keyword);
+
+// Warns when LABEL (upper case) names no block this program reads.
+void warn_unknown_block(std::string_view label, int unit);
+
 // Reads the entries of a KEYWORDS block; leaves the END line in block.line.
 void UTL_READBLOCKKEYS(BlockRead& block);
 

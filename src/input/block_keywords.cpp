@@ -5,6 +5,7 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/block_formats.h"
+#include "input/keyword_tables.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "input/words.h"
@@ -120,6 +121,7 @@ bool UTL_READLIST(KeywordsRead& read) {
           ++nerr;
           continue;
         }
+        warn_unknown_keyword(block, block.inunit, upper.substr(0, equals));
         UTL_ADDNODE(block.iout, upper.substr(0, equals), entry, value);
         ++pairs;
         ++line_pairs;
@@ -178,6 +180,7 @@ void UTL_READBLOCKKEYS(BlockRead& block) {
   UTL_FINDLISTSTART(read);
   while (!read.ended) {
     UTL_NEWLIST("", *block.head, block.iout, *block.tail);
+    (*block.tail)->BLOCK = known_block_label(block.label);
     if (!UTL_READLIST(read)) {
       write_line(block.iout, " Error reading " + block.label + " block");
       UTL_STOP();

@@ -47,6 +47,7 @@ bool find_begin_line(BlockRead& block, bool required) {
       }
       if (VERBOSE >= 2)
         write_line(block.iout, " NOTE: Input block named \"" + second + "\" will be ignored.");
+      warn_unknown_block(second, block.inunit);
     } else if (!required) {
       write_lines(block.iout,
                   {" Error (UTL_READBLOCK) -- Expected input block starting with BEGIN but found:",

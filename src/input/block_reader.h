@@ -18,6 +18,11 @@ void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
                    std::string_view keyitem, bool required, KeyItemListPtr& head,
                    KeyItemList*& tail, int& number);
 
+// Warns of every BEGIN line from the current position of INUNIT to its end
+// whose label names no block this program reads: the blocks after the last
+// one read are otherwise never looked at.
+void warn_unread_blocks(int inunit);
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_INPUT_BLOCK_READER_H_

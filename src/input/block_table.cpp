@@ -6,6 +6,7 @@
 
 #include "base/stop.h"
 #include "input/block_formats.h"
+#include "input/keyword_tables.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/text_util.h"
@@ -126,6 +127,7 @@ void read_column_labels(BlockRead& block, Table& table) {
         UTL_STOP();
       }
       table.labels.push_back(block_word(word));
+      warn_unknown_keyword(block, block.inunit, table.labels.back());
     }
   } else if (block.ndefault < 1) {
     write_lines(block.iout,
@@ -196,6 +198,7 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
         trim_right(std::string_view(values[table.group_column])
                        .substr(0, std::min(values[table.group_column].size(), kGroupNameLength)));
   UTL_NEWLIST(group, *block.head, block.iout, *block.tail);
+  (*block.tail)->BLOCK = known_block_label(block.label);
   ++*block.number;
 
   KeyItemList& entry = **block.tail;

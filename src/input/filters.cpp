@@ -3,9 +3,11 @@
 
 #include <algorithm>
 
+#include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/free_value.h"
+#include "input/keyword_tables.h"
 #include "input/text_util.h"
 #include "platform/output.h"
 
@@ -16,6 +18,17 @@ std::string upper_key(std::string_view keyitem) {
   std::string key = to_upper(trim_right_view(keyitem));
   if (key.size() > kKeywordLength) key.resize(kKeywordLength);
   return key;
+}
+
+// A reader takes only keywords that the keyword tables list for the block
+// the entry was read from: the tables are what the unknown-name warnings
+// and the keyword reference go by, so a keyword read without its line
+// there is a programming error, caught by every test that reads it.
+void require_tabled(const KeyItemList* entry, const std::string& key, const char* routine) {
+  if (!entry || entry->BLOCK.empty() || is_known_keyword(entry->BLOCK, key)) return;
+  write_error_line("keyword " + key + " of block " + std::string(entry->BLOCK) +
+                   " is read but missing from the keyword tables");
+  UTL_PROGRAMMER_ERROR(routine);
 }
 
 std::string_view value40(const KeyItemNode& node) { return trim_right_view(node.VALUE); }
@@ -46,6 +59,7 @@ void filter_single(const KeyItemListPtr& head, int iout, std::string_view keyite
                    Convert convert) {
   KeyItemList& entry = entry_or_stop(head, iout, list, routine);
   const std::string key = upper_key(keyitem);
+  require_tabled(&entry, key, routine);
   const KeyItemNode* failed = nullptr;
   for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get()) {
     if (node->KEYWORD != key) continue;
@@ -77,6 +91,7 @@ void filter_list(const KeyItemListPtr& head, std::string_view keyitem, int ndim,
   const std::string key = upper_key(keyitem);
   int index = std::max(start, 1);
   KeyItemList* entry = list_entry(head, std::max(firstlist, 1));
+  require_tabled(entry, key, "UTL_FILTERLIST");
   for (; entry; entry = entry->NEXTLIST.get(), ++index) {
     if (index > ndim) {
       // The entries from this one on have no element.
@@ -129,6 +144,7 @@ void UTL_FILTER_C(int& ierr, const KeyItemListPtr& head, int iout, std::string_v
   ierr = 0;
   KeyItemList& entry = entry_or_stop(head, iout, list, "UTL_FILTER_C");
   const std::string key = upper_key(keyitem);
+  require_tabled(&entry, key, "UTL_FILTER_C");
   for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
     if (node->KEYWORD == key)
       cvar = trim_right(node->STRING.substr(0, std::min(node->STRING.size(), cvar_length)));

@@ -48,6 +48,9 @@ void UTL_GROUPLIST(std::string_view defgroup, const KeyItemListPtr& grouphead, i
 void UTL_MERGELIST(std::string_view targetlabel, std::string_view sourcelabel,
                    const KeyItemListPtr& targethead, const KeyItemListPtr& sourcehead, int iout);
 
+// A letter, then letters, digits and the characters _.:&#@ (no blanks).
+bool complies_with_naming_rule(std::string_view name);
+
 // Shifts each name left and stops after reporting every name that breaks
 // the naming rule.
 void UTL_CHECK_NAMES(int iout, int n, std::vector<std::string>& names);

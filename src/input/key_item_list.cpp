@@ -65,6 +65,7 @@ void UTL_COPYLIST(const KeyItemListPtr& source, KeyItemListPtr& target) {
   KeyItemList* tail = nullptr;
   for (KeyItemList* entry = keep.get(); entry; entry = entry->NEXTLIST.get()) {
     UTL_NEWLIST(entry->GROUP, target, 0, tail);
+    tail->BLOCK = entry->BLOCK;
     for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
       UTL_ADDNODE(
           0, node->KEYWORD, *tail,

@@ -30,6 +30,9 @@ struct KeyItemNode {
 // One entry of a block.
 struct KeyItemList {
   std::string GROUP;  // at most 12 characters
+  // The label of the block the entry was read from, as the keyword tables
+  // hold it; empty for a block they do not list and for built entries.
+  std::string_view BLOCK;
   std::shared_ptr<KeyItemNode> FIRSTNODE;
   KeyItemNode* LASTNODE = nullptr;
   std::shared_ptr<KeyItemList> NEXTLIST;

@@ -117,14 +117,18 @@ void UTL_MERGELIST(std::string_view targetlabel, std::string_view sourcelabel,
   stop_on_errors(iout, errors, "UTL_MERGELIST");
 }
 
+bool complies_with_naming_rule(std::string_view name) {
+  return !name.empty() && is_letter(name[0]) &&
+         std::all_of(name.begin() + 1, name.end(), is_name_character);
+}
+
 void UTL_CHECK_NAMES(int iout, int n, std::vector<std::string>& names) {
   int errors = 0;
   for (int i = 0; i < n && i < static_cast<int>(names.size()); ++i) {
     std::string& name = names[static_cast<std::size_t>(i)];
     if (is_blank(name)) continue;
     name = trim(name);
-    bool ok = is_letter(name[0]) && std::all_of(name.begin() + 1, name.end(), is_name_character);
-    if (!ok) {
+    if (!complies_with_naming_rule(name)) {
       write_line(iout, " ERROR: Name \"" + name +
                            "\" does not comply with naming convention (UTL_CHECK_NAMES)");
       ++errors;

@@ -142,27 +142,44 @@ void encode_run(const JournalRunView& run, std::string& out) {
   put_u32(out, crc32(out));
 }
 
-DecodedJournal decode_journal(std::string_view text) {
-  DecodedJournal result;
-  if (text.substr(0, kJournalMagic.size()) != kJournalMagic) {
-    result.status = JournalDecode::kNotAJournal;
-    return result;
-  }
-  std::size_t pos = kJournalMagic.size();
-  result.sound_length = pos;
-  while (pos < text.size()) {
+namespace {
+
+// The longest payload a record of RESULT's journal can have: a longer
+// length is damage, and is never read into memory.
+std::size_t longest_payload(const DecodedJournal& result) {
+  if (!result.has_fingerprint) return 16;
+  return 1 + 255 + 4 +
+         8 * (static_cast<std::size_t>(result.fingerprint.npar) + result.fingerprint.ndep);
+}
+
+}  // namespace
+
+std::size_t decode_records(std::string_view text, bool at_end, DecodedJournal& result) {
+  std::size_t pos = 0;
+  while (!result.finished && pos < text.size()) {
     Cursor head(text.substr(pos));
     const auto kind = static_cast<std::uint32_t>(head.take(4));
     const auto length = static_cast<std::size_t>(head.take(4));
+    if (head.ok() && length > longest_payload(result)) {
+      result.status = JournalDecode::kDamaged;
+      result.complete = false;
+      result.finished = true;
+      break;
+    }
     const std::size_t whole = 8 + static_cast<std::size_t>(length) + 4;
+    // Before the end, a record is judged only with bytes after it: whether
+    // it is the last one decides between a torn tail and damage.
+    if (!at_end && (!head.ok() || text.size() - pos <= whole)) return pos;
     if (!head.ok() || text.size() - pos < whole) {
       result.complete = false;  // cut short: a torn last record
+      result.finished = true;
       break;
     }
     const std::string_view record = text.substr(pos, 8 + length);
     Cursor tail(text.substr(pos + 8 + length, 4));
     if (crc32(record) != static_cast<std::uint32_t>(tail.take(4))) {
       result.complete = false;
+      result.finished = true;
       // A bad checksum anywhere but on the last record is damage, not a
       // torn write.
       if (pos + whole != text.size()) result.status = JournalDecode::kDamaged;
@@ -176,7 +193,8 @@ DecodedJournal decode_journal(std::string_view text) {
       result.fingerprint.ndep = static_cast<std::uint32_t>(c.take(4));
       if (kind != kFingerprintRecord || !c.ok() || !c.at_end()) {
         result.status = JournalDecode::kDamaged;
-        return result;
+        result.finished = true;
+        return pos;
       }
       result.has_fingerprint = true;
     } else {
@@ -184,15 +202,32 @@ DecodedJournal decode_journal(std::string_view text) {
       if (kind != kRunRecord || !decode_run(payload, result.fingerprint, run)) {
         result.status = JournalDecode::kDamaged;
         result.complete = false;
+        result.finished = true;
         break;
       }
       result.runs.push_back(std::move(run));
     }
     pos += whole;
-    result.sound_length = pos;
+    result.sound_length += whole;
   }
+  if (at_end) finish_decoding(result);
+  return pos;
+}
+
+void finish_decoding(DecodedJournal& result) {
+  result.finished = true;
   if (!result.has_fingerprint && result.status == JournalDecode::kOk)
     result.status = JournalDecode::kDamaged;
+}
+
+DecodedJournal decode_journal(std::string_view text) {
+  DecodedJournal result;
+  if (text.substr(0, kJournalMagic.size()) != kJournalMagic) {
+    result.status = JournalDecode::kNotAJournal;
+    return result;
+  }
+  result.sound_length = kJournalMagic.size();
+  decode_records(text.substr(kJournalMagic.size()), true, result);
   return result;
 }
 

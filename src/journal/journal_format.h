@@ -72,10 +72,24 @@ struct DecodedJournal {
   std::size_t sound_length = 0;
   // True when the records end cleanly at the end of the file.
   bool complete = true;
+  // Decoding has stopped: nothing after this point is used.
+  bool finished = false;
 };
 
 // Decodes a whole journal file's text.
 DecodedJournal decode_journal(std::string_view text);
+
+// Decodes, piece by piece, the records that follow the magic line: TEXT
+// starts where the last call stopped, RESULT carries over between calls
+// (its sound_length starting at the magic line's length), and AT_END says
+// that TEXT runs to the end of the file. Returns the bytes taken; the rest
+// (a record not yet whole) is to be passed again with what follows. A
+// record claiming more bytes than any record of its journal can hold is
+// damage, so that no claimed length is ever read into memory.
+std::size_t decode_records(std::string_view text, bool at_end, DecodedJournal& result);
+
+// Ends decoding after the last piece.
+void finish_decoding(DecodedJournal& result);
 
 }  // namespace kalvorin
 

@@ -1,14 +1,10 @@
 // Writing, reading and searching the run journal.
 #include "journal/run_journal.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <bit>
-#include <cerrno>
-#include <cstdio>
 
+#include "platform/file_checks.h"
+#include "platform/file_system.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -44,16 +40,33 @@ bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
   return true;
 }
 
-bool write_all(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
+// Bytes of the journal read at a time.
+constexpr std::size_t kJournalPiece = std::size_t{1} << 20;
+
+// Decodes the journal FILE piece by piece, holding no more of it than one
+// piece and one record, and stops as soon as it cannot be used for
+// FINGERPRINT: a huge file is never read whole.
+DecodedJournal read_journal(RegularFileReader& file, const JournalFingerprint& fingerprint) {
+  DecodedJournal decoded;
+  std::string text;
+  while (text.size() < kJournalMagic.size()) {
+    if (file.read_more(text, kJournalMagic.size() - text.size()) <= 0) break;
   }
-  return true;
+  if (text != kJournalMagic) {
+    decoded.status = JournalDecode::kNotAJournal;
+    return decoded;
+  }
+  decoded.sound_length = kJournalMagic.size();
+  text.clear();
+  text.reserve(2 * kJournalPiece);
+  for (;;) {
+    const long got = file.read_more(text, kJournalPiece);
+    const bool at_end = got <= 0;
+    text.erase(0, decode_records(text, at_end, decoded));
+    if (decoded.finished) break;
+    if (decoded.has_fingerprint && !(decoded.fingerprint == fingerprint)) break;
+  }
+  return decoded;
 }
 
 }  // namespace
@@ -77,17 +90,16 @@ RunJournal::~RunJournal() { close(); }
 
 JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& fingerprint) {
   JournalLoad result;
-  std::string text;
-  if (!read_regular_file(path, text)) {
+  RegularFileReader file(path);
+  if (!file.opened()) {
     // Something that is not a regular file stands where the journal goes.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
+    if (os::entry_kind(path) != os::EntryKind::kNone) {
       result.outcome = JournalLoad::Outcome::kNotAJournal;
       unusable_found_ = true;
     }
     return result;
   }
-  DecodedJournal decoded = decode_journal(text);
+  DecodedJournal decoded = read_journal(file, fingerprint);
   if (decoded.status == JournalDecode::kNotAJournal) {
     result.outcome = JournalLoad::Outcome::kNotAJournal;
   } else if (decoded.status == JournalDecode::kDamaged) {
@@ -112,19 +124,17 @@ bool RunJournal::start(const std::string& path, const JournalFingerprint& finger
   close();
   path_ = path;
   if (loaded_) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ >= 0 && ::ftruncate(fd_, static_cast<off_t>(keep_length_)) == 0 &&
-        ::lseek(fd_, 0, SEEK_END) >= 0)
-      return true;
-    close();
-    return false;
+    fd_ = os::open_for_appending_at(path, static_cast<std::int64_t>(keep_length_));
+    return fd_ >= 0;
   }
-  if (unusable_found_) std::rename(path.c_str(), (path + ".unused").c_str());
-  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (unusable_found_) os::rename_replacing(path, path + ".unused");
+  // A new file in place of whatever has the name: a link planted there is
+  // removed, not written through.
+  fd_ = open_fresh_file(path);
   if (fd_ < 0) return false;
   std::string head(kJournalMagic);
   head += encode_fingerprint(fingerprint);
-  if (!write_all(fd_, head)) {
+  if (!os::write_descriptor(fd_, head)) {
     close();
     return false;
   }
@@ -143,18 +153,18 @@ bool RunJournal::append(const JournalRunView& run) {
   encode_run(run, record_);
   // One write per record and no flush to the disk: what the kernel holds
   // survives a kill of the program, and a torn record is detected on load.
-  if (write_all(fd_, record_)) return true;
+  if (os::write_descriptor(fd_, record_)) return true;
   close();
   return false;
 }
 
 void RunJournal::remove() {
   close();
-  if (!path_.empty()) ::unlink(path_.c_str());
+  if (!path_.empty()) os::remove_file(path_);
 }
 
 void RunJournal::close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) os::close_descriptor(fd_);
   fd_ = -1;
 }
 

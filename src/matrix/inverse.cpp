@@ -69,6 +69,100 @@ int scale_exponent(const std::vector<double>& values) {
   return exponent > 500 || exponent < -500 ? exponent : 0;
 }
 
+// True when the block of order N (column-major) scaled to unit diagonal,
+// its correlation matrix R, is positive definite beyond the round-off: the
+// Cholesky factorisation of R finds no pivot at or below N times the
+// machine epsilon (a pivot is never below R's least eigenvalue, and the
+// dependent column of a singular R leaves a pivot of the round-off). The
+// scaling makes the test independent of the units: a block whose variances
+// differ by twenty orders of magnitude is as regular as its correlations.
+bool correlation_is_regular(const double* block, int n, std::vector<double>& scratch) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  std::vector<double> root_of_diagonal(size);
+  for (std::size_t j = 0; j < size; ++j) {
+    const double v = block[j + j * size];
+    // A NaN is no positive variance either.
+    if (!(v > 0.0) || !std::isfinite(v)) return false;
+    root_of_diagonal[j] = std::sqrt(v);
+  }
+  scratch.resize(size * size);
+  double* r = scratch.data();
+  for (std::size_t j = 0; j < size; ++j) {
+    for (std::size_t i = j; i < size; ++i) {
+      r[i + j * size] = block[i + j * size] / root_of_diagonal[i] / root_of_diagonal[j];
+    }
+  }
+  // Right-looking factorisation of the lower triangle, column by column.
+  const double least_pivot = static_cast<double>(n) * std::numeric_limits<double>::epsilon();
+  for (std::size_t k = 0; k < size; ++k) {
+    const double pivot = r[k + k * size];
+    if (!(pivot > least_pivot)) return false;
+    const double root = std::sqrt(pivot);
+    double* column_k = r + k * size;
+    for (std::size_t i = k; i < size; ++i) column_k[i] /= root;
+    for (std::size_t j = k + 1; j < size; ++j) {
+      const double ljk = column_k[j];
+      double* column_j = r + j * size;
+      for (std::size_t i = j; i < size; ++i) column_j[i] -= column_k[i] * ljk;
+    }
+  }
+  return true;
+}
+
+// The largest entry of W C W - I for the blocks C and W of order N
+// (column-major, both symmetric). Both products run down columns.
+double whitening_error(const double* c, const double* w, int n, std::vector<double>& work) {
+  const std::size_t size = static_cast<std::size_t>(n);
+  work.assign(2 * size * size, 0.0);
+  double* cw = work.data();
+  double* wcw = cw + size * size;
+  // Z += X Y, four columns of Z at a time so that each column of X read
+  // serves all four.
+  auto multiply = [size](const double* x, const double* y, double* z) {
+    std::size_t j = 0;
+    for (; j + 4 <= size; j += 4) {
+      double* z0 = z + j * size;
+      double* z1 = z0 + size;
+      double* z2 = z1 + size;
+      double* z3 = z2 + size;
+      for (std::size_t k = 0; k < size; ++k) {
+        const double* x_column = x + k * size;
+        const double y0 = y[k + j * size];
+        const double y1 = y[k + (j + 1) * size];
+        const double y2 = y[k + (j + 2) * size];
+        const double y3 = y[k + (j + 3) * size];
+        for (std::size_t i = 0; i < size; ++i) {
+          const double xi = x_column[i];
+          z0[i] += xi * y0;
+          z1[i] += xi * y1;
+          z2[i] += xi * y2;
+          z3[i] += xi * y3;
+        }
+      }
+    }
+    for (; j < size; ++j) {
+      double* z_column = z + j * size;
+      for (std::size_t k = 0; k < size; ++k) {
+        const double ykj = y[k + j * size];
+        const double* x_column = x + k * size;
+        for (std::size_t i = 0; i < size; ++i) z_column[i] += x_column[i] * ykj;
+      }
+    }
+  };
+  multiply(c, w, cw);
+  multiply(w, cw, wcw);
+  double error = 0.0;
+  for (std::size_t j = 0; j < size; ++j) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const double deviation = std::fabs(wcw[i + j * size] - (i == j ? 1.0 : 0.0));
+      // A NaN is never small enough.
+      if (std::isnan(deviation)) return std::numeric_limits<double>::infinity();
+      error = std::max(error, deviation);
+    }
+  }
+  return error;
+}
+
 }  // namespace
 
 void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
@@ -159,10 +253,13 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
   // Each block: eigen-decomposition of a dense copy, then both products.
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
-  // Per eigenvalue, the least value that counts as positive in its block.
-  std::vector<double> least_positive(static_cast<std::size_t>(n));
+  // At the last eigenvalue of each block, whether the block is regular and
+  // whitened by its root; a negative eigenvalue is found before that.
+  std::vector<char> block_sound(static_cast<std::size_t>(n), 1);
   std::vector<double> roots;
   std::vector<double> vectors;
+  std::vector<double> original;
+  std::vector<double> scratch;
   std::vector<double> work;
   for (const DiagonalBlock& block : diagonal_blocks(inverse, "UTL_SVD")) {
     const std::size_t size = static_cast<std::size_t>(block.size);
@@ -170,6 +267,7 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     double* d = eigenvalues.data() + (block.first - 1);
     double* e = offdiagonal.data() + (block.first - 1);
     vectors.assign(values, values + size * size);
+    original.assign(values, values + size * size);
     const int exponent = scale_exponent(vectors);
     if (exponent != 0)
       for (double& v : vectors) v = std::ldexp(v, -exponent);
@@ -179,22 +277,23 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     });
     if (exponent != 0)
       for (std::size_t j = 0; j < size; ++j) d[j] = std::ldexp(d[j], exponent);
-    // The zero eigenvalue of a singular block comes out of the round-off as
-    // a small value of either sign; below this bound it is taken for what it
-    // is, or the weights would be the reciprocal of the round-off.
-    const double largest = *std::max_element(d, d + size);
-    std::fill_n(least_positive.begin() + (block.first - 1), size,
-                static_cast<double>(block.size) * std::numeric_limits<double>::epsilon() * largest);
     eigen_product(vectors.data(), block.size, d, values, work);
     roots.resize(size);
     for (std::size_t j = 0; j < size; ++j) roots[j] = std::sqrt(d[j]);
-    eigen_product(vectors.data(), block.size, roots.data(), root.DVAL.data() + block.offset, work);
+    double* block_root = root.DVAL.data() + block.offset;
+    eigen_product(vectors.data(), block.size, roots.data(), block_root, work);
+    // The weights are those of the block's own decomposition; they count
+    // only when the block is regular in any units and they whiten it.
+    const bool sound =
+        correlation_is_regular(original.data(), block.size, scratch) &&
+        whitening_error(original.data(), block_root, block.size, scratch) <= kWhiteningTolerance;
+    block_sound[block.first - 1 + size - 1] = sound ? 1 : 0;
   }
 
   logdet = 0.0;
   for (int j = 0; j < n; ++j) {
     // A NaN is no positive eigenvalue either.
-    if (!(eigenvalues[j] > 0.0 && eigenvalues[j] >= least_positive[j])) {
+    if (!(eigenvalues[j] > 0.0) || !block_sound[j]) {
       ifail = 1;
       std::fill(root.DVAL.begin(), root.DVAL.end(), 0.0);
       b = std::move(root);

@@ -15,11 +15,18 @@ namespace kalvorin {
 // outputs are then incomplete.
 void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet);
 
+// The largest deviation of an entry of W C W from the identity that a
+// block C and its inverse square root W may show: beyond it the weights
+// would not whiten the residuals they are meant for.
+inline constexpr double kWhiteningTolerance = 1e-6;
+
 // Symmetric A with correlated blocks: A := A^-1 and B := A^-1/2, both with
 // the block structure of A; B keeps its name. IFAIL 1 when an eigenvalue is
-// not positive, which includes one below the block's order times the
-// machine epsilon times its largest eigenvalue (a singular block): A is then
-// unchanged and B holds zeros.
+// not positive, when a block scaled to unit diagonal (its correlation
+// matrix) has a Cholesky pivot at or below its order times the machine
+// epsilon (a singular block, in whatever units), or when B's block W leaves W C W further than
+// kWhiteningTolerance from the identity: A is then unchanged and B holds
+// zeros.
 void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet);
 
 // P := A stored with the block structure of A (every position of each

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <utility>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -383,6 +384,71 @@ TEST_F(InverseTest, QlStopsAfterThirtyIterations) {
             " that cannot be negative.\n"
             "\n"
             " Error in UTL_SSVD2\n");
+}
+
+}  // namespace
+}  // namespace kalvorin
+
+namespace kalvorin {
+namespace {
+
+// UTL_SVD of C (named "cov"), what it leaves in A and B.
+struct Svd {
+  CDMATRIX a;
+  CDMATRIX b;
+  int ifail = -1;
+  double logdet = 0.0;
+};
+Svd svd(const Dense& c) {
+  Svd result;
+  result.a = from_dense(c, "cov");
+  UTL_SVD(result.ifail, result.a, result.b, result.logdet);
+  return result;
+}
+
+// Units do not decide regularity: variances twenty-four orders of magnitude
+// apart with a small correlation form a regular block, and its weights
+// whiten it. The same variances with correlation one are singular.
+TEST_F(InverseTest, MixedUnitsAreJudgedOnTheCorrelations) {
+  const Dense c = {{1e-7, -3e-9}, {-3e-9, 2.5e17}};
+  const Svd regular = svd(c);
+  ASSERT_EQ(regular.ifail, 0);
+  // det = 1e-7 * 2.5e17 - 9e-18; the inverse is adj(C) / det.
+  const double det = 2.5e10 - 9e-18;
+  EXPECT_NEAR(regular.logdet, std::log(det), 1e-12);
+  const Dense inverse = to_dense(regular.a);
+  EXPECT_NEAR(inverse[0][0] / (2.5e17 / det), 1.0, 1e-9);
+  EXPECT_NEAR(inverse[1][1] / (1e-7 / det), 1.0, 1e-9);
+  const Dense w = to_dense(regular.b);
+  expect_near(multiply(multiply(w, c), w), identity(2), 1e-9);
+
+  const double r = std::sqrt(1e-7) * std::sqrt(2.5e17);
+  for (double correlation : {1.0, -1.0}) {
+    SCOPED_TRACE(correlation);
+    const Dense s = {{1e-7, correlation * r}, {correlation * r, 2.5e17}};
+    const Svd singular = svd(s);
+    EXPECT_EQ(singular.ifail, 1);
+    EXPECT_EQ(singular.a.DVAL, from_dense(s, "cov").DVAL);
+  }
+}
+
+// Correlations of 1 - 1e-11 along a block of three are regular in exact
+// arithmetic and above the round-off bound, but the decomposition keeps too
+// few digits of the smallest eigenvalue for its weights to whiten the block
+// (W C W is 1e-5 off the identity): refused. At 1 - 1e-7 the weights whiten
+// it to 4e-9 and are kept.
+TEST_F(InverseTest, WeightsThatDoNotWhitenTheBlockAreRefused) {
+  for (const auto& [gap, expected] : {std::pair{1e-11, 1}, std::pair{1e-7, 0}}) {
+    SCOPED_TRACE(gap);
+    const double r = 1.0 - gap;
+    const Dense c = {{1.0, r, r * r}, {r, 1.0, r}, {r * r, r, 1.0}};
+    const Svd result = svd(c);
+    EXPECT_EQ(result.ifail, expected);
+    if (expected == 0) {
+      const Dense w = to_dense(result.b);
+      expect_near(multiply(multiply(w, c), w), identity(3), kWhiteningTolerance);
+    }
+  }
 }
 
 }  // namespace

@@ -49,6 +49,9 @@ struct ModelInterfaceTable {
   std::vector<std::string> CATEGORY;   // upper case, at most 6 characters
   std::vector<std::string> parameter_value_text;
   bool value_texts_allocated = false;
+  // Model input files are made anew instead of written over in place: in a
+  // runner's directory, which others may reach, one may be a planted link.
+  bool fresh_input_files = false;
   InstructionSet instructions;
 
   int NMODIN() const { return static_cast<int>(MODINFILE.size()); }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "input/words.h"
 #include "model/model_interface.h"
 #include "model/name_search.h"
+#include "platform/file_system.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -244,11 +244,7 @@ bool names_installed(const ModelInterfaceTable& mio, int i) {
 }
 
 // The resolved path of an existing FILE (links followed), or empty.
-std::string resolved_path(const std::string& file) {
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::canonical(trim_right(file), error);
-  return error ? std::string() : path.string();
-}
+std::string resolved_path(const std::string& file) { return os::resolved_path(trim_right(file)); }
 
 // No model input file is one of the templates or instruction files, or a
 // file the run has read or writes, which the first model run would
@@ -301,7 +297,9 @@ bool write_model_input(const ModelInterfaceTable& mio, int i, ParameterNames& na
   // would destroy it.
   int out_unit = UTL_NEXTUNIT();
   if (unit_holding_file(modin_name) >= 0 ||
-      unit_open(out_unit, modin_name, FileStatus::kOverwrite, FileAction::kWrite) != 0) {
+      unit_open(out_unit, modin_name,
+                mio.fresh_input_files ? FileStatus::kFresh : FileStatus::kOverwrite,
+                FileAction::kWrite) != 0) {
     set_error_text(std::string(kWriteHeader) + "cannot open model input file " +
                    shown_file_name(modin) +
                    " to write updated parameter values prior to running model.");

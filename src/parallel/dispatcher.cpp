@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/block_reader.h"
@@ -15,6 +16,7 @@
 #include "parallel/signal_files.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/file_checks.h"
 #include "platform/output.h"
 #include "platform/units.h"
 
@@ -98,6 +100,18 @@ int delete_if_present(const RunnerRow& runner, const char* file) {
   return PLL_DELETE_FILE(signal_unit(), path);
 }
 
+// False, with the message on IOUT, when RUNNER's directory lacks its final
+// slash, which would put the signal files beside it.
+bool directory_ends_in_slash(int iout, const RunnerRow& runner) {
+  if (ends_in_slash(runner.RUNNERDIR)) return true;
+  write_line(iout, "");
+  write_line(iout,
+             " ERROR: The following directory name does not end in a back slash or forward "
+             "slash:");
+  write_line(iout, " " + trim_right(runner.RUNNERDIR));
+  return false;
+}
+
 void echo_runners_and_clear_old_files(int iout) {
   DispatcherState& s = dispatcher_state();
   for (std::size_t i = 0; i < s.runners.size(); ++i) {
@@ -109,24 +123,39 @@ void echo_runners_and_clear_old_files(int iout) {
       write_line(iout, " Directory = " + trim_right(runner.RUNNERDIR));
       write_line(iout, " Estimated runtime = " + edit_G(runner.RUNTIME, 11, 4) + " seconds");
     }
-    if (!ends_in_slash(runner.RUNNERDIR)) {
-      write_line(iout, "");
-      write_line(iout,
-                 " ERROR: The following directory name does not end in a back slash or forward "
-                 "slash:");
-      write_line(iout, " " + trim_right(runner.RUNNERDIR));
+    if (!directory_ends_in_slash(iout, runner)) {
       PLL_STOP_RUNNERS();
       UTL_STOP();
     }
+    if (writable_by_others(trim_right(runner.RUNNERDIR))) {
+      write_warning("runner directory \"" + trim_right(runner.RUNNERDIR) +
+                    "\" can be written by group or others, who can then make its runner run "
+                    "commands; make it the owner's alone (chmod go-w)");
+    }
     delete_if_present(runner, kRunnerReadyFile);
     delete_if_present(runner, kDescriptionFile);
+    // Stop and failure reports of an earlier job would pass for this job's
+    // at the first pass and lose the runner.
+    delete_if_present(runner, kRunnerStoppedFile);
+    delete_if_present(runner, kRunnerFailedFile);
   }
   if (VERBOSE > 2) write_line(iout, " ");
+}
+
+// Where the runners are looked for, for the one line that says so.
+std::string runner_directories() {
+  std::string dirs;
+  for (const RunnerRow& runner : dispatcher_state().runners) {
+    dirs += (dirs.empty() ? "\"" : ", \"") + trim_right(runner.RUNNERDIR) + "\"";
+  }
+  return dirs;
 }
 
 int find_runners() {
   DispatcherState& s = dispatcher_state();
   int active = 0;
+  write_warning("waiting up to " + std::to_string(kSearchPasses) +
+                " s for runners to announce themselves in " + runner_directories());
   for (int pass = 0; pass < kSearchPasses && active == 0; ++pass) {
     UTL_SLEEP(1.0);
     for (RunnerRow& runner : s.runners) {
@@ -221,12 +250,11 @@ void wait_for_runners_to_stop() {
   }
 }
 
-}  // namespace
-
-void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, bool& parallel) {
+// Reads the two blocks and, when runs are parallel, the configuration.
+// False when they are not.
+bool read_parallel_input(int in, int iout) {
   reset_dispatcher_state();
   DispatcherState& s = dispatcher_state();
-  parallel = false;
   KeyItemList* tail = nullptr;
   int ncontrol = 0;
   UTL_READBLOCK(0, "PARALLEL_CONTROL", {}, in, iout, "*", false, s.control_block, tail, ncontrol);
@@ -234,16 +262,32 @@ void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, b
   int nrunners = 0;
   UTL_READBLOCK(3, "PARALLEL_RUNNERS", {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}, in, iout,
                 "RUNNERNAME", false, s.runners_block, tail, nrunners);
-  if (ncontrol == 0) return;
+  if (ncontrol == 0) return false;
   int ierr = 0;
   UTL_FILTER_L(ierr, s.control_block, iout, "PARALLEL", s.PARALLEL);
-  parallel = s.PARALLEL;
-  if (!s.PARALLEL) return;
+  if (!s.PARALLEL) return false;
   if (nrunners == 0) {
     set_error_text("PARALLEL is TRUE, but zero runners have been defined");
     UTL_STOP();
   }
   read_configuration(iout);
+  return true;
+}
+
+}  // namespace
+
+void PLL_INI_CHECK(int in, int iout, bool& parallel) {
+  parallel = read_parallel_input(in, iout);
+  if (!parallel) return;
+  select_operating_system(iout);
+  for (const RunnerRow& runner : dispatcher_state().runners)
+    if (!directory_ends_in_slash(iout, runner)) UTL_STOP();
+}
+
+void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, bool& parallel) {
+  parallel = read_parallel_input(in, iout);
+  if (!parallel) return;
+  DispatcherState& s = dispatcher_state();
   s.description = description;
   select_operating_system(iout);
   echo_runners_and_clear_old_files(iout);
@@ -256,6 +300,8 @@ void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, b
   if (active == 0) {
     console("");
     console(" *** ERROR: No runners are active");
+    write_error_line("no runner announced itself; start one in each runner directory "
+                     "(kalvorin-runner DIRECTORY) before or just after this program");
     if (VERBOSE > 3) console(" PLL_INI_DISPATCHER calling PLL_STOP_RUNNERS");
     PLL_STOP_RUNNERS();
     UTL_STOP();

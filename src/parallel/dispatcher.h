@@ -15,6 +15,10 @@ namespace kalvorin {
 // Stops the run when none is found or the blocks are wrong.
 void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, bool& parallel);
 
+// Reads and checks the same blocks as PLL_INI_DISPATCHER without looking
+// for the runners or writing to their directories.
+void PLL_INI_CHECK(int in, int iout, bool& parallel);
+
 // Writes "vdispatch.rdy" to runner RUNNER (from 1); status 2 on success.
 void PLL_WRITE_DISPATCH(int runner);
 

@@ -34,6 +34,8 @@ struct RunnerRow {
   int OVERDUECOUNT = 0;
   ClockReading RUNSTART{};     // local date and time the current run was sent
   double run_sent_at = 0.0;    // the same moment on the monotonic clock
+  int bad_answers = 0;         // results in a row that could not be read
+  bool given_up = false;       // never sent a run again in this job
   std::string path(std::string_view file) const { return signal_path(RUNNERDIR, file); }
 };
 

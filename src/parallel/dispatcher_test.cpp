@@ -178,10 +178,23 @@ TEST_F(DispatcherTest, NoRunnerActiveTellsTheDirectoriesToStopOrReset) {
     runner.answers_stop = false;
     const double started = env_.now_seconds;
     testing::CapturedOutput out;
+    ::testing::internal::CaptureStderr();
     const std::string console = start_and_stop(
         std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes AUTOSTOPRUNNERS=") +
         autostop + "\nEND PARALLEL_CONTROL\n" + runner_rows());
+    const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_GE(env_.now_seconds - started, 21.0);
+    // Said once, beside the layouts: where runners are awaited and, at the
+    // end, how to start one.
+    const std::string waiting = "kalvorin: warning: waiting up to 21 s for runners to announce "
+                                "themselves in \"" + runner.dir() + "\"\n";
+    EXPECT_EQ(errors.find(waiting), 0u) << errors;
+    EXPECT_EQ(errors.find("waiting", waiting.size()), std::string::npos) << errors;
+    EXPECT_NE(errors.find("kalvorin: error: no runner announced itself; start one in each "
+                          "runner directory (kalvorin-runner DIRECTORY)"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(console.find("waiting"), std::string::npos);
     EXPECT_NE(console.find("\n    0 runner(s) are active\n\n *** ERROR: No runners are active\n"),
               std::string::npos)
         << console;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/number_format.h"
@@ -26,6 +28,10 @@ namespace {
 // Dispatch passes without an active runner before the program gives up.
 constexpr int kIdlePasses = 21;
 constexpr int kSignalAttempts = 12;
+// Reads of a failure report that is still being written.
+constexpr int kReportAttempts = 20;
+// Results in a row that cannot be read before a runner is given up.
+constexpr int kBadResultsAllowed = 3;
 // The pause at the end of every cycle, whatever WAIT is.
 constexpr double kCyclePause = 0.001;
 
@@ -40,8 +46,9 @@ std::string quoted_name(const RunnerRow& runner) {
 class Batch {
  public:
   Batch(int nruns, const std::vector<std::vector<double>>& parameters,
-        std::vector<std::vector<double>>& simulated)
+        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result)
       : s_(dispatcher_state()),
+        on_result_(on_result),
         nruns_(nruns),
         parameters_(parameters),
         simulated_(simulated),
@@ -79,6 +86,35 @@ class Batch {
     runner_run_[i] = 0;
   }
 
+  // A runner whose files cannot be inquired (its directory gone or closed
+  // to us): inactive until it can be reached and announces itself again.
+  void unreachable(std::size_t i) {
+    RunnerRow& runner = s_.runners[i];
+    if (runner.RUNNERSTATUS <= 0) {
+      runner.RUNNERSTATUS = -1;
+    } else {
+      runner.RUNNERSTATUS = -runner.RUNNERSTATUS;
+      if (VERBOSE >= 3) {
+        console(" File inquiry on runner " + trim_right(runner.RUNNERNAME) +
+                " failed--runner is assumed inactive.");
+      }
+    }
+    release(i);
+  }
+
+  // A runner that keeps answering with results that cannot be read would
+  // be sent the same run for ever: after a few it gets no more runs.
+  void bad_answer(std::size_t i, const std::string& problem) {
+    RunnerRow& runner = s_.runners[i];
+    if (++runner.bad_answers < kBadResultsAllowed) return;
+    runner.RUNNERSTATUS = kStoppedError;
+    runner.given_up = true;
+    release(i);
+    write_warning("runner " + quoted_name(runner) + " is given up after " +
+                  std::to_string(runner.bad_answers) + " results that could not be used; file \"" +
+                  runner.path(kResultFile) + "\": " + problem + "; its runs go to other runners");
+  }
+
   bool exists(const RunnerRow& runner, const char* file) const {
     return env().file_exists(runner.path(file));
   }
@@ -98,7 +134,7 @@ class Batch {
     if (VERBOSE >= 1) {
       console(" Runner " + quoted_name(runner) + " reports failure and needs to be restarted.");
       std::string line;
-      const bool read = opened && unit_read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
+      const bool read = opened && read_failure_report(path, line, kReportAttempts);
       if (!read && opened && dispatch_form) {
         console(" WARNING: Cannot read error message from file \"" + path + "\"");
       }
@@ -164,7 +200,14 @@ class Batch {
     const int run = next_run();
     if (run == 0) return false;
     const int number = static_cast<int>(i + 1);
-    if (!PLL_CLEAR_RUNDEP(number)) return false;
+    if (!PLL_CLEAR_RUNDEP(number)) {
+      if (env().inquire(runner.path(kResultFile)) == FileInquiry::kFailed) {
+        unreachable(i);
+      } else {
+        bad_answer(i, "an old result there cannot be removed");
+      }
+      return false;
+    }
     int ifail = 0;
     PLL_WRITE_DISPAR(ifail, run, number, nruns_, parameters_[run - 1]);
     if (ifail != 0) {
@@ -212,7 +255,10 @@ class Batch {
           ++active;
         } else if (status <= 0 || status == kTerminated || status == kStoppedError ||
                    status == kOverdue) {
-          if (!exists(runner, kRunnerReadyFile)) continue;
+          if (runner.given_up) continue;
+          const FileInquiry ready = env().inquire(runner.path(kRunnerReadyFile));
+          if (ready == FileInquiry::kFailed) unreachable(i);
+          if (ready != FileInquiry::kPresent) continue;
           runner.RUNNERSTATUS = kAnnounced;
           runner.OVERDUECOUNT = 0;
           ++active;
@@ -289,7 +335,12 @@ class Batch {
     run_status_[run - 1] = kReadingResult;
     const int nextract = static_cast<int>(s_.description.observation_names.size());
     int ierr = 0;
-    PLL_READ_RUNDEP(ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1]);
+    std::string problem;
+    PLL_READ_RUNDEP(ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1], &problem);
+    if (ierr == 0 || ierr == 3) {
+      runner.bad_answers = 0;
+      if (on_result_) on_result_(run - 1);
+    }
     switch (ierr) {
       case 0:
         if (VERBOSE >= 3) {
@@ -308,11 +359,13 @@ class Batch {
         runner.RUNNERSTATUS = -std::abs(runner.RUNNERSTATUS);
         runner_run_[i] = 0;
         run_status_[run - 1] = kPending;
+        bad_answer(i, problem);
         break;
       case 2:
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         run_status_[run - 1] = kPending;
+        bad_answer(i, problem);
         break;
       case 3:
         console(" Dependent values were read from " + trim_right(runner.RUNNERNAME) +
@@ -338,8 +391,13 @@ class Batch {
     if (std::find(run_status_.begin(), run_status_.end(), kSent) == run_status_.end()) return;
     for (std::size_t i = 0; i < s_.runners.size(); ++i) {
       if (s_.runners[i].RUNNERSTATUS != kRunning) continue;
-      if (exists(s_.runners[i], kResultFile)) {
+      const FileInquiry result = env().inquire(s_.runners[i].path(kResultFile));
+      if (result == FileInquiry::kPresent) {
         read_result(i);
+        continue;
+      }
+      if (result == FileInquiry::kFailed) {
+        unreachable(i);
         continue;
       }
       overdue_check(i);
@@ -370,6 +428,7 @@ class Batch {
   }
 
   DispatcherState& s_;
+  const std::function<void(int)>& on_result_;
   const int nruns_;
   const std::vector<std::vector<double>>& parameters_;
   std::vector<std::vector<double>>& simulated_;
@@ -381,7 +440,8 @@ class Batch {
 }  // namespace
 
 void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
-                   const std::string& command, std::vector<std::vector<double>>& simulated_values) {
+                   const std::string& command, std::vector<std::vector<double>>& simulated_values,
+                   const std::function<void(int)>& on_result) {
   DispatcherState& s = dispatcher_state();
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
@@ -400,7 +460,7 @@ void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(nruns, parameter_values, simulated_values).run();
+  Batch(nruns, parameter_values, simulated_values, on_result).run();
 }
 
 }  // namespace kalvorin

@@ -3,6 +3,7 @@
 #ifndef KALVORIN_PARALLEL_RUN_DISPATCH_H_
 #define KALVORIN_PARALLEL_RUN_DISPATCH_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,12 @@ namespace kalvorin {
 // Returns once every run is done; stops the program when no runner is left,
 // when the user interrupts, or when no command was ever given. Does nothing
 // when parallel runs are off.
+// ON_RESULT, when given, is called with the index (from 0) of every run as
+// soon as its simulated values are in, so that a finished run is recorded
+// while the batch goes on.
 void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
-                   const std::string& command, std::vector<std::vector<double>>& simulated_values);
+                   const std::string& command, std::vector<std::vector<double>>& simulated_values,
+                   const std::function<void(int)>& on_result = {});
 
 // Writes "vdispar.rdy" for run RUN (from 1) of NRUNS to runner RUNNER (from
 // 1). IFAIL 1 when the assignment could not be written.
@@ -29,7 +34,9 @@ bool PLL_CLEAR_RUNDEP(int runner);
 // Reads and deletes RUNNER's "vrundep.rdy" for run RUN. IERR 0 values read
 // and file deleted; 1 the file cannot be opened or read; 2 it belongs to
 // another run (values not read); 3 values read but the file not deleted.
-void PLL_READ_RUNDEP(int& ierr, int run, int runner, int nextract, std::vector<double>& values);
+// PROBLEM, when given, receives what was wrong with the file (IERR 1, 2).
+void PLL_READ_RUNDEP(int& ierr, int run, int runner, int nextract, std::vector<double>& values,
+                     std::string* problem = nullptr);
 
 // Seconds since START on the monotonic clock.
 double UTL_ELAPSEDSECONDS(double start);

@@ -227,6 +227,90 @@ TEST_F(RunDispatchTest, BatchWithoutACommandStops) {
       << console;
 }
 
+TEST_F(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
+  struct Case {
+    Fault fault;
+    const char* problem;
+  };
+  for (const Case c : {Case{Fault::kJunkRunNumber, "its first line holds no run number"},
+                       Case{Fault::kTooFewValues, "it holds fewer than 2 simulated values"}}) {
+    testing::reset_program_state();
+    runners_.clear();
+    FakeRunner& junk = add_runner(1.0);
+    junk.fault = c.fault;
+    junk.fault_every_run = true;
+    FakeRunner& other = add_runner(2.0);
+    start();
+    const auto values = runs(4);
+    ::testing::internal::CaptureStderr();
+    make_runs(values);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    expect_every_result(values);
+    EXPECT_EQ(junk.runs_started.size(), 3u) << c.problem;
+    EXPECT_EQ(other.runs_finished.size(), 4u) << c.problem;
+    EXPECT_NE(warnings.find("kalvorin: warning: runner \"r1\" is given up after 3 results"),
+              std::string::npos)
+        << warnings;
+    EXPECT_NE(warnings.find(junk.path(kResultFile) + "\": " + c.problem), std::string::npos)
+        << warnings;
+    EXPECT_EQ(row(1).RUNNERSTATUS, kStoppedError);
+  }
+}
+
+TEST_F(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
+  FakeRunner& failing = add_runner(1.0);
+  failing.fault = Fault::kFailInPlace;
+  FakeRunner& other = add_runner(2.0);
+  start();
+  const auto values = runs(2);
+  const std::string console = make_runs(values);
+  EXPECT_NE(console.find(" Runner \"r1\" reports the following error:\n"), std::string::npos)
+      << console;
+  EXPECT_NE(console.find("Model crashed  Error: run 1\n"), std::string::npos) << console;
+  EXPECT_EQ(console.find("Cannot read error message"), std::string::npos) << console;
+  EXPECT_EQ(other.runs_started, (std::vector<int>{2, 1}));
+  expect_every_result(values);
+}
+
+TEST_F(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) {
+  FakeRunner& runner = add_runner(1.0);
+  testing::write_file(runner.path(kRunnerStoppedFile), "");
+  testing::write_file(runner.path(kRunnerFailedFile), " an earlier job's failure\n");
+  start();
+  const auto values = runs(3);
+  const std::string console = make_runs(values);
+  EXPECT_EQ(runner.runs_started, (std::vector<int>{1, 2, 3}));
+  expect_every_result(values);
+  EXPECT_EQ(console.find("an earlier job"), std::string::npos) << console;
+  EXPECT_EQ(row(1).RUNNERSTATUS, kIdle);
+}
+
+TEST_F(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesElsewhere) {
+  FakeRunner& lost = add_runner(3.0);
+  FakeRunner& other = add_runner(1.0);
+  start(5.0);
+  VERBOSE = 3;
+  // Its directory goes away while it makes run 1.
+  const std::string moved = lost.dir().substr(0, lost.dir().size() - 1) + ".gone";
+  env_.on_sleep = [&] {
+    if (lost.runs_started.size() == 1 && std::filesystem::exists(lost.dir())) {
+      std::filesystem::rename(lost.dir(), moved);
+    }
+    other.step(env_.now_seconds);
+    if (std::filesystem::exists(lost.dir())) lost.step(env_.now_seconds);
+  };
+  const auto values = runs(3);
+  const std::string console = make_runs(values);
+  EXPECT_NE(console.find(" File inquiry on runner r1 failed--runner is assumed inactive.\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(lost.runs_started, (std::vector<int>{1}));
+  EXPECT_EQ(other.runs_started, (std::vector<int>{2, 1, 3}));
+  expect_every_result(values);
+  EXPECT_EQ(row(1).RUNNERSTATUS, -1);
+  EXPECT_EQ(runner_status_text(row(1).RUNNERSTATUS), "Nonresponsive   ");
+}
+
 TEST_F(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
   simulated_ = {{7.0}};
   PLL_MAKE_RUNS(1, runs(1), "model", simulated_);

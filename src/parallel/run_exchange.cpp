@@ -77,17 +77,28 @@ bool PLL_CLEAR_RUNDEP(int runner_number) {
   const RunnerRow& runner = dispatcher_state().runners[runner_number - 1];
   const std::string path = runner.path(kResultFile);
   for (int attempt = 0; attempt < 20; ++attempt) {
-    if (!env().file_exists(path)) return true;
+    const FileInquiry found = env().inquire(path);
+    if (found == FileInquiry::kFailed) return false;
+    if (found == FileInquiry::kAbsent) return true;
     const int unit = signal_unit();
-    if (unit_open(unit, path, FileStatus::kOld, FileAction::kRead) == 0) unit_close(unit, true);
+    if (unit_open(unit, path, FileStatus::kOld, FileAction::kRead) == 0) {
+      unit_close(unit, true);
+    } else {
+      // No regular file (a pipe planted there would never deliver): the
+      // name is removed without opening it.
+      env().file_delete(path);
+    }
     UTL_SLEEP(WAIT);
   }
   return false;
 }
 
 void PLL_READ_RUNDEP(int& ierr, int run, int runner_number, int nextract,
-                     std::vector<double>& values) {
+                     std::vector<double>& values, std::string* problem) {
   ierr = 0;
+  auto why = [problem](const std::string& text) {
+    if (problem != nullptr) *problem = text;
+  };
   const std::string path = dispatcher_state().runners[runner_number - 1].path(kResultFile);
   const std::string on_runner = " on runner number " + edit_I(runner_number, 4);
   const int unit = signal_unit();
@@ -98,6 +109,7 @@ void PLL_READ_RUNDEP(int& ierr, int run, int runner_number, int nextract,
         console(" for run number " + std::to_string(run) + on_runner);
       }
       ierr = 1;
+      why("it cannot be opened as a regular file");
       return;
     }
     int run_read = 0;
@@ -116,12 +128,15 @@ void PLL_READ_RUNDEP(int& ierr, int run, int runner_number, int nextract,
         console(" for run number " + std::to_string(run));
       }
       ierr = 1;
+      why("its first line holds no run number");
       console(" Warning: WAIT time may be too small");
       unit_close(unit);
       return;
     }
     if (run_read != run) {
       ierr = 2;
+      why("it holds run " + std::to_string(run_read) + " where run " + std::to_string(run) +
+          " was sent");
       if (VERBOSE >= 4) {
         console(" Run number (" + std::to_string(run_read) +
                 ") read from vrundep.rdy does not match run number " + std::to_string(run));
@@ -137,6 +152,8 @@ void PLL_READ_RUNDEP(int& ierr, int run, int runner_number, int nextract,
         console(" for run number " + std::to_string(run) + on_runner);
       }
       ierr = 1;
+      why("it holds fewer than " + std::to_string(nextract) +
+          " simulated values, or one that does not read");
       console(" Warning: WAIT time may be too small");
       return;
     }

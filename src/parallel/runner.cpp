@@ -37,7 +37,7 @@ bool create_empty(int unit, const char* name, int attempts, double pause, bool& 
   closed = false;
   bool opened = false;
   for (int attempt = 1; attempt <= attempts && !opened; ++attempt) {
-    opened = unit_open(unit, name, FileStatus::kReplace, FileAction::kWrite) == 0;
+    opened = unit_open(unit, name, FileStatus::kFresh, FileAction::kWrite) == 0;
     if (!opened) UTL_SLEEP(pause);
   }
   if (!opened) return false;
@@ -129,8 +129,10 @@ void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
       } else {
         DescriptionHead head;
         int item = 0;
+        r.PLL_MESSAGE = "Error reading from file \"vdispatch.rdy\"";
         while (item < kHeadItems && read_head_item(unit, item, head)) ++item;
         if (item == kHeadItems) {
+          r.PLL_MESSAGE.clear();
           r.RUNNERLABEL = head.RUNNERLABEL;
           r.RENAMECMD = head.RENAMECMD;
           WAIT = head.WAIT;
@@ -190,12 +192,27 @@ void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
 void PLL_INI_RUNNER_ARRAYS(int unit, const DescriptionCounts& counts) {
   RunnerState& r = runner_state();
   std::string block;
+  const std::string message = "Error reading from file \"vdispatch.rdy\"";
+  // Said before the read: a read that stops the runner from deep inside (a
+  // line too long to be text) still leaves the reason for the dispatcher.
+  r.PLL_MESSAGE = message;
   if (!read_description_blocks(unit, counts, r.description, block)) {
-    const std::string message = "Error reading from file \"vdispatch.rdy\"";
     console(" " + message);
     r.PLL_MESSAGE = message;
     set_error_text(message);
     PLL_RUNNER_STOP(true);
+  }
+  r.PLL_MESSAGE.clear();
+  // Model input files are written and model output files read (and
+  // removed) by every run: none may lie outside the runner directory.
+  for (const auto* names : {&r.description.MODINFILE, &r.description.MODOUTFILE}) {
+    for (const std::string& name : *names) {
+      if (stays_in_directory(trim_right(name))) continue;
+      const std::string refused = "Error: the model file \"" + trim_right(name) +
+                                  "\" lies outside the runner directory; it is refused.";
+      console(" " + refused);
+      fail_with(refused);
+    }
   }
   if (VERBOSE > 3) console(" Deleting file \"vdispatch.rdy\"");
   switch (install_model_description(r.description)) {
@@ -354,8 +371,7 @@ void PLL_RUNNER_STOP(bool error) {
     remove_when_present(name);
   }
   if (error) {
-    const std::string report =
-        " " + trim_right(ERROR_TEXT) + "  " + trim_right(r.PLL_MESSAGE) + "\n";
+    const std::string report = failure_report_line(ERROR_TEXT, r.PLL_MESSAGE) + "\n";
     if (write_temporary(kFailureTempFile, report) == TempWrite::kDone) {
       rename_into_place(kFailureTempFile, kRunnerFailedFile);
     }

@@ -1,8 +1,6 @@
 // kalvorin-runner: makes the model runs that a dispatching KALVORIN sends.
 // Works in its current directory, or in the directory named by its one
 // argument. Exit status 0 after a stop signal, 1 after a failure.
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -12,7 +10,10 @@
 #include "base/stop.h"
 #include "cli/command_line.h"
 #include "parallel/runner.h"
+#include "platform/args.h"
 #include "platform/console.h"
+#include "platform/file_checks.h"
+#include "platform/process.h"
 #include "platform/units.h"
 
 namespace {
@@ -41,9 +42,16 @@ int main(int argc, char** argv) {
     console_write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
   }
-  if (argc == 2 && chdir(argv[1]) != 0) {
-    console_write_line(std::string(" Cannot work in directory \"") + argv[1] + "\"");
+  args_set(argc, argv);
+  if (argc == 2 && !os::change_directory(args_get(1))) {
+    console_write_line(" Cannot work in directory \"" + args_get(1) + "\"");
     return 1;
+  }
+  if (writable_by_others(".")) {
+    const std::string dir = argc == 2 ? argv[1] : ".";
+    write_warning("the runner directory \"" + dir +
+                  "\" can be written by group or others, who can then make this runner run "
+                  "commands; make it the owner's alone (chmod go-w)");
   }
   // A runner's console usually goes to a log file; line by line, it shows
   // what the runner is doing while it does it.

@@ -76,6 +76,7 @@ RunnerSetupStep install_model_description(const ModelDescription& d) {
     return RunnerSetupStep::kInstructions;
   }
   mio.instructions.line_advance_count = d.NLINEADV;
+  mio.fresh_input_files = true;
 
   ModelRunSetup& setup = model.setup;
   setup.parameter_names = d.parameter_names;

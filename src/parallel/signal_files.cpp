@@ -12,6 +12,7 @@
 #include "input/words.h"
 #include "platform/console.h"
 #include "platform/env.h"
+#include "platform/file_checks.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -329,7 +330,7 @@ TempWrite write_temporary(const std::string& path, std::string_view text, int op
   if (unit < 0) return TempWrite::kNotOpened;
   bool opened = false;
   for (int attempt = 1; attempt <= open_attempts; ++attempt) {
-    if (unit_open(unit, path, FileStatus::kReplace, FileAction::kWrite) == 0) {
+    if (unit_open(unit, path, FileStatus::kFresh, FileAction::kWrite) == 0) {
       opened = true;
       break;
     }
@@ -350,6 +351,48 @@ bool rename_into_place(const std::string& from, const std::string& to) {
 
 std::string rename_shown(const std::string& from, const std::string& to) {
   return "rename " + UTL_QUOTEIFBLANK(from) + " " + UTL_QUOTEIFBLANK(to);
+}
+
+std::string failure_report_line(std::string_view error_text, std::string_view message) {
+  std::string line = " " + trim_right(std::string(error_text)) + "  " +
+                     trim_right(std::string(message.substr(0, kSignalLineLength)));
+  if (line.size() > kSignalLineLength) line.resize(kSignalLineLength);
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return line;
+}
+
+bool read_failure_report(const std::string& path, std::string& line, int attempts) {
+  // A pause long enough for a writer on another machine, whatever WAIT is.
+  const double pause = std::max(WAIT, 0.05);
+  std::string text;
+  for (int attempt = 1; attempt <= attempts; ++attempt) {
+    text.clear();
+    RegularFileReader file(path);
+    // One line's worth: a report of any length is never read whole.
+    if (file.opened()) file.read_more(text, kSignalLineLength + 2);
+    // A line end, or more than the report holds: nothing more to wait for.
+    if (text.find('\n') != std::string::npos || text.size() > kSignalLineLength) break;
+    if (attempt < attempts) UTL_SLEEP(pause);
+  }
+  if (text.empty()) return false;
+  text = text.substr(0, text.find('\n'));
+  if (!text.empty() && text.back() == '\r') text.pop_back();
+  line = text.substr(0, kSignalLineLength);
+  return true;
+}
+
+bool stays_in_directory(std::string_view name) {
+  if (name.empty()) return true;
+  if (name.front() == '/' || name.front() == '\\') return false;
+  if (name.size() >= 2 && name[1] == ':') return false;  // a drive letter
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 }  // namespace kalvorin

@@ -177,8 +177,9 @@ int signal_unit();
 
 enum class TempWrite { kDone, kNotOpened, kNotWritten };
 
-// Writes TEXT to PATH, replacing an old file: up to OPEN_ATTEMPTS opens with
-// pauses of WAIT between them. kNotWritten when the text could not be
+// Writes TEXT to PATH as a new file in place of whatever had the name (a
+// planted link or pipe is removed, never written through): up to
+// OPEN_ATTEMPTS opens with pauses of WAIT between them. kNotWritten when the text could not be
 // written whole; the incomplete file is then deleted, so that it is never
 // renamed into place.
 TempWrite write_temporary(const std::string& path, std::string_view text, int open_attempts = 1);
@@ -189,6 +190,22 @@ bool rename_into_place(const std::string& from, const std::string& to);
 
 // The rename as messages show it.
 std::string rename_shown(const std::string& from, const std::string& to);
+
+// The one line of "vrunfail.fin" for a failure with ERROR_TEXT and MESSAGE:
+// cut to the line the dispatcher reads, line ends made blanks, so that a
+// long message keeps its start instead of losing everything.
+std::string failure_report_line(std::string_view error_text, std::string_view message);
+
+// The first line of the failure report at PATH, at most kSignalLineLength
+// characters. A report still being written (empty, or without its line end
+// yet: another runner may write it in place) is read again after a pause,
+// up to ATTEMPTS times; then what is there counts. False when nothing could
+// be read.
+bool read_failure_report(const std::string& path, std::string& line, int attempts);
+
+// True when a runner may write or delete the file NAME: a name relative to
+// the runner directory that never climbs out of it ("..").
+bool stays_in_directory(std::string_view name);
 
 }  // namespace kalvorin
 

@@ -237,5 +237,41 @@ TEST_F(SignalIoTest, WrittenFileAppearsWholeUnderItsNameAndReplacesAnOldOne) {
   EXPECT_EQ(env_.sleeps.size(), 2u);
 }
 
+TEST_F(SignalIoTest, FailureReportKeepsTheStartOfALongMessageOnItsOneLine) {
+  const std::string message = "Error: " + std::string(5 << 20, 'x') + "\nsecond line";
+  const std::string line = failure_report_line("Error in subroutine X  ", message);
+  EXPECT_EQ(line.size(), kSignalLineLength);
+  EXPECT_EQ(line.substr(0, 32), " Error in subroutine X  Error: x");
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  // A short one as it stands, its line end a blank.
+  EXPECT_EQ(failure_report_line("", "two\nlines"), "   two lines");
+
+  // Read back: the first line only, cut to its length, even from a report
+  // of another writer with a line of megabytes.
+  testing::write_file("vrunfail.fin", " " + message + "\n");
+  std::string read;
+  ASSERT_TRUE(read_failure_report("vrunfail.fin", read, 3));
+  EXPECT_EQ(read, (" " + message).substr(0, kSignalLineLength));
+  EXPECT_TRUE(env_.sleeps.empty());
+  // Empty and never finished: read again after pauses, then given up.
+  testing::write_file("vrunfail.fin", "");
+  EXPECT_FALSE(read_failure_report("vrunfail.fin", read, 3));
+  EXPECT_EQ(env_.sleeps, (std::vector<long>{50, 50}));
+}
+
+TEST_F(SignalIoTest, OnlyNamesInsideTheRunnerDirectoryStayInIt) {
+  struct Case {
+    const char* name;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"m.in", true},          {"sub/m.in", true},        {"..m.in", true},
+      {"a..b/m.in", true},     {"/etc/m.in", false},      {"../m.in", false},
+      {"sub/../../m", false},  {"sub/..", false},         {"\\\\host\\m", false},
+      {"C:m.in", false},       {"sub\\..\\..\\m", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stays_in_directory(c.name), c.inside) << c.name;
+}
+
 }  // namespace
 }  // namespace kalvorin

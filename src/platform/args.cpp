@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "platform/process.h"
+
 namespace kalvorin {
 namespace {
 std::vector<std::string>& arguments() {
@@ -11,7 +13,10 @@ std::vector<std::string>& arguments() {
 }
 }  // namespace
 
-void args_set(int argc, char** argv) { arguments().assign(argv, argv + argc); }
+void args_set(int argc, char** argv) {
+  arguments() = os::process_arguments(argc, argv);
+  os::prepare_standard_streams();
+}
 
 std::string args_get(int n) {
   if (n < 1 || n >= static_cast<int>(arguments().size())) return {};

@@ -6,7 +6,8 @@
 
 namespace kalvorin {
 
-// Recorded once by main.
+// Recorded once by main, at its start: the standard streams are set up for
+// the program's output then too.
 void args_set(int argc, char** argv);
 
 // Argument `n` (1 is the first after the program name); empty when absent.

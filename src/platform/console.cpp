@@ -2,10 +2,9 @@
 // standard error.
 #include "platform/console.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 
+#include "platform/process.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -53,7 +52,7 @@ void console_flush() { std::fflush(stdout); }
 
 void console_set_before_line(void (*hook)()) { g_before_line = hook; }
 
-bool console_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+bool console_error_is_terminal() { return os::stream_is_terminal(stderr); }
 
 void console_write_status(std::string_view text) {
   std::fflush(stdout);

@@ -1,24 +1,25 @@
-// The POSIX environment, and the switch that lets tests replace it.
+// The operating system's environment, and the switch that lets tests
+// replace it.
 #include "platform/env.h"
 
-#include <cstdio>
-
 #include "platform/command.h"
+#include "platform/file_system.h"
 #include "platform/units.h"
 
 namespace kalvorin {
 namespace {
 
-class PosixEnv final : public Env {
+class SystemEnv final : public Env {
  public:
   CommandStatus run_command(const std::string& command,
                             const std::function<void()>& every_second) override {
     return kalvorin::run_command(command, every_second);
   }
   bool file_exists(const std::string& name) override { return kalvorin::file_exists(name); }
+  FileInquiry inquire(const std::string& name) override { return inquire_file(name); }
   bool file_delete(const std::string& name) override { return kalvorin::file_delete(name); }
   bool file_rename(const std::string& from, const std::string& to) override {
-    return std::rename(from.c_str(), to.c_str()) == 0;
+    return os::rename_replacing(from, to);
   }
   void sleep_milliseconds(long milliseconds) override {
     kalvorin::sleep_milliseconds(milliseconds);
@@ -32,7 +33,7 @@ Env* g_replacement = nullptr;
 }  // namespace
 
 Env& posix_env() {
-  static PosixEnv instance;
+  static SystemEnv instance;
   return instance;
 }
 

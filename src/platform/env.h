@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/file_checks.h"
 
 namespace kalvorin {
 
@@ -23,6 +24,12 @@ class Env {
   virtual CommandStatus run_command(const std::string& command,
                                     const std::function<void()>& every_second = {}) = 0;
   virtual bool file_exists(const std::string& name) = 0;
+  // Whether NAME exists, telling a failed inquiry (its directory gone or
+  // closed to us, an I/O error) from a missing file. A double that knows
+  // no failures answers from file_exists().
+  virtual FileInquiry inquire(const std::string& name) {
+    return file_exists(name) ? FileInquiry::kPresent : FileInquiry::kAbsent;
+  }
   // False when the file could not be deleted.
   virtual bool file_delete(const std::string& name) = 0;
   // Renames FROM to TO, replacing TO; false on failure.
@@ -34,7 +41,8 @@ class Env {
   virtual double monotonic_seconds() = 0;
 };
 
-// The operating system itself.
+// The operating system itself (POSIX or Windows, as built; the name is
+// kept from the POSIX-only days).
 Env& posix_env();
 
 // The environment in use: posix_env() unless a test has put another in place.

@@ -4,6 +4,7 @@
 #ifndef KALVORIN_PLATFORM_FILE_LOCK_H_
 #define KALVORIN_PLATFORM_FILE_LOCK_H_
 
+#include <cstdint>
 #include <string>
 
 namespace kalvorin {
@@ -27,7 +28,7 @@ class FileLock {
   int error() const { return error_; }
 
  private:
-  int descriptor_ = -1;
+  std::intptr_t descriptor_ = -1;  // a descriptor, or a handle on Windows
   std::string name_;
   int error_ = 0;
 };

@@ -2,10 +2,6 @@
 // large blocks through their file descriptors.
 #include "platform/units.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,8 +15,8 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/output.h"
-
 namespace kalvorin {
 namespace {
 
@@ -35,12 +31,12 @@ constexpr std::size_t kMinReadBlock = 1 << 12;
 
 struct OpenFile {
   std::string name;
-  std::FILE* stream = nullptr;  // read units are read through its descriptor only
+  std::FILE* stream = nullptr;  // written units
+  int fd = -1;                  // read units
   FileAction action = FileAction::kRead;
   bool scratch = false;
   bool cut_on_close = false;  // written over in place: cut to length on closing
-  dev_t device = 0;
-  ino_t inode = 0;
+  os::FileIdentity identity;
   long line_number = 0;
   long last_line_start = -1;      // file offset of the last line read
   std::unique_ptr<char[]> block;  // read units: the bytes of the file from block_offset
@@ -117,15 +113,10 @@ OpenFile* find(int unit) {
 // Reads more of the file into the block after its held bytes; the number of
 // bytes read (0 at the end of the file), or -1 on a read error.
 long fill_block(OpenFile& file) {
-  for (;;) {
-    ssize_t got = read(fileno(file.stream), file.block.get() + file.block_end,
-                       file.block_capacity - file.block_end);
-    if (got >= 0) {
-      file.block_end += static_cast<std::size_t>(got);
-      return got;
-    }
-    if (errno != EINTR) return -1;
-  }
+  const long got = os::read_descriptor(file.fd, file.block.get() + file.block_end,
+                                       file.block_capacity - file.block_end);
+  if (got > 0) file.block_end += static_cast<std::size_t>(got);
+  return got;
 }
 
 // Moves the unread bytes to the front of the block.
@@ -198,10 +189,8 @@ const std::string kNoName;
 
 // Every file opened during the run, so that a file the program has read (or
 // writes) is never taken for one it may overwrite.
-using FileIdentity = std::pair<dev_t, ino_t>;
-
-std::map<FileIdentity, std::string>& opened_files() {
-  static std::map<FileIdentity, std::string> files;
+std::map<os::FileIdentity, std::string>& opened_files() {
+  static std::map<os::FileIdentity, std::string> files;
   return files;
 }
 
@@ -222,19 +211,7 @@ bool has_control_character(const std::string& name) {
 // the open for ever. Only a regular file is kept. The descriptor, or -1
 // with ERROR set.
 int open_regular_file(const std::string& path, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno ? errno : EIO;
-    return -1;
-  }
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? kIsDirectory : kOpenNotRegular;
-    ::close(fd);
-    return -1;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  return os::open_regular_for_reading(path, kOpenNotRegular, error);
 }
 
 }  // namespace
@@ -247,72 +224,52 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   auto file = std::make_unique<OpenFile>();
   file->action = action;
   std::string path = name;
+  int error = 0;
   if (status == FileStatus::kScratch) {
-    char pattern[] = "kalvorin_scratch_XXXXXX";
-    int fd = mkstemp(pattern);
-    if (fd < 0) return errno;
-    close(fd);
-    path = pattern;
+    if (!os::create_scratch_file(path, error)) return error;
     file->scratch = true;
   }
-
-  struct stat info {};
-  bool exists = stat(path.c_str(), &info) == 0;
-  if (exists && S_ISDIR(info.st_mode)) return kIsDirectory;
-  if (exists && action == FileAction::kRead && !S_ISREG(info.st_mode)) return kOpenNotRegular;
+  if (status == FileStatus::kFresh && action != FileAction::kWrite) return EINVAL;
+  const os::EntryKind kind =
+      status == FileStatus::kFresh ? os::EntryKind::kNone : os::entry_kind(path);
+  const bool exists = kind != os::EntryKind::kNone;
+  if (kind == os::EntryKind::kDirectory) return kIsDirectory;
+  if (exists && action == FileAction::kRead && kind != os::EntryKind::kRegular) return kOpenNotRegular;
   if (status == FileStatus::kOld && !exists) return ENOENT;
   if (status == FileStatus::kNew && exists) return EEXIST;
-
   if (action == FileAction::kRead && !exists) {
     // Reading a file that does not exist yet: UNKNOWN and NEW create it empty.
-    std::FILE* created = std::fopen(path.c_str(), "w");
-    if (!created) return errno;
-    std::fclose(created);
+    if (!os::create_empty_file(path, error)) return error;
   }
-  errno = 0;
-  if (action == FileAction::kWrite && status == FileStatus::kOverwrite) {
-    // Without O_TRUNC: the file keeps its blocks and is cut on closing.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return errno;
-    file->stream = fdopen(fd, "w");
-    if (!file->stream) {
-      const int error = errno;
-      ::close(fd);
-      return error ? error : EIO;
-    }
-  } else if (action == FileAction::kRead) {
-    int error = 0;
-    const int fd = open_regular_file(path, error);
-    if (fd < 0) return error;
-    file->stream = fdopen(fd, "r");  // the descriptor is close-on-exec already
-    if (!file->stream) {
-      error = errno;
-      ::close(fd);
-      return error ? error : EIO;
-    }
+  os::FileFacts facts;
+  bool known = false;
+  if (action == FileAction::kRead) {
+    file->fd = open_regular_file(path, error);
+    if (file->fd < 0) return error;
+    known = os::descriptor_facts(file->fd, facts);
   } else {
-    // "e": the model commands we start must not inherit our open files.
-    file->stream = std::fopen(path.c_str(), "we");
-  }
-  if (!file->stream) return errno ? errno : EIO;
-  if (action == FileAction::kWrite) {
+    // Written over in place (no truncation), the file is cut on closing.
+    file->stream = status == FileStatus::kFresh
+                       ? os::open_fresh_write_stream(path, error)
+                       : os::open_write_stream(path, status == FileStatus::kOverwrite, error);
+    if (!file->stream) return error;
     file->buffer.resize(1 << 16);
     std::setvbuf(file->stream, file->buffer.data(), _IOFBF, file->buffer.size());
+    known = os::stream_facts(file->stream, facts);
   }
   file->name = file->scratch ? path : name;
-  if (fstat(fileno(file->stream), &info) == 0) {
-    file->device = info.st_dev;
-    file->inode = info.st_ino;
+  if (known) {
+    file->identity = facts.identity;
     if (!file->scratch) {
-      const bool first = opened_files().emplace(FileIdentity{info.st_dev, info.st_ino}, file->name).second;
+      const bool first = opened_files().emplace(facts.identity, file->name).second;
       if (first && action == FileAction::kRead) read_files().push_back(file->name);
     }
     // Devices and pipes have no length to cut.
-    file->cut_on_close = status == FileStatus::kOverwrite && S_ISREG(info.st_mode);
+    file->cut_on_close = status == FileStatus::kOverwrite && facts.regular;
   }
   if (action == FileAction::kRead) {
     // A small file gets a block it fits in (with room to see its end).
-    std::size_t size = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) + 1 : 0;
+    std::size_t size = facts.size > 0 ? static_cast<std::size_t>(facts.size) + 1 : 0;
     file->block_capacity = std::clamp(size, kMinReadBlock, kReadBlock);
     file->block.reset(new char[file->block_capacity]);
   }
@@ -324,14 +281,15 @@ int unit_finish(int unit, bool delete_file) {
   OpenFile* file = find(unit);
   if (!file) return 0;
   errno = 0;
-  if (file->cut_on_close) {
+  if (file->stream) {
     // What the old contents held beyond the new end goes.
-    note_write(*file, std::fflush(file->stream) == 0 &&
-                          ftruncate(fileno(file->stream), ftello(file->stream)) == 0);
+    if (file->cut_on_close) note_write(*file, os::cut_stream_here(file->stream));
+    note_write(*file, !std::ferror(file->stream));
+    note_write(*file, std::fclose(file->stream) == 0);
+  } else {
+    os::close_descriptor(file->fd);
   }
-  note_write(*file, !std::ferror(file->stream));
-  note_write(*file, std::fclose(file->stream) == 0);
-  if (delete_file || file->scratch) std::remove(file->name.c_str());
+  if (delete_file || file->scratch) os::remove_file(file->name);
   const int error = file->write_error;
   table()[unit].reset();
   return error;
@@ -415,7 +373,7 @@ bool unit_backspace(int unit) {
     // Still in the block: no need to read it again.
     file->block_begin = static_cast<std::size_t>(file->last_line_start - file->block_offset);
   } else {
-    if (lseek(fileno(file->stream), file->last_line_start, SEEK_SET) < 0) return false;
+    if (!os::seek_descriptor(file->fd, file->last_line_start)) return false;
     file->block_offset = file->last_line_start;
     file->block_begin = file->block_end = 0;
   }
@@ -445,10 +403,9 @@ bool unit_write_text(int unit, std::string_view text) {
 
 void unit_flush(int unit) {
   OpenFile* file = find(unit);
-  if (!file) return;
+  if (!file || !file->stream) return;
   errno = 0;
-  const bool flushed = std::fflush(file->stream) == 0;
-  if (file->action == FileAction::kWrite) note_write(*file, flushed);
+  note_write(*file, std::fflush(file->stream) == 0);
 }
 
 WrittenMessage unit_last_message(int unit) {
@@ -465,19 +422,19 @@ int unit_write_error(int unit) {
 }
 
 int unit_holding_file(const std::string& name) {
-  struct stat info {};
-  if (stat(name.c_str(), &info) != 0) return -1;
+  os::FileIdentity identity;
+  if (!os::path_identity(name, identity)) return -1;
   for (int unit = 0; unit <= kMaxUnit; ++unit) {
     OpenFile* file = table()[unit].get();
-    if (file && file->device == info.st_dev && file->inode == info.st_ino) return unit;
+    if (file && file->identity == identity) return unit;
   }
   return -1;
 }
 
 const std::string* file_opened_before(const std::string& name) {
-  struct stat info {};
-  if (stat(name.c_str(), &info) != 0) return nullptr;
-  auto found = opened_files().find(FileIdentity{info.st_dev, info.st_ino});
+  os::FileIdentity identity;
+  if (!os::path_identity(name, identity)) return nullptr;
+  auto found = opened_files().find(identity);
   return found == opened_files().end() ? nullptr : &found->second;
 }
 
@@ -485,20 +442,19 @@ bool read_regular_file(const std::string& path, std::string& contents) {
   int error = 0;
   const int fd = open_regular_file(path, error);
   if (fd < 0) return false;
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0;
+  os::FileFacts facts;
+  const bool ok = os::descriptor_facts(fd, facts);
   std::size_t done = 0;
   if (ok) {
-    contents.resize(static_cast<std::size_t>(info.st_size));
+    contents.resize(static_cast<std::size_t>(facts.size));
     while (done < contents.size()) {
-      const ssize_t n = ::read(fd, contents.data() + done, contents.size() - done);
-      if (n < 0 && errno == EINTR) continue;
+      const long n = os::read_descriptor(fd, contents.data() + done, contents.size() - done);
       if (n <= 0) break;  // the file shrank: keep what was there
       done += static_cast<std::size_t>(n);
     }
     contents.resize(done);
   }
-  ::close(fd);
+  os::close_descriptor(fd);
   return ok;
 }
 
@@ -510,16 +466,12 @@ void forget_opened_files() {
 }
 
 bool file_exists(const std::string& name) {
-  struct stat info {};
-  return !name.empty() && stat(name.c_str(), &info) == 0;
+  return !name.empty() && os::entry_kind(name) != os::EntryKind::kNone;
 }
 
-bool file_delete(const std::string& name) { return std::remove(name.c_str()) == 0; }
+bool file_delete(const std::string& name) { return os::remove_file(name); }
 
-int file_remove_if_present(const std::string& name) {
-  if (name.empty() || unlink(name.c_str()) == 0 || errno == ENOENT) return 0;
-  return errno;
-}
+int file_remove_if_present(const std::string& name) { return os::remove_file_if_present(name); }
 
 std::string system_error_text(int error) { return std::strerror(error); }
 

@@ -30,7 +30,10 @@ inline constexpr int kOpenControlChar = 9004;   // the name holds a control char
 // cutting it to length on closing: far cheaper for a file rewritten at about
 // the same size again and again (no blocks freed and allocated again), but a
 // process killed while writing leaves the old tail behind the new text.
-enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown, kOverwrite };
+// kFresh writes a new file in place of whatever had the name (a link, a
+// pipe, an old file), for a file in a directory that others may reach:
+// nothing is written through a planted link and no open waits on a pipe.
+enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown, kOverwrite, kFresh };
 enum class FileAction { kRead, kWrite };
 
 // Result of a line read.

@@ -12,6 +12,9 @@
 namespace kalvorin {
 namespace {
 
+// Charts are laid out for a page about 1100 pixels wide (the page shrinks
+// them to a narrower window): the length of the longest bar.
+constexpr double kBarLength = 860.0;
 constexpr const char* kAboveColour = "#2166ac";  // the two ends of the diverging scale
 constexpr const char* kBelowColour = "#e08214";
 // Heat maps show three decades of magnitude below the largest.
@@ -128,9 +131,29 @@ struct HeatMap {
   std::vector<double> values;
   std::string id;
   std::string colour_of_value_note;
+  // Runs of rows of one observation group: first row and label, in order.
+  std::vector<std::pair<std::size_t, std::string>> bands;
   double cell_width = 12.0;
   double cell_height = 12.0;
 };
+
+// A line across the cells above each band but the first, and the band's
+// label right of the cells where the band is tall enough for it.
+void append_bands(std::string& out, const HeatMap& map, double left, double top,
+                  double cells_right) {
+  const auto rows = map.row_labels.size();
+  for (std::size_t b = 0; b < map.bands.size(); ++b) {
+    const std::size_t first = map.bands[b].first;
+    const std::size_t end = b + 1 < map.bands.size() ? map.bands[b + 1].first : rows;
+    const double y0 = top + map.cell_height * static_cast<double>(first);
+    const double y1 = top + map.cell_height * static_cast<double>(end);
+    if (b > 0) append_line(out, left, y0, cells_right + 4.0, y0, "separator");
+    if (y1 - y0 >= 11.0) {
+      append_text(out, cells_right + 6.0, (y0 + y1) / 2.0 + 3.5, "start", map.bands[b].second,
+                  " class=\"band\"");
+    }
+  }
+}
 
 void append_heat_map(std::string& out, const HeatMap& map,
                      const std::function<std::string(double)>& colour, std::string_view label) {
@@ -144,7 +167,10 @@ void append_heat_map(std::string& out, const HeatMap& map,
   const bool row_names = map.cell_height >= 9.0;
   const double left = row_names ? 12.0 + 6.5 * static_cast<double>(longest_row) : 40.0;
   const double top = 12.0 + 6.5 * static_cast<double>(longest_column);
-  const double width = left + map.cell_width * static_cast<double>(columns) + 20.0;
+  std::size_t longest_band = 0;
+  for (const auto& band : map.bands) longest_band = std::max(longest_band, band.second.size());
+  const double cells_right = left + map.cell_width * static_cast<double>(columns);
+  const double width = cells_right + 20.0 + 6.5 * static_cast<double>(longest_band);
   const double height = top + map.cell_height * static_cast<double>(rows) + 10.0;
   open_svg(out, width, height, label);
   for (std::size_t c = 0; c < columns; ++c) {
@@ -179,7 +205,9 @@ void append_heat_map(std::string& out, const HeatMap& map,
     }
     out.push_back('\n');
   }
-  out.append("</g>\n</svg>\n");
+  out.append("</g>\n");
+  append_bands(out, map, left, top, cells_right);
+  out.append("</svg>\n");
 }
 
 // A row of colour swatches with their labels.
@@ -223,7 +251,7 @@ void append_css_chart(std::string& out, const SensitivityReportInput& input,
   const LogAxis axis = drawable ? log_axis(largest, smallest, largest / 100.0, 8) : LogAxis{};
 
   constexpr double kLeft = 100.0;
-  constexpr double kWidth = 520.0;
+  constexpr double kWidth = kBarLength;
   constexpr double kRow = 14.0;
   constexpr double kTop = 28.0;
   const double bottom = kTop + kRow * n;
@@ -256,12 +284,11 @@ void append_css_chart(std::string& out, const SensitivityReportInput& input,
     out.push_back('\n');
   }
   out.append("</g>\n");
+  // The values in a column of their own, clear of the grid lines.
   for (int r = 0; r < n; ++r) {
-    const int j = order[r];
-    const double length = drawable ? axis.fraction(css(j)) * kWidth : 0.0;
     std::string value;
-    append_display_number(value, css(j));
-    append_text(out, kLeft + length + 4.0, kTop + kRow * r + 10.5, "start", value,
+    append_display_number(value, css(order[r]));
+    append_text(out, kLeft + kWidth + 8.0, kTop + kRow * r + 10.5, "start", value,
                 " class=\"value\"");
   }
   out.append("</svg>\n");
@@ -303,7 +330,11 @@ void append_dss_map(std::string& out, const SensitivityReportInput& input,
       map.row_labels[r] += " (" + std::to_string(members[r]) + ")";
     }
   } else {
-    for (const ReportObservation& o : input.observations) map.row_labels.push_back(o.name);
+    for (std::size_t i = 0; i < input.observations.size(); ++i) {
+      const ReportObservation& o = input.observations[i];
+      map.row_labels.push_back(o.name);
+      if (i == 0 || o.group != input.observations[i - 1].group) map.bands.emplace_back(i, o.group);
+    }
     map.values.resize(static_cast<std::size_t>(analysis.ndep) * nadj);
     for (int i = 0; i < analysis.ndep; ++i) {
       for (std::size_t j = 0; j < nadj; ++j) {
@@ -315,9 +346,9 @@ void append_dss_map(std::string& out, const SensitivityReportInput& input,
   for (double v : map.values) {
     if (std::isfinite(v)) largest = std::max(largest, std::fabs(v));
   }
-  // Wide enough for a name at 200 parameters, larger for few; rows shrink
+  // Wide enough for a name at 200 parameters, wider for few; rows shrink
   // to keep the map within a few screens.
-  map.cell_width = std::clamp(600.0 / analysis.nadj, 12.0, 48.0);
+  map.cell_width = std::clamp(860.0 / analysis.nadj, 12.0, 80.0);
   map.cell_height = std::clamp(2400.0 / static_cast<double>(map.row_labels.size()), 1.0, 14.0);
 
   std::vector<std::pair<std::string, std::string>> keys;
@@ -349,6 +380,71 @@ void append_dss_map(std::string& out, const SensitivityReportInput& input,
   append_legend(out, keys);
 }
 
+void append_phi_chart(std::string& out, const std::vector<GroupShare>& groups) {
+  constexpr double kLeft = 100.0;
+  constexpr double kWidth = kBarLength;
+  constexpr double kRow = 16.0;
+  constexpr double kTop = 28.0;
+  const auto n = static_cast<double>(groups.size());
+  const double bottom = kTop + kRow * n;
+  double largest = 0.0;
+  for (const GroupShare& g : groups) {
+    if (std::isfinite(g.phi)) largest = std::max(largest, g.phi);
+  }
+  // Ticks at 1, 2 or 5 times a power of ten, about four of them; the axis
+  // ends at the first tick beyond the largest.
+  double step = 0.0;
+  double axis_end = 0.0;
+  if (largest > 0.0) {
+    const double rough = largest / 4.0;
+    const double decade = std::pow(10.0, std::floor(std::log10(rough)));
+    step = rough <= decade ? decade : rough <= 2.0 * decade ? 2.0 * decade
+                                  : rough <= 5.0 * decade ? 5.0 * decade
+                                                          : 10.0 * decade;
+    axis_end = std::ceil(largest / step - 1e-9) * step;
+  }
+  open_svg(out, kLeft + kWidth + 150.0, bottom + 40.0, "objective function by observation group");
+  if (largest > 0.0) {
+    const int ticks = static_cast<int>(std::lround(axis_end / step));
+    for (int t = 0; t <= ticks; ++t) {
+      const double x = kLeft + t * step / axis_end * kWidth;
+      append_line(out, x, kTop - 4.0, x, bottom, "grid");
+      std::string label;
+      append_display_number(label, t * step);
+      append_text(out, x, kTop - 8.0, "middle", label);
+    }
+  } else {
+    append_text(out, kLeft, kTop - 8.0, "start", "The objective function is zero.");
+  }
+  append_text(out, kLeft + kWidth / 2.0, bottom + 20.0, "middle",
+              "sum of the weighted residuals squared (share of the total)");
+  for (std::size_t r = 0; r < groups.size(); ++r) {
+    append_text(out, kLeft - 4.0, kTop + kRow * static_cast<double>(r) + 11.5, "end",
+                groups[r].name);
+  }
+  out.append("<g id=\"phi-bars\">\n");
+  for (std::size_t r = 0; r < groups.size(); ++r) {
+    const GroupShare& g = groups[r];
+    const double length = largest > 0.0 && std::isfinite(g.phi) ? g.phi / axis_end * kWidth : 0.0;
+    append_rect(out, kLeft, kTop + kRow * static_cast<double>(r) + 2.0, length, kRow - 4.0,
+                kAboveColour, name_and_value(g.name, g.phi));
+    out.push_back('\n');
+  }
+  out.append("</g>\n");
+  for (std::size_t r = 0; r < groups.size(); ++r) {
+    std::string text;
+    append_display_number(text, groups[r].phi);
+    if (std::isfinite(groups[r].phi_share)) {
+      text += " (";
+      append_display_number(text, 100.0 * groups[r].phi_share);
+      text += "%)";
+    }
+    append_text(out, kLeft + kWidth + 8.0, kTop + kRow * static_cast<double>(r) + 11.5, "start",
+                text, " class=\"value\"");
+  }
+  out.append("</svg>\n");
+}
+
 void append_pcc_map(std::string& out, const SensitivityReportInput& input,
                     const SensitivityAnalysis& analysis) {
   HeatMap map;
@@ -363,7 +459,7 @@ void append_pcc_map(std::string& out, const SensitivityReportInput& input,
     for (int k = 0; k < n; ++k)
       map.values[static_cast<std::size_t>(j) * n + k] = analysis.correlation(j, k);
   }
-  map.cell_width = map.cell_height = std::clamp(480.0 / n, 12.0, 40.0);
+  map.cell_width = map.cell_height = std::clamp(600.0 / n, 12.0, 60.0);
   append_heat_map(out, map, diverging_colour, "parameter correlation coefficients");
   std::vector<std::pair<std::string, std::string>> keys;
   for (double r : {-1.0, -0.5, 0.0, 0.5, 1.0}) {
@@ -381,7 +477,7 @@ void append_spectrum(std::string& out, const SensitivityAnalysis& analysis) {
   constexpr double kLeft = 70.0;
   constexpr double kTop = 16.0;
   constexpr double kHeight = 220.0;
-  const double width = std::clamp(14.0 * n, 240.0, 800.0);
+  const double width = std::clamp(14.0 * n, 600.0, kBarLength);
   const double bar = width / n;
   open_svg(out, kLeft + width + 180.0, kTop + kHeight + 50.0, "singular values");
   if (!(largest > 0.0)) {

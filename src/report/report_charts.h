@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "report/group_shares.h"
 #include "report/sensitivity_analysis.h"
 
 namespace kalvorin {
@@ -19,9 +22,14 @@ void append_css_chart(std::string& out, const SensitivityReportInput& input,
                       const SensitivityAnalysis& analysis);
 
 // Dimensionless scaled sensitivities, observations (or groups) x
-// parameters. Cells: group "dss-cells".
+// parameters, with a line and a label between observation groups. Cells:
+// group "dss-cells".
 void append_dss_map(std::string& out, const SensitivityReportInput& input,
                     const SensitivityAnalysis& analysis);
+
+// The objective function by observation group, on a linear axis with each
+// group's share. Bars: group "phi-bars".
+void append_phi_chart(std::string& out, const std::vector<GroupShare>& groups);
 
 // Correlation coefficients, parameters x parameters. Cells: group
 // "pcc-cells". requires: the correlations exist.

@@ -3,6 +3,7 @@
 
 #include "input/number_format.h"
 #include "report/report_file.h"
+#include "report/report_number.h"
 
 namespace kalvorin {
 namespace {
@@ -12,24 +13,13 @@ void append_number(std::string& out, double value) {
   append_shortest(out, value);
 }
 
-// The first header field, then every parameter name.
-void append_parameter_header(std::string& out, std::string_view first,
-                             const SensitivityReportInput& input) {
-  out.append(first);
-  for (const ReportParameter& p : input.parameters) {
-    out.push_back(',');
-    append_csv_field(out, p.name);
-  }
-  out.push_back('\n');
-}
-
 // A file of the header FIRST,names and ROWS rows written by APPEND_ROW.
 template <typename AppendRow>
 void write_rows(const std::string& name, std::string_view first,
                 const SensitivityReportInput& input, int rows, AppendRow&& append_row) {
   ReportFile file(name);
   std::string& out = file.text();
-  append_parameter_header(out, first, input);
+  append_parameter_names_header(out, first, input);
   for (int r = 0; r < rows; ++r) {
     append_row(out, r);
     out.push_back('\n');

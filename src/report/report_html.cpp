@@ -21,7 +21,8 @@ constexpr const char* kStyle =
     "th,td{border:1px solid #ccc;padding:2px 6px;text-align:right}\n"
     "th{background:#eee}\n"
     "td.name{text-align:left}\n"
-    "svg{display:block;margin:0.4em 0;font-size:10px}\n"
+    "svg{display:block;margin:0.4em 0;font-size:10px;max-width:100%;height:auto}\n"
+    ".separator{stroke:#222;stroke-width:1.5}\n"
     "svg text{fill:#222}\n"
     ".grid{stroke:#ddd;stroke-width:1}\n"
     ".limit{stroke:#444;stroke-width:1.2;stroke-dasharray:4 3}\n"
@@ -233,10 +234,70 @@ void append_note(std::string& out, std::string_view text) {
   out.push_back('\n');
 }
 
+// A table of the kListedObservations largest VALUES (NaN last) with their
+// groups and a second column.
+void append_ranked_observations(std::string& out, std::string_view id,
+                                const SensitivityReportInput& input,
+                                const std::vector<double>& values, const char* value_header,
+                                const std::vector<double>& second, const char* second_header) {
+  std::vector<int> order(values.size());
+  std::iota(order.begin(), order.end(), 0);
+  const auto shown = std::min(order.size(), static_cast<std::size_t>(kListedObservations));
+  auto larger = [&](int x, int y) {
+    return values[x] > values[y] || (!std::isnan(values[x]) && std::isnan(values[y]));
+  };
+  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+                    [&](int x, int y) { return larger(x, y) || (!larger(y, x) && x < y); });
+  out.append("<table id=\"");
+  out.append(id);
+  out.append("\">\n");
+  append_header_row(out, {"Observation", "Group", value_header, second_header});
+  for (std::size_t r = 0; r < shown; ++r) {
+    const int i = order[r];
+    out.append("<tr>");
+    append_cell(out, input.observations[i].name, true);
+    append_cell(out, input.observations[i].group, true);
+    append_cell(out, std::isnan(values[i]) ? std::string("\u2014") : number_text(values[i]));
+    append_cell(out, number_text(second[i]));
+    out.append("</tr>\n");
+  }
+  out.append("</table>\n");
+}
+
+void append_influence(std::string& out, const SensitivityReportInput& input,
+                      const SensitivityAnalysis& a, const ObservationInfluence& f) {
+  if (f.leverage.empty()) {
+    append_note(out, "Leverages and Cook's distances are not computed: " + f.why_no_leverage + ".");
+    return;
+  }
+  append_note(out,
+              "Leverage: how much an observation's own value pulls its fitted value, the "
+              "diagonal of the hat matrix of the weighted sensitivities (from 0 to 1; they sum to "
+              "the number of adjustable parameters, " +
+                  std::to_string(a.nadj) +
+                  " here, so an average observation has " + number_text(1.0 * a.nadj / a.ndep) +
+                  "). The " + std::to_string(kListedObservations) + " largest:");
+  append_ranked_observations(out, "leverage", input, f.leverage, "Leverage", f.weighted,
+                             "Weighted residual");
+  if (f.cooks.empty()) {
+    append_note(out, "Cook's distances are not computed: " + f.why_no_cooks + ".");
+    return;
+  }
+  append_note(out,
+              "Cook's distance: how far the estimated parameters would move without the "
+              "observation, from its weighted residual and its leverage at the values of the "
+              "forward run (above 1 an observation dominates the fit). The " +
+                  std::to_string(kListedObservations) + " largest:");
+  append_ranked_observations(out, "cooks", input, f.cooks, "Cook's distance", f.leverage,
+                             "Leverage");
+}
+
 }  // namespace
 
 void write_report_html(const std::string& name, const std::string& title,
-                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis) {
+                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
+                       const ObservationInfluence& influence,
+                       const std::vector<GroupShare>& groups) {
   ReportFile file(name);
   std::string& out = file.text();
   out.append(
@@ -267,9 +328,20 @@ void write_report_html(const std::string& name, const std::string& title,
     append_note(out,
                 "Weighted sensitivity of each observation (rows) to each parameter (columns) "
                 "times the parameter's scale; colours show the sign and the magnitude over three "
-                "decades below the largest.");
+                "decades below the largest. Lines separate the observation groups; a cell shows "
+                "its value under the pointer.");
   }
   append_dss_map(out, input, analysis);
+  file.flush_if_full();
+
+  append_heading(out, "Objective function by observation group");
+  append_note(out,
+              "The sum of the weighted residuals squared of each group at the values of the "
+              "forward run, and its share of the total (" + number_text(influence.phi) +
+                  "). A group with a large share drives a fit; one with a tiny share hardly counts.");
+  append_phi_chart(out, groups);
+  append_heading(out, "Observations that matter");
+  append_influence(out, input, analysis, influence);
   file.flush_if_full();
 
   append_heading(out, "Parameter correlation coefficients");
@@ -299,9 +371,10 @@ void write_report_html(const std::string& name, const std::string& title,
               "(1 fully resolved, 0 not at all). Zero sensitivities: observations that do not "
               "respond to the parameter. One-percent scaled sensitivity: the change of a "
               "simulated value, in its own units, for a 1% change of the parameter's scale. "
-              "Disagreement (central differences): the largest relative difference between the "
-              "forward and backward quotients, a sign of nonlinearity or of too few digits in "
-              "the model output.");
+              "Disagreement (central differences): the largest difference between the forward "
+              "and backward quotients over the observations, divided by the largest quotient of "
+              "the parameter (so that a near-zero sensitivity raises no alarm); a sign of "
+              "nonlinearity or of too few digits in the model output.");
   append_quality_table(out, input, analysis);
   out.append("</body>\n</html>\n");
   file.close();

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <vector>
+
+#include "report/group_shares.h"
 #include "report/sensitivity_analysis.h"
 
 namespace kalvorin {
@@ -12,8 +15,13 @@ namespace kalvorin {
 // Pairs whose correlation exceeds this in magnitude are listed.
 inline constexpr double kListedCorrelation = 0.95;
 
+// Observations listed by leverage and by Cook's distance.
+inline constexpr int kListedObservations = 20;
+
 void write_report_html(const std::string& name, const std::string& title,
-                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis);
+                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
+                       const ObservationInfluence& influence,
+                       const std::vector<GroupShare>& groups);
 
 }  // namespace kalvorin
 

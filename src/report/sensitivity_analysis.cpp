@@ -57,11 +57,16 @@ void set_raw_measures(const ReportParameter& p, std::span<const double> x, Param
   q.disagreement = kNaN;
   if (p.isenmethod != 2 || p.forward_quotients.empty()) return;
   q.disagreement = 0.0;
+  // Against the column's largest quotient: where a sensitivity is near zero
+  // its two quotients may differ by their whole size and mean nothing.
+  double size = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    size = std::max({size, std::fabs(p.forward_quotients[i]), std::fabs(p.backward_quotients[i])});
+  }
+  if (size == 0.0) return;
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double f = p.forward_quotients[i];
     const double b = p.backward_quotients[i];
-    const double size = std::max(std::fabs(f), std::fabs(b));
-    if (size == 0.0) continue;
     const double relative = std::fabs(f - b) / size;
     if (relative > q.disagreement || std::isnan(relative)) {
       q.disagreement = relative;

@@ -30,8 +30,9 @@ struct ParameterQuality {
   // observation (0-based; -1 when every one is 0).
   double one_percent = 0.0;
   int one_percent_observation = -1;
-  // Central differences: largest |forward - backward| / max(|forward|,
-  // |backward|) over the observations, and where; NaN and -1 otherwise.
+  // Central differences: largest |forward - backward| over the observations
+  // divided by the largest |quotient| of either kind, and where; NaN and -1
+  // otherwise.
   double disagreement = 0.0;
   int disagreement_observation = -1;
 };

@@ -127,17 +127,19 @@ TEST(SensitivityAnalysis, ParametersEnteringAsTheirSumAreUnresolvable) {
 }
 
 TEST(SensitivityAnalysis, ForwardAndBackwardQuotientsDisagreement) {
-  const std::vector<double> forward = {1.0, 2.0, 0.0, -1.0};
-  const std::vector<double> backward = {1.1, 2.0, 0.0, -1.05};
-  ReportProblem p({{1.05, 2.0, 0.0, -1.025}, {1.0, 1.0, 1.0, 1.0}}, {1.0, 1.0},
-                  {"G", "G", "G", "G"});
-  p.variances({1.0, 1.0, 1.0, 1.0});
+  // The last observation hardly responds: its quotients differ by their whole
+  // size, which must not outweigh a real difference elsewhere.
+  const std::vector<double> forward = {1.0, 2.0, 0.0, -1.0, 1e-9};
+  const std::vector<double> backward = {1.1, 2.0, 0.0, -1.05, -1e-9};
+  ReportProblem p({{1.05, 2.0, 0.0, -1.025, 0.0}, {1.0, 1.0, 1.0, 1.0, 1.0}}, {1.0, 1.0},
+                  {"G", "G", "G", "G", "G"});
+  p.variances({1.0, 1.0, 1.0, 1.0, 1.0});
   p.input().parameters[0].isenmethod = 2;
   p.input().parameters[0].forward_quotients = forward;
   p.input().parameters[0].backward_quotients = backward;
   const SensitivityAnalysis a = analyse_sensitivities(p.input());
-  // Relative differences 0.1/1.1, 0, none (both zero), 0.05/1.05.
-  EXPECT_NEAR(a.parameters[0].disagreement, 0.1 / 1.1, 1e-15);
+  // Differences 0.1, 0, 0, 0.05 and 2e-9 over the largest quotient, 2.
+  EXPECT_NEAR(a.parameters[0].disagreement, 0.1 / 2.0, 1e-15);
   EXPECT_EQ(a.parameters[0].disagreement_observation, 0);
   EXPECT_TRUE(std::isnan(a.parameters[1].disagreement));  // forward differences
   EXPECT_EQ(a.parameters[1].disagreement_observation, -1);

@@ -1,17 +1,23 @@
-// The report's entry point: compute, then replace the four files.
+// The report's entry point: compute, then replace the files.
 #include "report/sensitivity_report.h"
 
 #include "input/text_util.h"
 #include "platform/units.h"
+#include "report/group_shares.h"
+#include "report/jacobian_binary.h"
+#include "report/observation_csv.h"
 #include "report/report_csv.h"
 #include "report/report_html.h"
 #include "report/sensitivity_analysis.h"
+#include "report/summary_json.h"
 
 namespace kalvorin {
 
 ReportFileNames report_file_names(const std::string& outname_root) {
   const std::string root = trim(outname_root);
-  return {root + ".css.csv", root + ".dss.csv", root + ".pcc.csv", root + ".report.html"};
+  return {root + ".css.csv",       root + ".dss.csv",       root + ".pcc.csv",
+          root + ".report.html",   root + ".residuals.csv", root + ".groups.csv",
+          root + ".sensitivities.csv", root + ".jcb",       root + ".summary.json"};
 }
 
 void write_sensitivity_report(const SensitivityReportInput& input,
@@ -27,7 +33,14 @@ void write_sensitivity_report(const SensitivityReportInput& input,
   } else {
     write_pcc_csv(names.pcc, input, analysis);
   }
-  write_report_html(names.html, trim(outname_root), input, analysis);
+  const ObservationInfluence influence = observation_influence(input, analysis);
+  const std::vector<GroupShare> groups = group_shares(input, influence);
+  write_residuals_csv(names.residuals, input, influence);
+  write_groups_csv(names.groups, input, groups);
+  write_sensitivities_csv(names.sensitivities, input);
+  write_jacobian_binary(names.jacobian, input);
+  write_summary_json(names.summary, input, analysis, influence, groups);
+  write_report_html(names.html, trim(outname_root), input, analysis, influence, groups);
 }
 
 }  // namespace kalvorin

@@ -26,10 +26,12 @@ struct ReportParameter {
   std::span<const double> backward_quotients;
 };
 
-// One used observation, in input order.
+// One used observation, in input order, with its values of the forward run.
 struct ReportObservation {
   std::string name;
   std::string group;
+  double observed = 0.0;
+  double simulated = 0.0;
 };
 
 // Everything the report is computed from; nothing is copied out of the spans.
@@ -49,12 +51,19 @@ struct ReportFileNames {
   std::string dss;
   std::string pcc;
   std::string html;
+  std::string residuals;
+  std::string groups;
+  std::string sensitivities;
+  std::string jacobian;
+  std::string summary;
 };
 ReportFileNames report_file_names(const std::string& outname_root);
 
 // Computes the report and replaces its files: "{root}.css.csv",
 // "{root}.dss.csv", "{root}.pcc.csv" (deleted instead when the correlations
-// do not exist) and "{root}.report.html". Writes nothing when there is no
+// do not exist), "{root}.report.html", "{root}.residuals.csv",
+// "{root}.groups.csv", "{root}.sensitivities.csv", "{root}.jcb" and
+// "{root}.summary.json". Writes nothing when there is no
 // adjustable parameter or no observation. A file that cannot be written
 // stops the run with a message naming it.
 void write_sensitivity_report(const SensitivityReportInput& input, const std::string& outname_root);

@@ -111,9 +111,19 @@ TEST_F(SensitivityReportTest, PageIsWellFormedWithABarOrCellForEveryValue) {
   p.input().parameters[0].name = "K<&>'\"";
   write_sensitivity_report(p.input(), "run1");
   EXPECT_EQ(page_counts("run1.report.html"),
-            "css-bars=2 dss-cells=6 pcc-cells=4 quality=2 sv-bars=2\n");
+            "cooks=3 css-bars=2 dss-cells=6 leverage=3 pcc-cells=4 phi-bars=2 quality=2 sv-bars=2\n");
   const std::string page = read_file("run1.report.html");
   EXPECT_NE(page.find("K&lt;&amp;&gt;&#39;&quot;"), std::string::npos);
+  // One line between the groups G1 (O1, O2) and G2 (O3), and their labels.
+  auto count = [&](std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t at = page.find(text); at != std::string::npos; at = page.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("class=\"separator\""), 1u);
+  EXPECT_NE(page.find("class=\"band\">G1</text>"), std::string::npos);
+  EXPECT_NE(page.find("class=\"band\">G2</text>"), std::string::npos);
+  EXPECT_NE(page.find("<title>O3 / P2: 1</title>"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_EQ(page.find("href"), std::string::npos);  // nothing fetched
   EXPECT_EQ(page.find("src="), std::string::npos);
@@ -126,7 +136,12 @@ TEST_F(SensitivityReportTest, CorrelatedPairsAboveTheLimitAreListed) {
   p.variances({1.0, 1.0, 1.0});
   write_sensitivity_report(p.input(), "run1");
   EXPECT_EQ(page_counts("run1.report.html"),
-            "correlated-pairs=1 css-bars=3 dss-cells=9 pcc-cells=9 quality=3 sv-bars=3\n");
+            "correlated-pairs=1 css-bars=3 dss-cells=9 leverage=3 pcc-cells=9 phi-bars=1 quality=3 sv-bars=3\n");
+  // As many observations as parameters: leverages, but no Cook's distances.
+  EXPECT_NE(read_file("run1.report.html")
+                .find("Cook&#39;s distances are not computed: there are no more observations "
+                      "than adjustable parameters."),
+            std::string::npos);
 }
 
 TEST_F(SensitivityReportTest, SingularProblemNamesTheCombinationAndHasNoCorrelations) {
@@ -140,10 +155,13 @@ TEST_F(SensitivityReportTest, SingularProblemNamesTheCombinationAndHasNoCorrelat
   EXPECT_TRUE(file_exists("run1.css.csv"));
   EXPECT_TRUE(file_exists("run1.dss.csv"));
   EXPECT_EQ(page_counts("run1.report.html"),
-            "css-bars=3 dss-cells=9 quality=3 sv-bars=3 unresolvable=1\n");
+            "css-bars=3 dss-cells=9 phi-bars=1 quality=3 sv-bars=3 unresolvable=1\n");
   // The null vector (3, -1, 0) / sqrt(10).
   const std::string page = read_file("run1.report.html");
   EXPECT_NE(page.find("<td class=\"name\">0.9487 P1 \u2212 0.3162 P2</td>"), std::string::npos);
+  EXPECT_NE(page.find("Leverages and Cook&#39;s distances are not computed: the weighted "
+                      "sensitivity matrix is singular"),
+            std::string::npos);
 }
 
 // An independent computation of the CSV files, from the sensitivities and
@@ -175,14 +193,16 @@ for name, value, bscal, ln in pars:
     scale.append(b if int(ln) < 1 and b > v else v)
 dss = [[sum(w[i][m] * x[k][m] for m in range(ndep)) * scale[k] for k in range(nadj)] for i in range(ndep)]
 css = [math.sqrt(sum(dss[i][k] ** 2 for i in range(ndep)) / ndep) for k in range(nadj)]
-n = [[sum(dss[i][j] * dss[i][k] for i in range(ndep)) for k in range(nadj)] + [1.0 if j == k else 0.0 for k in range(nadj)] for j in range(nadj)]
-for col in range(nadj):
-    piv = max(range(col, nadj), key=lambda r: abs(n[r][col])); n[col], n[piv] = n[piv], n[col]
-    p = n[col][col]; n[col] = [v / p for v in n[col]]
-    for r in range(nadj):
-        if r != col:
-            f = n[r][col]; n[r] = [a - f * b for a, b in zip(n[r], n[col])]
-inv = [row[nadj:] for row in n]
+def normal_inverse(m):
+    n = [[sum(m[i][j] * m[i][k] for i in range(ndep)) for k in range(nadj)] + [1.0 if j == k else 0.0 for k in range(nadj)] for j in range(nadj)]
+    for col in range(nadj):
+        piv = max(range(col, nadj), key=lambda r: abs(n[r][col])); n[col], n[piv] = n[piv], n[col]
+        p = n[col][col]; n[col] = [v / p for v in n[col]]
+        for r in range(nadj):
+            if r != col:
+                f = n[r][col]; n[r] = [a - f * b for a, b in zip(n[r], n[col])]
+    return [row[nadj:] for row in n]
+inv = normal_inverse(dss)
 pcc = [[inv[j][k] / math.sqrt(inv[j][j] * inv[k][k]) for k in range(nadj)] for j in range(nadj)]
 bad = []
 def check(what, got, want):
@@ -195,6 +215,36 @@ for i, r in enumerate(list(csv.reader(open("run1.dss.csv")))[1:]):
     for k in range(nadj): check("dss %d %d" % (i, k), float(r[2 + k]), dss[i][k])
 for j, r in enumerate(list(csv.reader(open("run1.pcc.csv")))[1:]):
     for k in range(nadj): check("pcc %d %d" % (j, k), float(r[1 + k]), pcc[j][k])
+# Residuals, leverages, Cook's distances and group shares from the unscaled
+# weighted sensitivities A and the full hat matrix.
+vals = [l.split() for l in open("values.txt").read().split("\n") if l.strip()]
+group = [v[0] for v in vals]
+obs = [float(v[1]) for v in vals]; sim = [float(v[2]) for v in vals]
+e = [o - m for o, m in zip(obs, sim)]
+r = [sum(w[i][m] * e[m] for m in range(ndep)) for i in range(ndep)]
+a = [[sum(w[i][m] * x[k][m] for m in range(ndep)) for k in range(nadj)] for i in range(ndep)]
+g = normal_inverse(a)
+h = [sum(a[i][j] * g[j][k] * a[i][k] for j in range(nadj) for k in range(nadj)) for i in range(ndep)]
+phi = sum(v * v for v in r); s2 = phi / (ndep - nadj)
+cooks = [r[i] ** 2 * h[i] / (nadj * s2 * (1 - h[i]) ** 2) for i in range(ndep)]
+check("leverage sum", sum(h), nadj)
+rows = list(csv.reader(open("run1.residuals.csv")))
+if rows[0] != "observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d".split(","): bad.append("header %r" % rows[0])
+for i, row in enumerate(rows[1:]):
+    if row[1] != group[i]: bad.append("group %d" % i)
+    for col, want in zip(row[2:], [obs[i], sim[i], e[i], r[i], h[i], cooks[i]]):
+        check("residuals %d" % i, float(col), want)
+names = list(dict.fromkeys(group))
+rows = list(csv.reader(open("run1.groups.csv")))
+if [row[0] for row in rows[1:]] != names: bad.append("groups %r" % rows)
+for row in rows[1:]:
+    members = [i for i in range(ndep) if group[i] == row[0]]
+    if int(row[1]) != len(members): bad.append("count " + row[0])
+    part = sum(r[i] ** 2 for i in members)
+    check("phi " + row[0], float(row[2]), part); check("share " + row[0], float(row[3]), part / phi)
+    for k in range(nadj):
+        info = sum(a[i][k] ** 2 for i in members) / sum(a[i][k] ** 2 for i in range(ndep))
+        check("information %s %d" % (row[0], k), float(row[4 + k]), info)
 print("\n".join(bad) if bad else "ok")
 )";
 
@@ -206,7 +256,22 @@ TEST_F(SensitivityReportTest, CsvFilesEqualAnIndependentComputation) {
     for (int i = 0; i < kObservations; ++i)
       rows[k].push_back(std::sin(1.0 + k * 2.3 + i * (0.7 + 0.1 * k)));
   }
-  ReportProblem p(rows, {3.0, -0.02, 0.5, 12.0}, std::vector<std::string>(kObservations, "G"));
+  // Groups interleaved, a correlated pair split between two of them.
+  std::vector<std::string> groups;
+  for (int i = 0; i < kObservations; ++i) groups.push_back(i % 3 == 0 ? "FLOWS" : i < 9 ? "HEADS" : "CONC");
+  ReportProblem p(rows, {3.0, -0.02, 0.5, 12.0}, groups);
+  std::string values;
+  for (int i = 0; i < kObservations; ++i) {
+    ReportObservation& o = p.input().observations[i];
+    o.observed = 10.0 + std::cos(i * 1.3);
+    o.simulated = 10.0 + 0.4 * std::sin(i * 0.9);
+    std::string text = o.group + " ";
+    append_shortest(text, o.observed);
+    text += " ";
+    append_shortest(text, o.simulated);
+    values += text + "\n";
+  }
+  testing::write_file("values.txt", values);
   p.input().parameters[1].bscal = 0.1;  // replaces |value| 0.02
   p.input().parameters[2].bscal = 7.0;
   p.input().parameters[2].ln = 1;  // keeps |value|
@@ -261,7 +326,7 @@ TEST_F(SensitivityReportTest, ManyObservationsAreShownByGroup) {
   p.variances(std::vector<double>(n, 1.0));
   write_sensitivity_report(p.input(), "run1");
   EXPECT_EQ(page_counts("run1.report.html"),
-            "css-bars=2 dss-cells=6 pcc-cells=4 quality=2 sv-bars=2\n");
+            "cooks=20 css-bars=2 dss-cells=6 leverage=20 pcc-cells=4 phi-bars=3 quality=2 sv-bars=2\n");
   EXPECT_NE(read_file("run1.report.html").find("HEADS (667)"), std::string::npos);
   EXPECT_EQ(read_lines("run1.dss.csv").size(), static_cast<std::size_t>(n) + 1);
 }

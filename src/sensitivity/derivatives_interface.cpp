@@ -80,9 +80,12 @@ void read_integers(int unit, int iout, const std::string& file, std::string_view
 }
 
 // The line after the block header WORD must begin with WORD; then COUNT
-// names follow, free-form, each cut to LENGTH characters.
+// names follow, free-form, each cut to LENGTH characters. One name given
+// more often in a row than the MATCHABLE names it can be matched with is
+// refused: a repeat count of millions in a short file would otherwise be
+// stored name by name.
 void read_names(int unit, int iout, const std::string& file, std::string_view word,
-                std::string_view what, int count, std::size_t length,
+                std::string_view what, int count, std::size_t length, std::size_t matchable,
                 std::vector<std::string>& names) {
   std::string line;
   if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) line.clear();
@@ -99,17 +102,26 @@ void read_names(int unit, int iout, const std::string& file, std::string_view wo
   names.clear();
   ListReader reader(unit);
   reader.begin();
+  std::size_t in_a_row = 0;
   while (static_cast<int>(names.size()) < count) {
     std::string text;
     const ReadOutcome outcome = reader.next_text(text);
     if (outcome == ReadOutcome::kOk) {
-      names.push_back(cut(text, length));
-      continue;
+      text = cut(text, length);
+      in_a_row = !names.empty() && names.back() == text ? in_a_row + 1 : 1;
+      if (in_a_row <= std::max<std::size_t>(matchable, 1)) {
+        names.push_back(std::move(text));
+        continue;
+      }
     }
     write_line(iout, "");
     write_line(iout,
                " ERROR reading " + std::string(what) + " from file \"" + file + "\" (SEN_INI_DI)");
-    if (outcome == ReadOutcome::kEnd) {
+    if (outcome == ReadOutcome::kOk) {
+      write_line(iout, " The name \"" + trim_right(text) + "\" is given more than " +
+                           std::to_string(std::max<std::size_t>(matchable, 1)) +
+                           " times in a row, more often than the names it can be matched with");
+    } else if (outcome == ReadOutcome::kEnd) {
       write_line(iout, " (Encountered End-Of-File)");
     } else if (outcome == ReadOutcome::kSlash) {
       write_line(iout, " A slash ends the names on line " + std::to_string(reader.line_number()));
@@ -285,9 +297,9 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& 
   if (di.npar < 1) stop_for_memory(iout);
 
   read_names(unit, iout, file, "PARAMETERS", "parameter names", di.npar, kParameterNameLength,
-             di.parameter_names);
+             static_cast<std::size_t>(std::max(nadj, 0)), di.parameter_names);
   read_names(unit, iout, file, "DEPENDENTS", "dependent names", di.ndep, kDependentNameLength,
-             di.dependent_names);
+             static_cast<std::size_t>(std::max(ndep, 0)), di.dependent_names);
   unit_close(unit);
   if (nerr > 0) UTL_STOP();
 

@@ -146,6 +146,28 @@ TEST_F(DerivativesInterfaceTest, CountFarBeyondTheNamesGivenEndsAtTheEndOfTheFil
             " (Encountered End-Of-File)\n");
 }
 
+TEST_F(DerivativesInterfaceTest, RepeatCountIsBoundByTheNamesItCanBeMatchedWith) {
+  // A file of a hundred bytes that claims a hundred million copies of one
+  // name: refused after the two adjustable parameters it could match.
+  std::vector<std::string> lines = good_lines();
+  lines[3] = "3 99999992";
+  lines[8] = "99999992*k1";
+  write_file("di.txt", joined(lines));
+  EXPECT_EQ(stopped_init("di.txt"),
+            "\n ERROR reading parameter names from file \"di.txt\" (SEN_INI_DI)\n"
+            " The name \"k1\" is given more than 2 times in a row, more often than the names it"
+            " can be matched with\n");
+  // Within the bound a repeat is read as its copies (k1, not listed, is
+  // then by perturbation).
+  isenmethod[0] = 1;
+  lines[3] = "3 2";
+  lines[8] = "2*k2";
+  write_file("di.txt", joined(lines));
+  restart_output();
+  init("di.txt");
+  EXPECT_EQ(sensitivity_state().interface.parameter_map, (std::vector<int>{2, 2}));
+}
+
 TEST_F(DerivativesInterfaceTest, MissingOrBlankFile) {
   EXPECT_EQ(stopped_init("none.txt"),
             "\n ERROR: Derivatives Interface file \"none.txt\" does not exist (SEN_INI_DI)\n");

@@ -13,6 +13,7 @@
 #include "base/stop.h"
 #include "driver/initialisation.h"
 #include "e2e_util.h"
+#include "jacobian_reader.h"
 #include "model/model_commands.h"
 #include "model/model_run.h"
 
@@ -195,6 +196,67 @@ TEST(BundledExample, DifferencesAgreeWithTheModelsOwnDerivatives) {
                 1e-9 * std::fabs(kExpected[j].sum_over_zones));
     EXPECT_NEAR(su[1][j].second[4], kExpected[j].by_recharge, 1e-9 * kExpected[j].by_recharge);
   }
+}
+
+// Fields of one line of a report CSV file (the example's names need no quotes).
+std::vector<std::string> csv_fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream s(line);
+  for (std::string f; std::getline(s, f, ',');) out.push_back(f);
+  if (!line.empty() && line.back() == ',') out.emplace_back();
+  return out;
+}
+
+// The report's files of the example: the binary Jacobian holds the values
+// of the "_su" file, the leverages add up to the six parameters, and the
+// stage of the right river, a height above a datum, is scaled by its BSCAL,
+// so that no parameter falls below 1% of the largest composite sensitivity.
+TEST(BundledExample, ReportFilesHoldTheSensitivitiesAndTheInfluence) {
+  TempDir dir;
+  enter_example(kVariants[0]);
+  const ProgramRun run = run_kalvorin(kVariants[0].input);
+  ASSERT_EQ(run.exit_status, 0) << run.output;
+  const auto su = read_su("groundwater._su");
+  const JacobianFile j = read_jacobian("groundwater.jcb");
+  ASSERT_EQ(-j.rows, static_cast<int>(su.size()));
+  ASSERT_EQ(-j.columns, 6);
+  EXPECT_EQ(j.bytes_left, 0u);
+  for (std::size_t r = 0; r < su.size(); ++r) {
+    EXPECT_EQ(j.row_names[r].substr(0, su[r].first.size()), su[r].first);
+    for (std::size_t c = 0; c < 6; ++c) {
+      const auto it = j.elements.find({static_cast<int>(r) + 1, static_cast<int>(c) + 1});
+      const double value = it == j.elements.end() ? 0.0 : it->second;
+      // The "_su" file carries 16 significant digits.
+      EXPECT_NEAR(value, su[r].second[c], 1e-15 * std::fabs(su[r].second[c]))
+          << su[r].first << " parameter " << c;
+    }
+  }
+
+  const std::vector<std::string> residuals = read_lines("groundwater.residuals.csv");
+  ASSERT_EQ(residuals.size(), su.size() + 1);
+  double leverage_sum = 0.0;
+  for (std::size_t r = 1; r < residuals.size(); ++r) {
+    const std::vector<std::string> f = csv_fields(residuals[r]);
+    ASSERT_EQ(f.size(), 8u) << residuals[r];
+    EXPECT_NEAR(std::stod(f[4]), std::stod(f[2]) - std::stod(f[3]), 1e-9) << residuals[r];
+    leverage_sum += std::stod(f[6]);
+  }
+  EXPECT_NEAR(leverage_sum, 6.0, 1e-9);
+
+  const std::vector<std::string> css = read_lines("groundwater.css.csv");
+  ASSERT_EQ(css.size(), 7u);
+  for (std::size_t r = 1; r < css.size(); ++r) {
+    const std::vector<std::string> f = csv_fields(css[r]);
+    EXPECT_GT(std::stod(f[5]), 0.01) << css[r];
+  }
+  EXPECT_TRUE(css[6].starts_with("hright,stages,0.0,0.5,")) << css[6];
+
+  const ProcessResult json = run_process(
+      "python3 -c 'import json; d = json.load(open(\"groundwater.summary.json\")); "
+      "print(len(d[\"groups\"]), len(d[\"parameters\"]), d[\"rank\"])'");
+  EXPECT_EQ(json.output, "2 6 6\n");
+  EXPECT_EQ(read_lines("groundwater.groups.csv").size(), 3u);
+  EXPECT_EQ(read_lines("groundwater.sensitivities.csv").size(), su.size() + 1);
 }
 
 }  // namespace

@@ -49,7 +49,9 @@ void expect_stop(const StopCase& c) {
   ProgramRun run = run_kalvorin("main.in");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, banner() + "\n Reading input from file: main.in\n" + c.output_after_header);
-  EXPECT_EQ(run.console, c.console);
+  // Standard output and the warnings of standard error; a stop's own line
+  // there is tested beside the other stops that reach only KALVORIN.out.
+  EXPECT_EQ(run.console + warning_lines(run.errors), c.console);
 }
 
 TEST(InputErrors, StopsOfTheBlockSearchAndTheEndLine) {
@@ -183,7 +185,11 @@ TEST(InputErrors, StopsOfTheTableFormat) {
        {},
        kDefaultOptions + "\n *** ERROR: Expected   3 column names but only   2 were listed in \n"
                          " CONTROL_DATA block -- STOP EXECUTION (UTL_READBLOCKTABLE)\n",
-       ""},
+       // Standard error names the labels that no reader takes.
+       "kalvorin: warning: unknown keyword \"A\" in block CONTROL_DATA (file \"main.in\", line 3) "
+       "is not read\n"
+       "kalvorin: warning: unknown keyword \"B\" in block CONTROL_DATA (file \"main.in\", line 3) "
+       "is not read\n"},
       {"no labels for a block without default columns",
        kQuiet + "BEGIN CONTROL_DATA TABLE\n NROW=1 NCOL=1\n run1\nEND CONTROL_DATA\n",
        {},
@@ -208,7 +214,8 @@ TEST(InputErrors, StopsOfTheTableFormat) {
        "\n *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option\n"
        " in TABLE format, in block \"MODEL_COMMAND_LINES\"\n"
        " -- STOP EXECUTION (UTL_READBLOCKTABLE)\n",
-       ""},
+       "kalvorin: warning: unknown keyword \"GROUPNAME\" in block MODEL_COMMAND_LINES (file "
+       "\"main.in\", line 8) is not read\n"},
       {"no column of the keyitem",
        commands_table + " NROW=1 NCOL=2 COLUMNLABELS\n PURPOSE COMMANDID\n forward m1\n"
                         "END MODEL_COMMAND_LINES\n",
@@ -318,7 +325,7 @@ TEST(InputErrors, StopsOfTheFilesFormat) {
        kNotesHelp + " NOTE: Input block named \"OUTPUT\" will be ignored.\n"
                     "\n *** ERROR (UTL_READBLOCK): End-of-file encountered while looking for\n"
                     " CONTROL_DATA block\n",
-       ""},
+       "kalvorin: warning: unknown block \"OUTPUT\" (file \"other.txt\", line 1) is not read\n"},
       // An error inside a named file is reported as in the main file.
       {"error inside a named file",
        kQuiet + "BEGIN CONTROL_DATA FILES\n inner.txt\nEND CONTROL_DATA\n",

@@ -139,6 +139,37 @@ TEST(ModelDerivativesRun, JobSequences) {
   }
 }
 
+// kalvorin --check counts the runs that the jobs then make.
+TEST(ModelDerivativesRun, CheckCountsTheRunsOfEveryJobSequence) {
+  const struct {
+    const char* what;
+    std::string commands, interface;
+    int p_method, q_method;
+  } cases[] = {
+      {"no derivatives interface file", kForward, "", 1, 2},
+      {"interface file, q by perturbation", kForward + kDerivatives, kRowDepInterface, 0, 1},
+      {"interface file, all model-calculated", kForward + kDerivatives, kRowDepInterface, 0, 0},
+      {"forward-and-derivatives command, q central",
+       kForward + kDerivatives + kForwardAndDerivatives, kRowDepInterface, 0, 2},
+      {"forward-and-derivatives command, all model-calculated",
+       kForward + kDerivatives + kForwardAndDerivatives, kRowDepInterface, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    derivatives_problem(c.commands, kRowDepDerivatives, c.interface, c.p_method, c.q_method)
+        .write();
+    const ProgramRun check = run_kalvorin("--check main.in");
+    ASSERT_EQ(check.exit_status, 0) << check.console;
+    EXPECT_FALSE(std::filesystem::exists("runs.log"));
+    const ProgramRun run = run_kalvorin("main.in");
+    ASSERT_EQ(run.exit_status, 0) << run.console;
+    const std::string runs = std::to_string(read_lines("runs.log").size()) + " model runs to make";
+    EXPECT_NE(check.console.find("observations used, " + runs + "\n"), std::string::npos)
+        << check.console << read_file("runs.log");
+  }
+}
+
 const std::string kTableHead =
     "\n UNSCALED SENSITIVITIES:\n\n"
     "                   PARAMETER:  p             q           \n"

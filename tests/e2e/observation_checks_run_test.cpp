@@ -374,7 +374,29 @@ TEST(ObservationChecksRun, StopsOfTheWeightMatrix) {
       {"a singular matrix", kCorrelatedGroups + kCorrelatedData + read_both,
        "COMPLETEMATRIX covA\n2 2\n1e-300 1e-300\n1e-300 1e-300\n" + std::string(kCovB),
        before + logdet, logdet},
+      // Variances 24 orders of magnitude apart with correlation one:
+      // sqrt(1e-7 * 2.5e17) = 158113.88300841898.
+      {"a singular matrix in mixed units", kCorrelatedGroups + kCorrelatedData + read_both,
+       "COMPLETEMATRIX covA\n2 2\n1e-7 158113.88300841898\n158113.88300841898 2.5e17\n" +
+           std::string(kCovB),
+       before + logdet, logdet},
   });
+}
+
+// The same variances with a small covariance: a regular matrix whatever the
+// units, used for the weights and run to the end.
+TEST(ObservationChecksRun, AMatrixInMixedUnitsIsAccepted) {
+  TempDir dir;
+  Problem p;
+  p.observations =
+      kCorrelatedGroups + kCorrelatedData + matrix_files("  MATRIXFILE=cov.mat NMATRICES=2\n");
+  p.other_files = {
+      {"cov.mat", "COMPLETEMATRIX covA\n2 2\n1e-7 -3e-9\n-3e-9 2.5e17\n" + std::string(kCovB)}};
+  p.instruction_text = "vif @\nl1 !o1! !o2! !f1!\n";
+  p.model_output_text = "1 2 3\n";
+  const ProgramRun run = run_problem(p);
+  EXPECT_EQ(run.exit_status, 0) << run.output << run.console;
+  EXPECT_NE(run.output.find(" Normal termination of KALVORIN"), std::string::npos);
 }
 
 }  // namespace

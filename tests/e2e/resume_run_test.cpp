@@ -149,6 +149,29 @@ void kill_and_resume(int* resumed_with_runs) {
   }
 }
 
+// Runner directories r1 and r2 (the owner's alone) with the model files
+// and MODEL as model.sh, each with a runner started in it.
+void start_two_runners(RunnerProcesses& runners, const std::string& model) {
+  for (const char* name : {"r1", "r2"}) {
+    std::filesystem::create_directory(name);
+    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
+    for (const char* file : {"m.tpl", "m.ins"})
+      std::filesystem::copy_file(file, std::string(name) + "/" + file);
+    write_file(std::string(name) + "/model.sh", model);
+    ASSERT_GT(runners.start(name, std::string(name) + ".log"), 0);
+  }
+}
+
+// The parallel blocks for r1 and r2 with RUNTIME seconds each; the runners
+// reset at the end of every program run.
+std::string two_runner_blocks(double runtime) {
+  const std::string row = " " + std::to_string(runtime) + "\n";
+  return "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix AUTOSTOPRUNNERS=no\n"
+         "END PARALLEL_CONTROL\n"
+         "BEGIN PARALLEL_RUNNERS TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n  RUNNERNAME RUNNERDIR RUNTIME\n"
+         "  r1 r1/" + row + "  r2 r2/" + row + "END PARALLEL_RUNNERS\n";
+}
+
 // The same on two runners that outlive every program run (they reset at its
 // end). The runners return values with 16 significant digits, so the
 // reference is a whole parallel run.
@@ -157,22 +180,84 @@ TEST(ResumeRun, ParallelRunsKilledAndResumedGiveTheSameSensitivities) {
   Problem problem = resumable_problem();
   problem.write();
   RunnerProcesses runners;
-  for (const char* name : {"r1", "r2"}) {
-    std::filesystem::create_directory(name);
-    std::filesystem::permissions(name, std::filesystem::perms::owner_all);
-    for (const char* file : {"m.tpl", "m.ins", "model.sh"})
-      std::filesystem::copy_file(file, std::string(name) + "/" + file);
-    ASSERT_GT(runners.start(name, std::string(name) + ".log"), 0);
-  }
-  problem.model_output_files +=
-      "BEGIN PARALLEL_CONTROL\n  PARALLEL=yes OPERATINGSYSTEM=unix AUTOSTOPRUNNERS=no\n"
-      "END PARALLEL_CONTROL\n"
-      "BEGIN PARALLEL_RUNNERS TABLE\n  NROW=2 NCOL=3 COLUMNLABELS\n  RUNNERNAME RUNNERDIR RUNTIME\n"
-      "  r1 r1/ 1.0\n  r2 r2/ 1.0\nEND PARALLEL_RUNNERS\n";
+  start_two_runners(runners, read_file("model.sh"));
+  problem.model_output_files += two_runner_blocks(1.0);
   problem.write();
   int resumed_with_runs = 0;
   kill_and_resume(&resumed_with_runs);
   EXPECT_GT(resumed_with_runs, 5);
+}
+
+// A job killed in the middle of a parallel batch keeps, in its journal,
+// every run the dispatcher had read: resuming remakes at most the runs the
+// two runners had in hand.
+TEST(ResumeRun, ParallelBatchKilledMidwayRemakesOnlyTheRunsInFlight) {
+  TempDir dir;
+  Problem problem = resumable_problem();
+  problem.write();
+  RunnerProcesses runners;
+  // Each run takes a while and is counted once made.
+  start_two_runners(runners, "#!/bin/sh\nsleep 0.2\n" + problem.other_files[0].second.substr(10) +
+                                 "echo run >> ../runs.log\n");
+  problem.model_output_files += two_runner_blocks(5.0);
+  problem.write();
+  // The runners return 16 significant digits: the reference is a whole
+  // parallel run.
+  const ProgramRun whole = run_kalvorin("main.in");
+  ASSERT_EQ(whole.exit_status, 0) << whole.output;
+  const std::string reference = read_file("run1._su");
+  write_file("runs.log", "");
+  const pid_t pid = start_kalvorin();
+  ASSERT_GT(pid, 0);
+  // The forward run and five of the nine sensitivity runs are made.
+  for (int i = 0; i < 30000 && read_lines("runs.log").size() < 6; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill_group(pid);
+  const std::size_t made = read_lines("runs.log").size();
+  ASSERT_GE(made, 6u);
+  ASSERT_LE(made, 10u);
+  // The runners end what they had in hand before the job is resumed.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  const std::size_t before_resume = read_lines("runs.log").size();
+  const ProgramRun resumed = run_kalvorin("main.in");
+  ASSERT_EQ(resumed.exit_status, 0) << resumed.output;
+  EXPECT_EQ(read_file("run1._su"), reference);
+  const std::size_t remade = read_lines("runs.log").size() - before_resume;
+  // Of the 10 runs, MADE were made before the kill, and all but at most one
+  // per runner had been read and journaled.
+  EXPECT_LE(remade, 10 - made + 2) << resumed.output;
+  EXPECT_NE(resumed.output.find(" Resuming from the run journal \"run1.journal\""),
+            std::string::npos)
+      << resumed.output;
+}
+
+// An 8 GB journal (a sparse file) is read piece by piece within an address
+// space of 1 GB: it is set aside and the job goes on with every run.
+TEST(ResumeRun, AHugeJournalIsSetAsideWithinABoundedAddressSpace) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the sanitizer needs an unbounded address space";
+  struct Case {
+    const char* head;
+    const char* warning;
+  };
+  for (const Case c : {Case{"KALVORIN RUN JOURNAL 1\n", "\" is damaged."},
+                       Case{"", "\" is not a run journal."}}) {
+    TempDir dir;
+    const Problem problem = resumable_problem();
+    problem.write();
+    const ProgramRun whole = run_kalvorin("main.in");
+    ASSERT_EQ(whole.exit_status, 0) << whole.output;
+    const std::string reference = read_file("run1._su");
+    const std::uintmax_t huge = std::uintmax_t{8} << 30;
+    write_file("run1.journal", c.head);
+    std::filesystem::resize_file("run1.journal", huge);
+    const ProcessResult run =
+        run_process("ulimit -v 1048576 && exec timeout 120 '" + std::string(KALVORIN_EXE) +
+                    "' main.in");
+    ASSERT_EQ(run.exit_status, 0) << run.output;
+    EXPECT_NE(read_file("KALVORIN.out").find(c.warning), std::string::npos) << c.warning;
+    EXPECT_EQ(read_file("run1._su"), reference);
+    EXPECT_EQ(std::filesystem::file_size("run1.journal.unused"), huge);
+  }
 }
 
 TEST(ResumeRun, RunsOfTheJournalAreNotMadeAgainAndAreCounted) {
@@ -237,7 +322,8 @@ TEST(ResumeRun, AJournalThatCannotBeWrittenIsGivenUpWithOneWarning) {
   const ProgramRun whole = run_kalvorin("main.in");
   ASSERT_EQ(whole.exit_status, 0);
   const std::string su = read_file("run1._su");
-  std::filesystem::create_symlink("/dev/full", "run1.journal");
+  // A directory where the journal goes: no file can be made there.
+  std::filesystem::create_directory("run1.journal");
   const ProgramRun run = run_kalvorin("main.in");
   ASSERT_EQ(run.exit_status, 0) << run.output;
   EXPECT_EQ(read_file("run1._su"), su);
@@ -251,6 +337,7 @@ TEST(ResumeRun, AJournalThatCannotBeWrittenIsGivenUpWithOneWarning) {
   // Resuming from a device is refused without reading it: it is no journal.
   problem = resumable_problem();
   problem.write();
+  std::filesystem::remove("run1.journal");
   std::filesystem::create_symlink("/dev/zero", "run1.journal");
   const ProgramRun resumed = run_kalvorin("main.in");
   ASSERT_EQ(resumed.exit_status, 0) << resumed.output;
@@ -258,6 +345,29 @@ TEST(ResumeRun, AJournalThatCannotBeWrittenIsGivenUpWithOneWarning) {
             std::string::npos)
       << resumed.output;
   EXPECT_EQ(read_file("run1._su"), su);
+}
+
+// A link planted where the journal goes, with and without RESUME: the link
+// is replaced by the journal itself and its target stays as it was.
+TEST(ResumeRun, AJournalLinkIsReplacedAndItsTargetKept) {
+  for (const bool resume : {false, true}) {
+    TempDir dir;
+    Problem problem = resumable_problem();
+    if (!resume) problem.options.clear();
+    problem.write();
+    write_file("elsewhere.txt", "not to be touched\n");
+    std::filesystem::create_symlink(std::filesystem::absolute("elsewhere.txt"), "run1.journal");
+    // The second run gives junk, which stops the job and keeps the journal.
+    problem.other_files[0].second =
+        "#!/bin/sh\n[ -f ran_once ] && { echo junk > m.out; exit 0; }\ntouch ran_once\n" +
+        problem.other_files[0].second.substr(std::string("#!/bin/sh\n").size());
+    problem.write();
+    const ProgramRun run = run_kalvorin("main.in");
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_EQ(read_file("elsewhere.txt"), "not to be touched\n") << (resume ? "RESUME" : "");
+    EXPECT_FALSE(std::filesystem::is_symlink("run1.journal"));
+    EXPECT_EQ(read_file("run1.journal").substr(0, 23), "KALVORIN RUN JOURNAL 1\n");
+  }
 }
 
 }  // namespace

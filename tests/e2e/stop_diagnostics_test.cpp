@@ -74,8 +74,10 @@ TEST(StopDiagnostics, MessagesOnlyInTheOutputFileReachStandardError) {
     EXPECT_EQ(run.exit_status, 1);
     const long line = line_number_of(read_file("KALVORIN.out"), c.first_line);
     ASSERT_GT(line, 0) << run.output << run.errors;
-    EXPECT_EQ(run.errors, "kalvorin: error: " + c.message + " (see KALVORIN.out from line " +
-                              std::to_string(line) + ")\n");
+    // After the warnings of a misspelt name, if any.
+    EXPECT_EQ(run.errors.substr(warning_lines(run.errors).size()),
+              "kalvorin: error: " + c.message + " (see KALVORIN.out from line " +
+                  std::to_string(line) + ")\n");
   }
 }
 

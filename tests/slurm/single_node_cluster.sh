@@ -39,6 +39,9 @@ TaskPlugin=task/none
 JobAcctGatherType=jobacct_gather/none
 AccountingStorageType=accounting_storage/none
 SelectType=select/cons_tres
+# Cores and memory are what a task takes: tasks that ask for a part of the
+# node's memory share the node instead of running one after another.
+SelectTypeParameters=CR_Core_Memory
 ReturnToService=2
 MailProg=/bin/true
 StateSaveLocation=$cluster_dir/state

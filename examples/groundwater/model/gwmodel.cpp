@@ -48,6 +48,9 @@ Problem read_problem(const std::string& path) {
   std::ifstream in(path);
   if (!in) fail("cannot open input file " + path);
   Problem p;
+  // The river stages are given above this elevation, so that a stage can be
+  // a parameter of its own size rather than an elevation.
+  double datum = 0.0;
   bool have_cells = false;
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
@@ -58,7 +61,8 @@ Problem read_problem(const std::string& path) {
     for (std::string w; words >> w;) values.push_back(w);
     const std::string where = path + " line " + std::to_string(n);
     Aquifer& a = p.aquifer;
-    double* target = key == "length"       ? &a.length
+    double* target = key == "datum"        ? &datum
+                     : key == "length"     ? &a.length
                      : key == "thickness"  ? &a.thickness
                      : key == "width"      ? &a.width
                      : key == "head_left"  ? &a.head_left
@@ -86,6 +90,8 @@ Problem read_problem(const std::string& path) {
     }
   }
   if (!have_cells) fail(path + ": no \"cells\" line");
+  p.aquifer.head_left += datum;
+  p.aquifer.head_right += datum;
   if (const char* why = gwmodel::check(p.aquifer); *why != '\0') fail(path + ": " + why);
   for (const Well& w : p.wells)
     if (w.x < 0 || w.x > p.aquifer.length)

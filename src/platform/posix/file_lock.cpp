@@ -1,4 +1,4 @@
-// The lock of a working folder, through flock on a file in it.
+// The lock of a working folder, through flock on a file in it (POSIX).
 #include "platform/file_lock.h"
 
 #include <fcntl.h>
@@ -54,7 +54,7 @@ void FileLock::release() {
   // Deleted while still locked, so that no other job can lock this file
   // after it has been let go and before it is gone.
   unlink(name_.c_str());
-  close(descriptor_);
+  close(static_cast<int>(descriptor_));
   descriptor_ = -1;
   name_.clear();
 }

@@ -1,4 +1,4 @@
-// Commands run through /bin/sh -c with the console inherited.
+// Commands run through /bin/sh -c with the console inherited (POSIX).
 #include "platform/command.h"
 
 #include <poll.h>

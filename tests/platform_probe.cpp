@@ -1,0 +1,15 @@
+// A small program the platform tests run as a command: writes its
+// arguments from the third on, one per line, into the file named by the
+// first, and exits with the status given by the second.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  if (argc < 3) return 100;
+  std::FILE* out = std::fopen(argv[1], "wb");
+  if (!out) return 101;
+  for (int i = 3; i < argc; ++i) std::fprintf(out, "%s\n", argv[i]);
+  std::fclose(out);
+  return std::atoi(argv[2]);
+}
