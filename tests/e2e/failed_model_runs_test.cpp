@@ -129,12 +129,11 @@ TEST(FailedModelRuns, GoodOutputWithAnErrorStatusOnlyWarns) {
   EXPECT_EQ(status3.output, clean.output);
   EXPECT_EQ(clean.err, "");
   const std::string tail = ": command \"sh model.sh\" ended with exit status 3\n";
-  EXPECT_EQ(status3.err,
-            "kalvorin: warning: run 1 of 1 (FORWARD job, base values)" + tail +
-                "kalvorin: warning: run 1 of 2 (SENSITIVITY job, parameter \"p\" perturbed)" +
-                tail +
-                "kalvorin: warning: run 2 of 2 (SENSITIVITY job, parameter \"q\" perturbed)" +
-                tail);
+  EXPECT_EQ(
+      status3.err,
+      "kalvorin: warning: run 1 of 1 (FORWARD job, base values)" + tail +
+          "kalvorin: warning: run 1 of 2 (SENSITIVITY job, parameter \"p\" perturbed)" + tail +
+          "kalvorin: warning: run 2 of 2 (SENSITIVITY job, parameter \"q\" perturbed)" + tail);
 }
 
 // A derivatives file left by an earlier job is not read as the result of a
@@ -199,8 +198,9 @@ TEST(FailedModelRuns, OnARunnerTheStaleOutputIsNeverRead) {
     EXPECT_FALSE(fs::exists("run1._su"));
     EXPECT_EQ(runners.wait_for_exit(runner, 20.0), 1);
     const std::string log = read_file("r1.log");
-    EXPECT_NE(line_starting(log, "kalvorin-runner: warning: run 1 of 2: command \"sh model.sh\" "
-                                 "ended with ")
+    EXPECT_NE(line_starting(log,
+                            "kalvorin-runner: warning: run 1 of 2: command \"sh model.sh\" "
+                            "ended with ")
                   .find(f.status),
               std::string::npos)
         << log;

@@ -37,8 +37,9 @@ TEST(StopDiagnostics, MessagesOnlyInTheOutputFileReachStandardError) {
   const Case cases[] = {
       {"an undefined group",
        [](Problem& p) {
-         p.parameters = "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 GROUPNAME=nogroup\n"
-                        "END PARAMETER_DATA\n";
+         p.parameters =
+             "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 GROUPNAME=nogroup\n"
+             "END PARAMETER_DATA\n";
        },
        " *** ERROR: \"NOGROUP\" group not defined",
        "*** ERROR: \"NOGROUP\" group not defined 1 Error(s) -- STOP EXECUTION (UTL_GROUPLIST)"},
@@ -53,13 +54,15 @@ TEST(StopDiagnostics, MessagesOnlyInTheOutputFileReachStandardError) {
       {"a derivatives file that the model does not write",
        [](Problem& p) {
          p.options = "BEGIN OPTIONS\n  DERIVATIVES_INTERFACE=m.di\nEND OPTIONS\n";
-         p.commands = "BEGIN MODEL_COMMAND_LINES\n  COMMAND='cp m.model m.out' PURPOSE=forward\n"
-                      "  COMMAND='cp m.model m.out' PURPOSE=derivatives\n"
-                      "END MODEL_COMMAND_LINES\n";
-         p.parameters = "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes "
-                        "ISENMETHOD=0\nEND PARAMETER_DATA\n";
-         p.other_files = {{"m.di",
-                           "derivs.dat\n0\n1 1\nROW/DEP\n(FREE)\nPARAMETERS\na\nDEPENDENTS\no1\n"}};
+         p.commands =
+             "BEGIN MODEL_COMMAND_LINES\n  COMMAND='cp m.model m.out' PURPOSE=forward\n"
+             "  COMMAND='cp m.model m.out' PURPOSE=derivatives\n"
+             "END MODEL_COMMAND_LINES\n";
+         p.parameters =
+             "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes "
+             "ISENMETHOD=0\nEND PARAMETER_DATA\n";
+         p.other_files = {
+             {"m.di", "derivs.dat\n0\n1 1\nROW/DEP\n(FREE)\nPARAMETERS\na\nDEPENDENTS\no1\n"}};
        },
        " ERROR: File of model-calculated derivatives",
        "ERROR: File of model-calculated derivatives \"derivs.dat\" does not exist "
@@ -87,8 +90,9 @@ TEST(StopDiagnostics, AStopThatTheConsoleShowsAddsNothing) {
   // A value that no field of 4 characters holds, shown on the console and
   // now kept in KALVORIN.out as well.
   p.template_text = "vtf @\nvalue @a @\n";
-  p.parameters = "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=-1.5e-300 ADJUSTABLE=yes\n"
-                 "END PARAMETER_DATA\n";
+  p.parameters =
+      "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=-1.5e-300 ADJUSTABLE=yes\n"
+      "END PARAMETER_DATA\n";
   const ProgramRun run = run_problem(p);
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.errors, "");

@@ -1,9 +1,9 @@
 // Two jobs in one working folder: the second stops at once, with exit
 // status 1 and one line on standard error, and touches no file; a job that
 // was killed leaves a lock file that does not block the next job.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -90,7 +90,8 @@ TEST(WorkingFolderLock, ALockLeftByAKilledJobDoesNotBlockTheNext) {
   p.write();
   // The model announces itself and waits: the job is killed meanwhile.
   write_file("model.sh", "#!/bin/sh\ntouch started\nsleep 1\n");
-  run_process(kExe + " >/dev/null 2>&1 & job=$!; while [ ! -e started ]; do sleep 0.02; done; "
+  run_process(kExe +
+              " >/dev/null 2>&1 & job=$!; while [ ! -e started ]; do sleep 0.02; done; "
               "kill -KILL $job; wait $job");
   EXPECT_TRUE(fs::exists("KALVORIN.lock"));
   write_file("model.sh", p.other_files[0].second);

@@ -16,7 +16,8 @@ namespace {
 constexpr int kAttempts = 10;
 
 bool still_named(int descriptor, const std::string& name) {
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   return fstat(descriptor, &held) == 0 && stat(name.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
