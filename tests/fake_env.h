@@ -21,7 +21,7 @@ class FakeEnv : public Env {
   FakeEnv& operator=(const FakeEnv&) = delete;
 
   // Every command asked for, in order; ON_COMMAND (when set) plays the
-  // command's part and gives its exit status.
+  // command's part and gives its exit status (-1: it could not be started).
   std::vector<std::string> commands;
   std::function<int(const std::string&)> on_command;
   // Called at every pause with the clock already advanced.
@@ -37,9 +37,12 @@ class FakeEnv : public Env {
     return total / 1000.0;
   }
 
-  int run_command(const std::string& command) override {
+  CommandStatus run_command(const std::string& command,
+                            const std::function<void()>& /*every_second*/) override {
     commands.push_back(command);
-    return on_command ? on_command(command) : 0;
+    const int status = on_command ? on_command(command) : 0;
+    if (status < 0) return {CommandStatus::Ending::kNotStarted, 0};
+    return {CommandStatus::Ending::kExited, status};
   }
   bool file_exists(const std::string& name) override { return posix_env().file_exists(name); }
   FileInquiry inquire(const std::string& name) override { return posix_env().inquire(name); }

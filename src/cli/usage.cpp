@@ -39,8 +39,10 @@ constexpr std::string_view kHead =
     "             from the CONTROL_DATA block.\n"
     "\n"
     "Exit status  0 after normal termination, 1 after a stop on an error (the\n"
-    "             reason is in KALVORIN.out or on the console), 2 after an\n"
-    "             unknown option, which leaves every file as it was.\n"
+    "             reason is in KALVORIN.out and on the console), when KALVORIN.out\n"
+    "             cannot be written, or when another job holds KALVORIN.lock in\n"
+    "             the working directory; 2 after an unknown option, which leaves\n"
+    "             every file as it was. Warnings go to standard error.\n"
     "\n"
     "OPTIONS keywords beyond VERBOSE and DERIVATIVES_INTERFACE:\n";
 

@@ -145,6 +145,7 @@ class Cycle {
           write_line(IOUT, " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
         }
         batch.runs.push_back(n);
+        batch.perturbed.push_back(perturbed_name(n));
       }
       if (job_ == "SENSITIVITY") {
         SEN_EXE_SELECT(IOUT, batch.icommand, &batch.command);
@@ -157,6 +158,14 @@ class Cycle {
       if (!parallel) progress().run_finished();
       for (int n : batch.runs) after_run(n);
     }
+  }
+
+  // The parameter that run N perturbs, blank for the base values.
+  std::string perturbed_name(int n) const {
+    const int k = tables_.pertpar[static_cast<std::size_t>(n - 1)];
+    if (k < 1) return {};
+    const int i = par_.iptr[static_cast<std::size_t>(k - 1)];
+    return trim_right(par_.name[static_cast<std::size_t>(i - 1)]);
   }
 
   void after_run(int n) {

@@ -15,6 +15,7 @@ ModelRunSetup model_run_setup(const Problem& problem, int progress_unit) {
   setup.read_category = {true};
   setup.progress_unit = progress_unit;
   setup.extraction_unit = IOUT;
+  setup.cleared_files = model_output_files_to_clear(problem.model_interface);
   return setup;
 }
 

@@ -2,6 +2,7 @@
 // every stop into the exit status once all units are closed.
 #include "driver/program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -9,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "cli/command_line.h"
@@ -28,8 +30,10 @@
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/output.h"
+#include "platform/process.h"
 #include "platform/units.h"
 #include "progress/progress.h"
 #include "screening/morris_job.h"
@@ -55,6 +59,48 @@ void report_failure(std::string_view message) {
   console_write_line(message);
 }
 
+// NAME as a diagnostic line can show it: control characters as '?', and
+// no more than a line's worth.
+std::string shown_name(std::string name) {
+  constexpr std::size_t kShown = 200;
+  if (name.size() > kShown) name = name.substr(0, kShown) + "...";
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return "\"" + name + "\"";
+}
+
+// The stop's message went only to the main output file NAME, as its last
+// message LAST, if no console line has followed that message's start: the
+// console then gets it too, on standard error, with where to read it.
+void report_unseen_stop(const std::string& name, const WrittenMessage& last) {
+  if (name.empty() || last.first_line == 0 || console_line_count() != last.console_lines) return;
+  write_error_line(last.text + " (see " + name + " from line " + std::to_string(last.first_line) +
+                   ")");
+}
+
+// Takes the lock of the working folder, where KALVORIN.out and the model's
+// files are, before anything is written: a second job there would overwrite
+// them while this one reads them. False, with the reason on standard error,
+// when the job must stop.
+bool lock_working_folder(FileLock& lock, const std::string& name) {
+  const FileLock::Result result = lock.take(name);
+  if (result == FileLock::Result::kTaken) return true;
+  const std::string folder = os::current_directory();
+  if (result == FileLock::Result::kHeldElsewhere) {
+    write_error_line("another job is running in folder \"" + folder +
+                     "\" (it holds the lock file \"" + name +
+                     "\"); this one stops without touching any file");
+    return false;
+  }
+  // A folder that no one can write in needs no lock: the job cannot change
+  // anything there, and its output file's open tells the user why.
+  if (lock.error() == EACCES || lock.error() == EROFS) return true;
+  write_error_line("cannot take the lock file \"" + name + "\" in folder \"" + folder +
+                   "\": " + system_error_text(lock.error()));
+  return false;
+}
+
 }  // namespace
 
 void run_program() {
@@ -78,6 +124,7 @@ void run_program() {
 
   if (int status = unit_open(IOUT, output_name, FileStatus::kReplace, FileAction::kWrite)) {
     console_write_line(" File open failed--status = " + edit_I(status, 6));
+    write_error_line("cannot create " + shown_name(output_name) + ": " + open_failure_text(status));
     UTL_STOP();
   }
   write_line(IOUT, std::string(20, ' ') + "Output from program " + program);
@@ -88,6 +135,8 @@ void run_program() {
 
   if (int status = unit_open(IN, input_name, FileStatus::kOld, FileAction::kRead)) {
     console_write_line(" File open failed--status = " + edit_I(status, 6));
+    write_error_line("cannot open input file " + shown_name(input_name) + ": " +
+                     open_failure_text(status));
     UTL_STOP();
   }
   write_line(IOUT, "");
@@ -114,6 +163,8 @@ void run_program() {
   run_clean_up();
   write_line(IOUT, "");
   write_line(IOUT, " Normal termination of " + program);
+  // No word of success while the output file is unwritten.
+  flush_main_output();
   write_line(0, "");
   write_line(0, " Normal termination of " + program);
   UTL_RUN_END_TIME(start_time, IOUT);
@@ -125,6 +176,8 @@ int program_main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
   if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
   args_set(argc, argv);
+  FileLock lock;
+  if (!lock_working_folder(lock, std::string(kProgramName) + ".lock")) return 1;
   progress_begin();
   try {
     run_program();
@@ -138,9 +191,22 @@ int program_main(int argc, char** argv) {
     report_failure(std::string(" Unexpected failure: ") + failure.what());
   }
   progress().job_finished();
+  // Every write, flush and close of the main output file is checked here:
+  // a file that could not be written is no success, whatever the run did.
+  const std::string output_name = unit_file_name(IOUT);
+  const WrittenMessage last = unit_last_message(IOUT);
+  const int output_error = unit_finish(IOUT);
   unit_close_all();
+  lock.release();
   console_flush();
-  return normal_termination() ? 0 : 1;
+  if (output_error != 0) {
+    write_error_line("cannot write " + shown_name(output_name) + ": " +
+                     system_error_text(output_error) + "; the run is not complete");
+    return 1;
+  }
+  if (normal_termination()) return 0;
+  report_unseen_stop(output_name, last);
+  return 1;
 }
 
 }  // namespace kalvorin

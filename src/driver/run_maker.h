@@ -58,6 +58,9 @@ struct RunBatch {
   std::string job;        // FORWARD, FORWARD&SENS or SENSITIVITY
   int nruns = 0;          // runs of the whole job
   std::vector<int> runs;  // numbers (from 1) of the runs of this batch
+  // For each run of RUNS, the name of the parameter it perturbs; blank for a
+  // run of the base values. Only for messages.
+  std::vector<std::string> perturbed;
   int icommand = 0;       // number (from 1) of the command chosen for the job
   std::string command;    // its text
   // The model writes derivatives that are read after the run, so the run

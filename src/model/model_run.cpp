@@ -13,6 +13,7 @@
 #include "model/template_writer.h"
 #include "platform/env.h"
 #include "platform/output.h"
+#include "platform/units.h"
 
 namespace kalvorin {
 
@@ -20,6 +21,14 @@ ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& set
                               const ModelRunRequest& request) {
   ModelRunResult result;
   result.values = request.values;
+  if (!request.command.empty()) {
+    std::vector<std::string> cleared = setup.cleared_files;
+    if (!request.derivatives_file.empty()) cleared.push_back(request.derivatives_file);
+    if (!clear_model_output(cleared)) {
+      result.stage = ModelRunStage::kInputFailed;
+      return result;
+    }
+  }
   int ifail = 0;
   MIO_ADA_WRITEMODELINPUT(mio, ifail, setup.parameter_names, setup.nopoint, setup.widths,
                           setup.double_protocol, result.values);
@@ -31,7 +40,8 @@ ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& set
     std::optional<int> run, count;
     if (request.run > 0) run = request.run;
     if (request.run_count > 0) count = request.run_count;
-    run_model_command(request.command, setup.progress_unit, run, count);
+    result.command_status =
+        run_model_command(request.command, setup.progress_unit, run, count, request.while_running);
   }
   const int ndep = static_cast<int>(setup.observation_names.size());
   result.simulated.assign(static_cast<std::size_t>(ndep), 0.0);
@@ -41,8 +51,30 @@ ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& set
   return result;
 }
 
-void run_model_command(const std::string& command, int iunit, std::optional<int> irun,
-                       std::optional<int> nruns) {
+std::vector<std::string> model_output_files_to_clear(const ModelInterfaceTable& mio) {
+  std::vector<std::string> files;
+  for (const std::string& file : mio.MODOUTFILE) {
+    const std::string name = trim_right(file);
+    if (file_opened_before(name) == nullptr) files.push_back(name);
+  }
+  return files;
+}
+
+bool clear_model_output(const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    if (const int error = file_remove_if_present(file)) {
+      set_error_text("Cannot delete file " + shown_file_name(file) +
+                     " before the model run, which must write it again: " +
+                     system_error_text(error) + ".");
+      return false;
+    }
+  }
+  return true;
+}
+
+CommandStatus run_model_command(const std::string& command, int iunit, std::optional<int> irun,
+                                std::optional<int> nruns,
+                                const std::function<void()>& while_running) {
   const bool report = VERBOSE >= 4 && iunit != 0;
   const int target = iunit > 0 ? iunit : 0;
   if (report) {
@@ -56,10 +88,11 @@ void run_model_command(const std::string& command, int iunit, std::optional<int>
     write_line(target, line);
     write_line(target, "");
   }
-  // The model's exit status says nothing we use: a failed run shows when its
-  // output files are read. A command that cannot be started is the same.
-  env().run_command(command);
+  // The run goes on whatever the status: a failed run shows when its output
+  // files are read, and the caller warns of the status.
+  const CommandStatus status = env().run_command(command, while_running);
   if (report) write_line(target, " Finished system command: " + command);
+  return status;
 }
 
 void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun, std::optional<int> nruns) {
@@ -73,7 +106,11 @@ void BAS_ADA_PARVALUES(int nopoint, int npar, const std::vector<int>& nw, int do
                        std::vector<double>& values, const std::vector<std::string>& names) {
   std::vector<double> rounded(values.begin(), values.begin() + npar);
   std::vector<std::string> texts;
-  if (!write_value_texts({nopoint, double_protocol, 25}, nw, names, rounded, texts)) UTL_STOP();
+  if (!write_value_texts({nopoint, double_protocol, 25}, nw, names, rounded, texts)) {
+    // Kept in the output file as well as shown on the console.
+    if (unit_is_open(IOUT)) UTL_PRINT_ERROR_TEXT(IOUT, {}, "YES");
+    UTL_STOP();
+  }
   std::copy(rounded.begin(), rounded.end(), values.begin());
 }
 

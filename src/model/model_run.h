@@ -5,11 +5,13 @@
 #ifndef KALVORIN_MODEL_MODEL_RUN_H_
 #define KALVORIN_MODEL_MODEL_RUN_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "model/model_interface.h"
+#include "platform/command.h"
 
 namespace kalvorin {
 
@@ -23,6 +25,9 @@ struct ModelRunSetup {
   std::vector<bool> read_category;             // one flag per category
   int progress_unit = 0;    // as IUNIT of BAS_EXE_RUN: file unit, below 0 console, 0 none
   int extraction_unit = 0;  // where the extraction lists its values (from VERBOSE 4)
+  // Deleted before every run that runs a command, so that a failed run
+  // cannot leave the last run's output to be read as its own.
+  std::vector<std::string> cleared_files{};
 };
 
 struct ModelRunRequest {
@@ -30,6 +35,8 @@ struct ModelRunRequest {
   std::string command;         // without trailing blanks; blank: no command is run
   int run = 0;                 // for the progress line; 0: not shown
   int run_count = 0;           // 0: not shown
+  std::string derivatives_file{};  // the model writes it in this run: cleared too; blank: none
+  std::function<void()> while_running{};  // called about once a second while the command runs
 };
 
 enum class ModelRunStage { kDone, kInputFailed, kExtractionFailed };
@@ -39,6 +46,7 @@ struct ModelRunResult {
   std::vector<double> values;     // the values as the model read them
   std::vector<double> simulated;  // NDEP
   std::string instruction;        // the failing instruction; ERROR_TEXT holds the message
+  CommandStatus command_status;   // how the command ended (an exit with 0 when none was run)
 };
 
 // Makes one run with the description MIO. A failure is returned, not
@@ -46,11 +54,22 @@ struct ModelRunResult {
 ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& setup,
                               const ModelRunRequest& request);
 
+// The model output files of MIO that a run may delete before it starts:
+// each one but any that is the same file as one the run has opened so far
+// (a template, an instruction file, the main files), which is no output.
+std::vector<std::string> model_output_files_to_clear(const ModelInterfaceTable& mio);
+
+// Deletes each of FILES that exists. False, with ERROR_TEXT naming the file
+// and the reason, when one cannot be deleted.
+bool clear_model_output(const std::vector<std::string>& files);
+
 // Runs COMMAND in the working directory and waits for it, with the progress
 // lines (from VERBOSE 4) on IUNIT: above 0 a file unit, below 0 the
 // console, 0 no lines. IRUN and NRUNS only decorate the progress line.
-void run_model_command(const std::string& command, int iunit, std::optional<int> irun = {},
-                       std::optional<int> nruns = {});
+// WHILE_RUNNING, when given, is called about once a second meanwhile.
+CommandStatus run_model_command(const std::string& command, int iunit,
+                                std::optional<int> irun = {}, std::optional<int> nruns = {},
+                                const std::function<void()>& while_running = {});
 
 // Runs command ICOMMAND (from 1) of the command list as run_model_command does.
 void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun = {},

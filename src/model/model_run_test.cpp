@@ -117,6 +117,44 @@ TEST_F(ModelRunTest, FailuresNameTheirStage) {
   EXPECT_EQ(read_file("model.in"), "1.000000 .12500\n");
 }
 
+// The output of the last run goes before the next one runs, so that a model
+// that fails cannot leave it to be read as its own.
+TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
+  initialise();
+  // Only the real output files: none that the run has read, such as the
+  // instruction file, even when it is named as an output as well.
+  mio.MODOUTFILE.push_back("model.ins");
+  setup.cleared_files = model_output_files_to_clear(mio);
+  EXPECT_EQ(setup.cleared_files, (std::vector<std::string>{"model.out"}));
+  testing::FakeEnv env;
+  bool output_seen = true;
+  env.on_command = [&output_seen](const std::string&) {
+    output_seen = std::filesystem::exists("model.out");
+    return 1;
+  };
+  write_file("model.out", "RESULTS\n k2 1\n s2 1\n");
+  write_file("derivs.dat", "1\n");
+  ModelRunRequest request{{1.0, 0.125}, "sh model.sh"};
+  request.derivatives_file = "derivs.dat";
+  ModelRunResult result = make_model_run(mio, setup, request);
+  EXPECT_FALSE(output_seen);
+  EXPECT_FALSE(std::filesystem::exists("derivs.dat"));
+  EXPECT_TRUE(std::filesystem::exists("model.ins"));
+  EXPECT_EQ(result.stage, ModelRunStage::kExtractionFailed);
+  EXPECT_EQ(result.command_status.number, 1);
+  // Missing files are no failure; one that cannot be deleted stops the run
+  // before anything is written or run, naming it.
+  std::filesystem::create_directories("model.out/held");
+  std::filesystem::remove("model.in");
+  result = make_model_run(mio, setup, request);
+  EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
+  EXPECT_EQ(ERROR_TEXT,
+            "Cannot delete file model.out before the model run, which must write it again: "
+            "Is a directory.");
+  EXPECT_FALSE(std::filesystem::exists("model.in"));
+  EXPECT_EQ(env.commands.size(), 1u);
+}
+
 TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   initialise();
   int ifail = 0;

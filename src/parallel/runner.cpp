@@ -2,6 +2,7 @@
 // assignment, the run itself, the result and the stop.
 #include "parallel/runner.h"
 
+#include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/number_format.h"
@@ -274,6 +275,8 @@ void PLL_READ_DISPAR(int& ifail, int npe) {
 }
 
 void PLL_RUNNER_INPUT(std::vector<double>& values) {
+  // What the last run wrote must not pass for this run's output.
+  if (!clear_runner_model_output()) fail_with("Error: Runner cannot delete a model output file.");
   if (!write_runner_model_input(values)) {
     fail_with("Error: Runner cannot write model-input file(s).");
   }
@@ -299,13 +302,25 @@ void command_end_lines(const std::string& command, int run, int runs) {
   }
 }
 
+// The run goes on whatever the status, as the output files tell whether it
+// failed; a status other than 0 is worth a warning all the same.
+void note_command_status(int run, int runs, const std::string& command,
+                         const CommandStatus& status) {
+  RunnerState& r = runner_state();
+  r.command_failure.clear();
+  if (!status.failed()) return;
+  r.command_failure = "run " + std::to_string(run) + " of " + std::to_string(runs) +
+                      ": command \"" + command + "\" ended with " + describe_command_status(status);
+  write_warning(r.command_failure);
+}
+
 }  // namespace
 
 void PLL_RUNNER_COMMAND(int run, int runs) {
   const std::string command = trim_right(runner_state().assignment.COMMAND);
   command_start_lines(command,
                       " (Starting run " + edit_I(run, 5) + " of " + edit_I(runs, 5) + ")");
-  env().run_command(command);
+  note_command_status(run, runs, command, env().run_command(command));
   command_end_lines(command, run, runs);
 }
 
@@ -314,7 +329,9 @@ bool PLL_RUNNER_TRYCOMMAND(int run, int runs, std::string& text) {
   const std::string command = trim_right(r.assignment.COMMAND);
   command_start_lines(command, " (Run " + edit_I(run, 5) + " of " + edit_I(runs, 5) + ")");
   for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
-    if (env().run_command(command) != -1) {
+    const CommandStatus status = env().run_command(command);
+    if (status.started()) {
+      note_command_status(run, runs, command, status);
       command_end_lines(command, run, runs);
       return true;
     }
@@ -329,6 +346,8 @@ bool PLL_RUNNER_TRYCOMMAND(int run, int runs, std::string& text) {
 void PLL_RUNNER_EXTRACT(std::vector<double>& values) {
   std::string instruction;
   if (extract_runner_values(values, instruction)) return;
+  const std::string& failure = runner_state().command_failure;
+  if (!failure.empty()) write_error_line(failure + "; its output could not be read");
   console("");
   console(" Error encountered in extraction instruction:");
   console(" " + instruction);

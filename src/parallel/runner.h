@@ -20,6 +20,7 @@ struct RunnerState {
   ModelDescription description;
   RunAssignment assignment;       // the current run
   std::string PLL_MESSAGE;        // second part of a failure report
+  std::string command_failure;    // how the current run's command failed; empty when it did not
   bool stopped = false;           // PLL_RUNNER_STOP has run
   bool stopped_on_error = false;  // ... and written a failure report
 };

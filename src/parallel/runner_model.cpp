@@ -88,8 +88,11 @@ RunnerSetupStep install_model_description(const ModelDescription& d) {
   setup.read_category = d.read_flags;
   setup.progress_unit = 0;     // the runner writes its own progress lines
   setup.extraction_unit = 0;   // no listing; its messages go to the console
+  setup.cleared_files = model_output_files_to_clear(mio);
   return RunnerSetupStep::kNone;
 }
+
+bool clear_runner_model_output() { return clear_model_output(runner_model().setup.cleared_files); }
 
 bool write_runner_model_input(std::vector<double>& values) {
   RunnerModel& model = runner_model();

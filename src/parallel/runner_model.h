@@ -33,6 +33,10 @@ enum class RunnerSetupStep { kNone, kInputFiles, kTemplates, kOutputFiles, kInst
 // or kNone.
 RunnerSetupStep install_model_description(const ModelDescription& description);
 
+// Deletes the model output files that the last run wrote; false, with
+// ERROR_TEXT naming the file, when one cannot be deleted.
+bool clear_runner_model_output();
+
 // Writes every model input file from its template with VALUES (NPT).
 bool write_runner_model_input(std::vector<double>& values);
 

@@ -2,14 +2,35 @@
 #ifndef KALVORIN_PLATFORM_COMMAND_H_
 #define KALVORIN_PLATFORM_COMMAND_H_
 
+#include <functional>
 #include <string>
 
 namespace kalvorin {
 
+// How a command ended.
+struct CommandStatus {
+  enum class Ending { kExited, kSignalled, kNotStarted };
+  Ending ending = Ending::kExited;
+  int number = 0;  // the exit status, or the signal that ended the command
+
+  bool started() const { return ending != Ending::kNotStarted; }
+  // Anything but an exit with status 0.
+  bool failed() const { return ending != Ending::kExited || number != 0; }
+};
+
+// The ending that a wait status of the system reports.
+CommandStatus decode_wait_status(int wait_status);
+
+// "exit status 3", "signal 9 (Killed)", "could not be started". A shell
+// reports a command that a signal ended as 128 plus the signal's number;
+// such a status names the signal as well.
+std::string describe_command_status(const CommandStatus& status);
+
 // Runs `command` through /bin/sh -c (cmd /c on Windows) with the console
-// inherited and waits for it. Returns the command's exit status, or -1 when
-// the interpreter could not be started.
-int run_command(const std::string& command);
+// inherited and waits for it. EVERY_SECOND, when given, is called about once
+// a second while the command runs.
+CommandStatus run_command(const std::string& command,
+                          const std::function<void()>& every_second = {});
 
 }  // namespace kalvorin
 

@@ -10,6 +10,7 @@
 namespace kalvorin {
 namespace {
 void (*g_before_line)() = nullptr;
+long g_line_count = 0;
 
 void before_line() {
   if (g_before_line != nullptr) g_before_line();
@@ -20,7 +21,10 @@ void console_write_line(std::string_view text) {
   before_line();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
+  ++g_line_count;
 }
+
+long console_line_count() { return g_line_count; }
 
 void console_write_error_line(std::string_view text) {
   before_line();

@@ -10,6 +10,10 @@ namespace kalvorin {
 
 void console_write_line(std::string_view text);
 
+// Lines written to standard output so far, to tell whether a message has
+// reached it.
+long console_line_count();
+
 // One line to standard error, for messages that must not mix with the
 // program's output.
 void console_write_error_line(std::string_view text);

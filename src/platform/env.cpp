@@ -11,7 +11,10 @@ namespace {
 
 class SystemEnv final : public Env {
  public:
-  int run_command(const std::string& command) override { return kalvorin::run_command(command); }
+  CommandStatus run_command(const std::string& command,
+                            const std::function<void()>& every_second) override {
+    return kalvorin::run_command(command, every_second);
+  }
   bool file_exists(const std::string& name) override { return kalvorin::file_exists(name); }
   FileInquiry inquire(const std::string& name) override { return inquire_file(name); }
   bool file_delete(const std::string& name) override { return kalvorin::file_delete(name); }

@@ -5,9 +5,11 @@
 #ifndef KALVORIN_PLATFORM_ENV_H_
 #define KALVORIN_PLATFORM_ENV_H_
 
+#include <functional>
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/command.h"
 #include "platform/file_checks.h"
 
 namespace kalvorin {
@@ -17,8 +19,10 @@ class Env {
   virtual ~Env() = default;
 
   // Runs COMMAND through the command interpreter with the console inherited
-  // and waits for it. The exit status, or -1 when it could not be started.
-  virtual int run_command(const std::string& command) = 0;
+  // and waits for it, calling EVERY_SECOND (when given) about once a second
+  // meanwhile.
+  virtual CommandStatus run_command(const std::string& command,
+                                    const std::function<void()>& every_second = {}) = 0;
   virtual bool file_exists(const std::string& name) = 0;
   // Whether NAME exists, telling a failed inquiry (its directory gone or
   // closed to us, an I/O error) from a missing file. A double that knows

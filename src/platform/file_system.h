@@ -79,6 +79,9 @@ int open_for_appending_at(const std::string& path, std::int64_t length);
 int create_for_writing(const std::string& path);
 
 bool remove_file(const std::string& path);
+// Deletes the file PATH when there is one (never a directory): 0 when it is
+// gone or was never there, otherwise the error number.
+int remove_file_if_present(const std::string& path);
 // Renames FROM to TO, replacing TO.
 bool rename_replacing(const std::string& from, const std::string& to);
 

@@ -73,10 +73,11 @@ TEST_F(PlatformTest, CommandsReturnTheirExitStatus) {
     int status;
   };
   for (const Case c : {Case{"exit 0", 0}, Case{"exit 3", 3}, Case{"exit 255", 255}}) {
-    EXPECT_EQ(run_command(c.command), c.status) << c.command;
-    EXPECT_EQ(env().run_command(c.command), c.status) << c.command;
+    EXPECT_EQ(run_command(c.command).number, c.status) << c.command;
+    EXPECT_EQ(env().run_command(c.command).number, c.status) << c.command;
   }
-  EXPECT_NE(run_command(std::string("kalvorin_no_such_program_anywhere 2>") + kNullDevice), 0);
+  EXPECT_TRUE(
+      run_command(std::string("kalvorin_no_such_program_anywhere 2>") + kNullDevice).failed());
 }
 
 // A program in a directory whose name has a blank, quoted, with quoted
@@ -90,7 +91,7 @@ TEST_F(PlatformTest, CommandWithQuotesAndSpacesReachesTheProgramUnchanged) {
   const std::string command = std::string("\"model dir") + kSeparator +
                               probe.filename().string() +
                               "\" \"out file.txt\" 7 \"two words\" plain \"\"";
-  EXPECT_EQ(run_command(command), 7);
+  EXPECT_EQ(run_command(command).number, 7);
   EXPECT_EQ(read("out file.txt"), "two words\nplain\n\n");
 }
 

@@ -20,6 +20,8 @@ std::vector<std::string> process_arguments(int argc, char** argv);
 void prepare_standard_streams();
 
 bool change_directory(const std::string& path);
+// The working directory; empty when it cannot be found.
+std::string current_directory();
 
 bool stream_is_terminal(std::FILE* stream);
 

@@ -14,6 +14,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/output.h"
 namespace kalvorin {
@@ -45,7 +46,59 @@ struct OpenFile {
   long block_offset = 0;        // file offset of block[0]
   std::string cut_line;         // a line longer than the block, as cut
   std::vector<char> buffer;     // stdio buffer for written units
+  int write_error = 0;          // error number of the first write or flush that failed
+  long lines_written = 0;
+  bool after_empty_line = true;  // the next non-empty line starts a paragraph
+  WrittenMessage paragraph;      // the last paragraph
+  WrittenMessage error;          // from the first "ERROR" line since the last console line
 };
+
+void start_message(WrittenMessage& m, long line) {
+  m.first_line = line;
+  m.text.clear();
+  m.console_lines = console_line_count();
+}
+
+void append_line(WrittenMessage& m, std::string_view line, std::size_t first) {
+  if (m.text.size() >= kMessageTextLength) return;
+  if (!m.text.empty()) m.text.push_back(' ');
+  const std::size_t length = line.find_last_not_of(' ') + 1 - first;
+  m.text.append(line.substr(first, std::min(length, kMessageTextLength - m.text.size())));
+}
+
+// Follows the lines written to FILE for its last message.
+void note_line(OpenFile& file, std::string_view line) {
+  ++file.lines_written;
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    file.after_empty_line = true;
+    return;
+  }
+  if (file.after_empty_line) start_message(file.paragraph, file.lines_written);
+  file.after_empty_line = false;
+  append_line(file.paragraph, line, first);
+  const bool error_going_on =
+      file.error.first_line != 0 && file.error.console_lines == console_line_count();
+  if (!error_going_on && line.find("ERROR") != std::string_view::npos)
+    start_message(file.error, file.lines_written);
+  if (file.error.first_line != 0 && file.error.console_lines == console_line_count())
+    append_line(file.error, line, first);
+}
+
+void note_lines(OpenFile& file, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    note_line(file, text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// Keeps the reason of a written unit's first failure.
+bool note_write(OpenFile& file, bool done) {
+  if (!done && file.write_error == 0) file.write_error = errno != 0 ? errno : EIO;
+  return done;
+}
 
 std::vector<std::unique_ptr<OpenFile>>& table() {
   static std::vector<std::unique_ptr<OpenFile>> units(kMaxUnit + 1);
@@ -224,23 +277,25 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   return 0;
 }
 
-bool unit_close(int unit, bool delete_file) {
+int unit_finish(int unit, bool delete_file) {
   OpenFile* file = find(unit);
-  if (!file) return true;
-  bool written = true;
-  bool closed = true;
+  if (!file) return 0;
+  errno = 0;
   if (file->stream) {
     // What the old contents held beyond the new end goes.
-    const bool cut = !file->cut_on_close || os::cut_stream_here(file->stream);
-    written = cut && !std::ferror(file->stream);
-    closed = std::fclose(file->stream) == 0;
+    if (file->cut_on_close) note_write(*file, os::cut_stream_here(file->stream));
+    note_write(*file, !std::ferror(file->stream));
+    note_write(*file, std::fclose(file->stream) == 0);
   } else {
     os::close_descriptor(file->fd);
   }
   if (delete_file || file->scratch) os::remove_file(file->name);
+  const int error = file->write_error;
   table()[unit].reset();
-  return written && closed;
+  return error;
 }
+
+bool unit_close(int unit, bool delete_file) { return unit_finish(unit, delete_file) == 0; }
 
 void unit_close_all() {
   for (int unit = 0; unit <= kMaxUnit; ++unit) unit_close(unit);
@@ -330,20 +385,40 @@ bool unit_backspace(int unit) {
 bool unit_write_line(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
+  errno = 0;
+  note_line(*file, text);
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
-    return false;
-  return std::fputc('\n', file->stream) != EOF;
+    return note_write(*file, false);
+  return note_write(*file, std::fputc('\n', file->stream) != EOF);
 }
 
 bool unit_write_text(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
-  return text.empty() || std::fwrite(text.data(), 1, text.size(), file->stream) == text.size();
+  errno = 0;
+  note_lines(*file, text);
+  return note_write(*file, text.empty() || std::fwrite(text.data(), 1, text.size(),
+                                                       file->stream) == text.size());
 }
 
 void unit_flush(int unit) {
   OpenFile* file = find(unit);
-  if (file && file->stream) std::fflush(file->stream);
+  if (!file || !file->stream) return;
+  errno = 0;
+  note_write(*file, std::fflush(file->stream) == 0);
+}
+
+WrittenMessage unit_last_message(int unit) {
+  const OpenFile* file = find(unit);
+  if (file == nullptr) return {};
+  const bool error_since_console =
+      file->error.first_line != 0 && file->error.console_lines == console_line_count();
+  return error_since_console ? file->error : file->paragraph;
+}
+
+int unit_write_error(int unit) {
+  const OpenFile* file = find(unit);
+  return file != nullptr ? file->write_error : 0;
 }
 
 int unit_holding_file(const std::string& name) {
@@ -395,5 +470,24 @@ bool file_exists(const std::string& name) {
 }
 
 bool file_delete(const std::string& name) { return os::remove_file(name); }
+
+int file_remove_if_present(const std::string& name) { return os::remove_file_if_present(name); }
+
+std::string system_error_text(int error) { return std::strerror(error); }
+
+std::string open_failure_text(int status) {
+  switch (status) {
+    case kOpenBadUnit:
+      return "no such unit number";
+    case kOpenUnitInUse:
+      return "the unit is in use";
+    case kOpenNotRegular:
+      return "not a regular file";
+    case kOpenControlChar:
+      return "the name holds a control character";
+    default:
+      return system_error_text(status);
+  }
+}
 
 }  // namespace kalvorin

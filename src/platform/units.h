@@ -52,6 +52,28 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
 // when a written file could not be completed (a buffered write failed).
 bool unit_close(int unit, bool delete_file = false);
 
+// Closes `unit` as unit_close does; the system's error number of the first
+// write, flush or close of it that failed, or 0.
+int unit_finish(int unit, bool delete_file = false);
+
+// The error number of the first write or flush of `unit` that failed; 0
+// while every one has succeeded (or the unit is not open).
+int unit_write_error(int unit);
+
+// The last message written to a unit: from the first line that says
+// "ERROR" since the console last had a line, or else its last paragraph
+// (the lines after its last empty line).
+struct WrittenMessage {
+  long first_line = 0;     // its line number in the file; 0: none written yet
+  std::string text;        // its lines without their outer blanks, joined by one blank
+  long console_lines = 0;  // console_line_count() when it began
+};
+inline constexpr std::size_t kMessageTextLength = 500;  // longer texts are cut
+WrittenMessage unit_last_message(int unit);
+
+// The reason that a status of unit_open stands for, for a message.
+std::string open_failure_text(int status);
+
 // Flushes and closes every open unit; used at the end of the process.
 void unit_close_all();
 
@@ -113,6 +135,13 @@ bool file_exists(const std::string& name);
 
 // Deletes a file; returns false when it could not be deleted.
 bool file_delete(const std::string& name);
+
+// Deletes the file NAME when there is one (never a directory): 0 when it is
+// gone or was never there, otherwise the system's error number.
+int file_remove_if_present(const std::string& name);
+
+// The system's description of error number ERROR ("No space left on device").
+std::string system_error_text(int error);
 
 }  // namespace kalvorin
 

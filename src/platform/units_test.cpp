@@ -16,6 +16,7 @@
 
 #include "base/stop.h"
 #include "platform/command.h"
+#include "platform/console.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -293,6 +294,51 @@ TEST(UnitsTest, NamesWithControlCharactersAreRefused) {
 
 namespace kalvorin {
 namespace {
+
+// A device that is always full: every failure is kept with its reason, for
+// the flush, the close and every write after.
+TEST(UnitsTest, WriteFailuresKeepTheirReason) {
+  ASSERT_EQ(unit_open(20, "/dev/full", FileStatus::kReplace, FileAction::kWrite), 0);
+  EXPECT_TRUE(unit_write_line(20, "buffered, so not yet refused"));
+  EXPECT_EQ(unit_write_error(20), 0);
+  unit_flush(20);
+  EXPECT_EQ(unit_write_error(20), ENOSPC);
+  EXPECT_EQ(unit_finish(20), ENOSPC);
+  EXPECT_EQ(system_error_text(ENOSPC), "No space left on device");
+  testing::TempDir dir;
+  ASSERT_EQ(unit_open(20, "fine.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  EXPECT_TRUE(unit_write_line(20, "x"));
+  EXPECT_EQ(unit_finish(20), 0);
+}
+
+TEST(UnitsTest, TheLastMessageWrittenIsKnownWithItsLine) {
+  testing::TempDir dir;
+  ASSERT_EQ(unit_open(20, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  EXPECT_EQ(unit_last_message(20).first_line, 0);
+  unit_write_line(20, " an echo");
+  unit_write_line(20, "");
+  unit_write_text(20, "  first   paragraph\n  goes on\n\n last paragraph \n");
+  WrittenMessage m = unit_last_message(20);
+  EXPECT_EQ(m.first_line, 6);  // after the echo, an empty line, two lines, an empty line
+  EXPECT_EQ(m.text, "last paragraph");
+  // An ERROR line begins the message, whatever empty lines follow it...
+  unit_write_line(20, " *** ERROR: first");
+  unit_write_line(20, " *** ERROR: second");
+  unit_write_line(20, "");
+  unit_write_line(20, " 2 Error(s)");
+  m = unit_last_message(20);
+  EXPECT_EQ(m.first_line, 7);
+  EXPECT_EQ(m.text, "*** ERROR: first *** ERROR: second 2 Error(s)");
+  EXPECT_EQ(m.console_lines, console_line_count());
+  // ... until the console has a line: then the last paragraph again.
+  console_write_line("");
+  unit_write_line(20, "");
+  unit_write_line(20, std::string(2000, 'x'));
+  m = unit_last_message(20);
+  EXPECT_EQ(m.first_line, 12);
+  EXPECT_EQ(m.text.size(), kMessageTextLength);
+  unit_close(20);
+}
 
 TEST(UnitsTest, CommandsDoNotInheritOpenUnits) {
   testing::TempDir dir;

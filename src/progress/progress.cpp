@@ -52,6 +52,11 @@ void ProgressLine::run_finished() {
   changed();
 }
 
+void ProgressLine::tick() {
+  if (!enabled_ || !in_job_) return;
+  draw(env().monotonic_seconds());
+}
+
 void ProgressLine::runners(int busy, int idle) {
   if (!enabled_ || !in_job_) return;
   state_.runners_busy = busy;

@@ -47,6 +47,10 @@ class ProgressLine {
   // Drawn at once: a job starts rarely, and its name tells what comes.
   void job_started(std::string_view job, int total_runs);
   void run_finished();
+  // Redraws the line while a run goes on, so that its times move.
+  void tick();
+  // False for a line that writes nothing.
+  bool enabled() const { return enabled_; }
   void runners(int busy, int idle);
   // Takes the line off the terminal; the next job starts a new one.
   void job_finished();

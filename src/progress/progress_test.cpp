@@ -105,6 +105,28 @@ TEST(ProgressLine, RewritesAtMostFourTimesASecondAndKeepsWhatItSkipped) {
   EXPECT_EQ(terminal.writes.back(), "\r FORWARD  0/1 runs  0:00 elapsed");
 }
 
+// A run of an hour must not look hung: each tick redraws the times.
+TEST(ProgressLine, TicksRedrawTheTimesWhileARunGoesOn) {
+  testing::FakeEnv clock;
+  Terminal terminal;
+  ProgressLine line(true, terminal.writer());
+  line.tick();  // no job yet
+  EXPECT_TRUE(terminal.writes.empty());
+  line.job_started("SENSITIVITY", 3);
+  clock.now_seconds = 10.0;
+  line.run_finished();
+  clock.now_seconds = 3611.0;
+  line.tick();
+  ASSERT_EQ(terminal.writes.size(), 3u);
+  // 3611 s for the one finished run and the one still going: 2 x 3611 s left.
+  EXPECT_EQ(terminal.writes[2], "\r SENSITIVITY  1/3 runs  1:00:11 elapsed  2:00:22 left");
+  line.job_finished();
+  const std::size_t written = terminal.writes.size();
+  clock.now_seconds = 4000.0;
+  line.tick();
+  EXPECT_EQ(terminal.writes.size(), written);
+}
+
 TEST(ProgressLine, AShorterLineBlanksWhatIsLeftOfTheLongerOne) {
   testing::FakeEnv clock;
   Terminal terminal;

@@ -181,7 +181,8 @@ TEST(CheckRun, NeedsTheFileAsItsOneArgument) {
     SCOPED_TRACE(arguments);
     ProgramRun check = run_kalvorin(arguments);
     EXPECT_EQ(check.exit_status, 2);
-    EXPECT_EQ(check.console,
+    EXPECT_EQ(check.console, "");
+    EXPECT_EQ(check.errors,
               "kalvorin: --check needs the input file as its one argument (kalvorin --check "
               "FILE)\n");
     EXPECT_FALSE(file_exists("KALVORIN.out"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,8 @@ namespace kalvorin::testing {
 
 struct ProgramRun {
   int exit_status = -1;
-  std::string console;  // standard output and error
+  std::string console;  // standard output
+  std::string errors;   // standard error: the diagnostics beside the layouts
   std::string output;   // KALVORIN.out, with the clock lines masked
 };
 
@@ -23,12 +25,27 @@ struct ProgramRun {
 inline ProgramRun run_kalvorin(const std::string& arguments,
                                const std::string& console_input = "") {
   ProgramRun run;
-  ProcessResult result =
-      run_process(std::string("'") + KALVORIN_EXE + "' " + arguments, console_input);
+  // In a subshell, so that a redirection among ARGUMENTS still wins.
+  ProcessResult result = run_process(
+      std::string("('") + KALVORIN_EXE + "' " + arguments + ") 2>.stderr", console_input);
   run.exit_status = result.exit_status;
+  run.errors = read_file(".stderr");
+  std::remove(".stderr");
   run.console = mask_clock_lines(result.output);
   run.output = mask_clock_lines(read_file("KALVORIN.out"));
   return run;
+}
+
+// The warning lines of ERRORS (standard error), in order.
+inline std::string warning_lines(const std::string& errors) {
+  std::string warnings;
+  for (std::size_t at = 0; at < errors.size();) {
+    std::size_t end = errors.find('\n', at);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    if (errors.compare(at, 18, "kalvorin: warning:") == 0) warnings += errors.substr(at, end - at);
+    at = end;
+  }
+  return warnings;
 }
 
 // The two banner lines every KALVORIN.out begins with.

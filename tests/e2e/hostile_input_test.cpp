@@ -52,8 +52,10 @@ void expect_stop(const HostileCase& c, bool bounded) {
   // The time limit only keeps a hang from holding up the suite.
   const ProcessResult result =
       run_process((bounded ? "ulimit -v " + std::to_string(kMemoryLimitKb) + " && " : "") +
-                  "exec timeout 120 '" + KALVORIN_EXE + "' " + c.arguments);
+                  "exec timeout 120 '" + KALVORIN_EXE + "' " + c.arguments + " 2>.stderr");
   run.exit_status = result.exit_status;
+  run.errors = read_file(".stderr");
+  std::remove(".stderr");
   run.console = mask_clock_lines(result.output);
   run.output = mask_clock_lines(read_file("KALVORIN.out"));
   testing::expect_stop(run, c.output_tail, c.console);

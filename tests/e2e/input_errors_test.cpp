@@ -49,7 +49,9 @@ void expect_stop(const StopCase& c) {
   ProgramRun run = run_kalvorin("main.in");
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.output, banner() + "\n Reading input from file: main.in\n" + c.output_after_header);
-  EXPECT_EQ(run.console, c.console);
+  // Standard output and the warnings of standard error; a stop's own line
+  // there is tested beside the other stops that reach only KALVORIN.out.
+  EXPECT_EQ(run.console + warning_lines(run.errors), c.console);
 }
 
 TEST(InputErrors, StopsOfTheBlockSearchAndTheEndLine) {

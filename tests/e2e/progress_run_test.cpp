@@ -143,3 +143,30 @@ TEST(ProgressRun, ConsoleLinesOnTheSameTerminalNeverMixWithTheLine) {
 
 }  // namespace
 }  // namespace kalvorin::testing
+
+namespace kalvorin::testing {
+namespace {
+
+// A model run of 2.5 s must not look hung: the line is redrawn while it
+// goes on, with the elapsed time moving, before the run has finished.
+TEST(ProgressRun, TheLineTicksDuringOneSlowRun) {
+  TempDir dir;
+  Problem p = slow_problem();
+  p.parameters = "BEGIN PARAMETER_DATA\n  PARAMNAME=p STARTVALUE=2\n"
+                 "  PARAMNAME=q STARTVALUE=4\nEND PARAMETER_DATA\n";
+  p.other_files[0].second.replace(0, std::string("sleep 0.3").size(), "sleep 2.5");
+  p.write();
+  const Outputs plain = stderr_to_file();
+  ASSERT_EQ(plain.exit_status, 0) << plain.out << plain.output;
+  const Outputs run = on_terminal(false);
+  ASSERT_EQ(run.exit_status, 0) << run.err;
+  expect_in_order(run.err,
+                  {"\r FORWARD  0/1 runs  0:00 elapsed", "\r FORWARD  0/1 runs  0:01 elapsed",
+                   "\r FORWARD  0/1 runs  0:02 elapsed", "\r FORWARD  1/1 runs  "});
+  EXPECT_EQ(screen(run.err), "\n") << run.err;
+  EXPECT_EQ(run.out, plain.out);
+  EXPECT_EQ(run.output, plain.output);
+}
+
+}  // namespace
+}  // namespace kalvorin::testing

@@ -158,6 +158,11 @@ int create_for_writing(const std::string& path) {
 
 bool remove_file(const std::string& path) { return std::remove(path.c_str()) == 0; }
 
+int remove_file_if_present(const std::string& path) {
+  if (path.empty() || unlink(path.c_str()) == 0 || errno == ENOENT) return 0;
+  return errno;
+}
+
 bool rename_replacing(const std::string& from, const std::string& to) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }

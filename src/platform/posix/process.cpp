@@ -13,6 +13,13 @@ void prepare_standard_streams() {}
 
 bool change_directory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
+std::string current_directory() {
+  std::string path(4096, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) return {};
+  path.resize(path.find('\0'));
+  return path;
+}
+
 bool stream_is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 }  // namespace kalvorin::os

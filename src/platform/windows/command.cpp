@@ -11,16 +11,28 @@
 
 namespace kalvorin {
 
-int run_command(const std::string& command) {
+CommandStatus decode_wait_status(int wait_status) {
+  return {CommandStatus::Ending::kExited, wait_status};
+}
+
+// Windows has no signals: a crash ends the process with an exception code,
+// which is its exit status.
+std::string describe_command_status(const CommandStatus& status) {
+  if (status.ending == CommandStatus::Ending::kNotStarted) return "could not be started";
+  return "exit status " + std::to_string(status.number);
+}
+
+CommandStatus run_command(const std::string& command, const std::function<void()>& every_second) {
+  const CommandStatus not_started{CommandStatus::Ending::kNotStarted, 0};
   // Whatever we wrote must reach the console before the model writes to it.
   std::fflush(stdout);
   std::fflush(stderr);
   wchar_t directory[MAX_PATH];
   const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return -1;
+  if (length == 0 || length >= MAX_PATH) return not_started;
   const std::wstring interpreter = std::wstring(directory, length) + L"\\cmd.exe";
   std::wstring text;
-  if (!os::widen(command, text)) return -1;
+  if (!os::widen(command, text)) return not_started;
   // /s with the command in one more pair of quotes: cmd.exe takes off exactly
   // that pair, so a command that starts with a quoted program name and has
   // quoted arguments reaches it unchanged.
@@ -30,17 +42,21 @@ int run_command(const std::string& command) {
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                       &startup, &process))
-    return -1;
+    return not_started;
   CloseHandle(process.hThread);
-  WaitForSingleObject(process.hProcess, INFINITE);
+  if (every_second) {
+    while (WaitForSingleObject(process.hProcess, 1000) == WAIT_TIMEOUT) every_second();
+  } else {
+    WaitForSingleObject(process.hProcess, INFINITE);
+  }
   DWORD status = 0;
   const bool known = GetExitCodeProcess(process.hProcess, &status) != 0;
   CloseHandle(process.hProcess);
-  if (!known) return -1;
+  if (!known) return not_started;
   // A status that reads as negative (exit(-1), or a crash's exception code)
   // is reported as 255, as a POSIX shell does, so that it never passes for a
   // command that could not be started.
-  return status > static_cast<DWORD>(INT_MAX) ? 255 : static_cast<int>(status);
+  return decode_wait_status(status > static_cast<DWORD>(INT_MAX) ? 255 : static_cast<int>(status));
 }
 
 }  // namespace kalvorin

@@ -209,6 +209,16 @@ bool remove_file(const std::string& path) {
   return widen(path, wide) && DeleteFileW(wide.c_str()) != 0;
 }
 
+int remove_file_if_present(const std::string& path) {
+  std::wstring wide;
+  if (path.empty()) return 0;
+  if (!widen(path, wide)) return EINVAL;
+  if (DeleteFileW(wide.c_str()) != 0) return 0;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+  return errno_from_last_error();
+}
+
 bool rename_replacing(const std::string& from, const std::string& to) {
   std::wstring wide_from;
   std::wstring wide_to;

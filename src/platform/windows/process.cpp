@@ -40,6 +40,16 @@ bool change_directory(const std::string& path) {
   return widen(path, wide) && SetCurrentDirectoryW(wide.c_str()) != 0;
 }
 
+std::string current_directory() {
+  const DWORD length = GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return {};
+  std::wstring path(length, L'\0');
+  const DWORD written = GetCurrentDirectoryW(length, path.data());
+  if (written == 0 || written >= length) return {};
+  path.resize(written);
+  return narrow(path);
+}
+
 bool stream_is_terminal(std::FILE* stream) {
   HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   DWORD mode = 0;

@@ -1,0 +1,48 @@
+// What a model run costs beside the model: starting a command and waiting
+// for it, with and without the once-a-second tick of the progress line (a
+// process descriptor and poll in place of a blocking wait), and deleting
+// the last run's output before the next.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/command.h"
+#include "platform/units.h"
+
+namespace {
+
+void BM_RunCommand(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("true"));
+}
+
+void BM_RunCommandTicking(benchmark::State& state) {
+  int ticks = 0;
+  const auto tick = [&ticks] { ++ticks; };
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("true", tick));
+  benchmark::DoNotOptimize(ticks);
+}
+
+// The output file is there, as after every run but the first.
+void BM_RemoveOutputFile(benchmark::State& state) {
+  const std::string name = "command_bench.out";
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (std::FILE* file = std::fopen(name.c_str(), "w")) std::fclose(file);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(kalvorin::file_remove_if_present(name));
+  }
+}
+
+void BM_RemoveMissingFile(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::file_remove_if_present("no-such.out"));
+}
+
+}  // namespace
+
+BENCHMARK(BM_RunCommand);
+BENCHMARK(BM_RunCommandTicking);
+BENCHMARK(BM_RemoveOutputFile);
+BENCHMARK(BM_RemoveMissingFile);
+
+BENCHMARK_MAIN();
