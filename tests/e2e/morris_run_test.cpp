@@ -124,10 +124,10 @@ TEST(MorrisRun, LinearModelHasExactEffectsWithoutSpread) {
     EXPECT_TRUE((std::set<double>{-1, 0, 1, 2}).count(number(design[i][3]))) << design[i][3];
     EXPECT_TRUE((std::set<double>{10, 12, 14, 16}).count(number(design[i][4]))) << design[i][4];
   }
-  EXPECT_NE(run.console.find("kalvorin: note: global screening by elementary effects (GLOBAL = "
+  EXPECT_NE(run.errors.find("kalvorin: note: global screening by elementary effects (GLOBAL = "
                             "MORRIS): 5 trajectories of 4 model runs, 4 levels, SEED = 1\n"),
             std::string::npos)
-      << run.console;
+      << run.errors;
   const std::string page = read_file("run1.report.html");
   EXPECT_NE(page.find("<g id=\"morris-points\">"), std::string::npos);
   EXPECT_TRUE(ends_with(page, "</table>\n</body>\n</html>\n"));
@@ -216,7 +216,7 @@ TEST(MorrisRun, InteractionSpreadsTheEffectsOfTheInteractingPairOnly) {
   EXPECT_LT(effects.at("y1").at("a").mu, 12.0);
   // REPORT = NO leaves out the page, and the screening does not look for it.
   EXPECT_FALSE(fs::exists("run1.report.html"));
-  EXPECT_EQ(run.console.find("kalvorin: warning:"), std::string::npos) << run.console;
+  EXPECT_EQ(run.errors.find("kalvorin: warning:"), std::string::npos) << run.errors;
 }
 
 // k (LN = 1) is sampled evenly in the logarithm of 0.01 .. 100: its four
@@ -290,8 +290,8 @@ TEST(MorrisRun, RangesThatCannotBeSampledStopBeforeAnyModelRun) {
             "      1 Error(s) encountered -- STOP EXECUTION (GLOBAL = "
             "MORRIS)\n"))
         << run.output;
-    EXPECT_NE(run.console.find(std::string("kalvorin: error: ") + c.error), std::string::npos)
-        << run.console;
+    EXPECT_NE(run.errors.find(std::string("kalvorin: error: ") + c.error), std::string::npos)
+        << run.errors;
   }
 }
 
@@ -314,8 +314,8 @@ TEST(MorrisRun, TemplateFieldTooNarrowForTheLevelsStopsBeforeTheScreeningRuns) {
   const char* message =
       "The template field of parameter \"a\" (width 5) is too narrow to tell its levels apart";
   EXPECT_NE(run.output.find(std::string("\n ERROR: ") + message), std::string::npos) << run.output;
-  EXPECT_NE(run.console.find(std::string("kalvorin: error: ") + message), std::string::npos)
-      << run.console;
+  EXPECT_NE(run.errors.find(std::string("kalvorin: error: ") + message), std::string::npos)
+      << run.errors;
 }
 
 class MorrisRunnersTest : public ::testing::Test {
