@@ -23,7 +23,7 @@
 namespace kalvorin {
 namespace {
 
-// Passes of the start-up search, one second apart.
+// Passes of the start-up search after the first look, one second apart.
 constexpr int kSearchPasses = 21;
 // Passes while waiting for the runners to stop.
 constexpr int kStopPasses = 100;
@@ -149,8 +149,10 @@ int find_runners() {
   int active = 0;
   write_warning("waiting up to " + std::to_string(kSearchPasses) +
                 " s for runners to announce themselves in " + runner_directories());
-  for (int pass = 0; pass < kSearchPasses && active == 0; ++pass) {
-    UTL_SLEEP(1.0);
+  // The first look is at once: runners started before the program have
+  // announced themselves again the moment their old announcements went.
+  for (int pass = 0; pass <= kSearchPasses && active == 0; ++pass) {
+    if (pass > 0) UTL_SLEEP(1.0);
     for (RunnerRow& runner : s.runners) {
       if (runner.RUNNERSTATUS != kNonresponsive) continue;
       const std::string path = runner.path(kRunnerReadyFile);

@@ -169,6 +169,32 @@ TEST_F(DispatcherTest, StaleAnnouncementIsClearedAndOnlyTheLiveRunnerIsServed) {
       << text;
 }
 
+// A runner started before the program answers the clearing of its old
+// announcement at once, as the real one does while it waits: here it
+// announces itself again whenever the program looks. The first look comes
+// before any pause and finds it.
+TEST_F(DispatcherTest, RunnerAlreadyWaitingIsFoundWithoutASecondsPause) {
+  struct EagerRunnerEnv : testing::FakeEnv {
+    std::string ready;
+    bool file_exists(const std::string& name) override {
+      if (name == ready && !FakeEnv::file_exists(name)) testing::write_file(name, "");
+      return FakeEnv::file_exists(name);
+    }
+  };
+  FakeRunner& waiting = add_runner("a");
+  waiting.announce_at = 1e9;  // only the environment below announces it
+  EagerRunnerEnv eager;
+  eager.ready = waiting.path(kRunnerReadyFile);
+  testing::CapturedOutput out;
+  const std::string console = start(std::string(kParallelOn) + runner_rows(""));
+  EXPECT_TRUE(parallel_);
+  EXPECT_NE(console.find(" Runner \"r1\" is active\n\n    1 runner(s) are active\n"),
+            std::string::npos)
+      << console;
+  EXPECT_LT(eager.slept_seconds(), 1.0);
+  EXPECT_EQ(dispatcher_state().runners[0].RUNNERSTATUS, kIdle);
+}
+
 TEST_F(DispatcherTest, NoRunnerActiveTellsTheDirectoriesToStopOrReset) {
   for (const char* autostop : {"yes", "no"}) {
     testing::reset_program_state();
