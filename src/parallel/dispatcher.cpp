@@ -23,8 +23,11 @@
 namespace kalvorin {
 namespace {
 
-// Passes of the start-up search after the first look, one second apart.
+// Passes of the start-up search, one second apart, after the first looks:
+// at most kQuickLooks a pause of WAIT apart within kQuickSearchSeconds.
 constexpr int kSearchPasses = 21;
+constexpr int kQuickLooks = 50;
+constexpr double kQuickSearchSeconds = 0.05;
 // Passes while waiting for the runners to stop.
 constexpr int kStopPasses = 100;
 // Attempts on a "vdispatch.rdy" that will not open while stopping.
@@ -144,32 +147,47 @@ std::string runner_directories() {
   return dirs;
 }
 
-int find_runners() {
-  DispatcherState& s = dispatcher_state();
+// One look into every directory not heard from yet; the runners found.
+int look_for_runners() {
   int active = 0;
+  for (RunnerRow& runner : dispatcher_state().runners) {
+    if (runner.RUNNERSTATUS != kNonresponsive) continue;
+    const std::string path = runner.path(kRunnerReadyFile);
+    if (!env().file_exists(path)) continue;
+    const std::string name = trim_right(runner.RUNNERNAME);
+    if (PLL_DELETE_FILE(signal_unit(), path) != 0) {
+      console(" File vrunner.rdy exists on runner " + name +
+              " but access to the file is prevented.");
+      console(" Runner " + name + " is assumed to be inactive.");
+      runner.RUNNERSTATUS = -1;
+      continue;
+    }
+    runner.RUNNERSTATUS = kAnnounced;
+    runner.OVERDUECOUNT = 0;
+    ++active;
+    if (VERBOSE > 2) console(" Runner \"" + name + "\" is active");
+  }
+  return active;
+}
+
+int find_runners() {
   write_warning("waiting up to " + std::to_string(kSearchPasses) +
                 " s for runners to announce themselves in " + runner_directories());
-  // The first look is at once: runners started before the program have
-  // announced themselves again the moment their old announcements went.
-  for (int pass = 0; pass <= kSearchPasses && active == 0; ++pass) {
-    if (pass > 0) UTL_SLEEP(1.0);
-    for (RunnerRow& runner : s.runners) {
-      if (runner.RUNNERSTATUS != kNonresponsive) continue;
-      const std::string path = runner.path(kRunnerReadyFile);
-      if (!env().file_exists(path)) continue;
-      const std::string name = trim_right(runner.RUNNERNAME);
-      if (PLL_DELETE_FILE(signal_unit(), path) != 0) {
-        console(" File vrunner.rdy exists on runner " + name +
-                " but access to the file is prevented.");
-        console(" Runner " + name + " is assumed to be inactive.");
-        runner.RUNNERSTATUS = -1;
-        continue;
-      }
-      runner.RUNNERSTATUS = kAnnounced;
-      runner.OVERDUECOUNT = 0;
-      ++active;
-      if (VERBOSE > 2) console(" Runner \"" + name + "\" is active");
-    }
+  // Runners started before the program announce themselves again within one
+  // of their own short pauses once their old announcements are cleared: the
+  // first looks come at once, a pause of WAIT apart, and only then does the
+  // search wait a second between passes.
+  int active = look_for_runners();
+  const double quick_until = env().monotonic_seconds() + kQuickSearchSeconds;
+  for (int look = 1; active == 0 && look < kQuickLooks &&
+                     env().monotonic_seconds() < quick_until;
+       ++look) {
+    UTL_SLEEP(WAIT);
+    active = look_for_runners();
+  }
+  for (int pass = 0; pass < kSearchPasses && active == 0; ++pass) {
+    UTL_SLEEP(1.0);
+    active = look_for_runners();
   }
   return active;
 }

@@ -195,6 +195,18 @@ TEST_F(DispatcherTest, RunnerAlreadyWaitingIsFoundWithoutASecondsPause) {
   EXPECT_EQ(dispatcher_state().runners[0].RUNNERSTATUS, kIdle);
 }
 
+// One that announces itself again only after a pause of its own, a few
+// milliseconds later, is found by the quick looks, not a second later.
+TEST_F(DispatcherTest, RunnerAnnouncingWithinMillisecondsIsFoundBeforeTheFirstSecond) {
+  add_runner("a").announce_at = 0.003;
+  testing::CapturedOutput out;
+  const std::string console = start(std::string(kParallelOn) + runner_rows(""));
+  EXPECT_NE(console.find("    1 runner(s) are active\n"), std::string::npos) << console;
+  EXPECT_GE(env_.slept_seconds(), 0.003);
+  EXPECT_LT(env_.slept_seconds(), 0.1);
+  EXPECT_EQ(dispatcher_state().runners[0].RUNNERSTATUS, kIdle);
+}
+
 TEST_F(DispatcherTest, NoRunnerActiveTellsTheDirectoriesToStopOrReset) {
   for (const char* autostop : {"yes", "no"}) {
     testing::reset_program_state();
