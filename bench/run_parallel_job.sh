@@ -9,8 +9,9 @@
 #   many   1,023 parameters (1,024 runs), a model that sleeps 1 s, on 256
 #          runners, against the ideal 5 s: the base run, then four rounds.
 #
-#   bench/run_parallel_job.sh [-r REPEATS] [-b BUILD_DIR] [-B OTHER_BUILD] [CASE ...]
+#   bench/run_parallel_job.sh [-r REPEATS] [-b BUILD_DIR] [-B OTHER_BUILD] [-w WAIT] [CASE ...]
 #
+# -w sets the dispatcher's WAIT in PARALLEL_CONTROL (default: not given, 0.001 s).
 # Each repeat runs every build given in turn (-B first, then -b), so that the
 # two builds meet the same load; every figure is the median over the repeats.
 # Dispatcher CPU is the user and system time of the kalvorin process (and
@@ -25,12 +26,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 repeats=5
 build=""
 other=""
-while getopts "r:b:B:h" option; do
+wait_keyword=""
+while getopts "r:b:B:w:h" option; do
   case $option in
     r) repeats=$OPTARG ;;
     b) build=$(cd "$OPTARG" && pwd) ;;
     B) other=$(cd "$OPTARG" && pwd) ;;
-    *) sed -n '2,22p' "$0"; exit 2 ;;
+    w) wait_keyword=" WAIT=$OPTARG" ;;
+    *) sed -n '2,23p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -82,7 +85,7 @@ make_case() {
   cp "$dir/case.in" "$dir/serial.in"
   {
     cat "$dir/case.in"
-    printf 'BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes OPERATINGSYSTEM=LINUX\nEND PARALLEL_CONTROL\n'
+    printf 'BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes OPERATINGSYSTEM=LINUX%s\nEND PARALLEL_CONTROL\n' "$wait_keyword"
     printf 'BEGIN PARALLEL_RUNNERS KEYWORDS\n'
     for ((i = 1; i <= nrunners; i++)); do
       printf "  RUNNERNAME=r%d RUNNERDIR='%s/r%d/'\n" "$i" "$dir" "$i"
@@ -127,7 +130,7 @@ job_once() {
     sleep 0.1
   done
   stop_runners
-  awk '{ printf "%.3f %.1f\n", $1, ($1 > 0 ? 100 * ($2 + $3) / $1 : 0) }' time.txt
+  awk '{ printf "%.3f %.1f %.2f\n", $1, ($1 > 0 ? 100 * ($2 + $3) / $1 : 0), $2 + $3 }' time.txt
   cd "$root"
 }
 
@@ -139,8 +142,8 @@ gaps() {
 
 label() { [[ $1 == "$build" ]] && echo this || echo other; }
 
-printf '%-6s %-6s %7s %9s %9s %11s %9s %9s\n' case build runners "wall s" "ratio" "disp. CPU" \
-  "gap ms" "gap99 ms"
+printf '%-6s %-6s %7s %9s %9s %11s %7s %9s %9s\n' case build runners "wall s" "ratio" "disp. CPU" \
+  "CPU s" "gap ms" "gap99 ms"
 for name in "${cases[@]}"; do
   case $name in
     large) n=200 m=20000 seconds=0 nrunners=4 ideal="" ;;
@@ -151,11 +154,11 @@ for name in "${cases[@]}"; do
   for b in "${builds[@]}"; do
     make_case "$build/parallel_job/$(label "$b")_$name" "$n" "$m" "$seconds" "$nrunners" "$b"
   done
-  declare -A walls=() cpus=() ratios=() allgaps=()
+  declare -A walls=() cpus=() cpu_seconds=() ratios=() allgaps=()
   for ((rep = 0; rep < repeats; rep++)); do
     for b in "${builds[@]}"; do
       dir=$build/parallel_job/$(label "$b")_$name
-      read -r wall cpu <<< "$(job_once "$b" "$dir" parallel.in "$nrunners")"
+      read -r wall cpu seconds_cpu <<< "$(job_once "$b" "$dir" parallel.in "$nrunners")"
       if [[ -z $ideal ]]; then
         cp "$dir/case._su" "$dir/parallel._su"
         read -r serial _ <<< "$(job_once "$b" "$dir" serial.in 0)"
@@ -166,6 +169,7 @@ for name in "${cases[@]}"; do
       key=$(label "$b")
       walls[$key]+="$wall "
       cpus[$key]+="$cpu "
+      cpu_seconds[$key]+="$seconds_cpu "
       ratios[$key]+="$ratio "
       allgaps[$key]+="$(gaps "$dir" | tr '\n' ' ')"
     done
@@ -181,14 +185,15 @@ for name in "${cases[@]}"; do
     key=$(label "$b")
     wall=$(tr ' ' '\n' <<< "${walls[$key]}" | grep . | median)
     cpu=$(tr ' ' '\n' <<< "${cpus[$key]}" | grep . | median)
+    cpu_s=$(tr ' ' '\n' <<< "${cpu_seconds[$key]}" | grep . | median)
     ratio=$(tr ' ' '\n' <<< "${ratios[$key]}" | grep . | median)
     gap="-" gap99="-"
     if [[ -n ${allgaps[$key]} ]]; then
       gap=$(tr ' ' '\n' <<< "${allgaps[$key]}" | grep . | median | awk '{ printf "%.1f", 1000 * $1 }')
       gap99=$(tr ' ' '\n' <<< "${allgaps[$key]}" | grep . | percentile 0.99 | awk '{ printf "%.1f", 1000 * $1 }')
     fi
-    printf '%-6s %-6s %7d %9s %9s %10s%% %9s %9s\n' "$name" "$key" "$nrunners" "$wall" "$ratio" \
-      "$cpu" "$gap" "$gap99"
+    printf '%-6s %-6s %7d %9s %9s %10s%% %7s %9s %9s\n' "$name" "$key" "$nrunners" "$wall" "$ratio" \
+      "$cpu" "$cpu_s" "$gap" "$gap99"
   done
-  unset walls cpus ratios allgaps
+  unset walls cpus cpu_seconds ratios allgaps
 done
