@@ -23,8 +23,8 @@
 namespace kalvorin {
 namespace {
 
-// Passes of the start-up search, one second apart, after the first looks:
-// at most kQuickLooks a pause of WAIT apart within kQuickSearchSeconds.
+// Passes of the start-up search, one second apart, after the first looks
+// (at most kQuickLooks, a pause of WAIT apart, within kQuickSearchSeconds).
 constexpr int kSearchPasses = 21;
 constexpr int kQuickLooks = 50;
 constexpr double kQuickSearchSeconds = 0.05;
@@ -170,24 +170,34 @@ int look_for_runners() {
   return active;
 }
 
+bool every_runner_heard_from() {
+  for (const RunnerRow& runner : dispatcher_state().runners) {
+    if (runner.RUNNERSTATUS == kNonresponsive) return false;
+  }
+  return true;
+}
+
 int find_runners() {
   write_warning("waiting up to " + std::to_string(kSearchPasses) +
                 " s for runners to announce themselves in " + runner_directories());
   // Runners started before the program announce themselves again within one
   // of their own short pauses once their old announcements are cleared: the
-  // first looks come at once, a pause of WAIT apart, and only then does the
-  // search wait a second between passes.
+  // first looks come at once, a pause of WAIT apart. When every runner has
+  // answered them there is nobody left to wait for; otherwise the search
+  // goes on a second apart, its first pass a second after the start as
+  // ever, so that runners started together with the program are all found.
   int active = look_for_runners();
   const double quick_until = env().monotonic_seconds() + kQuickSearchSeconds;
-  for (int look = 1; active == 0 && look < kQuickLooks &&
+  for (int look = 1; !every_runner_heard_from() && look < kQuickLooks &&
                      env().monotonic_seconds() < quick_until;
        ++look) {
     UTL_SLEEP(WAIT);
-    active = look_for_runners();
+    active += look_for_runners();
   }
-  for (int pass = 0; pass < kSearchPasses && active == 0; ++pass) {
+  const bool all_found = every_runner_heard_from();
+  for (int pass = 0; pass < kSearchPasses && (active == 0 || (pass == 0 && !all_found)); ++pass) {
     UTL_SLEEP(1.0);
-    active = look_for_runners();
+    active += look_for_runners();
   }
   return active;
 }
