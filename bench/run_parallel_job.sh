@@ -33,7 +33,7 @@ while getopts "r:b:B:w:h" option; do
     b) build=$(cd "$OPTARG" && pwd) ;;
     B) other=$(cd "$OPTARG" && pwd) ;;
     w) wait_keyword=" WAIT=$OPTARG" ;;
-    *) sed -n '2,23p' "$0"; exit 2 ;;
+    *) sed -n '2,22p' "$0"; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
