@@ -23,8 +23,11 @@
 namespace kalvorin {
 namespace {
 
-// Passes of the start-up search, one second apart.
+// Passes of the start-up search, one second apart, after the first looks
+// (at most kQuickLooks, a pause of WAIT apart, within kQuickSearchSeconds).
 constexpr int kSearchPasses = 21;
+constexpr int kQuickLooks = 50;
+constexpr double kQuickSearchSeconds = 0.05;
 // Passes while waiting for the runners to stop.
 constexpr int kStopPasses = 100;
 // Attempts on a "vdispatch.rdy" that will not open while stopping.
@@ -151,30 +154,57 @@ std::string runner_directories() {
   return dirs;
 }
 
-int find_runners() {
-  DispatcherState& s = dispatcher_state();
+// One look into every directory not heard from yet; the runners found.
+int look_for_runners() {
   int active = 0;
+  for (RunnerRow& runner : dispatcher_state().runners) {
+    if (runner.RUNNERSTATUS != kNonresponsive) continue;
+    const std::string path = runner.path(kRunnerReadyFile);
+    if (!env().file_exists(path)) continue;
+    const std::string name = trim_right(runner.RUNNERNAME);
+    if (PLL_DELETE_FILE(signal_unit(), path) != 0) {
+      console(" File vrunner.rdy exists on runner " + name +
+              " but access to the file is prevented.");
+      console(" Runner " + name + " is assumed to be inactive.");
+      runner.RUNNERSTATUS = -1;
+      continue;
+    }
+    runner.RUNNERSTATUS = kAnnounced;
+    runner.OVERDUECOUNT = 0;
+    ++active;
+    if (VERBOSE > 2) console(" Runner \"" + name + "\" is active");
+  }
+  return active;
+}
+
+bool every_runner_heard_from() {
+  for (const RunnerRow& runner : dispatcher_state().runners) {
+    if (runner.RUNNERSTATUS == kNonresponsive) return false;
+  }
+  return true;
+}
+
+int find_runners() {
   write_warning("waiting up to " + std::to_string(kSearchPasses) +
                 " s for runners to announce themselves in " + runner_directories());
-  for (int pass = 0; pass < kSearchPasses && active == 0; ++pass) {
+  // Runners started before the program announce themselves again within one
+  // of their own short pauses once their old announcements are cleared: the
+  // first looks come at once, a pause of WAIT apart. When every runner has
+  // answered them there is nobody left to wait for; otherwise the search
+  // goes on a second apart, its first pass a second after the start as
+  // ever, so that runners started together with the program are all found.
+  int active = look_for_runners();
+  const double quick_until = env().monotonic_seconds() + kQuickSearchSeconds;
+  for (int look = 1; !every_runner_heard_from() && look < kQuickLooks &&
+                     env().monotonic_seconds() < quick_until;
+       ++look) {
+    UTL_SLEEP(WAIT);
+    active += look_for_runners();
+  }
+  const bool all_found = every_runner_heard_from();
+  for (int pass = 0; pass < kSearchPasses && (active == 0 || (pass == 0 && !all_found)); ++pass) {
     UTL_SLEEP(1.0);
-    for (RunnerRow& runner : s.runners) {
-      if (runner.RUNNERSTATUS != kNonresponsive) continue;
-      const std::string path = runner.path(kRunnerReadyFile);
-      if (!env().file_exists(path)) continue;
-      const std::string name = trim_right(runner.RUNNERNAME);
-      if (PLL_DELETE_FILE(signal_unit(), path) != 0) {
-        console(" File vrunner.rdy exists on runner " + name +
-                " but access to the file is prevented.");
-        console(" Runner " + name + " is assumed to be inactive.");
-        runner.RUNNERSTATUS = -1;
-        continue;
-      }
-      runner.RUNNERSTATUS = kAnnounced;
-      runner.OVERDUECOUNT = 0;
-      ++active;
-      if (VERBOSE > 2) console(" Runner \"" + name + "\" is active");
-    }
+    active += look_for_runners();
   }
   return active;
 }

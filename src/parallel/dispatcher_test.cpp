@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -167,6 +168,64 @@ TEST_F(DispatcherTest, StaleAnnouncementIsClearedAndOnlyTheLiveRunnerIsServed) {
                       "\n Estimated runtime =   10.00     seconds\n"),
             std::string::npos)
       << text;
+}
+
+// A runner started before the program answers the clearing of its old
+// announcement at once, as the real one does while it waits: here it
+// announces itself again whenever the program looks. The first look comes
+// before any pause and finds it.
+TEST_F(DispatcherTest, RunnerAlreadyWaitingIsFoundWithoutASecondsPause) {
+  struct EagerRunnerEnv : testing::FakeEnv {
+    std::string ready;
+    bool file_exists(const std::string& name) override {
+      if (name == ready && !FakeEnv::file_exists(name)) testing::write_file(name, "");
+      return FakeEnv::file_exists(name);
+    }
+  };
+  FakeRunner& waiting = add_runner("a");
+  waiting.announce_at = 1e9;  // only the environment below announces it
+  EagerRunnerEnv eager;
+  eager.ready = waiting.path(kRunnerReadyFile);
+  testing::CapturedOutput out;
+  const std::string console = start(std::string(kParallelOn) + runner_rows(""));
+  EXPECT_TRUE(parallel_);
+  EXPECT_NE(console.find(" Runner \"r1\" is active\n\n    1 runner(s) are active\n"),
+            std::string::npos)
+      << console;
+  EXPECT_LT(eager.slept_seconds(), 1.0);
+  EXPECT_EQ(dispatcher_state().runners[0].RUNNERSTATUS, kIdle);
+}
+
+// Runners that announce themselves again only after a pause of their own, a
+// few milliseconds later, are found by the quick looks, not a second later;
+// while one is still missing the search makes its pass a second after the
+// start, so that a runner started together with the program is found too.
+TEST_F(DispatcherTest, QuickLooksEndTheSearchOnlyWhenEveryRunnerAnswered) {
+  struct Case {
+    std::vector<double> announce_at;
+    const char* found;
+    double slept_from, slept_below;
+  };
+  const Case cases[] = {
+      {{0.003}, "    1 runner(s) are active\n", 0.003, 0.1},
+      {{0.002, 0.004}, "    2 runner(s) are active\n", 0.004, 0.1},
+      {{0.002, 0.5}, "    2 runner(s) are active\n", 1.0, 1.2},
+      {{0.002, 1e9}, "    1 runner(s) are active\n", 1.0, 1.2},
+  };
+  for (const Case& c : cases) {
+    testing::reset_program_state();
+    runners_.clear();
+    env_.sleeps.clear();
+    for (double at : c.announce_at) {
+      add_runner("r" + std::to_string(runners_.size() + 1) + "_" + std::to_string(at))
+          .announce_at = env_.now_seconds + at;
+    }
+    testing::CapturedOutput out;
+    const std::string console = start(std::string(kParallelOn) + runner_rows(""));
+    EXPECT_NE(console.find(c.found), std::string::npos) << console;
+    EXPECT_GE(env_.slept_seconds(), c.slept_from) << console;
+    EXPECT_LT(env_.slept_seconds(), c.slept_below) << console;
+  }
 }
 
 TEST_F(DispatcherTest, NoRunnerActiveTellsTheDirectoriesToStopOrReset) {

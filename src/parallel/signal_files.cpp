@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "base/run_settings.h"
 #include "input/number_format.h"
@@ -34,6 +35,14 @@ bool read_integer_line(int unit, int& value) {
 
 // Reads COUNT values, 3 to a line, straight from the unit's lines: a result
 // file of many thousand values is read once per run.
+bool read_slot(std::string_view line, std::size_t k, double& value) {
+  std::string_view slot;
+  if (k * kValueSlot < line.size()) slot = line.substr(k * kValueSlot, kValueSlot);
+  while (!slot.empty() && slot.front() == ' ') slot.remove_prefix(1);
+  while (!slot.empty() && slot.back() == ' ') slot.remove_suffix(1);
+  return read_real_token(slot, value, true);
+}
+
 bool read_values(int unit, int count, std::vector<double>& values) {
   values.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
   std::string_view line;
@@ -42,15 +51,52 @@ bool read_values(int unit, int count, std::vector<double>& values) {
   while (filled < count) {
     if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
     for (std::size_t k = 0; k < kValuesPerLine && filled < count; ++k) {
-      std::string_view slot;
-      if (k * kValueSlot < line.size()) slot = line.substr(k * kValueSlot, kValueSlot);
-      while (!slot.empty() && slot.front() == ' ') slot.remove_prefix(1);
-      while (!slot.empty() && slot.back() == ' ') slot.remove_suffix(1);
-      if (!read_real_token(slot, values[filled], true)) return false;
+      if (!read_slot(line, k, values[filled])) return false;
       ++filled;
     }
   }
   return true;
+}
+
+// Below this many values one thread reads a result faster than several.
+constexpr int kThreadedValues = 8192;
+constexpr unsigned kMaxReaderThreads = 4;
+constexpr std::size_t kLineSlots = kValuesPerLine * kValueSlot;
+
+// The same for a large result, whose conversion to numbers is most of the
+// dispatcher's time per run: the lines are gathered in one pass, each cut or
+// padded to its three slots, and converted on several threads at once, so
+// that the runner waits less for its next run. Same values, same verdict.
+bool read_values_threaded(int unit, int count, std::vector<double>& values) {
+  const std::size_t lines = (static_cast<std::size_t>(count) + kValuesPerLine - 1) / kValuesPerLine;
+  std::string text(lines * kLineSlots, ' ');
+  std::string_view line;
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    line = line.substr(0, kLineSlots);
+    std::copy(line.begin(), line.end(), text.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
+  }
+  values.assign(static_cast<std::size_t>(count), 0.0);
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReaderThreads);
+  const std::size_t per_thread = (lines + threads - 1) / threads;
+  std::vector<char> read(threads, 0);
+  auto convert = [&](unsigned t) {
+    const std::size_t first = t * per_thread, last = std::min(lines, first + per_thread);
+    for (std::size_t i = first; i < last; ++i) {
+      const std::string_view slots(text.data() + i * kLineSlots, kLineSlots);
+      for (std::size_t k = 0; k < kValuesPerLine; ++k) {
+        const std::size_t n = i * kValuesPerLine + k;
+        if (n >= values.size()) break;
+        if (!read_slot(slots, k, values[n])) return;
+      }
+    }
+    read[t] = 1;
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(convert, t);
+  convert(0);
+  for (std::thread& thread : pool) thread.join();
+  return std::all_of(read.begin(), read.end(), [](char ok) { return ok != 0; });
 }
 
 void append_values(std::string& out, const std::vector<double>& values) {
@@ -283,6 +329,7 @@ std::string format_result(int run, const std::vector<double>& values) {
 bool read_result_run(int unit, int& run) { return read_integer_line(unit, run); }
 
 bool read_result_values(int unit, int nvalues, std::vector<double>& values) {
+  if (nvalues >= kThreadedValues) return read_values_threaded(unit, nvalues, values);
   return read_values(unit, nvalues, values);
 }
 

@@ -194,6 +194,43 @@ TEST_F(SignalFilesTest, ValuesThatDoNotReadAreRefused) {
   }
 }
 
+// A result of many thousand values is read on several threads: every value
+// where its line puts it, and a spoilt slot anywhere still refuses the file.
+TEST_F(SignalFilesTest, LargeResultReadsEveryValueAndRefusesASpoiltOne) {
+  const int n = 20000;
+  std::vector<double> values;
+  // Quarters and eighths: exact in 16 digits, so the oracle is the list.
+  for (int k = 0; k < n; ++k) values.push_back((k % 2 == 0 ? 1 : -1) * (0.125 * k + 0.25));
+  const std::string text = format_result(9, values);
+  auto read_back = [](const std::string& file_text, std::vector<double>& back) {
+    write_file("vrundep.rdy", file_text);
+    EXPECT_EQ(unit_open(20, "vrundep.rdy", FileStatus::kOld, FileAction::kRead), 0);
+    int run = 0;
+    EXPECT_TRUE(read_result_run(20, run));
+    EXPECT_EQ(run, 9);
+    const bool read = read_result_values(20, n, back);
+    unit_close(20);
+    return read;
+  };
+  std::vector<double> back;
+  ASSERT_TRUE(read_back(text, back));
+  EXPECT_EQ(back, values);
+  // One bad slot at the start, in the middle, at the very end; a last line
+  // missing; the last line cut short of its value.
+  const std::size_t line = 76;  // three slots of 25 and the line end
+  const std::size_t first_value = 11;
+  const std::size_t middle = first_value + (n / 3 / 2) * line + 25;
+  const std::size_t last = text.size() - 1 - 25;  // n = 3k + 2: the last line's second slot
+  for (std::size_t at : {first_value, middle, last}) {
+    std::string spoilt = text;
+    spoilt.replace(at, 25, std::string(20, ' ') + "1.x5 ");
+    EXPECT_FALSE(read_back(spoilt, back)) << "value spoilt at byte " << at;
+  }
+  const std::size_t last_line = text.rfind('\n', text.size() - 2) + 1;
+  EXPECT_FALSE(read_back(text.substr(0, last_line), back));
+  EXPECT_FALSE(read_back(text.substr(0, last_line + 25) + "\n", back));
+}
+
 class SignalIoTest : public ::testing::Test {
  protected:
   void SetUp() override { testing::reset_program_state(); }
