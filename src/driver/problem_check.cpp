@@ -81,7 +81,10 @@ bool check_steps(const std::string& input_name, Echo& echo) {
 
 }  // namespace
 
-int planned_model_runs(const Problem& problem) {
+namespace {
+
+// The jobs of the control loop.
+int planned_job_runs(const Problem& problem) {
   const ParameterTable& p = problem.parameters;
   int perturbation = 0;
   for (int k = 0; k < p.nadj(); ++k) {
@@ -94,6 +97,18 @@ int planned_model_runs(const Problem& problem) {
   // with the derivatives command.
   if (forward_and_derivatives_available()) return 1 + (perturbation > 0 ? perturbation : 1);
   return 2 + perturbation;
+}
+
+}  // namespace
+
+int planned_model_runs(const Problem& problem) {
+  const ScreeningOptions& screening = problem.options.screening;
+  // The screening follows with its trajectories of one run more than the
+  // adjustable parameters; without any it makes none.
+  const int morris = screening.morris && problem.nadj() > 0
+                         ? screening.trajectories * (problem.nadj() + 1)
+                         : 0;
+  return planned_job_runs(problem) + morris;
 }
 
 int check_main(int argc, const char* const* argv) {

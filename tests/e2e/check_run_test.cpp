@@ -31,6 +31,7 @@ TEST(CheckRun, SoundProblemGivesOneSummaryLineAndRunsNoModel) {
     const char* name;
     std::string parameters;
     std::string summary;
+    std::string options = {};
   } cases[] = {
       {"forward differences",
        "BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes\n"
@@ -47,11 +48,21 @@ TEST(CheckRun, SoundProblemGivesOneSummaryLineAndRunsNoModel) {
        "END PARAMETER_DATA\n",
        " Input main.in checked: 0 adjustable parameters, 1 observations used, 1 model runs to "
        "make\n"},
+      // 3 runs of the jobs, then 3 trajectories of 2 + 1 runs.
+      {"global screening after the jobs",
+       "BEGIN PARAMETER_DATA\n"
+       "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes LOWERBOUND=0.5 UPPERBOUND=2\n"
+       "  PARAMNAME=bb STARTVALUE=2 ADJUSTABLE=yes LOWERBOUND=1 UPPERBOUND=4\n"
+       "END PARAMETER_DATA\n",
+       " Input main.in checked: 2 adjustable parameters, 1 observations used, 12 model runs to "
+       "make\n",
+       "BEGIN OPTIONS\n  GLOBAL=MORRIS MORRIS_TRAJECTORIES=3\nEND OPTIONS\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     Problem p = counting_problem(c.parameters);
+    p.options = c.options;
     p.template_text = "vtf @\nvalue @a   @ @bb  @\n";
     p.write();
     write_file("KALVORIN.out", "an earlier run's output\n");
