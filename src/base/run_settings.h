@@ -3,13 +3,11 @@
 #ifndef KALVORIN_BASE_RUN_SETTINGS_H_
 #define KALVORIN_BASE_RUN_SETTINGS_H_
 
+#include "platform/main_units.h"
+
 namespace kalvorin {
 
 inline constexpr const char* kProgramName = "KALVORIN";
-
-// Unit of the main input file and of the main output file.
-inline constexpr int IN = 9;
-inline constexpr int IOUT = 10;
 
 // Output level 0-5, set from the OPTIONS block.
 extern int VERBOSE;

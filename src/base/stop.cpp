@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "base/run_settings.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "platform/console.h"
 #include "platform/output.h"
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/stop_request.h"
+
 namespace kalvorin {
 
 // Longest error text kept.
@@ -17,9 +19,6 @@ extern std::string ERROR_TEXT;
 
 // Replaces ERROR_TEXT, cut to its length.
 void set_error_text(std::string_view text);
-
-// Thrown by UTL_STOP; main catches it, closes every unit and exits.
-struct StopRequest {};
 
 // Prints any pending error text (to IUNIT, else the console), then MSG after
 // an empty line, then stops the program. Never returns. MSG is written as

@@ -62,7 +62,7 @@ void DEP_INI_STORE(int idtype, int iout, int ncovmat, int ndep,
   state.entry_derived.shrink_to_fit();
 }
 
-void DEP_INI_WRITEDEPS(int iout, int idtype, int ndep, const std::vector<std::string>& names,
+void DEP_INI_WRITEDEPS(int iout, int /*idtype*/, int ndep, const std::vector<std::string>& names,
                        const CDMATRIX& vc) {
   const std::vector<DependentRow>& table = dependent_table();
   write_line(iout, "");

@@ -15,7 +15,7 @@
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "platform/memory.h"
-#include "screening/morris_job.h"
+#include "driver/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_state.h"
 

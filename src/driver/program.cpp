@@ -36,7 +36,7 @@
 #include "platform/process.h"
 #include "platform/units.h"
 #include "progress/progress.h"
-#include "screening/morris_job.h"
+#include "driver/morris_job.h"
 
 namespace kalvorin {
 namespace {

@@ -20,7 +20,7 @@ std::vector<bool>& installed_slots() {
 
 int equation_store_capacity() { return static_cast<int>(installed_slots().size()); }
 
-void EQN_INI_INSTALL(int& ifail, int ieqn, std::string_view name, std::string_view equation) {
+void EQN_INI_INSTALL(int& ifail, int ieqn, std::string_view /*name*/, std::string_view /*equation*/) {
   ifail = 0;
   const std::string header = "Error in subroutine EQN_INI_INSTALL: ";
   std::vector<bool>& slots = installed_slots();

@@ -185,8 +185,8 @@ void UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, std::string_view key
       });
 }
 
-void UTL_FILTERLIST_L(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<bool>& larray, int& noverflow, int start,
+void UTL_FILTERLIST_L(const KeyItemListPtr& head, int /*iout*/, std::string_view keyitem, int ndim,
+                      int& /*nerr*/, std::vector<bool>& larray, int& noverflow, int start,
                       int firstlist) {
   filter_list(head, keyitem, ndim, noverflow, start, firstlist,
               [&](const KeyItemNode& node, std::size_t i) {
@@ -195,8 +195,8 @@ void UTL_FILTERLIST_L(const KeyItemListPtr& head, int iout, std::string_view key
               });
 }
 
-void UTL_FILTERLIST_C(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<std::string>& carray, int& noverflow, int start,
+void UTL_FILTERLIST_C(const KeyItemListPtr& head, int /*iout*/, std::string_view keyitem, int ndim,
+                      int& /*nerr*/, std::vector<std::string>& carray, int& noverflow, int start,
                       int firstlist, std::size_t carray_length) {
   filter_list(head, keyitem, ndim, noverflow, start, firstlist,
               [&](const KeyItemNode& node, std::size_t i) {

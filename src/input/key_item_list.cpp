@@ -17,7 +17,7 @@ KeyItemList::~KeyItemList() {
   while (next && next.use_count() == 1) next = std::move(next->NEXTLIST);
 }
 
-void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, int iout, KeyItemList*& tail) {
+void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, int /*iout*/, KeyItemList*& tail) {
   auto entry = std::make_shared<KeyItemList>();
   entry->GROUP = trim_right(group.substr(0, std::min(group.size(), kGroupNameLength)));
   KeyItemList* raw = entry.get();
@@ -33,7 +33,7 @@ void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, int iout, KeyItem
   tail = raw;
 }
 
-void UTL_ADDNODE(int iout, std::string_view key, KeyItemList& list, std::string_view text) {
+void UTL_ADDNODE(int /*iout*/, std::string_view key, KeyItemList& list, std::string_view text) {
   auto node = std::make_shared<KeyItemNode>();
   // Cut before trimming, as the group name is: a keyitem cut inside a run of
   // blanks keeps none of them, so it names the same keyitem as without them.

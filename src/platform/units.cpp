@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/run_settings.h"
-#include "base/stop.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/main_units.h"
 #include "platform/output.h"
+#include "platform/stop_request.h"
 namespace kalvorin {
 namespace {
 
@@ -139,13 +139,17 @@ void grow_block(OpenFile& file) {
 
 // Stops the run for a line of FILE that runs past kMaxLineBytes. The
 // message goes to the main output file, or to the console before it exists.
+// The stop is the one UTL_STOP makes without an error text (none is pending
+// while a line is read): the two flushed, then the unwinding to main.
 [[noreturn]] void stop_line_too_long(const OpenFile& file) {
   const int target = find(IOUT) && find(IOUT)->action == FileAction::kWrite ? IOUT : 0;
   write_line(target, "");
   write_line(target, " ERROR: Line " + std::to_string(file.line_number + 1) + " of file \"" +
                          file.name + "\" is longer than " + std::to_string(kMaxLineBytes) +
                          " characters: it is not a text file that can be read");
-  UTL_STOP();
+  unit_flush(IOUT);
+  console_flush();
+  throw StopRequest{};
 }
 
 // Skips the rest of a line that filled the whole block, up to and including

@@ -223,7 +223,7 @@ void SEN_INI(const std::string& di_file, int iout, int ndep, int nadj, int npar,
   std::fill(state.done.begin(), state.done.end(), kNotObtained);
 }
 
-void SEN_INI_DI(int iout, int ndep, int nadj, int npar, const std::vector<int>& iptr,
+void SEN_INI_DI(int iout, int ndep, int nadj, int /*npar*/, const std::vector<int>& iptr,
                 const std::vector<std::string>& parameter_names,
                 const std::vector<std::string>& dependent_names) {
   DerivativesInterface& di = sensitivity_state().interface;

@@ -145,7 +145,7 @@ void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
                        runs, simvals, sensdone, sensitivities);
 }
 
-void SEN_UEV_MODELSENS(int iout, int ndep, int nadj, int npar, const std::vector<int>& iptr,
+void SEN_UEV_MODELSENS(int iout, int /*ndep*/, int nadj, int /*npar*/, const std::vector<int>& iptr,
                        const std::vector<int>& isenmethod, bool& sensdone,
                        SensitivityMatrix& sensitivities) {
   SEN_UEV_POPX_METHOD0(iout, nadj, sensitivities);

@@ -57,7 +57,7 @@ void write_perturbation_row(int iout, const std::string& name, double value, dou
 
 }  // namespace
 
-void SEN_DEF(std::string_view job, int iout, int ndep, int nadj, int npar,
+void SEN_DEF(std::string_view job, int iout, int /*ndep*/, int nadj, int /*npar*/,
              const std::vector<int>& iptr, const std::vector<int>& isenmethod,
              const std::vector<bool>& adjustable, const std::vector<std::string>& names,
              bool& sensdone, SensitivityMatrix& sensitivities, int& iperturb, int& nruns) {
@@ -100,7 +100,7 @@ void SEN_DEF(std::string_view job, int iout, int ndep, int nadj, int npar,
   set_model_calculated_sensitivities(iperturb == 0);
 }
 
-void SEN_EXE_PERTURB(std::string_view job, int klptr, int nadj, int npar, int iout,
+void SEN_EXE_PERTURB(std::string_view job, int klptr, int nadj, int /*npar*/, int iout,
                      const std::vector<double>& increments, const std::vector<int>& iptr,
                      const std::vector<int>& isenmethod, int nopoint, const std::vector<int>& nw,
                      const std::vector<std::string>& names, int double_protocol,

@@ -28,7 +28,7 @@ namespace {
 
 }  // namespace
 
-void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
+void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int /*npar*/,
                            const std::vector<std::string>& dependent_names, std::string_view title,
                            int iout, const std::vector<int>& iptr, int ncols,
                            const std::vector<std::string>& parameter_names,
@@ -81,7 +81,7 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
       [&](std::string& text) { out.append_lines(text); }, threads);
 }
 
-bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
+bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int /*npar*/,
                          const std::vector<std::string>& dependent_names,
                          const std::vector<int>& iptr,
                          const std::vector<std::string>& parameter_names,
@@ -149,7 +149,7 @@ void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, int ndep, int nadj, 
   if (!written || !complete) stop_for_su_file(iout, "write", file);
 }
 
-void SEN_UEV_BSCALNOTE(int nadj, int npar, const std::vector<int>& iptr,
+void SEN_UEV_BSCALNOTE(int nadj, int /*npar*/, const std::vector<int>& iptr,
                        const std::vector<std::string>& names, const std::vector<double>& values,
                        const std::vector<double>& bscal, const std::vector<int>& ln, int iout) {
   std::vector<std::string> listed;

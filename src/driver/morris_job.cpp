@@ -1,5 +1,5 @@
 // The screening job: design, runs trajectory by trajectory, effects, files.
-#include "screening/morris_job.h"
+#include "driver/morris_job.h"
 
 #include <algorithm>
 #include <cmath>

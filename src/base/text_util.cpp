@@ -1,5 +1,5 @@
 // Small text helpers shared by every subsystem.
-#include "input/text_util.h"
+#include "base/text_util.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // trajectories made through the same run makers as every other job (serial
 // or runners, with the journal and the progress line), then their effects
 // written to the CSV files and the report page.
-#ifndef KALVORIN_SCREENING_MORRIS_JOB_H_
-#define KALVORIN_SCREENING_MORRIS_JOB_H_
+#ifndef KALVORIN_DRIVER_MORRIS_JOB_H_
+#define KALVORIN_DRIVER_MORRIS_JOB_H_
 
 #include <vector>
 
@@ -24,4 +24,4 @@ void run_morris_job(const Problem& problem, const RunMakers& makers);
 
 }  // namespace kalvorin
 
-#endif  // KALVORIN_SCREENING_MORRIS_JOB_H_
+#endif  // KALVORIN_DRIVER_MORRIS_JOB_H_
