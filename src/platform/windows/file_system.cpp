@@ -188,6 +188,11 @@ bool create_scratch_file(std::string& path, int& error) {
 }
 
 int open_for_appending_at(const std::string& path, std::int64_t length) {
+  // Never through a link planted in the file's place.
+  std::wstring wide;
+  if (!widen(path, wide)) return -1;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return -1;
   int error = 0;
   HANDLE handle = open_handle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, error);
   if (handle == INVALID_HANDLE_VALUE) return -1;
