@@ -1,5 +1,8 @@
-// The piecewise reader of regular files, on either system's calls.
+// The piecewise reader of regular files and the fresh write stream, on
+// either system's calls.
 #include "platform/file_checks.h"
+
+#include <cerrno>
 
 #include "platform/file_system.h"
 
@@ -25,3 +28,16 @@ long RegularFileReader::read_more(std::string& out, std::size_t count) {
 }
 
 }  // namespace kalvorin
+
+namespace kalvorin::os {
+
+std::FILE* open_fresh_write_stream(const std::string& path, int& error) {
+  const int fd = open_fresh_file(path);
+  if (fd < 0) {
+    error = errno ? errno : EIO;
+    return nullptr;
+  }
+  return write_stream_of(fd, error);
+}
+
+}  // namespace kalvorin::os

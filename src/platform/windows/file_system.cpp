@@ -137,6 +137,15 @@ bool descriptor_facts(int fd, FileFacts& facts) {
 
 void close_descriptor(int fd) { _close(fd); }
 
+std::FILE* write_stream_of(int fd, int& error) {
+  std::FILE* stream = _fdopen(fd, "wb");
+  if (!stream) {
+    error = EIO;
+    _close(fd);
+  }
+  return stream;
+}
+
 std::FILE* open_write_stream(const std::string& path, bool in_place, int& error) {
   HANDLE handle = open_handle(path, GENERIC_WRITE, in_place ? OPEN_ALWAYS : CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, error);
@@ -146,12 +155,7 @@ std::FILE* open_write_stream(const std::string& path, bool in_place, int& error)
     error = EIO;
     return nullptr;
   }
-  std::FILE* stream = _fdopen(fd, "wb");
-  if (!stream) {
-    error = EIO;
-    _close(fd);
-  }
-  return stream;
+  return write_stream_of(fd, error);
 }
 
 bool stream_facts(std::FILE* stream, FileFacts& facts) { return descriptor_facts(_fileno(stream), facts); }
