@@ -127,6 +127,7 @@ void run_program() {
     write_error_line("cannot create " + shown_name(output_name) + ": " + open_failure_text(status));
     UTL_STOP();
   }
+  unit_follow_messages(IOUT);
   write_line(IOUT, std::string(20, ' ') + "Output from program " + program);
   write_line(IOUT, std::string(80, '-'));
 

@@ -47,6 +47,7 @@ struct OpenFile {
   std::string cut_line;         // a line longer than the block, as cut
   std::vector<char> buffer;     // stdio buffer for written units
   int write_error = 0;          // error number of the first write or flush that failed
+  bool follows_messages = false;  // see unit_follow_messages
   long lines_written = 0;
   bool after_empty_line = true;  // the next non-empty line starts a paragraph
   WrittenMessage paragraph;      // the last paragraph
@@ -390,7 +391,7 @@ bool unit_write_line(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
   errno = 0;
-  note_line(*file, text);
+  if (file->follows_messages) note_line(*file, text);
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
     return note_write(*file, false);
   return note_write(*file, std::fputc('\n', file->stream) != EOF);
@@ -400,7 +401,7 @@ bool unit_write_text(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
   errno = 0;
-  note_lines(*file, text);
+  if (file->follows_messages) note_lines(*file, text);
   return note_write(*file, text.empty() || std::fwrite(text.data(), 1, text.size(),
                                                        file->stream) == text.size());
 }
@@ -410,6 +411,10 @@ void unit_flush(int unit) {
   if (!file || !file->stream) return;
   errno = 0;
   note_write(*file, std::fflush(file->stream) == 0);
+}
+
+void unit_follow_messages(int unit) {
+  if (OpenFile* file = find(unit)) file->follows_messages = true;
 }
 
 WrittenMessage unit_last_message(int unit) {

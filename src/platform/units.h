@@ -70,6 +70,10 @@ struct WrittenMessage {
 };
 inline constexpr std::size_t kMessageTextLength = 500;  // longer texts are cut
 WrittenMessage unit_last_message(int unit);
+// Makes UNIT follow its last message from now on. Only the main output
+// file needs it, so other files (the model input files of every run, the
+// large result files) are not scanned line by line.
+void unit_follow_messages(int unit);
 
 // The reason that a status of unit_open stands for, for a message.
 std::string open_failure_text(int status);

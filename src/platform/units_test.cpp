@@ -314,6 +314,7 @@ TEST(UnitsTest, WriteFailuresKeepTheirReason) {
 TEST(UnitsTest, TheLastMessageWrittenIsKnownWithItsLine) {
   testing::TempDir dir;
   ASSERT_EQ(unit_open(20, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  unit_follow_messages(20);
   EXPECT_EQ(unit_last_message(20).first_line, 0);
   unit_write_line(20, " an echo");
   unit_write_line(20, "");
