@@ -1,0 +1,15 @@
+// What a run keeps beside its problem: the tables of each subsystem, owned
+// here for the whole run and passed down to the code that reads or changes
+// them, so that two runs in one process share nothing.
+#ifndef KALVORIN_DRIVER_RUN_STATE_H_
+#define KALVORIN_DRIVER_RUN_STATE_H_
+
+namespace kalvorin {
+
+struct RunState {
+  // One member per subsystem, each on a line of its own.
+};
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_DRIVER_RUN_STATE_H_
