@@ -25,12 +25,11 @@ void UTL_STOP(RunContext& ctx, std::string_view msg, std::optional<int> iunit) {
 
 void UTL_PRINT_ERROR_TEXT(RunContext& ctx, std::optional<int> iunit, std::string_view errflag,
                           std::string_view blankbefore, std::string_view blankafter) {
-  const std::string& ERROR_TEXT = ctx.ERROR_TEXT;
-  if (is_blank(ERROR_TEXT)) return;
+  if (is_blank(ctx.ERROR_TEXT)) return;
   int target = iunit.has_value() && *iunit >= 1 ? *iunit : 0;
   constexpr std::size_t kWidth = 78;
 
-  std::string text = trim_right(ERROR_TEXT);
+  std::string text = trim_right(ctx.ERROR_TEXT);
   if (text[0] != ' ') text.insert(0, " ");
   if (same_upper(blankbefore, "YES")) write_line(ctx, target, "");
   if (same_upper(errflag, "YES")) text = " Error: " + text;
