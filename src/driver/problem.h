@@ -10,6 +10,7 @@
 #include "dependents/weight_matrices.h"
 #include "driver/options.h"
 #include "driver/parameters.h"
+#include "equations/equation_store.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
 
@@ -29,6 +30,7 @@ struct Problem {
   RunOptions options;
   ParameterTable parameters;  // template widths included
   ProblemDependents dependents;
+  EquationStore equations;  // of the derived dependents
   ModelInterfaceTable model_interface;
   ModelInterfaceCopies model_copies;  // for the parallel runs
 
