@@ -179,7 +179,9 @@ CDMATRIX compressed(const Full& a, int n) {
   CDMATRIX c;
   UTL_ARR2CDMATRIX_D(n, n, column_major, c);
   CDMATRIX p;
-  UTL_PREPINVERSE(c, p, "");
+  SystemEnv env;
+  RunContext ctx(env);
+  UTL_PREPINVERSE(ctx, c, p, "");
   for_each_entry(p, [&](int k, int row, int col) { p.DVAL[k - 1] = a[row][col]; });
   return p;
 }
@@ -237,9 +239,9 @@ TEST_P(EigenOracleTest, SvdUsesTheSameDecomposition) {
   const Full root = textbook_product(z, n, roots);
 
   CDMATRIX b;
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_SVD(ifail, a, b, logdet);
+  SystemEnv env;
+  RunContext ctx(env);
+  const auto [ifail, logdet] = UTL_SVD(ctx, a, b);
   ASSERT_EQ(ifail, 0);
   EXPECT_EQ(logdet, logdet_ref);
   for_each_entry(a, [&](int k, int row, int col) {
