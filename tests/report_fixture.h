@@ -61,7 +61,8 @@ struct ReportProblem {
     UTL_ARR2CDMATRIX_D(n, n, full, vc);
     SystemEnv env;
     RunContext ctx(env);
-    if (UTL_SVD(ctx, vc, sqrt_weights).ifail != 0) throw std::runtime_error("covariance not positive definite");
+    if (UTL_SVD(ctx, vc, sqrt_weights).ifail != 0)
+      throw std::runtime_error("covariance not positive definite");
   }
 };
 

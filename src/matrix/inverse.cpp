@@ -177,7 +177,8 @@ MatrixInversion UTL_INVERT_DIAG_CDM(RunContext& ctx, CDMATRIX& a, CDMATRIX& b) {
       if (row != col && a.DVAL[k - 1] != 0.0) diagonal = false;
     });
     if (!diagonal) {
-      stop_programmer_error(ctx, "Programmer ERROR: \"A\" matrix not diagonal in UTL_INVERT_DIAG_CDM");
+      stop_programmer_error(ctx,
+                            "Programmer ERROR: \"A\" matrix not diagonal in UTL_INVERT_DIAG_CDM");
     }
   }
   const std::string name = a.ARRAYNAME;
@@ -242,7 +243,8 @@ void UTL_PREPINVERSE(RunContext& ctx, const CDMATRIX& a, CDMATRIX& p, std::strin
 MatrixInversion UTL_SVD(RunContext& ctx, CDMATRIX& a, CDMATRIX& b) {
   MatrixInversion result;
   const std::string b_name = b.ARRAYNAME;
-  if (a.NR != a.NC) stop_programmer_error(ctx, "Programmer error: \"A\" matrix not square in UTL_SVD");
+  if (a.NR != a.NC)
+    stop_programmer_error(ctx, "Programmer error: \"A\" matrix not square in UTL_SVD");
   const int n = a.NR;
   CDMATRIX inverse;
   UTL_PREPINVERSE(ctx, a, inverse, a.ARRAYNAME);
