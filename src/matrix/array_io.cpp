@@ -73,16 +73,8 @@ void report_reading(RunContext& ctx, int iout, std::string_view name, int unit,
 
 }  // namespace
 
-void UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int nr, int nc, int unit, int iout,
-                       std::span<double> array, int& iprn) {
-  ArrayElements elements(nr, nc);
-  if (array.size() < elements.size()) UTL_PROGRAMMER_ERROR(ctx, "UTL_READ2DARRAY_D");
-  UTL_READ2DARRAY_D(ctx, name, unit, iout, elements, iprn);
-  elements.expand(array);
-}
-
-void UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout,
-                       ArrayElements& elements, int& iprn) {
+int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout,
+                      ArrayElements& elements, int iprn) {
   std::string line;
   UTL_NEXTLINE(unit, -1, line);
   if (is_blank(line)) stop_at_end_of_file(ctx, iout, name, unit);
@@ -144,7 +136,7 @@ void UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iou
       write_line(ctx, iout,
                  " " + trim_right(name) + " =" + edit_G(multiplier, 14, 6, kGeneralScale));
     }
-    return;
+    return iprn;
   }
 
   report_reading(ctx, iout, name, source, format);
@@ -159,6 +151,7 @@ void UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iou
     elements.expand(array);
     UTL_WRITEARRAY(ctx, iout, iprn, elements.rows(), elements.columns(), array, name);
   }
+  return iprn;
 }
 
 void UTL_WRITEARRAY(RunContext& ctx, int iout, int iprn, int nr, int nc,
@@ -168,8 +161,8 @@ void UTL_WRITEARRAY(RunContext& ctx, int iout, int iprn, int nr, int nc,
   write_line(ctx, iout, "  " + title);
   write_line(ctx, iout, "  " + std::string(std::min<std::size_t>(title.size(), 100), '-'));
   const Layout layout = layout_for(iprn);
-  UTL_COLUMNHEADER(ctx, 1, nc, layout.header_leading, layout.per_line, layout.width, iout,
-                   layout.header_extra);
+  UTL_COLUMNHEADER(ctx, iout, 1, nc,
+                   {layout.header_leading, layout.per_line, layout.width, layout.header_extra});
   for (int i = 1; i <= nr; ++i) {
     std::string line = " " + edit_I(i, 3) + (layout.general ? "  " : " ");
     for (int j = 1; j <= nc; ++j) {
@@ -190,8 +183,11 @@ void UTL_WRITEARRAY(RunContext& ctx, int iout, int iprn, int nr, int nc,
   }
 }
 
-void UTL_COLUMNHEADER(RunContext& ctx, int first, int last, int leading, int n, int width, int iout,
-                      int extra) {
+void UTL_COLUMNHEADER(RunContext& ctx, int iout, int first, int last,
+                      const ColumnHeaderLayout& layout) {
+  const int leading = layout.leading;
+  const int n = layout.per_line;
+  const int width = layout.width;
   write_line(ctx, iout, "");
   const int count = std::max(last - first + 1, 0);
   const int length = leading + (width + 1) * std::min(n, count);
@@ -209,8 +205,9 @@ void UTL_COLUMNHEADER(RunContext& ctx, int first, int last, int leading, int n, 
       write_line(ctx, iout, " " + body);
     }
   }
-  write_line(ctx, iout,
-             " " + std::string(static_cast<std::size_t>(std::min(length + extra, 130)), '.'));
+  write_line(
+      ctx, iout,
+      " " + std::string(static_cast<std::size_t>(std::min(length + layout.extra, 130)), '.'));
 }
 
 void UTL_CDMATRIX2ARR_D(RunContext& ctx, std::span<double> array, const CDMATRIX& a) {

@@ -109,9 +109,9 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
 }
 
 TEST_F(ArrayIoTest, ColumnHeaderForms) {
-  UTL_COLUMNHEADER(legacy_context(), 98, 101, 3, 20, 5, kOutUnit, 1);
-  UTL_COLUMNHEADER(legacy_context(), 1, 30, 0, 11, 12, kOutUnit, 4);  // too wide: periods only
-  UTL_COLUMNHEADER(legacy_context(), 1, 3, 0, 2, 3, kOutUnit);
+  UTL_COLUMNHEADER(legacy_context(), kOutUnit, 98, 101, {3, 20, 5, 1});
+  UTL_COLUMNHEADER(legacy_context(), kOutUnit, 1, 30, {0, 11, 12, 4});  // too wide: periods only
+  UTL_COLUMNHEADER(legacy_context(), kOutUnit, 1, 3, {0, 2, 3});
   const std::vector<std::string> expected = {
       "",
       "        98    99   100   101",
@@ -133,18 +133,23 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
                       "OPEN/CLOSE values.txt 1.0 (FREE) -1\nCONSTANT 1.5\nCONSTANT 2.5E7\n"
                       "OPEN/CLOSE values.txt x1 (FREE) -1\n");
   ASSERT_EQ(unit_open(31, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead), 0);
-  std::vector<double> array(2);
+  // The next record's 1 x 2 array; the print code carries over a CONSTANT.
   int iprn = 0;
-  UTL_READ2DARRAY_D(legacy_context(), "rates", 1, 2, 31, kOutUnit, array, iprn);
-  EXPECT_EQ(array, (std::vector<double>{1.0, 2.0}));
+  auto read = [&iprn] {
+    ArrayElements elements(1, 2);
+    iprn = UTL_READ2DARRAY_D(legacy_context(), "rates", 31, kOutUnit, elements, iprn);
+    std::vector<double> array(2);
+    elements.expand(array);
+    return array;
+  };
+  EXPECT_EQ(read(), (std::vector<double>{1.0, 2.0}));
   EXPECT_EQ(iprn, -1);
   EXPECT_FALSE(unit_is_open(7));  // the named file is closed again
-  UTL_READ2DARRAY_D(legacy_context(), "rates", 1, 2, 31, kOutUnit, array, iprn);
-  EXPECT_EQ(array, (std::vector<double>{1.5, 1.5}));
-  UTL_READ2DARRAY_D(legacy_context(), "rates", 1, 2, 31, kOutUnit, array, iprn);
+  EXPECT_EQ(read(), (std::vector<double>{1.5, 1.5}));
+  read();
+  EXPECT_EQ(iprn, -1);
   // The file's unit is reported before the multiplier is read.
-  EXPECT_THROW(UTL_READ2DARRAY_D(legacy_context(), "rates", 1, 2, 31, kOutUnit, array, iprn),
-               StopRequest);
+  EXPECT_THROW(read(), StopRequest);
   const std::vector<std::string> expected = {
       "",
       " OPENING FILE ON UNIT    7:",

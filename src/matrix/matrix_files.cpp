@@ -65,8 +65,9 @@ struct CompressedEntries {
 
 // Checks entry K at POSITION against the matrix and the entry before it,
 // then keeps it.
-void store_entry(RunContext& ctx, CompressedEntries& a, int k, std::int64_t position, double value,
-                 int unit, int iout, std::string_view name) {
+void store_entry(RunContext& ctx, CompressedEntries& a, int k, const MatrixEntry& read, int unit,
+                 int iout, std::string_view name) {
+  const std::int64_t position = read.position;
   const std::int64_t size = static_cast<std::int64_t>(a.nr) * a.nc;
   // Built only for a message: a matrix may give millions of entries.
   const auto entry = [&] {
@@ -82,7 +83,7 @@ void store_entry(RunContext& ctx, CompressedEntries& a, int k, std::int64_t posi
     stop_reading(ctx, iout, unit, entry() + ", not above the position of the entry before it");
   }
   a.positions.push_back(position);
-  a.values.push_back(value);
+  a.values.push_back(read.value);
 }
 
 // A := the matrix of ENTRIES, every one of the IDIM entries read.
@@ -157,8 +158,7 @@ void UTL_READ_STDMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   // large, claims none.
   ArrayElements elements(nr, nc);
   if (control_record) {
-    int iprn = -1;
-    UTL_READ2DARRAY_D(ctx, name, unit, iout, elements, iprn);
+    UTL_READ2DARRAY_D(ctx, name, unit, iout, elements);
   } else {
     MatrixValues values(ctx, unit, iout, kFreeFormat, "matrix \"" + trim_right(name) + "\"", unit);
     values.read_rows(elements);
@@ -205,10 +205,7 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
 
   if (!control_record) {
     for (int k = 1; k <= idim; ++k) {
-      std::int64_t position = 0;
-      double value = 0.0;
-      read_entry_line(ctx, unit, iout, what, position, value);
-      store_entry(ctx, entries, k, position, value, unit, iout, name);
+      store_entry(ctx, entries, k, read_entry_line(ctx, unit, iout, what), unit, iout, name);
     }
     build_compressed(entries, idim, a, name);
     return;
@@ -260,10 +257,9 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   MatrixValues values(ctx, source, iout, format, what, unit);
   values.begin();
   for (int k = 1; k <= idim; ++k) {
-    std::int64_t position = 0;
-    double value = 0.0;
-    values.next_pair(k, position, value);
-    store_entry(ctx, entries, k, position, value * multiplier, source, iout, name);
+    MatrixEntry entry = values.next_pair(k);
+    entry.value *= multiplier;
+    store_entry(ctx, entries, k, entry, source, iout, name);
   }
   build_compressed(entries, idim, a, name);
   if (open_close) ctx.units.close(source);

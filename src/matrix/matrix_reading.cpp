@@ -67,20 +67,21 @@ void read_required_line(RunContext& ctx, int unit, int iout, std::string& line,
     stop_reading(ctx, iout, unit, "Cannot read " + std::string(what));
 }
 
-void read_entry_line(RunContext& ctx, int unit, int iout, std::string_view what,
-                     std::int64_t& position, double& value) {
+MatrixEntry read_entry_line(RunContext& ctx, int unit, int iout, std::string_view what) {
+  MatrixEntry entry;
   std::string line;
   read_required_line(ctx, unit, iout, line, what);
   ListReader reader(line, ctx.units.file_name(unit));
   reader.begin();
   long long read_position = 0;
   ReadOutcome outcome = reader.next_integer(read_position);
-  if (outcome == ReadOutcome::kOk) outcome = reader.next_real(value);
+  if (outcome == ReadOutcome::kOk) outcome = reader.next_real(entry.value);
   if (outcome != ReadOutcome::kOk) {
     stop_reading(ctx, iout, unit,
                  read_problem(reader, outcome, what, "Too few values in the line for "));
   }
-  position = read_position;
+  entry.position = read_position;
+  return entry;
 }
 
 MatrixValues::MatrixValues(RunContext& ctx, int unit, int iout, std::string_view format,
@@ -114,17 +115,19 @@ void MatrixValues::read_rows(ArrayElements& elements) {
   }
 }
 
-void MatrixValues::next_pair(int k, std::int64_t& position, double& value) {
+MatrixEntry MatrixValues::next_pair(int k) {
+  MatrixEntry entry;
   long long read_position = 0;
   ReadOutcome outcome = reader_->next_integer(read_position);
-  if (outcome == ReadOutcome::kOk) outcome = reader_->next_real(value);
+  if (outcome == ReadOutcome::kOk) outcome = reader_->next_real(entry.value);
   if (outcome == ReadOutcome::kSlash) {
     stop_reading(ctx_, iout_, unit_,
                  "A slash ends the values of " + what_ + " before entry " + std::to_string(k) +
                      " is complete");
   }
   if (outcome != ReadOutcome::kOk) stop(outcome);
-  position = read_position;
+  entry.position = read_position;
+  return entry;
 }
 
 }  // namespace kalvorin

@@ -30,11 +30,17 @@ int take_unit_for(RunContext& ctx, int iout, const std::string& file);
 void read_required_line(RunContext& ctx, int unit, int iout, std::string& line,
                         std::string_view what);
 
+// One stored entry of a compressed matrix: its column-major position, from
+// 1, and its value.
+struct MatrixEntry {
+  std::int64_t position = 0;
+  double value = 0.0;
+};
+
 // Reads an entry line of a compressed matrix given without control record:
 // its first value is the position, its second the value; the rest of the
 // line is passed over. WHAT names the matrix in messages.
-void read_entry_line(RunContext& ctx, int unit, int iout, std::string_view what,
-                     std::int64_t& position, double& value);
+MatrixEntry read_entry_line(RunContext& ctx, int unit, int iout, std::string_view what);
 
 // The values behind a control record, read from UNIT with a format text.
 class MatrixValues {
@@ -53,7 +59,7 @@ class MatrixValues {
   // Starts the one read operation of the pairs of a compressed matrix.
   void begin() { reader_->begin(); }
   // The next pair of that read operation; K numbers the entry in messages.
-  void next_pair(int k, std::int64_t& position, double& value);
+  MatrixEntry next_pair(int k);
 
  private:
   // Stops the run for a read that ended in OUTCOME.
