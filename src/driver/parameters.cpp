@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -75,17 +76,24 @@ void write_adjustable_table(int iout, const ParameterTable& p) {
 
 void MAININIT(int in, int iout, ParameterTable& p) {
   p = ParameterTable{};
-  KeyItemList* tail = nullptr;
 
-  int ngroups = 0;
-  UTL_READBLOCK(0, "PARAMETER_GROUPS", {}, in, iout, "GROUPNAME", false, p.groups_head, tail,
-                ngroups);
+  BlockEntries groups = UTL_READBLOCK({.label = "PARAMETER_GROUPS",
+                                       .inunit = in,
+                                       .iout = iout,
+                                       .keyitem = "GROUPNAME",
+                                       .required = false});
+  p.groups_head = std::move(groups.head);
+  int ngroups = groups.number;
   if (VERBOSE == 5) echo(iout, "Echo Parameter_Groups input:", p.groups_head);
 
-  tail = nullptr;
-  int npar = 0;
-  UTL_READBLOCK(4, "PARAMETER_DATA", {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}, in,
-                iout, "PARAMNAME", true, p.data_head, tail, npar);
+  BlockEntries parameters =
+      UTL_READBLOCK({.label = "PARAMETER_DATA",
+                     .inunit = in,
+                     .iout = iout,
+                     .keyitem = "PARAMNAME",
+                     .default_order = {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}});
+  p.data_head = std::move(parameters.head);
+  int npar = parameters.number;
   if (VERBOSE > 4)
     echo(iout, "Echo parameter input before inserting group information:", p.data_head);
 
@@ -95,10 +103,13 @@ void MAININIT(int in, int iout, ParameterTable& p) {
     echo(iout, "Echo Parameter_Groups input after UTL_GROUPLIST:", p.groups_head);
   }
 
-  tail = nullptr;
-  int nvalues = 0;
-  UTL_READBLOCK(2, "PARAMETER_VALUES", {"PARAMNAME", "STARTVALUE"}, in, iout, "PARAMNAME", false,
-                p.values_head, tail, nvalues);
+  p.values_head = UTL_READBLOCK({.label = "PARAMETER_VALUES",
+                                 .inunit = in,
+                                 .iout = iout,
+                                 .keyitem = "PARAMNAME",
+                                 .required = false,
+                                 .default_order = {"PARAMNAME", "STARTVALUE"}})
+                      .head;
   if (VERBOSE > 4) echo(iout, "Echo Parameter_Values block:", p.values_head);
   UTL_MERGELIST("PARAMETER_DATA", "PARAMETER_VALUES", p.data_head, p.values_head, iout);
   if (VERBOSE > 4)

@@ -5,7 +5,6 @@
 #include "base/stop.h"
 #include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
-#include "model/model_commands.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/runner.h"
 #include "platform/console.h"
@@ -22,7 +21,6 @@ void reset_run_state() {
   VERBOSE = 3;
   reset_dispatcher_state();
   reset_runner_state();
-  BAS_CLN();
   DEP_CLN();
   SEN_CLN();
   reset_dx_registry();

@@ -19,11 +19,13 @@ namespace {
 // Reads a required block into HEAD; the number of entries.
 int read_file_block(int in, int iout, const char* label, const std::vector<std::string>& columns,
                     KeyItemListPtr& head) {
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(static_cast<int>(columns.size()), label, columns, in, iout, columns[0], true, head,
-                tail, number);
-  return number;
+  BlockEntries entries = UTL_READBLOCK({.label = label,
+                                        .inunit = in,
+                                        .iout = iout,
+                                        .keyitem = columns[0],
+                                        .default_order = columns});
+  head = std::move(entries.head);
+  return entries.number;
 }
 
 // Copies column KEYITEM of every entry into NAMES; stops when the filter

@@ -285,13 +285,18 @@ void wait_for_runners_to_stop() {
 bool read_parallel_input(int in, int iout) {
   reset_dispatcher_state();
   DispatcherState& s = dispatcher_state();
-  KeyItemList* tail = nullptr;
-  int ncontrol = 0;
-  UTL_READBLOCK(0, "PARALLEL_CONTROL", {}, in, iout, "*", false, s.control_block, tail, ncontrol);
-  tail = nullptr;
-  int nrunners = 0;
-  UTL_READBLOCK(3, "PARALLEL_RUNNERS", {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}, in, iout,
-                "RUNNERNAME", false, s.runners_block, tail, nrunners);
+  BlockEntries control =
+      UTL_READBLOCK({.label = "PARALLEL_CONTROL", .inunit = in, .iout = iout, .required = false});
+  s.control_block = control.head;
+  const int ncontrol = control.number;
+  BlockEntries runners = UTL_READBLOCK({.label = "PARALLEL_RUNNERS",
+                                        .inunit = in,
+                                        .iout = iout,
+                                        .keyitem = "RUNNERNAME",
+                                        .required = false,
+                                        .default_order = {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}});
+  s.runners_block = runners.head;
+  const int nrunners = runners.number;
   if (ncontrol == 0) return false;
   int ierr = 0;
   UTL_FILTER_L(ierr, s.control_block, iout, "PARALLEL", s.PARALLEL);
