@@ -39,14 +39,14 @@ void fill_group_table(int iout, const KeyItemListPtr& grouphead, int nentries,
     std::vector<double> multipliers(ngroup, 1.0);
     std::vector<std::string> covmatrices(ngroup);
     int nerr = 0;
-    int noverflow = 0;
-    UTL_FILTERLIST_C(grouphead, iout, "GROUPNAME", ngroup, nerr, names, noverflow, 1, 1,
-                     kGroupNameLength);
-    UTL_FILTERLIST_L(grouphead, iout, "USEFLAG", ngroup, nerr, useflags, noverflow);
-    UTL_FILTERLIST_I(grouphead, iout, "PLOTSYMBOL", ngroup, nerr, plotsymbols, noverflow);
-    UTL_FILTERLIST_D(grouphead, iout, "WTMULTIPLIER", ngroup, nerr, multipliers, noverflow);
-    UTL_FILTERLIST_C(grouphead, iout, "COVMATRIX", ngroup, nerr, covmatrices, noverflow, 1, 1,
-                     kGroupNameLength);
+    UTL_FILTERLIST_C(grouphead,
+                     {.keyitem = "GROUPNAME", .ndim = ngroup, .length = kGroupNameLength}, names);
+    UTL_FILTERLIST_L(grouphead, {"USEFLAG", ngroup}, useflags);
+    nerr += UTL_FILTERLIST_I(grouphead, iout, {"PLOTSYMBOL", ngroup}, plotsymbols).nerr;
+    nerr += UTL_FILTERLIST_D(grouphead, iout, {"WTMULTIPLIER", ngroup}, multipliers).nerr;
+    UTL_FILTERLIST_C(grouphead,
+                     {.keyitem = "COVMATRIX", .ndim = ngroup, .length = kGroupNameLength},
+                     covmatrices);
     // The filters have named every value that does not convert.
     if (nerr > 0) UTL_STOP();
     for (int g = 0; g < ngroup; ++g) {

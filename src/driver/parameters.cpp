@@ -131,19 +131,19 @@ void MAININIT(int in, int iout, ParameterTable& p) {
   p.template_width.assign(n, 0);
   p.working.assign(n, 0.0);
 
-  int errors = 0, overflow = 0;
+  int errors = 0;
   const KeyItemListPtr& data = p.data_head;
-  UTL_FILTERLIST_C(data, iout, "PARAMNAME", npar, errors, p.name, overflow, 1, 1, kNameLength);
-  UTL_FILTERLIST_C(data, iout, "GROUPNAME", npar, errors, p.group, overflow, 1, 1, kNameLength);
-  UTL_FILTERLIST_D(data, iout, "STARTVALUE", npar, errors, p.value, overflow);
-  UTL_FILTERLIST_D(data, iout, "LOWERBOUND", npar, errors, p.lower_bound, overflow);
-  UTL_FILTERLIST_D(data, iout, "UPPERBOUND", npar, errors, p.upper_bound, overflow);
-  UTL_FILTERLIST_L(data, iout, "ADJUSTABLE", npar, errors, p.adjustable, overflow);
-  UTL_FILTERLIST_I(data, iout, "LN", npar, errors, p.ln, overflow);
-  UTL_FILTERLIST_D(data, iout, "BSCAL", npar, errors, p.bscal, overflow);
-  UTL_FILTERLIST_I(data, iout, "ISENMETHOD", npar, errors, p.isenmethod, overflow);
-  UTL_FILTERLIST_D(data, iout, "PERTURBRAT", npar, errors, p.perturbrat, overflow);
-  UTL_FILTERLIST_D(data, iout, "PERTURBMIN", npar, errors, p.perturbmin, overflow);
+  UTL_FILTERLIST_C(data, {.keyitem = "PARAMNAME", .ndim = npar, .length = kNameLength}, p.name);
+  UTL_FILTERLIST_C(data, {.keyitem = "GROUPNAME", .ndim = npar, .length = kNameLength}, p.group);
+  errors += UTL_FILTERLIST_D(data, iout, {"STARTVALUE", npar}, p.value).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"LOWERBOUND", npar}, p.lower_bound).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"UPPERBOUND", npar}, p.upper_bound).nerr;
+  UTL_FILTERLIST_L(data, {"ADJUSTABLE", npar}, p.adjustable);
+  errors += UTL_FILTERLIST_I(data, iout, {"LN", npar}, p.ln).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"BSCAL", npar}, p.bscal).nerr;
+  errors += UTL_FILTERLIST_I(data, iout, {"ISENMETHOD", npar}, p.isenmethod).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"PERTURBRAT", npar}, p.perturbrat).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"PERTURBMIN", npar}, p.perturbmin).nerr;
   for (double& v : p.perturbmin) v = std::fabs(v);
 
   int nadj = 0;

@@ -175,9 +175,7 @@ TEST_F(BlockReaderTest, ReadersTakeOnlyTabledKeywords) {
   std::string colour;
   EXPECT_THROW(UTL_FILTER_C(ierr, entries_.head, IOUT, "COLOUR", colour), StopRequest);
   std::vector<std::string> colours(1);
-  int nerr = 0, noverflow = 0;
-  EXPECT_THROW(UTL_FILTERLIST_C(entries_.head, IOUT, "COLOUR", 1, nerr, colours, noverflow),
-               StopRequest);
+  EXPECT_THROW(UTL_FILTERLIST_C(entries_.head, {"COLOUR", 1}, colours), StopRequest);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("kalvorin: error: keyword COLOUR of block OPTIONS is read but missing from "
                      "the keyword tables\n"),

@@ -12,18 +12,15 @@
 namespace kalvorin {
 namespace {
 
-// Fills FIELD of every command from column KEYITEM; the number of values
-// the filter rejected.
-int fill(std::vector<ModelCommand>& commands, const KeyItemListPtr& head, int iout,
-         const char* keyitem, std::size_t length, std::string ModelCommand::*field) {
+// Fills FIELD of every command from column KEYITEM (a text filter rejects
+// no value).
+void fill(std::vector<ModelCommand>& commands, const KeyItemListPtr& head, const char* keyitem,
+          std::size_t length, std::string ModelCommand::*field) {
   const int n = static_cast<int>(commands.size());
   std::vector<std::string> values(n);
   for (int i = 0; i < n; ++i) values[i] = commands[i].*field;
-  int nerr = 0;
-  int noverflow = 0;
-  UTL_FILTERLIST_C(head, iout, keyitem, n, nerr, values, noverflow, 1, 1, length);
+  UTL_FILTERLIST_C(head, {.keyitem = keyitem, .ndim = n, .length = length}, values);
   for (int i = 0; i < n; ++i) commands[i].*field = values[i];
-  return nerr;
 }
 
 void write_echo(const std::vector<ModelCommand>& commands, int iout) {
@@ -75,11 +72,10 @@ ModelCommands BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives
                                             .keyitem = "COMMAND",
                                             .default_order = {"COMMAND", "PURPOSE", "COMMANDID"}});
   commands.lines.assign(static_cast<std::size_t>(block.number), ModelCommand{"", "FORWARD", ""});
-  int nerr =
-      fill(commands.lines, block.head, iout, "COMMAND", kCommandLength, &ModelCommand::command);
-  nerr +=
-      fill(commands.lines, block.head, iout, "PURPOSE", kCommandIdLength, &ModelCommand::purpose);
-  nerr += fill(commands.lines, block.head, iout, "COMMANDID", kCommandIdLength, &ModelCommand::id);
+  fill(commands.lines, block.head, "COMMAND", kCommandLength, &ModelCommand::command);
+  fill(commands.lines, block.head, "PURPOSE", kCommandIdLength, &ModelCommand::purpose);
+  fill(commands.lines, block.head, "COMMANDID", kCommandIdLength, &ModelCommand::id);
+  int nerr = 0;
   write_echo(commands.lines, iout);
   for (const ModelCommand& c : commands.lines) {
     const std::string purpose = to_upper(trim_right(c.purpose));

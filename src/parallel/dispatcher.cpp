@@ -51,12 +51,12 @@ void read_configuration(int iout) {
   if (nrunners > 0) {
     std::vector<std::string> names(nrunners), dirs(nrunners);
     std::vector<double> runtimes(nrunners, 10.0);
-    int nerr = 0, noverflow = 0;
-    UTL_FILTERLIST_C(s.runners_block, iout, "RUNNERNAME", nrunners, nerr, names, noverflow, 1, 1,
-                     kRunnerNameLength);
-    UTL_FILTERLIST_C(s.runners_block, iout, "RUNNERDIR", nrunners, nerr, dirs, noverflow, 1, 1,
-                     kSignalLineLength);
-    UTL_FILTERLIST_D(s.runners_block, iout, "RUNTIME", nrunners, nerr, runtimes, noverflow);
+    UTL_FILTERLIST_C(s.runners_block,
+                     {.keyitem = "RUNNERNAME", .ndim = nrunners, .length = kRunnerNameLength},
+                     names);
+    UTL_FILTERLIST_C(s.runners_block,
+                     {.keyitem = "RUNNERDIR", .ndim = nrunners, .length = kSignalLineLength}, dirs);
+    const int nerr = UTL_FILTERLIST_D(s.runners_block, iout, {"RUNTIME", nrunners}, runtimes).nerr;
     stop_on_list_errors(nerr);
     for (int i = 0; i < nrunners; ++i) {
       s.runners[i].RUNNERNAME = names[i];
