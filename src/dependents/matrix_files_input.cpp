@@ -33,10 +33,8 @@ void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX
   write_line(iout, "");
   write_line(iout, " MATRICES");
 
-  KeyItemListPtr head;
-  KeyItemList *tail = nullptr;
-  int nentries = 0;
-  UTL_READBLOCK(0, "MATRIX_FILES", {}, inunit, iout, "MATRIXFILE", true, head, tail, nentries);
+  auto [head, tail, nentries] = UTL_READBLOCK(
+      {.label = "MATRIX_FILES", .inunit = inunit, .iout = iout, .keyitem = "MATRIXFILE"});
   if (nentries == 0) {
     stop_with_error_text(iout, "No matrix files found in MATRIX_FILES input block");
   }

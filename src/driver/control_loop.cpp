@@ -70,7 +70,7 @@ class Cycle {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
                                           &par_.perturbmin};
     for (;;) {
-      MAIN_NEXT_JOB(jobs_, IOUT, forward_and_derivatives_available(), state_, perturbation,
+      MAIN_NEXT_JOB(jobs_, IOUT, problem_.commands.forward_and_derivatives, state_, perturbation,
                     par_.perturbation);
       if (state_.done) return;
       job_ = job_name(jobs_, state_.ijob);
@@ -147,11 +147,11 @@ class Cycle {
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
       }
-      if (job_ == "SENSITIVITY") {
-        SEN_EXE_SELECT(IOUT, batch.icommand, &batch.command);
-      } else {
-        BAS_EXE_SELECT(IOUT, job_, batch.icommand, &batch.command);
-      }
+      const SelectedCommand selected = job_ == "SENSITIVITY"
+                                           ? SEN_EXE_SELECT(problem_.commands, IOUT, iperturb_ == 0)
+                                           : BAS_EXE_SELECT(problem_.commands, IOUT, job_);
+      batch.icommand = selected.number;
+      batch.command = selected.command;
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
       maker.make_runs(batch, tables_.parvals, tables_.simvals);
       // The dispatcher counts the runs of a parallel batch as they come in.

@@ -96,7 +96,7 @@ Problem run_initialisation(const std::function<void()>& step_begins) {
   step_begins();
   MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
   step_begins();
-  BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
+  problem.commands = BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
   check_screening_ranges(problem.options.screening, adjustable_ranges(problem.parameters), IOUT);
@@ -112,7 +112,6 @@ Problem run_initialisation(const std::function<void()>& step_begins) {
 }
 
 void run_clean_up() {
-  BAS_CLN();
   DEP_CLN();
   SEN_CLN();
   PLL_CLN();

@@ -10,6 +10,7 @@
 #include "dependents/weight_matrices.h"
 #include "driver/options.h"
 #include "driver/parameters.h"
+#include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
 
@@ -29,6 +30,7 @@ struct Problem {
   RunOptions options;
   ParameterTable parameters;  // template widths included
   ProblemDependents dependents;
+  ModelCommands commands;
   ModelInterfaceTable model_interface;
   ModelInterfaceCopies model_copies;  // for the parallel runs
 

@@ -104,7 +104,7 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
 
     ModelRunRequest request;
     request.values = problem.parameters.value;
-    BAS_EXE_SELECT(IOUT, variant.job, request.run, &request.command);
+    request.command = BAS_EXE_SELECT(problem.commands, IOUT, variant.job).command;
     request.run = 0;
     const ModelRunResult result =
         make_model_run(problem.model_interface, model_run_setup(problem, 0), request);
