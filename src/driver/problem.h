@@ -11,6 +11,7 @@
 #include "driver/options.h"
 #include "driver/parameters.h"
 #include "model/model_commands.h"
+#include "equations/equation_store.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
 
@@ -31,6 +32,7 @@ struct Problem {
   ParameterTable parameters;  // template widths included
   ProblemDependents dependents;
   ModelCommands commands;
+  EquationStore equations;  // of the derived dependents
   ModelInterfaceTable model_interface;
   ModelInterfaceCopies model_copies;  // for the parallel runs
 

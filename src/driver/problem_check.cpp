@@ -66,7 +66,7 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation([&echo] { echo.mark_step(); });
+  Problem problem = run_initialisation(legacy_context(), [&echo] { echo.mark_step(); });
   echo.mark_step();
   bool parallel = false;
   PLL_INI_CHECK(IN, IOUT, parallel);

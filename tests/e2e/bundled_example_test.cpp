@@ -100,7 +100,7 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
     text << main_input.rdbuf();
     open_main_input(text.str());
     CapturedOutput out;
-    kalvorin::Problem problem = run_initialisation();
+    kalvorin::Problem problem = run_initialisation(kalvorin::legacy_context());
 
     ModelRunRequest request;
     request.values = problem.parameters.value;
