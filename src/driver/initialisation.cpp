@@ -17,7 +17,6 @@
 #include "platform/memory.h"
 #include "driver/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 namespace {
@@ -71,12 +70,9 @@ void read_model_interface(Problem& problem) {
   stop_on_failure(ifail);
 }
 
-void read_derivatives_interface(const Problem& problem) {
-  const ParameterTable& p = problem.parameters;
-  int ifail = 0;
-  SEN_INI(problem.options.derivatives_interface_file, IOUT, problem.ndep(), p.nadj(), p.npar(),
-          p.iptr, p.isenmethod, p.name, problem.dependents.weights.names, ifail);
-  stop_on_failure(ifail);
+void read_derivatives_interface(const Problem& problem, SensitivityState& sensitivity) {
+  stop_on_failure(SEN_INI(sensitivity, problem.options.derivatives_interface_file, IOUT,
+                          sensitivity_problem(problem)));
 }
 
 void copy_model_interface(Problem& problem) {
@@ -88,7 +84,7 @@ void copy_model_interface(Problem& problem) {
 
 }  // namespace
 
-Problem run_initialisation(const std::function<void()>& step_begins) {
+Problem run_initialisation(RunState& run, const std::function<void()>& step_begins) {
   Problem problem;
   step_begins();
   BAS_INI_OPTIONS(IN, IOUT, problem.options);
@@ -105,16 +101,16 @@ Problem run_initialisation(const std::function<void()>& step_begins) {
   step_begins();
   read_model_interface(problem);
   step_begins();
-  read_derivatives_interface(problem);
+  read_derivatives_interface(problem, run.sensitivity);
   step_begins();
   copy_model_interface(problem);
   return problem;
 }
 
-void run_clean_up() {
+void run_clean_up(RunState& run) {
   BAS_CLN();
   DEP_CLN();
-  SEN_CLN();
+  SEN_CLN(run.sensitivity);
   PLL_CLN();
 }
 

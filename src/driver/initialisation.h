@@ -6,16 +6,17 @@
 #include <functional>
 
 #include "driver/problem.h"
+#include "driver/run_state.h"
 
 namespace kalvorin {
 
 // Calls the initialisation routines of every subsystem in their fixed order
-// and returns the problem they read; stops on any error. STEP_BEGINS is
-// called before each routine.
-Problem run_initialisation(const std::function<void()>& step_begins = [] {});
+// and returns the problem they read; the subsystems' own tables go into RUN.
+// Stops on any error. STEP_BEGINS is called before each routine.
+Problem run_initialisation(RunState& run, const std::function<void()>& step_begins = [] {});
 
 // Releases the tables that the subsystems keep for themselves.
-void run_clean_up();
+void run_clean_up(RunState& run);
 
 }  // namespace kalvorin
 

@@ -10,7 +10,6 @@
 #include "parallel/runner.h"
 #include "platform/console.h"
 #include "platform/units.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 
@@ -24,7 +23,6 @@ void reset_run_state() {
   reset_runner_state();
   BAS_CLN();
   DEP_CLN();
-  SEN_CLN();
   reset_dx_registry();
 }
 

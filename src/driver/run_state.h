@@ -4,10 +4,13 @@
 #ifndef KALVORIN_DRIVER_RUN_STATE_H_
 #define KALVORIN_DRIVER_RUN_STATE_H_
 
+#include "sensitivity/sensitivity_state.h"
+
 namespace kalvorin {
 
 struct RunState {
   // One member per subsystem, each on a line of its own.
+  SensitivityState sensitivity;
 };
 
 }  // namespace kalvorin

@@ -5,13 +5,8 @@
 
 namespace kalvorin {
 
-SensitivityState& sensitivity_state() {
-  static SensitivityState state;
-  return state;
-}
-
-void SEN_CLN() {
-  sensitivity_state() = SensitivityState{};
+void SEN_CLN(SensitivityState& state) {
+  state = SensitivityState{};
   // The command selection follows IPERTURB, which is back at perturbation.
   set_model_calculated_sensitivities(false);
 }
