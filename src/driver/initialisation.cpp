@@ -17,7 +17,6 @@
 #include "platform/memory.h"
 #include "driver/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 namespace {
@@ -74,12 +73,9 @@ void read_model_interface(Problem& problem) {
   stop_on_failure(ifail);
 }
 
-void read_derivatives_interface(const Problem& problem) {
-  const ParameterTable& p = problem.parameters;
-  int ifail = 0;
-  SEN_INI(problem.options.derivatives_interface_file, IOUT, problem.ndep(), p.nadj(), p.npar(),
-          p.iptr, p.isenmethod, p.name, problem.dependents.weights.names, ifail);
-  stop_on_failure(ifail);
+void read_derivatives_interface(const Problem& problem, SensitivityState& sensitivity) {
+  stop_on_failure(SEN_INI(sensitivity, problem.options.derivatives_interface_file, IOUT,
+                          sensitivity_problem(problem)));
 }
 
 void copy_model_interface(Problem& problem) {
@@ -91,7 +87,8 @@ void copy_model_interface(Problem& problem) {
 
 }  // namespace
 
-Problem run_initialisation(RunContext& ctx, const std::function<void()>& step_begins) {
+Problem run_initialisation(RunContext& ctx, RunState& run,
+                           const std::function<void()>& step_begins) {
   Problem problem;
   step_begins();
   BAS_INI_OPTIONS(IN, IOUT, problem.options);
@@ -108,14 +105,14 @@ Problem run_initialisation(RunContext& ctx, const std::function<void()>& step_be
   step_begins();
   read_model_interface(problem);
   step_begins();
-  read_derivatives_interface(problem);
+  read_derivatives_interface(problem, run.sensitivity);
   step_begins();
   copy_model_interface(problem);
   return problem;
 }
 
-void run_clean_up() {
-  SEN_CLN();
+void run_clean_up(RunState& run) {
+  SEN_CLN(run.sensitivity);
   PLL_CLN();
 }
 

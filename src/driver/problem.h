@@ -14,6 +14,7 @@
 #include "equations/equation_store.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
+#include "sensitivity/sensitivity_problem.h"
 
 namespace kalvorin {
 
@@ -45,6 +46,10 @@ struct Problem {
 // command on PROGRESS_UNIT (as BAS_EXE_RUN's IUNIT) and the extraction's
 // list on IOUT. Observations are read from category 1 only.
 ModelRunSetup model_run_setup(const Problem& problem, int progress_unit);
+
+// The tables of PROBLEM that the sensitivity routines read; it refers to
+// PROBLEM, which must outlive it.
+SensitivityProblem sensitivity_problem(const Problem& problem);
 
 }  // namespace kalvorin
 

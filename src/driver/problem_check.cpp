@@ -66,7 +66,8 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation(legacy_context(), [&echo] { echo.mark_step(); });
+  RunState run;
+  Problem problem = run_initialisation(legacy_context(), run, [&echo] { echo.mark_step(); });
   echo.mark_step();
   bool parallel = false;
   PLL_INI_CHECK(IN, IOUT, parallel);

@@ -145,25 +145,25 @@ void run_program() {
   write_line(IOUT, " Reading input from file: " + input_name);
 
   RunState run;
-  Problem problem = run_initialisation(legacy_context());
+  Problem problem = run_initialisation(legacy_context(), run);
   // The journal's fingerprint is of the input files; the signal files that
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
   const bool parallel = start_parallel_runs(problem);
   warn_unread_blocks(IN);
   {
-    SerialRuns serial(problem);
+    SerialRuns serial(problem, run.sensitivity.interface.derivatives_file);
     ParallelRuns runners;
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
     const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
-    run_control_loop(problem, makers, run.dx);
+    run_control_loop(problem, run.sensitivity, makers, run.dx);
     run_morris_job(problem, makers);
     journal.remove();
   }
   if (parallel) PLL_STOP_RUNNERS();
 
-  run_clean_up();
+  run_clean_up(run);
   write_line(IOUT, "");
   write_line(IOUT, " Normal termination of " + program);
   // No word of success while the output file is unwritten.
