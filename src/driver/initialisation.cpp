@@ -79,13 +79,6 @@ void read_derivatives_interface(const Problem& problem) {
   stop_on_failure(ifail);
 }
 
-void copy_model_interface(Problem& problem) {
-  int ifail = 0;
-  MIO_INI_ARRAYS(problem.model_interface, ifail, MIO_INI_DIMS(problem.model_interface),
-                 problem.model_copies);
-  if (ifail != 0) UTL_STOP(" Programming error: MIO_INI_ARRAYS reports failure");
-}
-
 }  // namespace
 
 Problem run_initialisation(const std::function<void()>& step_begins) {
@@ -106,16 +99,14 @@ Problem run_initialisation(const std::function<void()>& step_begins) {
   read_model_interface(problem);
   step_begins();
   read_derivatives_interface(problem);
-  step_begins();
-  copy_model_interface(problem);
   return problem;
 }
 
-void run_clean_up() {
+void run_clean_up(RunState& run) {
   BAS_CLN();
   DEP_CLN();
   SEN_CLN();
-  PLL_CLN();
+  PLL_CLN(run.dispatcher);
 }
 
 }  // namespace kalvorin

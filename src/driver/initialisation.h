@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "driver/problem.h"
+#include "driver/run_state.h"
 
 namespace kalvorin {
 
@@ -14,8 +15,8 @@ namespace kalvorin {
 // called before each routine.
 Problem run_initialisation(const std::function<void()>& step_begins = [] {});
 
-// Releases the tables that the subsystems keep for themselves.
-void run_clean_up();
+// Releases the tables that the subsystems keep for themselves and those of RUN.
+void run_clean_up(RunState& run);
 
 }  // namespace kalvorin
 

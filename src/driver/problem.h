@@ -30,7 +30,6 @@ struct Problem {
   ParameterTable parameters;  // template widths included
   ProblemDependents dependents;
   ModelInterfaceTable model_interface;
-  ModelInterfaceCopies model_copies;  // for the parallel runs
 
   int npar() const { return parameters.npar(); }
   int nadj() const { return parameters.nadj(); }

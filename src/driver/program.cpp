@@ -21,6 +21,7 @@
 #include "driver/journal_runs.h"
 #include "driver/parallel_runs.h"
 #include "driver/problem_check.h"
+#include "driver/run_state.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
 #include "input/block_reader.h"
@@ -143,15 +144,16 @@ void run_program() {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
+  RunState run;
   Problem problem = run_initialisation();
   // The journal's fingerprint is of the input files; the signal files that
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
-  const bool parallel = start_parallel_runs(problem);
+  const bool parallel = start_parallel_runs(run.dispatcher, problem);
   warn_unread_blocks(IN);
   {
     SerialRuns serial(problem);
-    ParallelRuns runners;
+    ParallelRuns runners(run.dispatcher);
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
     const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
@@ -159,9 +161,9 @@ void run_program() {
     run_morris_job(problem, makers);
     journal.remove();
   }
-  if (parallel) PLL_STOP_RUNNERS();
+  if (parallel) PLL_STOP_RUNNERS(run.dispatcher);
 
-  run_clean_up();
+  run_clean_up(run);
   write_line(IOUT, "");
   write_line(IOUT, " Normal termination of " + program);
   // No word of success while the output file is unwritten.

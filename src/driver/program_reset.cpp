@@ -6,8 +6,7 @@
 #include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
 #include "model/model_commands.h"
-#include "parallel/dispatcher_state.h"
-#include "parallel/runner.h"
+#include "parallel/signal_files.h"
 #include "platform/console.h"
 #include "platform/units.h"
 #include "sensitivity/sensitivity_state.h"
@@ -20,8 +19,7 @@ void reset_run_state() {
   forget_opened_files();
   ERROR_TEXT.clear();
   VERBOSE = 3;
-  reset_dispatcher_state();
-  reset_runner_state();
+  WAIT = 0.001;
   BAS_CLN();
   DEP_CLN();
   SEN_CLN();

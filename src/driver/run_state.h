@@ -4,10 +4,13 @@
 #ifndef KALVORIN_DRIVER_RUN_STATE_H_
 #define KALVORIN_DRIVER_RUN_STATE_H_
 
+#include "parallel/dispatcher_state.h"
+
 namespace kalvorin {
 
 struct RunState {
   // One member per subsystem, each on a line of its own.
+  DispatcherState dispatcher;  // the runners and their configuration
 };
 
 }  // namespace kalvorin

@@ -134,7 +134,8 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
       }
       EXPECT_FALSE(std::getline(derivatives, line)) << "more rows than results: " << line;
     }
-    run_clean_up();
+    RunState run;
+    run_clean_up(run);
     reset_program_state();
   }
 }
