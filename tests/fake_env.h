@@ -44,11 +44,11 @@ class FakeEnv : public Env {
     if (status < 0) return {CommandStatus::Ending::kNotStarted, 0};
     return {CommandStatus::Ending::kExited, status};
   }
-  bool file_exists(const std::string& name) override { return posix_env().file_exists(name); }
-  FileInquiry inquire(const std::string& name) override { return posix_env().inquire(name); }
-  bool file_delete(const std::string& name) override { return posix_env().file_delete(name); }
+  bool file_exists(const std::string& name) override { return system_.file_exists(name); }
+  FileInquiry inquire(const std::string& name) override { return system_.inquire(name); }
+  bool file_delete(const std::string& name) override { return system_.file_delete(name); }
   bool file_rename(const std::string& from, const std::string& to) override {
-    return posix_env().file_rename(from, to);
+    return system_.file_rename(from, to);
   }
   void sleep_milliseconds(long milliseconds) override {
     sleeps.push_back(milliseconds);
@@ -57,6 +57,9 @@ class FakeEnv : public Env {
   }
   ClockReading wall_clock() override { return wall; }
   double monotonic_seconds() override { return now_seconds; }
+
+ private:
+  SystemEnv system_;  // the file operations are real
 };
 
 }  // namespace kalvorin::testing

@@ -337,7 +337,6 @@ bool read_result_values(int unit, int nvalues, std::vector<double>& values) {
   return read_values(unit, nvalues, values);
 }
 
-double WAIT = 0.001;
 
 void UTL_SLEEP(double seconds) {
   const double milliseconds = std::round(seconds * 1000.0);

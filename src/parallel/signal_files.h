@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
 
@@ -137,9 +138,9 @@ std::string signal_path(std::string_view directory, std::string_view name);
 
 // File operations of both sides.
 
-// The pause between file polls and retries, in seconds: the dispatcher's
-// own from PARALLEL_CONTROL, a runner's from its model description.
-extern double WAIT;
+// The pause between file polls and retries, in seconds, is the context's
+// WAIT: the dispatcher's own from PARALLEL_CONTROL, a runner's from its
+// model description.
 
 // Suspends the program for SECONDS, rounded to whole milliseconds (halves
 // away from zero); nothing for a negative time.

@@ -1,5 +1,4 @@
-// The operating system's environment, and the switch that lets tests
-// replace it.
+// The operating system's environment.
 #include "platform/env.h"
 
 #include "platform/command.h"
@@ -7,38 +6,21 @@
 #include "platform/units.h"
 
 namespace kalvorin {
-namespace {
 
-class SystemEnv final : public Env {
- public:
-  CommandStatus run_command(const std::string& command,
-                            const std::function<void()>& every_second) override {
-    return kalvorin::run_command(command, every_second);
-  }
-  bool file_exists(const std::string& name) override { return kalvorin::file_exists(name); }
-  FileInquiry inquire(const std::string& name) override { return inquire_file(name); }
-  bool file_delete(const std::string& name) override { return kalvorin::file_delete(name); }
-  bool file_rename(const std::string& from, const std::string& to) override {
-    return os::rename_replacing(from, to);
-  }
-  void sleep_milliseconds(long milliseconds) override {
-    kalvorin::sleep_milliseconds(milliseconds);
-  }
-  ClockReading wall_clock() override { return clock_now(); }
-  double monotonic_seconds() override { return kalvorin::monotonic_seconds(); }
-};
-
-Env* g_replacement = nullptr;
-
-}  // namespace
-
-Env& posix_env() {
-  static SystemEnv instance;
-  return instance;
+CommandStatus SystemEnv::run_command(const std::string& command,
+                                     const std::function<void()>& every_second) {
+  return kalvorin::run_command(command, every_second);
 }
-
-Env& env() { return g_replacement != nullptr ? *g_replacement : posix_env(); }
-
-void set_env(Env* replacement) { g_replacement = replacement; }
+bool SystemEnv::file_exists(const std::string& name) { return kalvorin::file_exists(name); }
+FileInquiry SystemEnv::inquire(const std::string& name) { return inquire_file(name); }
+bool SystemEnv::file_delete(const std::string& name) { return kalvorin::file_delete(name); }
+bool SystemEnv::file_rename(const std::string& from, const std::string& to) {
+  return os::rename_replacing(from, to);
+}
+void SystemEnv::sleep_milliseconds(long milliseconds) {
+  kalvorin::sleep_milliseconds(milliseconds);
+}
+ClockReading SystemEnv::wall_clock() { return clock_now(); }
+double SystemEnv::monotonic_seconds() { return kalvorin::monotonic_seconds(); }
 
 }  // namespace kalvorin

@@ -41,14 +41,25 @@ class Env {
   virtual double monotonic_seconds() = 0;
 };
 
-// The operating system itself (POSIX or Windows, as built; the name is
-// kept from the POSIX-only days).
-Env& posix_env();
+// The operating system itself (POSIX or Windows, as built). It holds
+// nothing, so a run may make its own.
+class SystemEnv final : public Env {
+ public:
+  CommandStatus run_command(const std::string& command,
+                            const std::function<void()>& every_second) override;
+  bool file_exists(const std::string& name) override;
+  FileInquiry inquire(const std::string& name) override;
+  bool file_delete(const std::string& name) override;
+  bool file_rename(const std::string& from, const std::string& to) override;
+  void sleep_milliseconds(long milliseconds) override;
+  ClockReading wall_clock() override;
+  double monotonic_seconds() override;
+};
 
-// The environment in use: posix_env() unless a test has put another in place.
+// The environment of the transitional context (defined in base), and the
+// switch that puts a test's double in its place (nullptr: the operating
+// system again).
 Env& env();
-
-// Puts ENV in place (nullptr: the operating system again). For tests.
 void set_env(Env* replacement);
 
 }  // namespace kalvorin
