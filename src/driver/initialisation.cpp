@@ -78,13 +78,6 @@ void read_derivatives_interface(const Problem& problem, SensitivityState& sensit
                           sensitivity_problem(problem)));
 }
 
-void copy_model_interface(Problem& problem) {
-  int ifail = 0;
-  MIO_INI_ARRAYS(problem.model_interface, ifail, MIO_INI_DIMS(problem.model_interface),
-                 problem.model_copies);
-  if (ifail != 0) UTL_STOP(" Programming error: MIO_INI_ARRAYS reports failure");
-}
-
 }  // namespace
 
 Problem run_initialisation(RunContext& ctx, RunState& run,
@@ -106,14 +99,12 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
   read_model_interface(problem);
   step_begins();
   read_derivatives_interface(problem, run.sensitivity);
-  step_begins();
-  copy_model_interface(problem);
   return problem;
 }
 
 void run_clean_up(RunState& run) {
   SEN_CLN(run.sensitivity);
-  PLL_CLN();
+  PLL_CLN(run.dispatcher);
 }
 
 }  // namespace kalvorin

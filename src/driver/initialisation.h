@@ -17,7 +17,7 @@ namespace kalvorin {
 Problem run_initialisation(RunContext& ctx, RunState& run,
                            const std::function<void()>& step_begins = [] {});
 
-// Releases the tables that the subsystems keep for themselves.
+// Releases the tables that the subsystems keep for themselves and those of RUN.
 void run_clean_up(RunState& run);
 
 }  // namespace kalvorin

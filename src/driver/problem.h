@@ -35,7 +35,6 @@ struct Problem {
   ModelCommands commands;
   EquationStore equations;  // of the derived dependents
   ModelInterfaceTable model_interface;
-  ModelInterfaceCopies model_copies;  // for the parallel runs
 
   int npar() const { return parameters.npar(); }
   int nadj() const { return parameters.nadj(); }

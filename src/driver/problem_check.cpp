@@ -70,7 +70,8 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   Problem problem = run_initialisation(legacy_context(), run, [&echo] { echo.mark_step(); });
   echo.mark_step();
   bool parallel = false;
-  PLL_INI_CHECK(IN, IOUT, parallel);
+  DispatcherState dispatcher;
+  PLL_INI_CHECK(dispatcher, IN, IOUT, parallel);
   warn_unread_blocks(IN);
   console_write_line(" Input " + input_name +
                      " checked: " + count(problem.nadj(), "adjustable parameters, ") +

@@ -6,6 +6,7 @@
 
 #include "dx/dx_files.h"
 #include "sensitivity/sensitivity_state.h"
+#include "parallel/dispatcher_state.h"
 
 namespace kalvorin {
 
@@ -13,6 +14,7 @@ struct RunState {
   // One member per subsystem, each on a line of its own.
   DxRegistry dx;  // the data-exchange files written
   SensitivityState sensitivity;
+  DispatcherState dispatcher;  // the runners and their configuration
 };
 
 }  // namespace kalvorin
