@@ -31,9 +31,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
-#include "platform/file_system.h"
 #include "platform/output.h"
-#include "platform/process.h"
 #include "platform/units.h"
 #include "progress/progress.h"
 #include "driver/morris_job.h"
@@ -43,9 +41,7 @@ namespace {
 
 // The same file by identity, so a hard link or another path to it counts.
 bool is_same_file(const std::string& a, const std::string& b) {
-  os::FileIdentity first;
-  os::FileIdentity second;
-  return os::path_identity(a, first) && os::path_identity(b, second) && first == second;
+  return legacy_context().env().same_file(a, b);
 }
 
 // A failure that arrives as an exception other than a stop: its message goes
@@ -86,7 +82,7 @@ void report_unseen_stop(const std::string& name, const WrittenMessage& last) {
 bool lock_working_folder(FileLock& lock, const std::string& name) {
   const FileLock::Result result = lock.take(name);
   if (result == FileLock::Result::kTaken) return true;
-  const std::string folder = os::current_directory();
+  const std::string folder = legacy_context().env().current_directory();
   if (result == FileLock::Result::kHeldElsewhere) {
     write_error_line("another job is running in folder \"" + folder +
                      "\" (it holds the lock file \"" + name +

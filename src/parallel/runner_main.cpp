@@ -13,7 +13,6 @@
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/file_checks.h"
-#include "platform/process.h"
 #include "platform/units.h"
 
 namespace {
@@ -43,7 +42,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   args_set(argc, argv);
-  if (argc == 2 && !os::change_directory(args_get(1))) {
+  if (argc == 2 && !legacy_context().env().change_directory(args_get(1))) {
     console_write_line(" Cannot work in directory \"" + args_get(1) + "\"");
     return 1;
   }
