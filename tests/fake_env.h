@@ -78,9 +78,7 @@ class FakeEnv : public Env {
   std::string resolved_path(const std::string& path) override {
     return system_.resolved_path(path);
   }
-  bool change_directory(const std::string& path) override {
-    return system_.change_directory(path);
-  }
+  bool change_directory(const std::string& path) override { return system_.change_directory(path); }
   std::string current_directory() override { return system_.current_directory(); }
 
  private:

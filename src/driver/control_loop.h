@@ -7,6 +7,7 @@
 
 #include "driver/problem.h"
 #include "driver/run_maker.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
@@ -15,6 +16,7 @@ namespace kalvorin {
 struct RunMakers {
   RunMaker* serial = nullptr;
   RunMaker* parallel = nullptr;
+  ProgressLine& progress;  // shows the runs of every job
 };
 
 // Runs the loop until the job STOP is selected. The parameter values of

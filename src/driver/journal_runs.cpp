@@ -57,7 +57,8 @@ std::string joined(const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> fingerprint_parts(const Problem& problem, const std::string& main_input) {
-  std::vector<std::string> parts = {without_options_block(file_contents(legacy_context().env(), main_input))};
+  std::vector<std::string> parts = {
+      without_options_block(file_contents(legacy_context().env(), main_input))};
   for (const std::string& file : files_read()) {
     if (file == main_input) continue;
     parts.push_back(file);

@@ -7,6 +7,7 @@
 
 #include "driver/problem.h"
 #include "driver/run_maker.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
@@ -18,11 +19,14 @@ bool start_parallel_runs(const Problem& problem);
 
 class ParallelRuns final : public RunMaker {
  public:
+  // The runners' work is shown on PROGRESS.
+  explicit ParallelRuns(ProgressLine& progress) : progress_(progress) {}
   void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
 
  private:
   std::vector<std::vector<double>> values_;
   std::vector<std::vector<double>> simulated_;
+  ProgressLine& progress_;
 };
 
 }  // namespace kalvorin

@@ -99,7 +99,7 @@ bool lock_working_folder(FileLock& lock, const std::string& name) {
 
 }  // namespace
 
-void run_program() {
+void run_program(ProgressLine& progress) {
   const ClockReading start_time = clock_now();
   const std::string program = kProgramName;
   const std::string output_name = program + ".out";
@@ -146,11 +146,11 @@ void run_program() {
   const bool parallel = start_parallel_runs(problem);
   warn_unread_blocks(IN);
   {
-    SerialRuns serial(problem);
-    ParallelRuns runners;
+    SerialRuns serial(problem, progress);
+    ParallelRuns runners(progress);
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
-    const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
+    const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr, progress};
     run_control_loop(problem, makers);
     run_morris_job(problem, makers);
     journal.remove();
@@ -171,13 +171,15 @@ void run_program() {
 
 int program_main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
-  if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
+  if (std::optional<int> status =
+          handle_info_options(legacy_context(), argc, argv, program_usage()))
+    return *status;
   args_set(argc, argv);
   FileLock lock;
   if (!lock_working_folder(lock, std::string(kProgramName) + ".lock")) return 1;
-  progress_begin();
+  ProgressLine progress = terminal_progress_line(legacy_context().env(), legacy_context().console);
   try {
-    run_program();
+    run_program(progress);
   } catch (const StopRequest&) {
   } catch (const std::bad_alloc&) {
     // Whatever claimed the memory has let it go by now; the message itself
@@ -187,7 +189,7 @@ int program_main(int argc, char** argv) {
     // No other path should get here; when one does, keep what was written.
     report_failure(std::string(" Unexpected failure: ") + failure.what());
   }
-  progress().job_finished();
+  progress.job_finished();
   // Every write, flush and close of the main output file is checked here:
   // a file that could not be written is no success, whatever the run did.
   const std::string output_name = unit_file_name(IOUT);

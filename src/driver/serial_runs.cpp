@@ -27,11 +27,11 @@ std::string describe_run(const RunBatch& batch, std::size_t k) {
 
 }  // namespace
 
-SerialRuns::SerialRuns(Problem& problem)
+SerialRuns::SerialRuns(Problem& problem, ProgressLine& progress)
     : model_interface_(problem.model_interface), setup_(model_run_setup(problem, -1)) {
   // Waiting with a timeout costs a little per run; only a line that is shown
   // needs it.
-  if (progress().enabled()) request_.while_running = [] { progress().tick(); };
+  if (progress.enabled()) request_.while_running = [&progress] { progress.tick(); };
 }
 
 void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,

@@ -5,12 +5,14 @@
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "model/model_run.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
 class SerialRuns final : public RunMaker {
  public:
-  explicit SerialRuns(Problem& problem);
+  // Long runs keep PROGRESS moving while they go on.
+  SerialRuns(Problem& problem, ProgressLine& progress);
   void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
 
  private:

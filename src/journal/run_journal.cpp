@@ -3,7 +3,6 @@
 
 #include <bit>
 
-
 namespace kalvorin {
 namespace {
 

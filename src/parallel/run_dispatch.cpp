@@ -46,9 +46,11 @@ std::string quoted_name(const RunnerRow& runner) {
 class Batch {
  public:
   Batch(int nruns, const std::vector<std::vector<double>>& parameters,
-        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result)
+        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result,
+        ProgressLine* progress)
       : s_(dispatcher_state()),
         on_result_(on_result),
+        progress_(progress),
         nruns_(nruns),
         parameters_(parameters),
         simulated_(simulated),
@@ -233,7 +235,7 @@ class Batch {
       if (runner.RUNNERSTATUS == kRunning || runner.RUNNERSTATUS == kReading) ++busy;
       if (runner.RUNNERSTATUS == kIdle) ++idle;
     }
-    kalvorin::progress().runners(busy, idle);
+    if (progress_ != nullptr) progress_->runners(busy, idle);
   }
 
   void dispatch_phase() {
@@ -352,7 +354,7 @@ class Batch {
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       case 1:
@@ -374,7 +376,7 @@ class Batch {
         runner.RUNNERSTATUS = -4;
         run_status_[run - 1] = kDone;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       default:
@@ -429,6 +431,7 @@ class Batch {
 
   DispatcherState& s_;
   const std::function<void(int)>& on_result_;
+  ProgressLine* progress_;
   const int nruns_;
   const std::vector<std::vector<double>>& parameters_;
   std::vector<std::vector<double>>& simulated_;
@@ -441,7 +444,7 @@ class Batch {
 
 void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result) {
+                   const std::function<void(int)>& on_result, ProgressLine* progress) {
   DispatcherState& s = dispatcher_state();
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
@@ -460,7 +463,7 @@ void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(nruns, parameter_values, simulated_values, on_result).run();
+  Batch(nruns, parameter_values, simulated_values, on_result, progress).run();
 }
 
 }  // namespace kalvorin

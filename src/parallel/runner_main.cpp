@@ -36,7 +36,8 @@ const char* const kRunnerUsage =
 int main(int argc, char** argv) {
   using namespace kalvorin;
   set_diagnostic_tag(kRunnerProgramTag);
-  if (std::optional<int> status = handle_info_options(argc, argv, kRunnerUsage)) return *status;
+  if (std::optional<int> status = handle_info_options(legacy_context(), argc, argv, kRunnerUsage))
+    return *status;
   if (argc > 2) {
     console_write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
