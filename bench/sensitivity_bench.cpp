@@ -86,9 +86,11 @@ BENCHMARK(BM_SensitivityTable)->Unit(benchmark::kMillisecond);
 
 void BM_SuFile(benchmark::State& state) {
   Fixture& f = fixture();
+  DxRegistry dx;
+  const std::vector<int> plotsymbols(kObservations, -1);  // observations of no group
   for (auto _ : state) {
-    SEN_UEV_DX_SU_FILE("bench", IOUT, kObservations, kAdjustable, kAdjustable, f.observations,
-                       f.iptr, f.parameters, f.matrix);
+    SEN_UEV_DX_SU_FILE(dx, "bench", IOUT, kObservations, kAdjustable, kAdjustable, f.observations,
+                       f.iptr, f.parameters, f.matrix, plotsymbols);
   }
 }
 BENCHMARK(BM_SuFile)->Unit(benchmark::kMillisecond);

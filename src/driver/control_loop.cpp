@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
@@ -52,9 +53,10 @@ struct ForwardResults {
 
 class Cycle {
  public:
-  Cycle(Problem& problem, const RunMakers& makers)
+  Cycle(Problem& problem, const RunMakers& makers, DxRegistry& dx)
       : problem_(problem),
         makers_(makers),
+        dx_(dx),
         par_(problem.parameters),
         deps_(problem.dependents),
         names_(problem.dependents.weights.names),
@@ -70,7 +72,7 @@ class Cycle {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
                                           &par_.perturbmin};
     for (;;) {
-      MAIN_NEXT_JOB(jobs_, IOUT, forward_and_derivatives_available(), state_, perturbation,
+      MAIN_NEXT_JOB(jobs_, IOUT, problem_.commands.forward_and_derivatives, state_, perturbation,
                     par_.perturbation);
       if (state_.done) return;
       job_ = job_name(jobs_, state_.ijob);
@@ -147,11 +149,11 @@ class Cycle {
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
       }
-      if (job_ == "SENSITIVITY") {
-        SEN_EXE_SELECT(IOUT, batch.icommand, &batch.command);
-      } else {
-        BAS_EXE_SELECT(IOUT, job_, batch.icommand, &batch.command);
-      }
+      const SelectedCommand selected = job_ == "SENSITIVITY"
+                                           ? SEN_EXE_SELECT(problem_.commands, IOUT, iperturb_ == 0)
+                                           : BAS_EXE_SELECT(problem_.commands, IOUT, job_);
+      batch.icommand = selected.number;
+      batch.command = selected.command;
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
       maker.make_runs(batch, tables_.parvals, tables_.simvals);
       // The dispatcher counts the runs of a parallel batch as they come in.
@@ -182,13 +184,14 @@ class Cycle {
                          "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
-    DEP_UEV_RESIDUALS(ndep_, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(IOUT, ndep_, values, names_, resids, wtdresids);
+    DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
+    DEP_UEV_WRITERESIDUALS(legacy_context(), IOUT, names_, deps_.observed, values, resids,
+                           wtdresids);
   }
 
   void report_fit() {
-    DEP_UEV_RESIDUALS(ndep_, forward_.simvals, deps_.weights.sqrt_weight_matrix, forward_.resids,
-                      forward_.wtdresids);
+    DEP_UEV_RESIDUALS(deps_.observed, forward_.simvals, deps_.weights.sqrt_weight_matrix,
+                      forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
     STA_UEV_FIT(IOUT, ndep_, forward_.simvals, names_, deps_.observed, forward_.resids,
@@ -209,8 +212,8 @@ class Cycle {
     SEN_UEV_WRITESENTABLE(ndep_, nadj_, npar_, names_, "UNSCALED SENSITIVITIES:", IOUT,
                           par_.iptr, 7, par_.name, sensitivities_);
     if (state_.sensdone) {
-      SEN_UEV_DX_SU_FILE(problem_.options.outname, IOUT, ndep_, nadj_, npar_, names_, par_.iptr,
-                         par_.name, sensitivities_);
+      SEN_UEV_DX_SU_FILE(dx_, problem_.options.outname, IOUT, ndep_, nadj_, npar_, names_,
+                         par_.iptr, par_.name, sensitivities_, deps_.plot_symbol);
       write_report();
     }
     SEN_UEV_BSCALNOTE(nadj_, npar_, par_.iptr, par_.name, par_.value, par_.bscal, par_.ln, IOUT);
@@ -261,6 +264,7 @@ class Cycle {
 
   Problem& problem_;
   const RunMakers& makers_;
+  DxRegistry& dx_;
   ParameterTable& par_;
   const ProblemDependents& deps_;
   const std::vector<std::string>& names_;
@@ -283,8 +287,8 @@ void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
   for (int k = 0; k < nadj; ++k) out[static_cast<std::size_t>(iptr[k] - 1)] = adjvals[k];
 }
 
-void run_control_loop(Problem& problem, const RunMakers& makers) {
-  Cycle cycle(problem, makers);
+void run_control_loop(Problem& problem, const RunMakers& makers, DxRegistry& dx) {
+  Cycle cycle(problem, makers, dx);
   cycle.run();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/problem.h"
+#include "dx/dx_files.h"
 #include "driver/run_maker.h"
 #include "progress/progress.h"
 
@@ -20,8 +21,9 @@ struct RunMakers {
 };
 
 // Runs the loop until the job STOP is selected. The parameter values of
-// PROBLEM become the values their template fields carry.
-void run_control_loop(Problem& problem, const RunMakers& makers);
+// PROBLEM become the values their template fields carry; the data-exchange
+// files are written through DX.
+void run_control_loop(Problem& problem, const RunMakers& makers, DxRegistry& dx);
 
 // OUT(1..NPAR) = ALLVALS, then OUT(IPTR(k)) = ADJVALS(k) for k = 1..NADJ.
 void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "base/run_context.h"
 #include "driver/problem.h"
 
 namespace kalvorin {
@@ -12,7 +13,7 @@ namespace kalvorin {
 // Calls the initialisation routines of every subsystem in their fixed order
 // and returns the problem they read; stops on any error. STEP_BEGINS is
 // called before each routine.
-Problem run_initialisation(const std::function<void()>& step_begins = [] {});
+Problem run_initialisation(RunContext& ctx, const std::function<void()>& step_begins = [] {});
 
 // Releases the tables that the subsystems keep for themselves.
 void run_clean_up();

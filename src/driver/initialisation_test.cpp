@@ -39,7 +39,7 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
   write_file("m.ins", "vif @\nl1 !o1! !o2!\n");
   testing::CapturedOutput out;
 
-  const Problem problem = run_initialisation();
+  const Problem problem = run_initialisation(legacy_context());
   EXPECT_EQ(problem.options.outname, "run1");
   EXPECT_TRUE(problem.options.derivatives_interface_file.empty());
   EXPECT_EQ(problem.npar(), 3);

@@ -67,7 +67,7 @@ std::vector<std::string> fingerprint_parts(const Problem& problem, const std::st
   parts.push_back(joined(problem.parameters.name));
   parts.push_back(joined(problem.dependents.weights.names));
   std::vector<std::string> commands;
-  for (const ModelCommand& c : model_commands()) {
+  for (const ModelCommand& c : problem.commands.lines) {
     commands.push_back(c.command);
     commands.push_back(to_upper(trim_right(c.purpose)));
   }

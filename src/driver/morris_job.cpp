@@ -128,8 +128,11 @@ class MorrisJob {
                          " levels, SEED = " + std::to_string(options_.seed));
     batch_.job = "MORRIS";
     batch_.nruns = nruns;
-    BAS_EXE_SELECT(IOUT, forward_and_derivatives_available() ? "FORWARD&SENS" : "FORWARD",
-                   batch_.icommand, &batch_.command);
+    const ModelCommands& commands = problem_.commands;
+    const SelectedCommand selected = BAS_EXE_SELECT(
+        commands, IOUT, commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
+    batch_.icommand = selected.number;
+    batch_.command = selected.command;
     makers_.progress.job_started(batch_.job, nruns);
     for (int t = 0; t < options_.trajectories; ++t) {
       const WrittenTrajectory w = written(t);

@@ -66,7 +66,7 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation([&echo] { echo.mark_step(); });
+  Problem problem = run_initialisation(legacy_context(), [&echo] { echo.mark_step(); });
   echo.mark_step();
   bool parallel = false;
   PLL_INI_CHECK(IN, IOUT, parallel);
@@ -95,7 +95,7 @@ int planned_job_runs(const Problem& problem) {
   // The first sensitivity job reads the model's derivatives. After a run
   // that gave both, a job that leaves nothing to perturbation starts over
   // with the derivatives command.
-  if (forward_and_derivatives_available()) return 1 + (perturbation > 0 ? perturbation : 1);
+  if (problem.commands.forward_and_derivatives) return 1 + (perturbation > 0 ? perturbation : 1);
   return 2 + perturbation;
 }
 

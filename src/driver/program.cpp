@@ -21,6 +21,7 @@
 #include "driver/journal_runs.h"
 #include "driver/parallel_runs.h"
 #include "driver/problem_check.h"
+#include "driver/run_state.h"
 #include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
 #include "input/block_reader.h"
@@ -139,7 +140,8 @@ void run_program(ProgressLine& progress) {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation();
+  RunState run;
+  Problem problem = run_initialisation(legacy_context());
   // The journal's fingerprint is of the input files; the signal files that
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
@@ -151,7 +153,7 @@ void run_program(ProgressLine& progress) {
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
     const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr, progress};
-    run_control_loop(problem, makers);
+    run_control_loop(problem, makers, run.dx);
     run_morris_job(problem, makers);
     journal.remove();
   }

@@ -4,10 +4,13 @@
 #ifndef KALVORIN_DRIVER_RUN_STATE_H_
 #define KALVORIN_DRIVER_RUN_STATE_H_
 
+#include "dx/dx_files.h"
+
 namespace kalvorin {
 
 struct RunState {
   // One member per subsystem, each on a line of its own.
+  DxRegistry dx;  // the data-exchange files written
 };
 
 }  // namespace kalvorin

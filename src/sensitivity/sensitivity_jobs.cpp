@@ -9,7 +9,6 @@
 #include "input/number_format.h"
 #include "input/number_writer.h"
 #include "input/text_util.h"
-#include "model/model_commands.h"
 #include "model/template_writer.h"
 #include "platform/output.h"
 #include "sensitivity/sensitivity_state.h"
@@ -97,7 +96,6 @@ void SEN_DEF(std::string_view job, int iout, int /*ndep*/, int nadj, int /*npar*
     nruns = 1;
   }
   state.IPERTURB = iperturb;
-  set_model_calculated_sensitivities(iperturb == 0);
 }
 
 void SEN_EXE_PERTURB(std::string_view job, int klptr, int nadj, int /*npar*/, int iout,

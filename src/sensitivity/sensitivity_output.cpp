@@ -7,7 +7,6 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "base/thread_pool.h"
-#include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
@@ -86,17 +85,8 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int /*npar*/,
                          const std::vector<int>& iptr,
                          const std::vector<std::string>& parameter_names,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols, unsigned threads) {
+                         const std::vector<int>& symbols, unsigned threads) {
   if (nadj < 1) return true;
-  std::vector<int> symbols(static_cast<std::size_t>(std::max(ndep, 0)));
-  for (int j = 1; j <= ndep; ++j) {
-    if (plotsymbols) {
-      symbols[j - 1] = (*plotsymbols)[j - 1];
-    } else {
-      std::string group;
-      DEP_GET_GROUP(j, group, symbols[j - 1], "USED");
-    }
-  }
   // As in the table: chunks of rows of each block, formatted side by side.
   const int su_blocks = (nadj + kSuBlockColumns - 1) / kSuBlockColumns;
   const std::size_t rows = static_cast<std::size_t>(std::max(ndep, 0));
@@ -135,17 +125,19 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int /*npar*/,
   return out.flush();
 }
 
-void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, int ndep, int nadj, int npar,
-                        const std::vector<std::string>& dependent_names,
+void SEN_UEV_DX_SU_FILE(DxRegistry& dx, std::string_view outname, int iout, int ndep, int nadj,
+                        int npar, const std::vector<std::string>& dependent_names,
                         const std::vector<int>& iptr,
                         const std::vector<std::string>& parameter_names,
-                        const SensitivityMatrix& sensitivities) {
+                        const SensitivityMatrix& sensitivities,
+                        const std::vector<int>& plotsymbols) {
   const std::string file = dx_file_name(outname, kUnscaledSensitivitiesExtension);
-  const int iu = UTL_DX_OPEN(outname, kUnscaledSensitivitiesExtension, "REPLACE");
+  const int iu =
+      UTL_DX_OPEN(legacy_context(), dx, outname, kUnscaledSensitivitiesExtension, "REPLACE");
   if (iu <= 0) stop_for_su_file(iout, "open", file);
   const bool written = SEN_UEV_DX_WRITE_SU(iu, ndep, nadj, npar, dependent_names, iptr,
-                                           parameter_names, sensitivities);
-  const bool complete = UTL_DX_CLOSE(kUnscaledSensitivitiesExtension);
+                                           parameter_names, sensitivities, plotsymbols);
+  const bool complete = UTL_DX_CLOSE(legacy_context(), dx, kUnscaledSensitivitiesExtension);
   if (!written || !complete) stop_for_su_file(iout, "write", file);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/thread_pool.h"
+#include "dx/dx_files.h"
 #include "sensitivity/sensitivity_matrix.h"
 
 namespace kalvorin {
@@ -28,26 +29,26 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int npar,
                            const SensitivityMatrix& sensitivities,
                            unsigned threads = hardware_threads());
 
-// Writes the "_su" layout on the open unit IU. PLOTSYMBOLS (one per
-// dependent) when given; otherwise each dependent's symbol comes from its
-// observation group. False when a line could not be written. THREADS as in
-// the table.
+// Writes the "_su" layout on the open unit IU, with the PLOTSYMBOLS of the
+// dependents (one each). False when a line could not be written. THREADS as
+// in the table.
 bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int npar,
                          const std::vector<std::string>& dependent_names,
                          const std::vector<int>& iptr,
                          const std::vector<std::string>& parameter_names,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols = nullptr,
+                         const std::vector<int>& plotsymbols,
                          unsigned threads = hardware_threads());
 
 // The whole "_su" step: opens OUTNAME._su through the data-exchange registry
-// (replacing it), writes it and closes it. Stops, naming the file, when it
-// cannot be opened or written.
-void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, int ndep, int nadj, int npar,
-                        const std::vector<std::string>& dependent_names,
+// DX (replacing it), writes it with the dependents' PLOTSYMBOLS and closes
+// it. Stops, naming the file, when it cannot be opened or written.
+void SEN_UEV_DX_SU_FILE(DxRegistry& dx, std::string_view outname, int iout, int ndep, int nadj,
+                        int npar, const std::vector<std::string>& dependent_names,
                         const std::vector<int>& iptr,
                         const std::vector<std::string>& parameter_names,
-                        const SensitivityMatrix& sensitivities);
+                        const SensitivityMatrix& sensitivities,
+                        const std::vector<int>& plotsymbols);
 
 // Names the adjustable parameters (IPTR order) that are not log-transformed
 // (LN < 1) and whose BSCAL exceeds the magnitude of their value. VALUES,

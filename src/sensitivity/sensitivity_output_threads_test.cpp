@@ -111,7 +111,7 @@ TEST_F(ThreadedOutputTest, SuFileOnAnyNumberOfThreadsIsTheRunTimeLibrarysText) {
     SCOPED_TRACE(threads);
     restart_output();
     EXPECT_TRUE(SEN_UEV_DX_WRITE_SU(IOUT, ndep(), nadj(), npar(), dependents, iptr, names, matrix,
-                                    &symbols, threads));
+                                    symbols, threads));
     EXPECT_TRUE(output() == expected);
   }
 }

@@ -1,8 +1,6 @@
 // The sensitivity subsystem's storage.
 #include "sensitivity/sensitivity_state.h"
 
-#include "model/model_commands.h"
-
 namespace kalvorin {
 
 SensitivityState& sensitivity_state() {
@@ -10,10 +8,6 @@ SensitivityState& sensitivity_state() {
   return state;
 }
 
-void SEN_CLN() {
-  sensitivity_state() = SensitivityState{};
-  // The command selection follows IPERTURB, which is back at perturbation.
-  set_model_calculated_sensitivities(false);
-}
+void SEN_CLN() { sensitivity_state() = SensitivityState{}; }
 
 }  // namespace kalvorin
