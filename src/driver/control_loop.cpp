@@ -87,9 +87,9 @@ class Cycle {
       }
       prepare_run_values();
       arrange_run_columns(sensitivity_job);
-      progress().job_started(job_, state_.nruns);
+      makers_.progress.job_started(job_, state_.nruns);
       make_runs();
-      progress().job_finished();
+      makers_.progress.job_finished();
       if (job_ == "FORWARD" || job_ == "FORWARD&SENS") report_fit();
       if (sensitivity_job) finish_sensitivities();
     }
@@ -160,7 +160,7 @@ class Cycle {
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
       maker.make_runs(batch, tables_.parvals, tables_.simvals);
       // The dispatcher counts the runs of a parallel batch as they come in.
-      if (!parallel) progress().run_finished();
+      if (!parallel) makers_.progress.run_finished();
       for (int n : batch.runs) after_run(n);
     }
   }

@@ -9,6 +9,7 @@
 #include "dx/dx_files.h"
 #include "driver/run_maker.h"
 #include "sensitivity/sensitivity_state.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
@@ -17,6 +18,7 @@ namespace kalvorin {
 struct RunMakers {
   RunMaker* serial = nullptr;
   RunMaker* parallel = nullptr;
+  ProgressLine& progress;  // shows the runs of every job
 };
 
 // Runs the loop until the job STOP is selected. The parameter values of

@@ -8,6 +8,7 @@
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "parallel/dispatcher_state.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
@@ -22,13 +23,16 @@ bool start_parallel_runs(DispatcherState& dispatcher, const Problem& problem);
 // The runs go to the runners of DISPATCHER, which outlives this value.
 class ParallelRuns final : public RunMaker {
  public:
-  explicit ParallelRuns(DispatcherState& dispatcher) : dispatcher_(dispatcher) {}
+  // The runners' work is shown on PROGRESS.
+  ParallelRuns(DispatcherState& dispatcher, ProgressLine& progress)
+      : dispatcher_(dispatcher), progress_(progress) {}
   void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
 
  private:
   DispatcherState& dispatcher_;
   std::vector<std::vector<double>> values_;
   std::vector<std::vector<double>> simulated_;
+  ProgressLine& progress_;
 };
 
 }  // namespace kalvorin

@@ -33,14 +33,14 @@ struct Echo {
   void mark_step() {
     unit_flush(IOUT);
     std::string text;
-    if (read_regular_file(path, text)) step_start = text.size();
+    if (legacy_context().env().read_file(path, text)) step_start = text.size();
   }
 
   // What the step that stopped wrote to the echo.
   std::string since_step() const {
     unit_flush(IOUT);
     std::string text;
-    if (!read_regular_file(path, text) || text.size() <= step_start) return {};
+    if (!legacy_context().env().read_file(path, text) || text.size() <= step_start) return {};
     return text.substr(step_start);
   }
 };

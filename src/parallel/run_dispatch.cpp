@@ -46,9 +46,11 @@ std::string quoted_name(const RunnerRow& runner) {
 class Batch {
  public:
   Batch(DispatcherState& s, int nruns, const std::vector<std::vector<double>>& parameters,
-        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result)
+        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result,
+        ProgressLine* progress)
       : s_(s),
         on_result_(on_result),
+        progress_(progress),
         nruns_(nruns),
         parameters_(parameters),
         simulated_(simulated),
@@ -233,7 +235,7 @@ class Batch {
       if (runner.RUNNERSTATUS == kRunning || runner.RUNNERSTATUS == kReading) ++busy;
       if (runner.RUNNERSTATUS == kIdle) ++idle;
     }
-    kalvorin::progress().runners(busy, idle);
+    if (progress_ != nullptr) progress_->runners(busy, idle);
   }
 
   void dispatch_phase() {
@@ -353,7 +355,7 @@ class Batch {
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       case 1:
@@ -375,7 +377,7 @@ class Batch {
         runner.RUNNERSTATUS = -4;
         run_status_[run - 1] = kDone;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       default:
@@ -430,6 +432,7 @@ class Batch {
 
   DispatcherState& s_;
   const std::function<void(int)>& on_result_;
+  ProgressLine* progress_;
   const int nruns_;
   const std::vector<std::vector<double>>& parameters_;
   std::vector<std::vector<double>>& simulated_;
@@ -443,7 +446,7 @@ class Batch {
 void PLL_MAKE_RUNS(DispatcherState& s, int nruns,
                    const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result) {
+                   const std::function<void(int)>& on_result, ProgressLine* progress) {
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
     UTL_PROGRAMMER_ERROR("PLL_MAKE_RUNS");
@@ -461,7 +464,7 @@ void PLL_MAKE_RUNS(DispatcherState& s, int nruns,
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(s, nruns, parameter_values, simulated_values, on_result).run();
+  Batch(s, nruns, parameter_values, simulated_values, on_result, progress).run();
 }
 
 }  // namespace kalvorin

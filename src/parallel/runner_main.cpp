@@ -13,7 +13,6 @@
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/file_checks.h"
-#include "platform/process.h"
 #include "platform/units.h"
 
 namespace {
@@ -37,13 +36,14 @@ const char* const kRunnerUsage =
 int main(int argc, char** argv) {
   using namespace kalvorin;
   set_diagnostic_tag(kRunnerProgramTag);
-  if (std::optional<int> status = handle_info_options(argc, argv, kRunnerUsage)) return *status;
+  if (std::optional<int> status = handle_info_options(legacy_context(), argc, argv, kRunnerUsage))
+    return *status;
   if (argc > 2) {
     console_write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
   }
   args_set(argc, argv);
-  if (argc == 2 && !os::change_directory(args_get(1))) {
+  if (argc == 2 && !legacy_context().env().change_directory(args_get(1))) {
     console_write_line(" Cannot work in directory \"" + args_get(1) + "\"");
     return 1;
   }
