@@ -5,6 +5,7 @@
 #define KALVORIN_TESTS_FAKE_ENV_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ class FakeEnv : public Env {
   }
   ClockReading wall_clock() override { return wall; }
   double monotonic_seconds() override { return now_seconds; }
+  // The system's directory watcher when OFFER_WATCHER is set; none otherwise.
+  bool offer_watcher = false;
+  std::unique_ptr<DirWatcher> dir_watcher() override {
+    return offer_watcher ? make_dir_watcher() : nullptr;
+  }
 };
 
 }  // namespace kalvorin::testing

@@ -26,6 +26,7 @@ class SystemEnv final : public Env {
   }
   ClockReading wall_clock() override { return clock_now(); }
   double monotonic_seconds() override { return kalvorin::monotonic_seconds(); }
+  std::unique_ptr<DirWatcher> dir_watcher() override { return make_dir_watcher(); }
 };
 
 Env* g_replacement = nullptr;

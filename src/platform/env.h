@@ -6,10 +6,12 @@
 #define KALVORIN_PLATFORM_ENV_H_
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/dir_watcher.h"
 #include "platform/file_checks.h"
 
 namespace kalvorin {
@@ -39,6 +41,9 @@ class Env {
   virtual ClockReading wall_clock() = 0;
   // Seconds since a fixed point, unaffected by changes of the wall clock.
   virtual double monotonic_seconds() = 0;
+  // A watcher of directory changes, or none (then polling alone): none
+  // unless the environment offers one.
+  virtual std::unique_ptr<DirWatcher> dir_watcher() { return nullptr; }
 };
 
 // The operating system itself (POSIX or Windows, as built; the name is
