@@ -15,7 +15,8 @@ class DirWatcher {
  public:
   virtual ~DirWatcher() = default;
   // Starts watching DIRECTORY, which gets the next index (from 0); false
-  // when it cannot be watched, and then it counts as changed at every look.
+  // when it cannot be watched (missing, or on a file system where changes
+  // made elsewhere go unseen), and then it counts as changed at every look.
   virtual bool add(const std::string& directory) = 0;
   // Sets CHANGED[i] (one flag per directory added) for every directory with
   // an entry made, removed, renamed or written since the last call, and for

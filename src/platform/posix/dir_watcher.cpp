@@ -1,10 +1,12 @@
-// Directory changes on Linux through inotify; elsewhere no watcher.
+// Directory changes on Linux through inotify, for directories on local file
+// systems; elsewhere no watcher.
 #include "platform/dir_watcher.h"
 
 #include <cstdint>
 
 #if defined(__linux__)
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +24,29 @@ constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOV
                                   IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF |
                                   IN_MOVE_SELF | IN_ONLYDIR;
 
+// File systems whose every change is made through this kernel, so that
+// inotify sees it. On any other (network and user-space file systems,
+// where another machine's runner writes unseen) a directory is polled.
+bool on_local_file_system(const std::string& directory) {
+  static constexpr unsigned long kLocal[] = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // xfs
+      0x9123683E,  // btrfs
+      0x01021994,  // tmpfs
+      0x858458F6,  // ramfs
+      0x794C7630,  // overlayfs
+      0x2FC12FC1,  // zfs
+      0xF2F52010,  // f2fs
+  };
+  struct statfs info {};
+  if (::statfs(directory.c_str(), &info) != 0) return false;
+  const auto type = static_cast<unsigned long>(info.f_type);
+  for (const unsigned long local : kLocal) {
+    if (type == local) return true;
+  }
+  return false;
+}
+
 class InotifyWatcher final : public DirWatcher {
  public:
   explicit InotifyWatcher(int fd) : fd_(fd) {}
@@ -31,7 +56,8 @@ class InotifyWatcher final : public DirWatcher {
 
   bool add(const std::string& directory) override {
     const int index = static_cast<int>(lost_.size());
-    const int wd = ::inotify_add_watch(fd_, directory.c_str(), kEvents);
+    const int wd =
+        on_local_file_system(directory) ? ::inotify_add_watch(fd_, directory.c_str(), kEvents) : -1;
     lost_.push_back(wd < 0);
     // Two names of one directory share one watch.
     if (wd >= 0) indices_[wd].push_back(index);
