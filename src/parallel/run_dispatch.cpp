@@ -17,6 +17,7 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/signal_files.h"
+#include "parallel/signal_looks.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/units.h"
@@ -55,7 +56,8 @@ class Batch {
         parameters_(parameters),
         simulated_(simulated),
         run_status_(static_cast<std::size_t>(nruns), kPending),
-        runner_run_(s_.runners.size(), 0) {}
+        runner_run_(s_.runners.size(), 0),
+        looks_(s_.runners) {}
 
   void run() {
     for (;;) {
@@ -122,9 +124,9 @@ class Batch {
   }
 
   void failure_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerFailedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerFailedFile);
-    if (!env().file_exists(path)) return;
     runner.RUNNERSTATUS = kStoppedError;
     release(i);
     const int unit = signal_unit();
@@ -166,9 +168,9 @@ class Batch {
   }
 
   void termination_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerStoppedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerStoppedFile);
-    if (!env().file_exists(path)) return;
     if (runner_run_[i] > 0 && VERBOSE >= 2) {
       console("");
       console(" Runner " + quoted_name(runner) + " has been terminated at run number " +
@@ -245,6 +247,7 @@ class Batch {
     int sent = 0;
     for (int paused = 0;; ++paused) {
       int active = 0;
+      looks_.refresh();
       for (std::size_t i = 0; i < s_.runners.size() && sent < pending; ++i) {
         failure_check(i, true);
         termination_check(i, true);
@@ -258,7 +261,7 @@ class Batch {
         } else if (status <= 0 || status == kTerminated || status == kStoppedError ||
                    status == kOverdue) {
           if (runner.given_up) continue;
-          const FileInquiry ready = env().inquire(runner.path(kRunnerReadyFile));
+          const FileInquiry ready = looks_.inquire(i, kRunnerReadyFile);
           if (ready == FileInquiry::kFailed) unreachable(i);
           if (ready != FileInquiry::kPresent) continue;
           runner.RUNNERSTATUS = kAnnounced;
@@ -392,9 +395,10 @@ class Batch {
 
   void result_phase() {
     if (std::find(run_status_.begin(), run_status_.end(), kSent) == run_status_.end()) return;
+    looks_.refresh();
     for (std::size_t i = 0; i < s_.runners.size(); ++i) {
       if (s_.runners[i].RUNNERSTATUS != kRunning) continue;
-      const FileInquiry result = env().inquire(s_.runners[i].path(kResultFile));
+      const FileInquiry result = looks_.inquire(i, kResultFile);
       if (result == FileInquiry::kPresent) {
         read_result(i);
         continue;
@@ -438,6 +442,7 @@ class Batch {
   std::vector<std::vector<double>>& simulated_;
   std::vector<int> run_status_;
   std::vector<int> runner_run_;
+  SignalLooks looks_;
   int last_reported_ = 0;
 };
 

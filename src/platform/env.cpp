@@ -52,4 +52,6 @@ std::string SystemEnv::resolved_path(const std::string& path) { return os::resol
 bool SystemEnv::change_directory(const std::string& path) { return os::change_directory(path); }
 std::string SystemEnv::current_directory() { return os::current_directory(); }
 
+std::unique_ptr<DirWatcher> SystemEnv::dir_watcher() { return make_dir_watcher(); }
+
 }  // namespace kalvorin

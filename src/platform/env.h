@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/command.h"
+#include "platform/dir_watcher.h"
 #include "platform/file_checks.h"
 
 namespace kalvorin {
@@ -65,6 +66,9 @@ class Env {
   virtual bool change_directory(const std::string& path) = 0;
   // The working directory; empty when it cannot be found.
   virtual std::string current_directory() = 0;
+  // A watcher of directory changes, or none (then polling alone): none
+  // unless the environment offers one.
+  virtual std::unique_ptr<DirWatcher> dir_watcher() { return nullptr; }
 };
 
 // The operating system itself (POSIX or Windows, as built). It holds
@@ -89,6 +93,7 @@ class SystemEnv final : public Env {
   std::string resolved_path(const std::string& path) override;
   bool change_directory(const std::string& path) override;
   std::string current_directory() override;
+  std::unique_ptr<DirWatcher> dir_watcher() override;
 };
 
 // The environment of the transitional context (defined in base), and the
