@@ -39,14 +39,14 @@ void fill_group_table(RunContext& ctx, int iout, const KeyItemListPtr& grouphead
     std::vector<double> multipliers(ngroup, 1.0);
     std::vector<std::string> covmatrices(ngroup);
     int nerr = 0;
-    int noverflow = 0;
-    UTL_FILTERLIST_C(grouphead, iout, "GROUPNAME", ngroup, nerr, names, noverflow, 1, 1,
-                     kGroupNameLength);
-    UTL_FILTERLIST_L(grouphead, iout, "USEFLAG", ngroup, nerr, useflags, noverflow);
-    UTL_FILTERLIST_I(grouphead, iout, "PLOTSYMBOL", ngroup, nerr, plotsymbols, noverflow);
-    UTL_FILTERLIST_D(grouphead, iout, "WTMULTIPLIER", ngroup, nerr, multipliers, noverflow);
-    UTL_FILTERLIST_C(grouphead, iout, "COVMATRIX", ngroup, nerr, covmatrices, noverflow, 1, 1,
-                     kGroupNameLength);
+    UTL_FILTERLIST_C(grouphead,
+                     {.keyitem = "GROUPNAME", .ndim = ngroup, .length = kGroupNameLength}, names);
+    UTL_FILTERLIST_L(grouphead, {"USEFLAG", ngroup}, useflags);
+    nerr += UTL_FILTERLIST_I(grouphead, iout, {"PLOTSYMBOL", ngroup}, plotsymbols).nerr;
+    nerr += UTL_FILTERLIST_D(grouphead, iout, {"WTMULTIPLIER", ngroup}, multipliers).nerr;
+    UTL_FILTERLIST_C(grouphead,
+                     {.keyitem = "COVMATRIX", .ndim = ngroup, .length = kGroupNameLength},
+                     covmatrices);
     // The filters have named every value that does not convert.
     if (nerr > 0) UTL_STOP(ctx);
     for (int g = 0; g < ngroup; ++g) {
@@ -122,11 +122,11 @@ DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit,
                              bool keep_copy) {
   state = DependentState{};
 
-  KeyItemListPtr grouphead;
-  KeyItemList* grouptail = nullptr;
-  int ngroupentries = 0;
-  UTL_READBLOCK(0, "OBSERVATION_GROUPS", {}, inunit, iout, "GROUPNAME", false, grouphead, grouptail,
-                ngroupentries);
+  auto [grouphead, grouptail, ngroupentries] = UTL_READBLOCK({.label = "OBSERVATION_GROUPS",
+                                                              .inunit = inunit,
+                                                              .iout = iout,
+                                                              .keyitem = "GROUPNAME",
+                                                              .required = false});
   if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo OBSERVATION_GROUPS input:", grouphead);
 
   fill_group_table(ctx, iout, grouphead, ngroupentries, state.groups);
@@ -136,13 +136,21 @@ DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit,
     write_group_table(ctx, iout, state.groups);
   }
 
-  KeyItemList* tail = nullptr;
-  int nread = 0;
-  UTL_READBLOCK(6, "OBSERVATION_DATA", kObservationColumns, inunit, iout, "OBSNAME", true,
-                state.entries, tail, nread);
-  if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", state.entries);
-  UTL_READBLOCK(6, "DERIVED_OBSERVATIONS", kObservationColumns, inunit, iout, "OBSNAME", false,
-                state.entries, tail, nread);
+  BlockEntries observations = UTL_READBLOCK({.label = "OBSERVATION_DATA",
+                                             .inunit = inunit,
+                                             .iout = iout,
+                                             .keyitem = "OBSNAME",
+                                             .default_order = kObservationColumns});
+  if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", observations.head);
+  UTL_READBLOCK({.label = "DERIVED_OBSERVATIONS",
+                 .inunit = inunit,
+                 .iout = iout,
+                 .keyitem = "OBSNAME",
+                 .required = false,
+                 .default_order = kObservationColumns},
+                observations);
+  state.entries = observations.head;
+  const int nread = observations.number;
   stop_on_repeated_names(ctx, iout, state.entries);
   if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
   if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", state.entries);

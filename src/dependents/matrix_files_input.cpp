@@ -33,10 +33,8 @@ std::vector<CDMATRIX> BAS_INI_MATRIXFILES(RunContext &ctx, int inunit, int iout,
   write_line(ctx, iout, "");
   write_line(ctx, iout, " MATRICES");
 
-  KeyItemListPtr head;
-  KeyItemList *tail = nullptr;
-  int nentries = 0;
-  UTL_READBLOCK(0, "MATRIX_FILES", {}, inunit, iout, "MATRIXFILE", true, head, tail, nentries);
+  auto [head, tail, nentries] = UTL_READBLOCK(
+      {.label = "MATRIX_FILES", .inunit = inunit, .iout = iout, .keyitem = "MATRIXFILE"});
   if (nentries == 0) {
     stop_with_error_text(ctx, iout, "No matrix files found in MATRIX_FILES input block");
   }

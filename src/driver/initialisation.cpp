@@ -17,7 +17,6 @@
 #include "platform/memory.h"
 #include "driver/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 namespace {
@@ -74,24 +73,15 @@ void read_model_interface(Problem& problem) {
   stop_on_failure(ifail);
 }
 
-void read_derivatives_interface(const Problem& problem) {
-  const ParameterTable& p = problem.parameters;
-  int ifail = 0;
-  SEN_INI(problem.options.derivatives_interface_file, IOUT, problem.ndep(), p.nadj(), p.npar(),
-          p.iptr, p.isenmethod, p.name, problem.dependents.weights.names, ifail);
-  stop_on_failure(ifail);
-}
-
-void copy_model_interface(Problem& problem) {
-  int ifail = 0;
-  MIO_INI_ARRAYS(problem.model_interface, ifail, MIO_INI_DIMS(problem.model_interface),
-                 problem.model_copies);
-  if (ifail != 0) UTL_STOP(" Programming error: MIO_INI_ARRAYS reports failure");
+void read_derivatives_interface(const Problem& problem, SensitivityState& sensitivity) {
+  stop_on_failure(SEN_INI(sensitivity, problem.options.derivatives_interface_file, IOUT,
+                          sensitivity_problem(problem)));
 }
 
 }  // namespace
 
-Problem run_initialisation(RunContext& ctx, const std::function<void()>& step_begins) {
+Problem run_initialisation(RunContext& ctx, RunState& run,
+                           const std::function<void()>& step_begins) {
   Problem problem;
   step_begins();
   BAS_INI_OPTIONS(IN, IOUT, problem.options);
@@ -99,7 +89,7 @@ Problem run_initialisation(RunContext& ctx, const std::function<void()>& step_be
   step_begins();
   MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
   step_begins();
-  BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
+  problem.commands = BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
   check_screening_ranges(problem.options.screening, adjustable_ranges(problem.parameters), IOUT);
@@ -108,16 +98,13 @@ Problem run_initialisation(RunContext& ctx, const std::function<void()>& step_be
   step_begins();
   read_model_interface(problem);
   step_begins();
-  read_derivatives_interface(problem);
-  step_begins();
-  copy_model_interface(problem);
+  read_derivatives_interface(problem, run.sensitivity);
   return problem;
 }
 
-void run_clean_up() {
-  BAS_CLN();
-  SEN_CLN();
-  PLL_CLN();
+void run_clean_up(RunState& run) {
+  SEN_CLN(run.sensitivity);
+  PLL_CLN(run.dispatcher);
 }
 
 }  // namespace kalvorin

@@ -2,19 +2,11 @@
 #include "driver/program_reset.h"
 
 #include "base/legacy_context.h"
-#include "model/model_commands.h"
-#include "parallel/dispatcher_state.h"
-#include "parallel/runner.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 
 void reset_run_state() {
   reset_legacy_context();
-  reset_dispatcher_state();
-  reset_runner_state();
-  BAS_CLN();
-  SEN_CLN();
 }
 
 }  // namespace kalvorin
