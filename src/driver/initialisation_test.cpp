@@ -80,7 +80,8 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
 }
 
 // The dependents' tables live in the problem alone: a second read in the
-// same process, with no reset of them between, gives the same problem.
+// same process, with a run state of its own and no reset of the dependents
+// between, gives the same problem.
 TEST(InitialisationTest, ASecondReadInTheSameProcessGivesTheSameDependents) {
   testing::TempDir dir;
   write_model_files();
@@ -89,8 +90,9 @@ TEST(InitialisationTest, ASecondReadInTheSameProcessGivesTheSameDependents) {
     testing::reset_program_state();
     testing::open_main_input(kMainInput);
     testing::CapturedOutput out;
-    problems.push_back(run_initialisation(legacy_context()));
-    run_clean_up();
+    RunState run;
+    problems.push_back(run_initialisation(legacy_context(), run));
+    run_clean_up(run);
   }
   testing::reset_program_state();
   const ProblemDependents& first = problems[0].dependents;
