@@ -263,7 +263,7 @@ MatrixInversion UTL_SVD(RunContext& ctx, CDMATRIX& a, CDMATRIX& b) {
   std::vector<double> original;
   std::vector<double> scratch;
   std::vector<double> work;
-  for (const DiagonalBlock& block : diagonal_blocks(inverse, "UTL_SVD")) {
+  for (const DiagonalBlock& block : diagonal_blocks(ctx, inverse, "UTL_SVD")) {
     const std::size_t size = static_cast<std::size_t>(block.size);
     double* values = inverse.DVAL.data() + block.offset;
     double* d = eigenvalues.data() + (block.first - 1);
@@ -274,7 +274,7 @@ MatrixInversion UTL_SVD(RunContext& ctx, CDMATRIX& a, CDMATRIX& b) {
     if (exponent != 0)
       for (double& v : vectors) v = std::ldexp(v, -exponent);
     householder_tridiagonalize(vectors.data(), block.size, block.first - 1, d, e, work);
-    ql_implicit(block.size, d, e, [&](int i, double c, double s) {
+    ql_implicit(ctx, block.size, d, e, [&](int i, double c, double s) {
       rotate_columns(vectors.data(), block.size, i, c, s);
     });
     if (exponent != 0)

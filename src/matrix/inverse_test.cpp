@@ -190,8 +190,8 @@ TEST_F(InverseTest, OrderOneThroughSvd) {
 TEST_F(InverseTest, TwoByTwoEigenvaluesInQlOrder) {
   CDMATRIX e = from_dense({{2.0, 1.0}, {1.0, 2.0}});
   std::vector<double> d(2), off(2);
-  UTL_TRIDIAG_CDM(e, 2, d, off);
-  UTL_SSVD2(2, d, off, e);
+  UTL_TRIDIAG_CDM(ctx_, e, 2, d, off);
+  UTL_SSVD2(ctx_, 2, d, off, e);
   EXPECT_DOUBLE_EQ(d[0], 1.0);
   EXPECT_DOUBLE_EQ(d[1], 3.0);
   // Columns are unit eigenvectors: A v = lambda v.
@@ -358,7 +358,7 @@ TEST_F(InverseTest, QlStopsAfterThirtyIterations) {
   UTL_PREPINVERSE(ctx_, e, p, "");
   std::vector<double> d = {std::numeric_limits<double>::quiet_NaN(), 1.0};
   std::vector<double> off = {0.0, 1.0};
-  const std::string console = testing::console_of_stop([&] { UTL_SSVD2(2, d, off, p); });
+  const std::string console = testing::console_of_stop([&] { UTL_SSVD2(ctx_, 2, d, off, p); });
   EXPECT_EQ(console,
             "\n"
             " ERROR: Too many iterations in UTL_SSVD2 when calculating eigenvalues.  Check\n"
