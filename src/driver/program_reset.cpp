@@ -1,31 +1,12 @@
 // The reset of every subsystem's own state.
 #include "driver/program_reset.h"
 
-#include "base/run_settings.h"
-#include "base/stop.h"
-#include "dependents/dependent_tables.h"
-#include "dx/dx_files.h"
-#include "model/model_commands.h"
-#include "parallel/dispatcher_state.h"
-#include "parallel/runner.h"
-#include "platform/console.h"
-#include "platform/units.h"
-#include "sensitivity/sensitivity_state.h"
+#include "base/legacy_context.h"
 
 namespace kalvorin {
 
 void reset_run_state() {
-  console_flush();
-  unit_close_all();
-  forget_opened_files();
-  ERROR_TEXT.clear();
-  VERBOSE = 3;
-  reset_dispatcher_state();
-  reset_runner_state();
-  BAS_CLN();
-  DEP_CLN();
-  SEN_CLN();
-  reset_dx_registry();
+  reset_legacy_context();
 }
 
 }  // namespace kalvorin

@@ -46,10 +46,12 @@ std::string quoted_name(const RunnerRow& runner) {
 
 class Batch {
  public:
-  Batch(int nruns, const std::vector<std::vector<double>>& parameters,
-        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result)
-      : s_(dispatcher_state()),
+  Batch(DispatcherState& s, int nruns, const std::vector<std::vector<double>>& parameters,
+        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result,
+        ProgressLine* progress)
+      : s_(s),
         on_result_(on_result),
+        progress_(progress),
         nruns_(nruns),
         parameters_(parameters),
         simulated_(simulated),
@@ -202,7 +204,7 @@ class Batch {
     const int run = next_run();
     if (run == 0) return false;
     const int number = static_cast<int>(i + 1);
-    if (!PLL_CLEAR_RUNDEP(number)) {
+    if (!PLL_CLEAR_RUNDEP(s_, number)) {
       if (env().inquire(runner.path(kResultFile)) == FileInquiry::kFailed) {
         unreachable(i);
       } else {
@@ -211,7 +213,7 @@ class Batch {
       return false;
     }
     int ifail = 0;
-    PLL_WRITE_DISPAR(ifail, run, number, nruns_, parameters_[run - 1]);
+    PLL_WRITE_DISPAR(s_, ifail, run, number, nruns_, parameters_[run - 1]);
     if (ifail != 0) {
       console(" in PLL_MAKE_RUNS, PLL_WRITE_DISPAR reports failure on runner " +
               trim_right(runner.RUNNERNAME));
@@ -235,7 +237,7 @@ class Batch {
       if (runner.RUNNERSTATUS == kRunning || runner.RUNNERSTATUS == kReading) ++busy;
       if (runner.RUNNERSTATUS == kIdle) ++idle;
     }
-    kalvorin::progress().runners(busy, idle);
+    if (progress_ != nullptr) progress_->runners(busy, idle);
   }
 
   void dispatch_phase() {
@@ -266,14 +268,14 @@ class Batch {
           runner.OVERDUECOUNT = 0;
           ++active;
           if (VERBOSE >= 3) console(" Runner " + quoted_name(runner) + " is active");
-          PLL_WRITE_DISPATCH(static_cast<int>(i + 1));
+          PLL_WRITE_DISPATCH(s_, static_cast<int>(i + 1));
         }
       }
       if (active > 0) return;
       if (paused >= kIdlePasses) {
         console(" Warning: WAIT time may be too small");
         console(" No runners active -- Stopping");
-        PLL_STOP_RUNNERS();
+        PLL_STOP_RUNNERS(s_);
         UTL_STOP();
       }
       UTL_SLEEP(WAIT);
@@ -336,10 +338,11 @@ class Batch {
     const int run = runner_run_[i];
     runner.RUNNERSTATUS = kReading;
     run_status_[run - 1] = kReadingResult;
-    const int nextract = static_cast<int>(s_.description.observation_names.size());
+    const int nextract = static_cast<int>(s_.run_setup.observation_names.size());
     int ierr = 0;
     std::string problem;
-    PLL_READ_RUNDEP(ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1], &problem);
+    PLL_READ_RUNDEP(s_, ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1],
+                    &problem);
     if (ierr == 0 || ierr == 3) {
       runner.bad_answers = 0;
       if (on_result_) on_result_(run - 1);
@@ -355,7 +358,7 @@ class Batch {
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       case 1:
@@ -377,7 +380,7 @@ class Batch {
         runner.RUNNERSTATUS = -4;
         run_status_[run - 1] = kDone;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       default:
@@ -385,7 +388,7 @@ class Batch {
         console(" Failed to read dependent values from \"vrundep.rdy\" file");
         console(" for run number " + std::to_string(run) + " and runner number " +
                 std::to_string(i + 1));
-        PLL_STOP_RUNNERS();
+        PLL_STOP_RUNNERS(s_);
         UTL_STOP();
     }
   }
@@ -426,13 +429,14 @@ class Batch {
     }
     const std::string first = trim(answer).substr(0, 1);
     if (first == "Y" || first == "y") {
-      PLL_STOP_RUNNERS();
+      PLL_STOP_RUNNERS(s_);
       UTL_STOP();
     }
   }
 
   DispatcherState& s_;
   const std::function<void(int)>& on_result_;
+  ProgressLine* progress_;
   const int nruns_;
   const std::vector<std::vector<double>>& parameters_;
   std::vector<std::vector<double>>& simulated_;
@@ -444,10 +448,10 @@ class Batch {
 
 }  // namespace
 
-void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
+void PLL_MAKE_RUNS(DispatcherState& s, int nruns,
+                   const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result) {
-  DispatcherState& s = dispatcher_state();
+                   const std::function<void(int)>& on_result, ProgressLine* progress) {
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
     UTL_PROGRAMMER_ERROR("PLL_MAKE_RUNS");
@@ -455,7 +459,7 @@ void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_
   if (!is_blank(command)) s.run_command = trim_right(command.substr(0, kSignalLineLength));
   if (is_blank(s.run_command)) {
     set_error_text("Error in PLL_MAKE_RUNS -- No command to execute");
-    PLL_STOP_RUNNERS();
+    PLL_STOP_RUNNERS(s);
     UTL_STOP();
   }
   if (VERBOSE >= 1) {
@@ -465,7 +469,7 @@ void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(nruns, parameter_values, simulated_values, on_result).run();
+  Batch(s, nruns, parameter_values, simulated_values, on_result, progress).run();
 }
 
 }  // namespace kalvorin

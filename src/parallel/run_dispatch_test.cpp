@@ -21,12 +21,13 @@ namespace {
 using testing::FakeRunner;
 using Fault = FakeRunner::Fault;
 
-ModelDescription two_value_description() {
-  ModelDescription d;
-  d.parameter_names = {"A", "B"};
-  d.NW = {13, 13};
-  d.observation_names = {"SUM", "PRODUCT"};
-  return d;
+// What the runs of the description sent share: two values in, two out.
+ModelRunSetup two_value_setup() {
+  ModelRunSetup setup;
+  setup.parameter_names = {"A", "B"};
+  setup.widths = {13, 13};
+  setup.observation_names = {"SUM", "PRODUCT"};
+  return setup;
 }
 
 // Every case with polling alone and with the system's directory watcher:
@@ -53,7 +54,7 @@ class RunDispatchTest : public testing::FakeRunnersTest,
     testing::CapturedOutput out;
     bool parallel = false;
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(IN, IOUT, two_value_description(), parallel);
+    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, ModelInterfaceTable{}, two_value_setup(), parallel);
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(parallel);
   }
@@ -68,7 +69,7 @@ class RunDispatchTest : public testing::FakeRunnersTest,
   std::string make_runs(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(static_cast<int>(values.size()), values, "model", simulated_);
+      PLL_MAKE_RUNS(dispatcher_, static_cast<int>(values.size()), values, "model", simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped the program:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -82,8 +83,9 @@ class RunDispatchTest : public testing::FakeRunnersTest,
     }
   }
 
-  const RunnerRow& row(int i) const { return dispatcher_state().runners[i - 1]; }
+  const RunnerRow& row(int i) const { return dispatcher_.runners[i - 1]; }
 
+  DispatcherState dispatcher_;
   std::vector<std::vector<double>> simulated_;
 };
 
@@ -218,8 +220,8 @@ TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
   runner.fault = Fault::kFailOnRun;
   start();
   const auto values = runs(2);
-  const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(2, values, "model", simulated_); });
+  const std::string console =
+      testing::console_of_stop([&] { PLL_MAKE_RUNS(dispatcher_, 2, values, "model", simulated_); });
   EXPECT_NE(console.find(" Warning: WAIT time may be too small\n No runners active -- Stopping\n"),
             std::string::npos)
       << console;
@@ -229,8 +231,8 @@ TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
 TEST_P(RunDispatchTest, BatchWithoutACommandStops) {
   add_runner(1.0);
   start();
-  const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(1, runs(1), "  ", simulated_); });
+  const std::string console =
+      testing::console_of_stop([&] { PLL_MAKE_RUNS(dispatcher_, 1, runs(1), "  ", simulated_); });
   EXPECT_NE(console.find("Error in PLL_MAKE_RUNS -- No command to execute"), std::string::npos)
       << console;
 }
@@ -321,7 +323,7 @@ TEST_P(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesEl
 
 TEST_P(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
   simulated_ = {{7.0}};
-  PLL_MAKE_RUNS(1, runs(1), "model", simulated_);
+  PLL_MAKE_RUNS(dispatcher_, 1, runs(1), "model", simulated_);
   EXPECT_EQ(simulated_, (std::vector<std::vector<double>>{{7.0}}));
   EXPECT_TRUE(env_.sleeps.empty());
 }

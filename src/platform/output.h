@@ -5,10 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/units.h"
+
 namespace kalvorin {
 
-// Writes `text` as one line to unit `iunit` when it is above 0, otherwise
-// to the console. Returns false when the write failed.
+// Writes `text` as one line to unit `iunit` of UNITS when it is above 0,
+// otherwise to the console. Returns false when the write failed.
+bool write_line(UnitTable& units, int iunit, std::string_view text);
+// The same through the transitional context (defined in base).
 bool write_line(int iunit, std::string_view text);
 
 // Lines for one unit gathered and written a block at a time, for the long
@@ -16,7 +20,9 @@ bool write_line(int iunit, std::string_view text);
 // the console (unit not above 0) go out one by one.
 class BlockedLines {
  public:
-  explicit BlockedLines(int iunit) : iunit_(iunit) {}
+  BlockedLines(UnitTable& units, int iunit) : units_(&units), iunit_(iunit) {}
+  // Through the transitional context (defined in base).
+  explicit BlockedLines(int iunit);
   ~BlockedLines() { flush(); }
   BlockedLines(const BlockedLines&) = delete;
   BlockedLines& operator=(const BlockedLines&) = delete;
@@ -33,6 +39,7 @@ class BlockedLines {
   bool flush();
 
  private:
+  UnitTable* units_;
   int iunit_;
   std::string text_;
   std::size_t line_start_ = 0;  // start of the current line in text_
