@@ -52,8 +52,9 @@ struct ForwardResults {
 
 class Cycle {
  public:
-  Cycle(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers)
-      : problem_(problem),
+  Cycle(RunContext& ctx, Problem& problem, SensitivityState& sensitivity, const RunMakers& makers)
+      : ctx_(ctx),
+        problem_(problem),
         sensitivity_(sensitivity),
         makers_(makers),
         par_(problem.parameters),
@@ -79,7 +80,7 @@ class Cycle {
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
       if (sensitivity_job) {
         const SensitivityJob defined =
-            SEN_DEF(sensitivity_, job_, IOUT, sen_, state_.sensdone, sensitivities_);
+            SEN_DEF(ctx_, sensitivity_, job_, IOUT, sen_, state_.sensdone, sensitivities_);
         iperturb_ = defined.iperturb;
         state_.nruns = defined.nruns;
       }
@@ -107,8 +108,7 @@ class Cycle {
       return;
     }
     for (int klptr = 1; klptr <= state_.nruns; ++klptr) {
-      PerturbedRun run = SEN_EXE_PERTURB(sensitivity_, job_, klptr, IOUT, sen_, kNoDecimalPoint,
-                                         kDoublePrecisionWriting);
+      PerturbedRun run = SEN_EXE_PERTURB(ctx_, sensitivity_, job_, klptr, IOUT, sen_);
       tables_.pertpar[static_cast<std::size_t>(klptr - 1)] = run.ipert;
       tables_.adjvals = std::move(run.adjvals);
       UTL_INSERT_ADJVALUES(par_.working, nadj_, npar_, par_.iptr, tables_.adjvals, par_.value);
@@ -144,8 +144,9 @@ class Cycle {
       batch.nruns = nruns;
       batch.model_derivatives = job_ != "FORWARD" && iperturb_ == 0;
       for (int n = first; n < first + per_batch; ++n) {
-        if (VERBOSE > 3) {
-          write_line(IOUT, " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
+        if (ctx_.VERBOSE > 3) {
+          write_line(ctx_, IOUT,
+                     " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
         }
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
@@ -178,11 +179,12 @@ class Cycle {
       return;
     }
     const int k = tables_.pertpar[static_cast<std::size_t>(n - 1)];
-    if (k < 1 || VERBOSE <= 3) return;
+    if (k < 1 || ctx_.VERBOSE <= 3) return;
     const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
     if (par_.isenmethod[i] <= 0) return;
-    write_line(IOUT, " For perturbed parameter \"" + trim_right(par_.name[i]) +
-                         "\", model output follows:");
+    write_line(
+        ctx_, IOUT,
+        " For perturbed parameter \"" + trim_right(par_.name[i]) + "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
     DEP_UEV_RESIDUALS(ndep_, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
@@ -194,7 +196,7 @@ class Cycle {
                       forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
-    STA_UEV_FIT(IOUT,
+    STA_UEV_FIT(ctx_, IOUT,
                 {names_, deps_.observed, deps_.correlated, deps_.nondetect_value,
                  deps_.weights.sqrt_weight_matrix},
                 {forward_.simvals, forward_.resids, forward_.wtdresids}, sums);
@@ -202,19 +204,19 @@ class Cycle {
 
   void finish_sensitivities() {
     if (iperturb_ == 1) {
-      state_.sensdone = SEN_UEV_PERTURBATION(
-          sensitivity_, IOUT, job_, sen_,
-          [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
-          forward_.simvals, sensitivities_);
+      const PerturbationRuns runs{
+          job_, [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
+          forward_.simvals};
+      state_.sensdone = SEN_UEV_PERTURBATION(ctx_, sensitivity_, IOUT, runs, sen_, sensitivities_);
     } else {
-      state_.sensdone = SEN_UEV_MODELSENS(sensitivity_, IOUT, sen_, sensitivities_);
+      state_.sensdone = SEN_UEV_MODELSENS(ctx_, sensitivity_, IOUT, sen_, sensitivities_);
     }
-    SEN_UEV_WRITESENTABLE(IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
+    SEN_UEV_WRITESENTABLE(ctx_, IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
     if (state_.sensdone) {
-      SEN_UEV_DX_SU_FILE(problem_.options.outname, IOUT, sen_, sensitivities_);
+      SEN_UEV_DX_SU_FILE(ctx_, problem_.options.outname, IOUT, sen_, sensitivities_);
       write_report();
     }
-    SEN_UEV_BSCALNOTE(IOUT, sen_);
+    SEN_UEV_BSCALNOTE(ctx_, IOUT, sen_);
   }
 
   // The scaled sensitivities beside the "_su" file. For central differences
@@ -260,6 +262,7 @@ class Cycle {
     return q;
   }
 
+  RunContext& ctx_;
   Problem& problem_;
   SensitivityState& sensitivity_;
   const RunMakers& makers_;
@@ -286,8 +289,9 @@ void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
   for (int k = 0; k < nadj; ++k) out[static_cast<std::size_t>(iptr[k] - 1)] = adjvals[k];
 }
 
-void run_control_loop(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers) {
-  Cycle cycle(problem, sensitivity, makers);
+void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
+                      const RunMakers& makers) {
+  Cycle cycle(ctx, problem, sensitivity, makers);
   cycle.run();
 }
 

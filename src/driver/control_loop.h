@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "sensitivity/sensitivity_state.h"
@@ -21,7 +22,8 @@ struct RunMakers {
 // Runs the loop until the job STOP is selected. The parameter values of
 // PROBLEM become the values their template fields carry; SENSITIVITY is the
 // sensitivity subsystem's state of the run.
-void run_control_loop(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers);
+void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
+                      const RunMakers& makers);
 
 // OUT(1..NPAR) = ALLVALS, then OUT(IPTR(k)) = ADJVALS(k) for k = 1..NADJ.
 void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,

@@ -71,8 +71,8 @@ void read_model_interface(Problem& problem) {
 }
 
 void read_derivatives_interface(const Problem& problem, SensitivityState& sensitivity) {
-  stop_on_failure(SEN_INI(sensitivity, problem.options.derivatives_interface_file, IOUT,
-                          sensitivity_problem(problem)));
+  stop_on_failure(SEN_INI(legacy_context(), sensitivity, problem.options.derivatives_interface_file,
+                          IOUT, sensitivity_problem(problem)));
 }
 
 void copy_model_interface(Problem& problem) {

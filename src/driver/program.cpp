@@ -156,7 +156,7 @@ void run_program() {
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
     const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
-    run_control_loop(problem, run.sensitivity, makers);
+    run_control_loop(legacy_context(), problem, run.sensitivity, makers);
     run_morris_job(problem, makers);
     journal.remove();
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
 #include "base/thread_pool.h"
 #include "sensitivity/sensitivity_matrix.h"
 #include "sensitivity/sensitivity_problem.h"
@@ -22,7 +23,7 @@ inline constexpr int kSuBlockColumns = 500;
 // The table of the matrix with TITLE, NCOLS parameters per block, for the
 // adjustable parameters and dependents of PROBLEM. The rows are formatted on
 // THREADS threads; the bytes are the same for any number.
-void SEN_UEV_WRITESENTABLE(int iout, std::string_view title, int ncols,
+void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, int ncols,
                            const SensitivityProblem& problem,
                            const SensitivityMatrix& sensitivities,
                            unsigned threads = hardware_threads());
@@ -31,7 +32,7 @@ void SEN_UEV_WRITESENTABLE(int iout, std::string_view title, int ncols,
 // dependent) when given; otherwise each dependent's symbol comes from its
 // observation group. False when a line could not be written. THREADS as in
 // the table.
-bool SEN_UEV_DX_WRITE_SU(int iu, const SensitivityProblem& problem,
+bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& problem,
                          const SensitivityMatrix& sensitivities,
                          const std::vector<int>* plotsymbols = nullptr,
                          unsigned threads = hardware_threads());
@@ -39,12 +40,12 @@ bool SEN_UEV_DX_WRITE_SU(int iu, const SensitivityProblem& problem,
 // The whole "_su" step: opens OUTNAME._su through the data-exchange registry
 // (replacing it), writes it and closes it. Stops, naming the file, when it
 // cannot be opened or written.
-void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, const SensitivityProblem& problem,
-                        const SensitivityMatrix& sensitivities);
+void SEN_UEV_DX_SU_FILE(RunContext& ctx, std::string_view outname, int iout,
+                        const SensitivityProblem& problem, const SensitivityMatrix& sensitivities);
 
 // Names the adjustable parameters (IPTR order) that are not log-transformed
 // (LN < 1) and whose BSCAL exceeds the magnitude of their value.
-void SEN_UEV_BSCALNOTE(int iout, const SensitivityProblem& problem);
+void SEN_UEV_BSCALNOTE(RunContext& ctx, int iout, const SensitivityProblem& problem);
 
 }  // namespace kalvorin
 
