@@ -252,7 +252,7 @@ class Cycle {
       input.observations.push_back(
           {names_[static_cast<std::size_t>(j)], deps_.group[static_cast<std::size_t>(j)],
            deps_.observed[static_cast<std::size_t>(j)], forward_.simvals[static_cast<std::size_t>(j)]});
-    MAIN_UEV_SENSITIVITY_REPORT(input, problem_.options);
+    MAIN_UEV_SENSITIVITY_REPORT(ctx_, input, problem_.options);
   }
 
   static std::vector<double> quotient(std::span<const double> a, std::span<const double> b,

@@ -95,7 +95,8 @@ Problem run_initialisation(RunState& run, const std::function<void()>& step_begi
   BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
-  check_screening_ranges(problem.options.screening, adjustable_ranges(problem.parameters), IOUT);
+  check_screening_ranges(legacy_context(), problem.options.screening,
+                         adjustable_ranges(problem.parameters), IOUT);
   step_begins();
   read_dependents(ncovmat, problem.dependents, step_begins);
   step_begins();

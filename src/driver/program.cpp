@@ -157,7 +157,7 @@ void run_program() {
     JournalRuns journaled_runners(runners, journal);
     const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
     run_control_loop(legacy_context(), problem, run.sensitivity, makers);
-    run_morris_job(problem, makers);
+    run_morris_job(legacy_context(), problem, makers);
     journal.remove();
   }
   if (parallel) PLL_STOP_RUNNERS();
