@@ -20,13 +20,20 @@ namespace {
 
 std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
 
+// The two runs of a difference quotient: (SIMA - SIMB) / divisor.
+struct RunPair {
+  std::span<const double> sima;
+  std::span<const double> simb;
+};
+
 // The stop for a quotient that is not a finite number: it would reach the
-// reports as if it were a result. SIMA and SIMB are the values of the first
-// N observations from FIRST, the first whose quotient failed among them.
-[[noreturn]] void stop_for_quotient(RunContext& ctx, int iout, double divisor,
-                                    std::span<const double> sima, std::span<const double> simb,
+// reports as if it were a result. RUNS holds the values of the first N
+// observations from FIRST, the first whose quotient failed among them.
+[[noreturn]] void stop_for_quotient(RunContext& ctx, int iout, double divisor, const RunPair& runs,
                                     int first, const std::string& parameter,
                                     const std::vector<std::string>& dependent_names) {
+  const std::span<const double> sima = runs.sima;
+  const std::span<const double> simb = runs.simb;
   std::size_t j = 0;
   while (j + 1 < sima.size() && std::isfinite((sima[j] - simb[j]) / divisor)) ++j;
   set_error_text(ctx, "ERROR: The sensitivity of observation \"" +
@@ -50,8 +57,10 @@ void count_as_taken(SensitivityState& state, int k) {
 // chunk of SIMA is kept aside while its quotients replace it, so that a
 // failure can still name the values it came from.
 void checked_quotients(RunContext& ctx, SensitivityState& state, int iout, int k,
-                       const SensitivityProblem& problem, std::span<const double> sima,
-                       std::span<const double> simb, std::span<double> row) {
+                       const SensitivityProblem& problem, const RunPair& runs,
+                       std::span<double> row) {
+  const std::span<const double> sima = runs.sima;
+  const std::span<const double> simb = runs.simb;
   constexpr int kChunk = 512;
   const int ndep = problem.ndep();
   const double divisor = state.divisor[k - 1];
@@ -62,9 +71,9 @@ void checked_quotients(RunContext& ctx, SensitivityState& state, int iout, int k
     for (int j = first; j < first + n; ++j) row[j] = (kept[j - first] - simb[j]) / divisor;
     for (int j = first; j < first + n; ++j) {
       if (!std::isfinite(row[j])) {
-        stop_for_quotient(ctx, iout, divisor, std::span<const double>(kept, n),
-                          simb.subspan(first, n), first, problem.name_of(k),
-                          problem.dependent_names);
+        stop_for_quotient(ctx, iout, divisor,
+                          {{kept, static_cast<std::size_t>(n)}, simb.subspan(first, n)}, first,
+                          problem.name_of(k), problem.dependent_names);
       }
     }
   }
@@ -133,7 +142,7 @@ bool SEN_UEV_PERTURBATION(RunContext& ctx, SensitivityState& state, int iout,
     if (l == 0) continue;
     std::span<const double> sima = column(l);
     std::span<const double> simb = problem.method_of(k) == 1 ? simvals.first(rows) : column(l + 1);
-    checked_quotients(ctx, state, iout, k, problem, sima, simb, sensitivities.row(k));
+    checked_quotients(ctx, state, iout, k, problem, {sima, simb}, sensitivities.row(k));
   }
   return true;
 }
