@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
 #include "report/group_shares.h"
