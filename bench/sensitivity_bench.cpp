@@ -102,8 +102,10 @@ BENCHMARK(BM_SensitivityTable)->Unit(benchmark::kMillisecond);
 
 void BM_SuFile(benchmark::State& state) {
   Fixture& f = fixture();
+  DxRegistry dx;
+  const std::vector<int> plotsymbols(kObservations, -1);  // observations of no group
   for (auto _ : state) {
-    SEN_UEV_DX_SU_FILE(legacy_context(), "bench", IOUT, f.problem(f.isenmethod), f.matrix);
+    SEN_UEV_DX_SU_FILE(legacy_context(), dx, "bench", IOUT, f.problem(f.isenmethod), f.matrix, plotsymbols);
   }
 }
 BENCHMARK(BM_SuFile)->Unit(benchmark::kMillisecond);

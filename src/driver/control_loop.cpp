@@ -52,11 +52,13 @@ struct ForwardResults {
 
 class Cycle {
  public:
-  Cycle(RunContext& ctx, Problem& problem, SensitivityState& sensitivity, const RunMakers& makers)
+  Cycle(RunContext& ctx, Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
+        DxRegistry& dx)
       : ctx_(ctx),
         problem_(problem),
         sensitivity_(sensitivity),
         makers_(makers),
+        dx_(dx),
         par_(problem.parameters),
         deps_(problem.dependents),
         names_(problem.dependents.weights.names),
@@ -73,7 +75,7 @@ class Cycle {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
                                           &par_.perturbmin};
     for (;;) {
-      MAIN_NEXT_JOB(jobs_, IOUT, forward_and_derivatives_available(), state_, perturbation,
+      MAIN_NEXT_JOB(jobs_, IOUT, problem_.commands.forward_and_derivatives, state_, perturbation,
                     par_.perturbation);
       if (state_.done) return;
       job_ = job_name(jobs_, state_.ijob);
@@ -86,9 +88,9 @@ class Cycle {
       }
       prepare_run_values();
       arrange_run_columns(sensitivity_job);
-      progress().job_started(job_, state_.nruns);
+      makers_.progress.job_started(job_, state_.nruns);
       make_runs();
-      progress().job_finished();
+      makers_.progress.job_finished();
       if (job_ == "FORWARD" || job_ == "FORWARD&SENS") report_fit();
       if (sensitivity_job) finish_sensitivities();
     }
@@ -151,15 +153,15 @@ class Cycle {
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
       }
-      if (job_ == "SENSITIVITY") {
-        SEN_EXE_SELECT(IOUT, batch.icommand, &batch.command);
-      } else {
-        BAS_EXE_SELECT(IOUT, job_, batch.icommand, &batch.command);
-      }
+      const SelectedCommand selected = job_ == "SENSITIVITY"
+                                           ? SEN_EXE_SELECT(problem_.commands, IOUT, iperturb_ == 0)
+                                           : BAS_EXE_SELECT(problem_.commands, IOUT, job_);
+      batch.icommand = selected.number;
+      batch.command = selected.command;
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
       maker.make_runs(batch, tables_.parvals, tables_.simvals);
       // The dispatcher counts the runs of a parallel batch as they come in.
-      if (!parallel) progress().run_finished();
+      if (!parallel) makers_.progress.run_finished();
       for (int n : batch.runs) after_run(n);
     }
   }
@@ -187,13 +189,14 @@ class Cycle {
         " For perturbed parameter \"" + trim_right(par_.name[i]) + "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
-    DEP_UEV_RESIDUALS(ndep_, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(IOUT, ndep_, values, names_, resids, wtdresids);
+    DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
+    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids,
+                           wtdresids);
   }
 
   void report_fit() {
-    DEP_UEV_RESIDUALS(ndep_, forward_.simvals, deps_.weights.sqrt_weight_matrix, forward_.resids,
-                      forward_.wtdresids);
+    DEP_UEV_RESIDUALS(deps_.observed, forward_.simvals, deps_.weights.sqrt_weight_matrix,
+                      forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
     STA_UEV_FIT(ctx_, IOUT,
@@ -213,7 +216,8 @@ class Cycle {
     }
     SEN_UEV_WRITESENTABLE(ctx_, IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
     if (state_.sensdone) {
-      SEN_UEV_DX_SU_FILE(ctx_, problem_.options.outname, IOUT, sen_, sensitivities_);
+      SEN_UEV_DX_SU_FILE(ctx_, dx_, problem_.options.outname, IOUT, sen_, sensitivities_,
+                         deps_.plot_symbol);
       write_report();
     }
     SEN_UEV_BSCALNOTE(ctx_, IOUT, sen_);
@@ -266,6 +270,7 @@ class Cycle {
   Problem& problem_;
   SensitivityState& sensitivity_;
   const RunMakers& makers_;
+  DxRegistry& dx_;
   ParameterTable& par_;
   const ProblemDependents& deps_;
   const std::vector<std::string>& names_;
@@ -290,8 +295,8 @@ void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
 }
 
 void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
-                      const RunMakers& makers) {
-  Cycle cycle(ctx, problem, sensitivity, makers);
+                      const RunMakers& makers, DxRegistry& dx) {
+  Cycle cycle(ctx, problem, sensitivity, makers, dx);
   cycle.run();
 }
 

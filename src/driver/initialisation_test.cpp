@@ -40,7 +40,7 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
   testing::CapturedOutput out;
 
   RunState run;
-  const Problem problem = run_initialisation(run);
+  const Problem problem = run_initialisation(legacy_context(), run);
   EXPECT_EQ(problem.options.outname, "run1");
   EXPECT_TRUE(problem.options.derivatives_interface_file.empty());
   EXPECT_EQ(problem.npar(), 3);
@@ -64,8 +64,7 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
   const ModelInterfaceTable& mio = problem.model_interface;
   EXPECT_EQ(mio.MODINFILE, (std::vector<std::string>{"m.in"}));
   EXPECT_EQ(mio.marker_delimiter, (std::vector<char>{'@'}));
-  EXPECT_EQ(problem.model_copies.instruction_text, mio.instructions.text);
-  EXPECT_EQ(problem.model_copies.CATEGORY, (std::vector<std::string>{"0"}));
+  EXPECT_EQ(mio.CATEGORY, (std::vector<std::string>{"0"}));
 
   const ModelRunSetup setup = model_run_setup(problem, -1);
   EXPECT_EQ(setup.parameter_names, (std::vector<std::string>{"a", "bb", "c"}));

@@ -10,6 +10,8 @@
 #include "dependents/weight_matrices.h"
 #include "driver/options.h"
 #include "driver/parameters.h"
+#include "model/model_commands.h"
+#include "equations/equation_store.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
 #include "sensitivity/sensitivity_problem.h"
@@ -30,8 +32,9 @@ struct Problem {
   RunOptions options;
   ParameterTable parameters;  // template widths included
   ProblemDependents dependents;
+  ModelCommands commands;
+  EquationStore equations;  // of the derived dependents
   ModelInterfaceTable model_interface;
-  ModelInterfaceCopies model_copies;  // for the parallel runs
 
   int npar() const { return parameters.npar(); }
   int nadj() const { return parameters.nadj(); }

@@ -2,21 +2,11 @@
 #include "driver/program_reset.h"
 
 #include "base/legacy_context.h"
-#include "dependents/dependent_tables.h"
-#include "dx/dx_files.h"
-#include "model/model_commands.h"
-#include "parallel/dispatcher_state.h"
-#include "parallel/runner.h"
 
 namespace kalvorin {
 
 void reset_run_state() {
   reset_legacy_context();
-  reset_dispatcher_state();
-  reset_runner_state();
-  BAS_CLN();
-  DEP_CLN();
-  reset_dx_registry();
 }
 
 }  // namespace kalvorin

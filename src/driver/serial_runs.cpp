@@ -26,13 +26,13 @@ std::string describe_run(const RunBatch& batch, std::size_t k) {
 
 }  // namespace
 
-SerialRuns::SerialRuns(Problem& problem, std::string derivatives_file)
+SerialRuns::SerialRuns(Problem& problem, std::string derivatives_file, ProgressLine& progress)
     : model_interface_(problem.model_interface),
       setup_(model_run_setup(problem, -1)),
       derivatives_file_(trim_right(derivatives_file)) {
   // Waiting with a timeout costs a little per run; only a line that is shown
   // needs it.
-  if (progress().enabled()) request_.while_running = [] { progress().tick(); };
+  if (progress.enabled()) request_.while_running = [&progress] { progress.tick(); };
 }
 
 void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,

@@ -7,14 +7,16 @@
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "model/model_run.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
 class SerialRuns final : public RunMaker {
  public:
   // DERIVATIVES_FILE: where the model writes its derivatives in a
-  // model-calculated run (blank: none).
-  SerialRuns(Problem& problem, std::string derivatives_file);
+  // model-calculated run (blank: none). Long runs keep PROGRESS moving while
+  // they go on.
+  SerialRuns(Problem& problem, std::string derivatives_file, ProgressLine& progress);
   void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
 
  private:

@@ -52,7 +52,7 @@ class ModelRunTest : public ::testing::Test {
     write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
     write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
     VERBOSE = 0;
-    BAS_INI_MODELEXEC(IN, IOUT);
+    commands = BAS_INI_MODELEXEC(IN, IOUT);
     int ifail = 0;
     MIO_INI_ALLOC(mio, ifail, 2);
     MIO_INI_INPUTFILES(mio, IN, IOUT);
@@ -67,13 +67,11 @@ class ModelRunTest : public ::testing::Test {
   }
 
   std::string forward_command() {
-    int icommand = 0;
-    std::string command;
-    BAS_EXE_SELECT(IOUT, "FORWARD", icommand, &command);
-    return trim_right(command);
+    return trim_right(BAS_EXE_SELECT(commands, IOUT, "FORWARD").command);
   }
 
   testing::TempDir dir;
+  ModelCommands commands;
   ModelInterfaceTable mio;
   ModelRunSetup setup{{"K", "S"}, {}, 0, 0, {"K2", "S2"}, {true}, -1, IOUT};
 };
@@ -158,7 +156,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
 TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   initialise();
   int ifail = 0;
-  ModelInterfaceCopies copies;
+  ModelInterfaceTable copies;
   MIO_INI_ARRAYS(mio, ifail, MIO_INI_DIMS(mio), copies);
   ASSERT_EQ(ifail, 0);
   // What a runner gets: the arrays, then its own template check.
@@ -166,7 +164,8 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   ASSERT_TRUE(install_model_input_files(runner, copies.MODINFILE, copies.TEMPLATEFILE));
   ASSERT_TRUE(install_model_output_files(runner, copies.MODOUTFILE, copies.INSTRUCTIONFILE,
                                          copies.CATEGORY, copies.marker_delimiter));
-  ASSERT_TRUE(install_instructions(runner, copies.instruction_text, copies.line_start));
+  ASSERT_TRUE(
+      install_instructions(runner, copies.instructions.text, copies.instructions.line_start));
   MIO_INI_ALLOC(runner, ifail, 2);
   std::vector<int> widths;
   MIO_INI_TEMPLATE(runner, ifail, 2, setup.parameter_names, widths);
@@ -180,7 +179,7 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   EXPECT_FALSE(install_model_output_files(runner, {"a", "b"}, {"a.ins"}, {"0", "0"}));
   EXPECT_FALSE(install_instructions(runner, "ab", {1, 5}));
   EXPECT_EQ(runner.MODOUTFILE, copies.MODOUTFILE);
-  EXPECT_EQ(runner.instructions.text, copies.instruction_text);
+  EXPECT_EQ(runner.instructions.text, copies.instructions.text);
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "input/number_format.h"
 #include "input/number_writer.h"
 #include "input/text_util.h"
-#include "model/model_commands.h"
 #include "model/template_writer.h"
 #include "platform/output.h"
 #include "sensitivity/sensitivity_state.h"
@@ -99,7 +98,6 @@ SensitivityJob SEN_DEF(RunContext& ctx, SensitivityState& state, std::string_vie
     defined.nruns = 1;
   }
   state.IPERTURB = defined.iperturb;
-  set_model_calculated_sensitivities(defined.iperturb == 0);
   return defined;
 }
 

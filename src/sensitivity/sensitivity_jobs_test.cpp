@@ -108,17 +108,15 @@ TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
       "  COMMAND=fwd.sh PURPOSE=FORWARD\n"
       "  COMMAND=der.sh PURPOSE=DERIVATIVES\n"
       "END MODEL_COMMAND_LINES\n");
-  BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
+  const ModelCommands commands = BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
   state.interface.file = "di.txt";
   isenmethod = {0, 1, 0};
-  int icommand = 0;
+  // The control loop selects by the method SEN_DEF settles on.
   define("SENSITIVITY", 0, 1);
-  SEN_EXE_SELECT(IOUT, icommand);
-  EXPECT_EQ(icommand, 2);
+  EXPECT_EQ(SEN_EXE_SELECT(commands, IOUT, state.IPERTURB == 0).number, 2);
   state.derivatives_taken = 2;
   define("SENSITIVITY", 1, 0);
-  SEN_EXE_SELECT(IOUT, icommand);
-  EXPECT_EQ(icommand, 1);
+  EXPECT_EQ(SEN_EXE_SELECT(commands, IOUT, state.IPERTURB == 0).number, 1);
 }
 
 TEST_F(SensitivityJobsTest, InvalidMethodIsAProgrammerError) {

@@ -7,7 +7,6 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "base/thread_pool.h"
-#include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
@@ -85,20 +84,11 @@ void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, in
 
 bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& problem,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols, unsigned threads) {
+                         const std::vector<int>& symbols, unsigned threads) {
   const int ndep = problem.ndep();
   const int nadj = problem.nadj();
   const std::vector<std::string>& dependent_names = problem.dependent_names;
   if (nadj < 1) return true;
-  std::vector<int> symbols(static_cast<std::size_t>(std::max(ndep, 0)));
-  for (int j = 1; j <= ndep; ++j) {
-    if (plotsymbols) {
-      symbols[j - 1] = (*plotsymbols)[j - 1];
-    } else {
-      std::string group;
-      DEP_GET_GROUP(j, group, symbols[j - 1], "USED");
-    }
-  }
   // As in the table: chunks of rows of each block, formatted side by side.
   const int su_blocks = (nadj + kSuBlockColumns - 1) / kSuBlockColumns;
   const std::size_t rows = static_cast<std::size_t>(std::max(ndep, 0));
@@ -137,13 +127,14 @@ bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& prob
   return out.flush();
 }
 
-void SEN_UEV_DX_SU_FILE(RunContext& ctx, std::string_view outname, int iout,
-                        const SensitivityProblem& problem, const SensitivityMatrix& sensitivities) {
+void SEN_UEV_DX_SU_FILE(RunContext& ctx, DxRegistry& dx, std::string_view outname, int iout,
+                        const SensitivityProblem& problem, const SensitivityMatrix& sensitivities,
+                        const std::vector<int>& plotsymbols) {
   const std::string file = dx_file_name(outname, kUnscaledSensitivitiesExtension);
-  const int iu = UTL_DX_OPEN(outname, kUnscaledSensitivitiesExtension, "REPLACE");
+  const int iu = UTL_DX_OPEN(ctx, dx, outname, kUnscaledSensitivitiesExtension, "REPLACE");
   if (iu <= 0) stop_for_su_file(ctx, iout, "open", file);
-  const bool written = SEN_UEV_DX_WRITE_SU(ctx, iu, problem, sensitivities);
-  const bool complete = UTL_DX_CLOSE(kUnscaledSensitivitiesExtension);
+  const bool written = SEN_UEV_DX_WRITE_SU(ctx, iu, problem, sensitivities, plotsymbols);
+  const bool complete = UTL_DX_CLOSE(ctx, dx, kUnscaledSensitivitiesExtension);
   if (!written || !complete) stop_for_su_file(ctx, iout, "write", file);
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/run_context.h"
 #include "base/thread_pool.h"
+#include "dx/dx_files.h"
 #include "sensitivity/sensitivity_matrix.h"
 #include "sensitivity/sensitivity_problem.h"
 
@@ -28,20 +29,20 @@ void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, in
                            const SensitivityMatrix& sensitivities,
                            unsigned threads = hardware_threads());
 
-// Writes the "_su" layout on the open unit IU. PLOTSYMBOLS (one per
-// dependent) when given; otherwise each dependent's symbol comes from its
-// observation group. False when a line could not be written. THREADS as in
-// the table.
+// Writes the "_su" layout on the open unit IU, with the PLOTSYMBOLS of the
+// dependents (one each). False when a line could not be written. THREADS as
+// in the table.
 bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& problem,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols = nullptr,
+                         const std::vector<int>& plotsymbols,
                          unsigned threads = hardware_threads());
 
 // The whole "_su" step: opens OUTNAME._su through the data-exchange registry
-// (replacing it), writes it and closes it. Stops, naming the file, when it
-// cannot be opened or written.
-void SEN_UEV_DX_SU_FILE(RunContext& ctx, std::string_view outname, int iout,
-                        const SensitivityProblem& problem, const SensitivityMatrix& sensitivities);
+// DX (replacing it), writes it with the dependents' PLOTSYMBOLS and closes
+// it. Stops, naming the file, when it cannot be opened or written.
+void SEN_UEV_DX_SU_FILE(RunContext& ctx, DxRegistry& dx, std::string_view outname, int iout,
+                        const SensitivityProblem& problem, const SensitivityMatrix& sensitivities,
+                        const std::vector<int>& plotsymbols);
 
 // Names the adjustable parameters (IPTR order) that are not log-transformed
 // (LN < 1) and whose BSCAL exceeds the magnitude of their value.

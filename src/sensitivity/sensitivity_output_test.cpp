@@ -20,7 +20,6 @@ class SensitivityOutputTest : public SensitivityTest {
  protected:
   void SetUp() override {
     SensitivityTest::SetUp();
-    DEP_CLN();
     names = {"fixed"};
     iptr.clear();
     for (int k = 1; k <= 9; ++k) {
@@ -36,7 +35,7 @@ class SensitivityOutputTest : public SensitivityTest {
       }
     }
     matrix(9, 2) = 0.0;
-    DependentState& dep = dependent_state();
+    DependentState dep;
     dep.groups.resize(2);
     dep.groups[0].GROUPNAME = "HEADS";
     dep.groups[0].PLOTSYMBOL = 3;
@@ -48,13 +47,15 @@ class SensitivityOutputTest : public SensitivityTest {
       dep.table[j].name = dependents[j];
       dep.table[j].group = groups[j];
     }
-  }
-  void TearDown() override {
-    DEP_CLN();
-    SensitivityTest::TearDown();
+    // The symbols of the groups of the used observations, as the run takes them.
+    for (int j = 1; j <= 3; ++j) {
+      plotsymbols.push_back(DEP_GET_GROUP(legacy_context(), dep, j, "USED").plotsymbol);
+    }
   }
 
   SensitivityMatrix matrix;
+  std::vector<int> plotsymbols;
+  DxRegistry dx;
 };
 
 TEST_F(SensitivityOutputTest, TableInBlocksOfSevenParameters) {
@@ -98,7 +99,7 @@ TEST_F(SensitivityOutputTest, TableWithoutParametersOrColumns) {
 }
 
 TEST_F(SensitivityOutputTest, SuFileWithPlotSymbolsOfTheGroups) {
-  SEN_UEV_DX_SU_FILE(ctx, " run1 ", IOUT, problem(), matrix);
+  SEN_UEV_DX_SU_FILE(ctx, dx, " run1 ", IOUT, problem(), matrix, plotsymbols);
   EXPECT_EQ(read_file("run1._su"),
             " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"par1        \" \"par2        \" \"par3 "
             "       \" \"par4        \" \"par5        \" \"par6        \" \"par7        \" \""
@@ -125,7 +126,7 @@ TEST_F(SensitivityOutputTest, SuFileBlocksOf500Parameters) {
   names[502 - 1] = "last";
   matrix.resize(501, 3);
   matrix(501, 3) = 2.5;
-  SEN_UEV_DX_SU_FILE(ctx, "run1", IOUT, problem(), matrix);
+  SEN_UEV_DX_SU_FILE(ctx, dx, "run1", IOUT, problem(), matrix, plotsymbols);
   const std::vector<std::string> lines = testing::read_lines("run1._su");
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"last        \"");
@@ -135,7 +136,8 @@ TEST_F(SensitivityOutputTest, SuFileBlocksOf500Parameters) {
 
 TEST_F(SensitivityOutputTest, SuFileThatCannotBeOpenedStops) {
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(SEN_UEV_DX_SU_FILE(ctx, "nodir/run1", IOUT, problem(), matrix), StopRequest);
+  EXPECT_THROW(SEN_UEV_DX_SU_FILE(ctx, dx, "nodir/run1", IOUT, problem(), matrix, plotsymbols),
+               StopRequest);
   const std::string console = ::testing::internal::GetCapturedStdout();
   const std::string message =
       " ERROR: Cannot open the data-exchange file of unscaled sensitivities\n"

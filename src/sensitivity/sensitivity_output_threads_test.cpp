@@ -110,7 +110,7 @@ TEST_F(ThreadedOutputTest, SuFileOnAnyNumberOfThreadsIsTheRunTimeLibrarysText) {
   for (unsigned threads : {1u, 2u, 5u, 16u}) {
     SCOPED_TRACE(threads);
     restart_output();
-    EXPECT_TRUE(SEN_UEV_DX_WRITE_SU(ctx, IOUT, problem(), matrix, &symbols, threads));
+    EXPECT_TRUE(SEN_UEV_DX_WRITE_SU(ctx, IOUT, problem(), matrix, symbols, threads));
     EXPECT_TRUE(output() == expected);
   }
 }

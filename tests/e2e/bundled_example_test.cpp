@@ -101,11 +101,11 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
     open_main_input(text.str());
     CapturedOutput out;
     kalvorin::RunState run;
-    kalvorin::Problem problem = run_initialisation(run);
+    kalvorin::Problem problem = run_initialisation(kalvorin::legacy_context(), run);
 
     ModelRunRequest request;
     request.values = problem.parameters.value;
-    BAS_EXE_SELECT(IOUT, variant.job, request.run, &request.command);
+    request.command = BAS_EXE_SELECT(problem.commands, IOUT, variant.job).command;
     request.run = 0;
     const ModelRunResult result =
         make_model_run(problem.model_interface, model_run_setup(problem, 0), request);

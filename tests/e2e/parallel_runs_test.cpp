@@ -21,7 +21,6 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/runner_model.h"
 #include "platform/units.h"
 #include "parallel_runs_fixture.h"
 #include "runner_processes.h"
@@ -130,7 +129,7 @@ TEST_F(ParallelRunsTest, ResetLeavesTheRunnersWaitingForTheNextDispatcher) {
   for (pid_t pid : pids) EXPECT_TRUE(processes_.running(pid));
 
   // A second program finds the same runners and uses them.
-  PLL_CLN();
+  PLL_CLN(dispatcher_);
   simulated_.clear();
   const std::string started = start_dispatcher({"a", "b"});
   EXPECT_NE(started.find("    2 runner(s) are active\n"), std::string::npos) << started;
@@ -179,7 +178,7 @@ TEST_F(ParallelRunsTest, InterruptFileAsksWhetherToStop) {
   {
     ConsoleAnswer answer("yes\n");
     const std::string console =
-        console_of_stop([&] { PLL_MAKE_RUNS(2, values, kCommand, simulated_); });
+        console_of_stop([&] { PLL_MAKE_RUNS(dispatcher_, 2, values, kCommand, simulated_); });
     EXPECT_NE(console.find(question), std::string::npos) << console;
     EXPECT_NE(console.find("     1  a                     Terminated      \n"), std::string::npos)
         << console;
