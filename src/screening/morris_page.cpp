@@ -152,7 +152,7 @@ std::string morris_page_section(const ScreenedNames& names, const EffectTable& o
 
 bool add_page_section(RunContext& ctx, const std::string& page, std::string_view section) {
   std::string text;
-  if (!legacy_context().env().read_file(page, text)) return false;
+  if (!ctx.env().read_file(page, text)) return false;
   if (text.size() < kReportPageEnd.size() ||
       text.compare(text.size() - kReportPageEnd.size(), kReportPageEnd.size(), kReportPageEnd) != 0)
     return false;

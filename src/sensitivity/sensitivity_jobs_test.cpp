@@ -119,6 +119,24 @@ TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
   EXPECT_EQ(SEN_EXE_SELECT(commands, IOUT, state.IPERTURB == 0).number, 1);
 }
 
+// Two values of the subsystem's state, as two runs in one process hold
+// them: what one job records is not seen by the other.
+TEST_F(SensitivityJobsTest, TwoStatesShareNothing) {
+  isenmethod = {0, 1, 1};
+  SensitivityState other = state;
+  other.interface.file = "di.txt";
+  define("SENSITIVITY", 1, 1);  // no interface file in this state: k2 by perturbation
+  bool other_done = true;
+  const SensitivityJob job =
+      SEN_DEF(ctx, other, "SENSITIVITY", IOUT, problem(), other_done, matrix);
+  EXPECT_EQ(job.iperturb, 0);
+  EXPECT_EQ(other.IPERTURB, 0);
+  EXPECT_EQ(state.IPERTURB, 1);
+  perturb("SENSITIVITY", 1, 2, {2.0, -5.05});
+  EXPECT_EQ(state.divisor[1], -5.05 - -5.0);
+  EXPECT_EQ(other.divisor, (std::vector<double>{0.0, 0.0}));
+}
+
 TEST_F(SensitivityJobsTest, InvalidMethodIsAProgrammerError) {
   isenmethod = {1, 1, 3};
   const std::string console = console_of_stop([&] { define("SENSITIVITY", 1, 1); });
