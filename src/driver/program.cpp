@@ -153,8 +153,8 @@ void run_program(ProgressLine& progress) {
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
     const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr, progress};
-    run_control_loop(problem, run.sensitivity, makers, run.dx);
-    run_morris_job(problem, makers);
+    run_control_loop(legacy_context(), problem, run.sensitivity, makers, run.dx);
+    run_morris_job(legacy_context(), problem, makers);
     journal.remove();
   }
   if (parallel) PLL_STOP_RUNNERS(run.dispatcher);
