@@ -57,7 +57,7 @@ void read_model_interface(Problem& problem) {
   ModelInterfaceTable& mio = problem.model_interface;
   ParameterTable& p = problem.parameters;
   int ifail = 0;
-  MIO_INI_ALLOC(mio, ifail, p.npar());
+  MIO_INI_ALLOC(legacy_context(), mio, ifail, p.npar());
   stop_on_failure(ifail);
   MIO_INI_INPUTFILES(mio, IN, IOUT);
   MIO_INI_OUTPUTFILES(mio, IN, IOUT);
@@ -106,7 +106,7 @@ void run_clean_up(RunState& run) {
   BAS_CLN();
   DEP_CLN();
   SEN_CLN();
-  PLL_CLN(run.dispatcher);
+  PLL_CLN(legacy_context(), run.dispatcher);
 }
 
 }  // namespace kalvorin
