@@ -40,11 +40,9 @@ void read_block(benchmark::State& state, bool table) {
   VERBOSE = 0;
   for (auto _ : state) {
     unit_open(kInputUnit, path, FileStatus::kOld, FileAction::kRead);
-    KeyItemListPtr head;
-    KeyItemList* tail = nullptr;
-    int number = 0;
-    UTL_READBLOCK(0, "OBSERVATION_DATA", {}, kInputUnit, 0, "OBSNAME", true, head, tail, number);
-    benchmark::DoNotOptimize(number);
+    const BlockEntries entries = UTL_READBLOCK(
+        {.label = "OBSERVATION_DATA", .inunit = kInputUnit, .iout = 0, .keyitem = "OBSNAME"});
+    benchmark::DoNotOptimize(entries.number);
     unit_close(kInputUnit);
   }
   state.SetItemsProcessed(state.iterations() * rows);

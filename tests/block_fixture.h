@@ -35,9 +35,7 @@ class BlockReaderTest : public ::testing::Test {
   // Starts again from a clean state with `text` as the main input file.
   void restart(const std::string& text) {
     reset_program_state();
-    head_.reset();
-    tail_ = nullptr;
-    number_ = 0;
+    entries_ = BlockEntries{};
     ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
     input(text);
   }
@@ -45,15 +43,20 @@ class BlockReaderTest : public ::testing::Test {
   // Reads one block from the main input file into the fixture's chain.
   int read(const std::string& label, const std::string& keyitem, bool required,
            const std::vector<std::string>& defaults = {}) {
-    UTL_READBLOCK(static_cast<int>(defaults.size()), label, defaults, IN, IOUT, keyitem, required,
-                  head_, tail_, number_);
-    return number_;
+    UTL_READBLOCK({.label = label,
+                   .inunit = IN,
+                   .iout = IOUT,
+                   .keyitem = keyitem,
+                   .required = required,
+                   .default_order = defaults},
+                  entries_);
+    return entries_.number;
   }
 
   // Each entry as "group|KEY=value|KEY=value".
   std::vector<std::string> entries() const {
     std::vector<std::string> out;
-    for (KeyItemList* entry = head_.get(); entry; entry = entry->NEXTLIST.get()) {
+    for (KeyItemList* entry = entries_.head.get(); entry; entry = entry->NEXTLIST.get()) {
       std::string text = entry->GROUP;
       for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
         text += "|" + node->KEYWORD + "=" + node->STRING;
@@ -76,9 +79,7 @@ class BlockReaderTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  KeyItemListPtr head_;
-  KeyItemList* tail_ = nullptr;
-  int number_ = 0;
+  BlockEntries entries_;
 };
 
 }  // namespace kalvorin::testing

@@ -31,10 +31,8 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
   options.report = true;
   options.resume = false;
   options.screening = ScreeningOptions{};
-  KeyItemListPtr head;
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(0, "OPTIONS", {}, in, iout, "*", false, head, tail, number);
+  const auto [head, tail, number] =
+      UTL_READBLOCK({.label = "OPTIONS", .inunit = in, .iout = iout, .required = false});
 
   if (number == 0) {
     write_line(iout, "");
@@ -65,10 +63,8 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
 
 void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat) {
   ncovmat = 0;
-  KeyItemListPtr head;
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(0, "CONTROL_DATA", {}, in, iout, "*", true, head, tail, number);
+  const auto [head, tail, number] =
+      UTL_READBLOCK({.label = "CONTROL_DATA", .inunit = in, .iout = iout});
   options.outname.clear();
   if (number > 0) {
     int ierr = 0;

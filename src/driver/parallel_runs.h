@@ -9,6 +9,7 @@
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "parallel/dispatcher_state.h"
+#include "progress/progress.h"
 
 namespace kalvorin {
 
@@ -24,7 +25,9 @@ bool start_parallel_runs(RunContext& ctx, DispatcherState& dispatcher, const Pro
 // value.
 class ParallelRuns final : public RunMaker {
  public:
-  ParallelRuns(RunContext& ctx, DispatcherState& dispatcher) : ctx_(ctx), dispatcher_(dispatcher) {}
+  // The runners' work is shown on PROGRESS.
+  ParallelRuns(RunContext& ctx, DispatcherState& dispatcher, ProgressLine& progress)
+      : ctx_(ctx), dispatcher_(dispatcher), progress_(progress) {}
   void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
 
  private:
@@ -32,6 +35,7 @@ class ParallelRuns final : public RunMaker {
   DispatcherState& dispatcher_;
   std::vector<std::vector<double>> values_;
   std::vector<std::vector<double>> simulated_;
+  ProgressLine& progress_;
 };
 
 }  // namespace kalvorin

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -75,17 +76,24 @@ void write_adjustable_table(int iout, const ParameterTable& p) {
 
 void MAININIT(int in, int iout, ParameterTable& p) {
   p = ParameterTable{};
-  KeyItemList* tail = nullptr;
 
-  int ngroups = 0;
-  UTL_READBLOCK(0, "PARAMETER_GROUPS", {}, in, iout, "GROUPNAME", false, p.groups_head, tail,
-                ngroups);
+  BlockEntries groups = UTL_READBLOCK({.label = "PARAMETER_GROUPS",
+                                       .inunit = in,
+                                       .iout = iout,
+                                       .keyitem = "GROUPNAME",
+                                       .required = false});
+  p.groups_head = std::move(groups.head);
+  int ngroups = groups.number;
   if (VERBOSE == 5) echo(iout, "Echo Parameter_Groups input:", p.groups_head);
 
-  tail = nullptr;
-  int npar = 0;
-  UTL_READBLOCK(4, "PARAMETER_DATA", {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}, in,
-                iout, "PARAMNAME", true, p.data_head, tail, npar);
+  BlockEntries parameters =
+      UTL_READBLOCK({.label = "PARAMETER_DATA",
+                     .inunit = in,
+                     .iout = iout,
+                     .keyitem = "PARAMNAME",
+                     .default_order = {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}});
+  p.data_head = std::move(parameters.head);
+  int npar = parameters.number;
   if (VERBOSE > 4)
     echo(iout, "Echo parameter input before inserting group information:", p.data_head);
 
@@ -95,10 +103,13 @@ void MAININIT(int in, int iout, ParameterTable& p) {
     echo(iout, "Echo Parameter_Groups input after UTL_GROUPLIST:", p.groups_head);
   }
 
-  tail = nullptr;
-  int nvalues = 0;
-  UTL_READBLOCK(2, "PARAMETER_VALUES", {"PARAMNAME", "STARTVALUE"}, in, iout, "PARAMNAME", false,
-                p.values_head, tail, nvalues);
+  p.values_head = UTL_READBLOCK({.label = "PARAMETER_VALUES",
+                                 .inunit = in,
+                                 .iout = iout,
+                                 .keyitem = "PARAMNAME",
+                                 .required = false,
+                                 .default_order = {"PARAMNAME", "STARTVALUE"}})
+                      .head;
   if (VERBOSE > 4) echo(iout, "Echo Parameter_Values block:", p.values_head);
   UTL_MERGELIST("PARAMETER_DATA", "PARAMETER_VALUES", p.data_head, p.values_head, iout);
   if (VERBOSE > 4)
@@ -120,19 +131,19 @@ void MAININIT(int in, int iout, ParameterTable& p) {
   p.template_width.assign(n, 0);
   p.working.assign(n, 0.0);
 
-  int errors = 0, overflow = 0;
+  int errors = 0;
   const KeyItemListPtr& data = p.data_head;
-  UTL_FILTERLIST_C(data, iout, "PARAMNAME", npar, errors, p.name, overflow, 1, 1, kNameLength);
-  UTL_FILTERLIST_C(data, iout, "GROUPNAME", npar, errors, p.group, overflow, 1, 1, kNameLength);
-  UTL_FILTERLIST_D(data, iout, "STARTVALUE", npar, errors, p.value, overflow);
-  UTL_FILTERLIST_D(data, iout, "LOWERBOUND", npar, errors, p.lower_bound, overflow);
-  UTL_FILTERLIST_D(data, iout, "UPPERBOUND", npar, errors, p.upper_bound, overflow);
-  UTL_FILTERLIST_L(data, iout, "ADJUSTABLE", npar, errors, p.adjustable, overflow);
-  UTL_FILTERLIST_I(data, iout, "LN", npar, errors, p.ln, overflow);
-  UTL_FILTERLIST_D(data, iout, "BSCAL", npar, errors, p.bscal, overflow);
-  UTL_FILTERLIST_I(data, iout, "ISENMETHOD", npar, errors, p.isenmethod, overflow);
-  UTL_FILTERLIST_D(data, iout, "PERTURBRAT", npar, errors, p.perturbrat, overflow);
-  UTL_FILTERLIST_D(data, iout, "PERTURBMIN", npar, errors, p.perturbmin, overflow);
+  UTL_FILTERLIST_C(data, {.keyitem = "PARAMNAME", .ndim = npar, .length = kNameLength}, p.name);
+  UTL_FILTERLIST_C(data, {.keyitem = "GROUPNAME", .ndim = npar, .length = kNameLength}, p.group);
+  errors += UTL_FILTERLIST_D(data, iout, {"STARTVALUE", npar}, p.value).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"LOWERBOUND", npar}, p.lower_bound).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"UPPERBOUND", npar}, p.upper_bound).nerr;
+  UTL_FILTERLIST_L(data, {"ADJUSTABLE", npar}, p.adjustable);
+  errors += UTL_FILTERLIST_I(data, iout, {"LN", npar}, p.ln).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"BSCAL", npar}, p.bscal).nerr;
+  errors += UTL_FILTERLIST_I(data, iout, {"ISENMETHOD", npar}, p.isenmethod).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"PERTURBRAT", npar}, p.perturbrat).nerr;
+  errors += UTL_FILTERLIST_D(data, iout, {"PERTURBMIN", npar}, p.perturbmin).nerr;
   for (double& v : p.perturbmin) v = std::fabs(v);
 
   int nadj = 0;

@@ -33,14 +33,14 @@ struct Echo {
   void mark_step() {
     unit_flush(IOUT);
     std::string text;
-    if (read_regular_file(path, text)) step_start = text.size();
+    if (legacy_context().env().read_file(path, text)) step_start = text.size();
   }
 
   // What the step that stopped wrote to the echo.
   std::string since_step() const {
     unit_flush(IOUT);
     std::string text;
-    if (!read_regular_file(path, text) || text.size() <= step_start) return {};
+    if (!legacy_context().env().read_file(path, text) || text.size() <= step_start) return {};
     return text.substr(step_start);
   }
 };
@@ -66,7 +66,8 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation([&echo] { echo.mark_step(); });
+  RunState run;
+  Problem problem = run_initialisation(legacy_context(), run, [&echo] { echo.mark_step(); });
   echo.mark_step();
   bool parallel = false;
   DispatcherState dispatcher;
@@ -96,7 +97,7 @@ int planned_job_runs(const Problem& problem) {
   // The first sensitivity job reads the model's derivatives. After a run
   // that gave both, a job that leaves nothing to perturbation starts over
   // with the derivatives command.
-  if (forward_and_derivatives_available()) return 1 + (perturbation > 0 ? perturbation : 1);
+  if (problem.commands.forward_and_derivatives) return 1 + (perturbation > 0 ? perturbation : 1);
   return 2 + perturbation;
 }
 

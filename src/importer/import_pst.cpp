@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/legacy_context.h"
 #include "importer/interface_files.h"
 #include "importer/main_input_writer.h"
 #include "importer/pst_problem.h"
@@ -38,7 +39,7 @@ std::string default_name(const std::string& control_file) {
 
 std::string read_text(const std::string& path, const std::string& what) {
   std::string text;
-  if (!read_regular_file(path, text)) {
+  if (!legacy_context().env().read_file(path, text)) {
     throw ImportFailure("cannot read the " + what + " \"" + path + "\"");
   }
   return text;

@@ -7,12 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "input/block_reader.h"
 #include "input/key_item_list.h"
 
 namespace kalvorin {
 
-// One call of UTL_READBLOCK: its arguments, with the label and keyitem in
-// upper case, and the current line of the input unit.
+// One call of UTL_READBLOCK: its request, with the label and keyitem in
+// upper case, the entries it appends to, and the current line of the input
+// unit.
 struct BlockRead {
   int ndefault = 0;
   std::string label;    // upper case, at most 40 characters
@@ -20,9 +22,7 @@ struct BlockRead {
   const std::vector<std::string>* defaultorder = nullptr;
   int inunit = 0;
   int iout = 0;
-  KeyItemListPtr* head = nullptr;
-  KeyItemList** tail = nullptr;
-  int* number = nullptr;
+  BlockEntries* entries = nullptr;
   std::string line;  // the line that ended the block, once a format reader returns
 };
 
@@ -70,8 +70,9 @@ void UTL_READBLOCKKEYS(BlockRead& block);
 // Reads the entries of a TABLE block; leaves the END line in block.line.
 void UTL_READBLOCKTABLE(BlockRead& block);
 
-// Reads the blocks of the files named in a FILES block.
-void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::string_view keyitem);
+// Reads the blocks of the files named in a FILES block, each as REQUEST
+// asks but from the file and required there.
+void UTL_READBLOCKFILES(BlockRead& block, const BlockRequest& request);
 
 }  // namespace kalvorin
 

@@ -80,7 +80,7 @@ void UTL_FINDLISTSTART(KeywordsRead& read) {
 // current line. False when the file ends before the END line.
 bool UTL_READLIST(KeywordsRead& read) {
   BlockRead& block = read.block;
-  KeyItemList& entry = **block.tail;
+  KeyItemList& entry = *block.entries->tail;
   int pairs = 0;
   int line_pairs = 0;
   int nerr = 0;
@@ -176,18 +176,18 @@ void write_warning_box(const BlockRead& block) {
 
 void UTL_READBLOCKKEYS(BlockRead& block) {
   KeywordsRead read{block, block.keyitem + "=", false};
-  const int number_before = *block.number;
+  const int number_before = block.entries->number;
   UTL_FINDLISTSTART(read);
   while (!read.ended) {
-    UTL_NEWLIST("", *block.head, block.iout, *block.tail);
-    (*block.tail)->BLOCK = known_block_label(block.label);
+    UTL_NEWLIST("", block.entries->head, block.iout, block.entries->tail);
+    block.entries->tail->BLOCK = known_block_label(block.label);
     if (!UTL_READLIST(read)) {
       write_line(block.iout, " Error reading " + block.label + " block");
       UTL_STOP();
     }
-    ++*block.number;
+    ++block.entries->number;
   }
-  if (*block.number == number_before && VERBOSE >= 1) write_warning_box(block);
+  if (block.entries->number == number_before && VERBOSE >= 1) write_warning_box(block);
 }
 
 }  // namespace kalvorin

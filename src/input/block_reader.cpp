@@ -59,10 +59,10 @@ bool find_begin_line(BlockRead& block, bool required) {
 
 void report_item_count(const BlockRead& block) {
   if (VERBOSE < 4) return;
-  if (*block.number > 0) {
-    write_lines(block.iout,
-                {"", std::string(" ").append(edit_I(*block.number, 7)) + " Item(s) of type " +
-                         block.keyitem + " were read from " + block.label + " block "});
+  if (block.entries->number > 0) {
+    write_lines(block.iout, {"", std::string(" ").append(edit_I(block.entries->number, 7)) +
+                                     " Item(s) of type " + block.keyitem + " were read from " +
+                                     block.label + " block "});
   } else {
     write_line(block.iout,
                " No items of type " + block.keyitem + " were read from " + block.label + " block ");
@@ -154,31 +154,27 @@ std::string shown_line(const std::string& line) {
   return std::string(" ").append(trim_right_view(line));
 }
 
-void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
-                   const std::vector<std::string>& defaultorder, int inunit, int iout,
-                   std::string_view keyitem, bool required, KeyItemListPtr& head,
-                   KeyItemList*& tail, int& number) {
+void UTL_READBLOCK(const BlockRequest& request, BlockEntries& entries) {
+  const int iout = request.iout;
   // The echo of the block read before this one is complete: it goes to the
   // file now, so that a run killed later still shows it.
   unit_flush(iout);
-  check_argument_length(blocklabel, "BLOCKLABEL", iout);
-  check_argument_length(keyitem, "KEYITEM", iout);
+  check_argument_length(request.label, "BLOCKLABEL", iout);
+  check_argument_length(request.keyitem, "KEYITEM", iout);
   if (VERBOSE >= 4)
-    write_line(
-        iout, " Looking for input block \"" + trim(blocklabel) + "\" on unit " + edit_I(inunit, 5));
+    write_line(iout, " Looking for input block \"" + trim(request.label) + "\" on unit " +
+                         edit_I(request.inunit, 5));
 
   BlockRead block;
-  block.ndefault = ndefault;
-  block.label = to_upper(trim(blocklabel));
-  block.keyitem = to_upper(trim(keyitem));
-  block.defaultorder = &defaultorder;
-  block.inunit = inunit;
+  block.ndefault = static_cast<int>(request.default_order.size());
+  block.label = to_upper(trim(request.label));
+  block.keyitem = to_upper(trim(request.keyitem));
+  block.defaultorder = &request.default_order;
+  block.inunit = request.inunit;
   block.iout = iout;
-  block.head = &head;
-  block.tail = &tail;
-  block.number = &number;
+  block.entries = &entries;
 
-  if (!find_begin_line(block, required)) return;
+  if (!find_begin_line(block, request.required)) return;
 
   std::string begin_line = block.line;
   std::string format = leading_words(begin_line, 3)[2];
@@ -188,7 +184,7 @@ void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
   } else if (format_upper == "TABLE") {
     UTL_READBLOCKTABLE(block);
   } else if (format_upper == "FILES") {
-    UTL_READBLOCKFILES(block, blocklabel, keyitem);
+    UTL_READBLOCKFILES(block, request);
   } else {
     set_error_text("ERROR: Invalid BLOCKFORMAT \"" + format + "\" found in " + block.label +
                    " input block.  BLOCKFORMAT must be one of: \"KEYWORDS\", \"TABLE\", or "
@@ -199,7 +195,13 @@ void UTL_READBLOCK(int ndefault, std::string_view blocklabel,
   check_end_line(block);
 }
 
-void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::string_view keyitem) {
+BlockEntries UTL_READBLOCK(const BlockRequest& request) {
+  BlockEntries entries;
+  UTL_READBLOCK(request, entries);
+  return entries;
+}
+
+void UTL_READBLOCKFILES(BlockRead& block, const BlockRequest& request) {
   while (true) {
     UTL_NEXTLINE(block.inunit, block.iout, block.line);
     std::string line = block.line;
@@ -239,8 +241,10 @@ void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::stri
       UTL_STOP();
     }
     UnitCloser closer(unit);
-    UTL_READBLOCK(block.ndefault, blocklabel, *block.defaultorder, unit, block.iout, keyitem, true,
-                  *block.head, *block.tail, *block.number);
+    BlockRequest in_file = request;
+    in_file.inunit = unit;
+    in_file.required = true;
+    UTL_READBLOCK(in_file, *block.entries);
   }
 }
 

@@ -27,8 +27,8 @@ const Lines kNoOutput;
 TEST_F(BlockReaderTest, AbsentOptionalBlockLeavesTheNextBeginLine) {
   input("# options left out\nBEGIN CONTROL_DATA\n  outname = run1\nEND CONTROL_DATA\nlast\n");
   EXPECT_EQ(read("OPTIONS", "*", false), 0);
-  EXPECT_EQ(head_, nullptr);
-  EXPECT_EQ(tail_, nullptr);
+  EXPECT_EQ(entries_.head, nullptr);
+  EXPECT_EQ(entries_.tail, nullptr);
   EXPECT_EQ(read("CONTROL_DATA", "*", true), 1);
   EXPECT_EQ(entries(), Lines{"|OUTNAME=run1"});
   // The file stands just after the END line.
@@ -49,7 +49,7 @@ TEST_F(BlockReaderTest, EachBlockFlushesTheEchoBeforeIt) {
 TEST_F(BlockReaderTest, OptionalBlockAtEndOfFileIsAbsent) {
   input("# nothing but a comment\n\n");
   EXPECT_EQ(read("OPTIONS", "*", false), 0);
-  EXPECT_EQ(head_, nullptr);
+  EXPECT_EQ(entries_.head, nullptr);
 }
 
 TEST_F(BlockReaderTest, RequiredBlockSkipsOtherBlocksWithANote) {
@@ -148,9 +148,9 @@ TEST_F(BlockReaderTest, EchoAtHighVerbosity) {
       "BEGIN PARAMETER_DATA\nEND PARAMETER_DATA\n");
   VERBOSE = 4;
   EXPECT_EQ(read("OPTIONS", "*", false), 1);
-  number_ = 0;
-  head_.reset();
-  tail_ = nullptr;
+  entries_.number = 0;
+  entries_.head.reset();
+  entries_.tail = nullptr;
   EXPECT_EQ(read("PARAMETER_DATA", "paramname", true), 0);
   const std::string stars(65, '*');
   EXPECT_EQ(
@@ -206,7 +206,7 @@ TEST_F(BlockReaderTest, LongValuesKeepTheirFullText) {
   const std::string value = std::string(50, 'v') + "End";
   input("BEGIN CONTROL_DATA\n OUTNAME=" + value + "\nEND CONTROL_DATA\n");
   EXPECT_EQ(read("CONTROL_DATA", "*", true), 1);
-  const KeyItemNode& node = *head_->FIRSTNODE;
+  const KeyItemNode& node = *entries_.head->FIRSTNODE;
   EXPECT_EQ(node.STRING, value);
   EXPECT_EQ(node.NCHAR, 53);
   EXPECT_EQ(node.VALUE, std::string(40, 'v'));

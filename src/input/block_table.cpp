@@ -197,11 +197,11 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
     group =
         trim_right(std::string_view(values[table.group_column])
                        .substr(0, std::min(values[table.group_column].size(), kGroupNameLength)));
-  UTL_NEWLIST(group, *block.head, block.iout, *block.tail);
-  (*block.tail)->BLOCK = known_block_label(block.label);
-  ++*block.number;
+  UTL_NEWLIST(group, block.entries->head, block.iout, block.entries->tail);
+  block.entries->tail->BLOCK = known_block_label(block.label);
+  ++block.entries->number;
 
-  KeyItemList& entry = **block.tail;
+  KeyItemList& entry = *block.entries->tail;
   const bool keyed = block.keyitem != "*";
   if (keyed) UTL_ADDNODE(block.iout, block.keyitem, entry, values[table.key_column]);
   if (!is_blank(group)) UTL_ADDNODE(block.iout, "GROUPNAME", entry, group);

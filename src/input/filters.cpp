@@ -85,22 +85,22 @@ void filter_single(const KeyItemListPtr& head, int iout, std::string_view keyite
 // The common walk of the list filters; `convert` returns false on a value
 // that does not convert.
 template <typename Store>
-void filter_list(const KeyItemListPtr& head, std::string_view keyitem, int ndim, int& noverflow,
-                 int start, int firstlist, Store store) {
-  noverflow = 0;
-  const std::string key = upper_key(keyitem);
-  int index = std::max(start, 1);
-  KeyItemList* entry = list_entry(head, std::max(firstlist, 1));
+FilterCounts filter_list(const KeyItemListPtr& head, const ListColumn& column, Store store) {
+  FilterCounts counts;
+  const std::string key = upper_key(column.keyitem);
+  int index = std::max(column.start, 1);
+  KeyItemList* entry = list_entry(head, std::max(column.firstlist, 1));
   require_tabled(entry, key, "UTL_FILTERLIST");
   for (; entry; entry = entry->NEXTLIST.get(), ++index) {
-    if (index > ndim) {
+    if (index > column.ndim) {
       // The entries from this one on have no element.
-      for (; entry; entry = entry->NEXTLIST.get()) ++noverflow;
-      return;
+      for (; entry; entry = entry->NEXTLIST.get()) ++counts.noverflow;
+      return counts;
     }
     for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
-      if (node->KEYWORD == key) store(*node, static_cast<std::size_t>(index - 1));
+      if (node->KEYWORD == key && !store(*node, static_cast<std::size_t>(index - 1))) ++counts.nerr;
   }
+  return counts;
 }
 
 void write_list_error(int iout, const KeyItemNode& node, const char* tail) {
@@ -150,59 +150,51 @@ void UTL_FILTER_C(int& ierr, const KeyItemListPtr& head, int iout, std::string_v
       cvar = trim_right(node->STRING.substr(0, std::min(node->STRING.size(), cvar_length)));
 }
 
-void UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<int>& iarray, int& noverflow, int start,
-                      int firstlist) {
-  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
-              [&](const KeyItemNode& node, std::size_t i) {
-                int value = 0;
-                if (read_free_integer(node.VALUE, value)) {
-                  iarray[i] = value;
-                } else {
-                  write_list_error(
-                      iout, node,
-                      " can't be interpreted as an INTEGER -- STOP EXECUTION (UTL_FILTERLIST_I)");
-                  ++nerr;
-                }
-              });
+FilterCounts UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, const ListColumn& column,
+                              std::vector<int>& iarray) {
+  return filter_list(head, column, [&](const KeyItemNode& node, std::size_t i) {
+    int value = 0;
+    if (read_free_integer(node.VALUE, value)) {
+      iarray[i] = value;
+      return true;
+    }
+    write_list_error(iout, node,
+                     " can't be interpreted as an INTEGER -- STOP EXECUTION (UTL_FILTERLIST_I)");
+    return false;
+  });
 }
 
-void UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<double>& darray, int& noverflow, int start,
-                      int firstlist) {
-  filter_list(
-      head, keyitem, ndim, noverflow, start, firstlist,
-      [&](const KeyItemNode& node, std::size_t i) {
-        double value = 0.0;
-        if (read_free_real(node.VALUE, value)) {
-          darray[i] = value;
-        } else {
-          write_list_error(
-              iout, node,
-              " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)");
-          ++nerr;
-        }
-      });
+FilterCounts UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, const ListColumn& column,
+                              std::vector<double>& darray) {
+  return filter_list(head, column, [&](const KeyItemNode& node, std::size_t i) {
+    double value = 0.0;
+    if (read_free_real(node.VALUE, value)) {
+      darray[i] = value;
+      return true;
+    }
+    write_list_error(
+        iout, node,
+        " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)");
+    return false;
+  });
 }
 
-void UTL_FILTERLIST_L(const KeyItemListPtr& head, int /*iout*/, std::string_view keyitem, int ndim,
-                      int& /*nerr*/, std::vector<bool>& larray, int& noverflow, int start,
-                      int firstlist) {
-  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
-              [&](const KeyItemNode& node, std::size_t i) {
-                bool value = false;
-                if (read_logical_word(node.VALUE, value)) larray[i] = value;
-              });
+FilterCounts UTL_FILTERLIST_L(const KeyItemListPtr& head, const ListColumn& column,
+                              std::vector<bool>& larray) {
+  // A value that is no logical word leaves its element as it is.
+  return filter_list(head, column, [&](const KeyItemNode& node, std::size_t i) {
+    bool value = false;
+    if (read_logical_word(node.VALUE, value)) larray[i] = value;
+    return true;
+  });
 }
 
-void UTL_FILTERLIST_C(const KeyItemListPtr& head, int /*iout*/, std::string_view keyitem, int ndim,
-                      int& /*nerr*/, std::vector<std::string>& carray, int& noverflow, int start,
-                      int firstlist, std::size_t carray_length) {
-  filter_list(head, keyitem, ndim, noverflow, start, firstlist,
-              [&](const KeyItemNode& node, std::size_t i) {
-                carray[i] =
-                    trim_right(node.STRING.substr(0, std::min(node.STRING.size(), carray_length)));
-              });
+FilterCounts UTL_FILTERLIST_C(const KeyItemListPtr& head, const ListColumn& column,
+                              std::vector<std::string>& carray) {
+  return filter_list(head, column, [&](const KeyItemNode& node, std::size_t i) {
+    carray[i] = trim_right(node.STRING.substr(0, std::min(node.STRING.size(), column.length)));
+    return true;
+  });
 }
 
 }  // namespace kalvorin

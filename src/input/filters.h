@@ -23,21 +23,34 @@ void UTL_FILTER_L(int& ierr, const KeyItemListPtr& head, int iout, std::string_v
 void UTL_FILTER_C(int& ierr, const KeyItemListPtr& head, int iout, std::string_view keyitem,
                   std::string& cvar, int list = 1, std::size_t cvar_length = kValueLength);
 
-// List filters: KEYITEM of every entry into ARRAY (NDIM elements); entry
-// FIRSTLIST+k goes to element START+k (both from 1). NERR counts values that
-// do not convert.
-void UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<int>& iarray, int& noverflow, int start = 1,
-                      int firstlist = 1);
-void UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<double>& darray, int& noverflow, int start = 1,
-                      int firstlist = 1);
-void UTL_FILTERLIST_L(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<bool>& larray, int& noverflow, int start = 1,
-                      int firstlist = 1);
-void UTL_FILTERLIST_C(const KeyItemListPtr& head, int iout, std::string_view keyitem, int ndim,
-                      int& nerr, std::vector<std::string>& carray, int& noverflow, int start = 1,
-                      int firstlist = 1, std::size_t carray_length = kValueLength);
+// The column a list filter reads: KEYITEM of every entry into an array of
+// NDIM elements, entry FIRSTLIST+k to element START+k (both from 1); text
+// values cut to LENGTH.
+struct ListColumn {
+  std::string_view keyitem;
+  int ndim = 0;
+  int start = 1;
+  int firstlist = 1;
+  std::size_t length = kValueLength;
+};
+
+// What a list filter counts: NERR the values that do not convert (each
+// written to IOUT; only numbers can fail), NOVERFLOW the entries beyond the
+// array.
+struct FilterCounts {
+  int nerr = 0;
+  int noverflow = 0;
+};
+
+// List filters: COLUMN of every entry into ARRAY.
+FilterCounts UTL_FILTERLIST_I(const KeyItemListPtr& head, int iout, const ListColumn& column,
+                              std::vector<int>& iarray);
+FilterCounts UTL_FILTERLIST_D(const KeyItemListPtr& head, int iout, const ListColumn& column,
+                              std::vector<double>& darray);
+FilterCounts UTL_FILTERLIST_L(const KeyItemListPtr& head, const ListColumn& column,
+                              std::vector<bool>& larray);
+FilterCounts UTL_FILTERLIST_C(const KeyItemListPtr& head, const ListColumn& column,
+                              std::vector<std::string>& carray);
 
 // Inserts the pairs of each item's group entry after the item's first pair.
 void UTL_GROUPLIST(std::string_view defgroup, const KeyItemListPtr& grouphead, int iout,

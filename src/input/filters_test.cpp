@@ -158,20 +158,26 @@ TEST_F(FiltersTest, ListFiltersFillElementsAndCountErrors) {
   std::vector<double> values(3, -1.0);
   std::vector<bool> flags(3, true);
   std::vector<bool> expected_flags = {true, true, false};
-  int nerr = 0, noverflow = 5;
-  UTL_FILTERLIST_D(head, 10, "v", 3, nerr, values, noverflow);
-  UTL_FILTERLIST_L(head, 10, "L", 3, nerr, flags, noverflow);
+  const FilterCounts numbers = UTL_FILTERLIST_D(head, 10, {"v", 3}, values);
+  const FilterCounts logicals = UTL_FILTERLIST_L(head, {"L", 3}, flags);
   EXPECT_EQ(values, (std::vector<double>{1.5, -1.0, -1.0}));
   EXPECT_EQ(flags, expected_flags);
-  EXPECT_EQ(nerr, 1);
-  EXPECT_EQ(noverflow, 0);
+  EXPECT_EQ(numbers.nerr, 1);
+  EXPECT_EQ(numbers.noverflow, 0);
+  EXPECT_EQ(logicals.nerr, 0);  // "maybe" is no logical word, but no error either
   EXPECT_EQ(out.text(),
             "\n *** ERROR: For keyword \"V\" the value \"bad\"\n"
             " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n");
 
+  // Entry 1 fills the one element; entries 2 and 3 have none.
   std::vector<int> small(1, 0);
-  UTL_FILTERLIST_I(head, 10, "V", 1, nerr, small, noverflow);
-  EXPECT_GT(noverflow, 0);
+  EXPECT_EQ(UTL_FILTERLIST_I(head, 10, {"V", 1}, small).noverflow, 2);
+
+  // From entry 2 on, into elements 2 and up, text cut to 2 characters.
+  std::vector<std::string> texts(3, "-");
+  UTL_FILTERLIST_C(head, {.keyitem = "L", .ndim = 3, .start = 2, .firstlist = 2, .length = 2},
+                   texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"-", "ye", "no"}));
 }
 
 TEST_F(FiltersTest, GroupListInsertsGroupPairsAfterKeyitem) {

@@ -12,34 +12,18 @@
 namespace kalvorin {
 namespace {
 
-struct CommandState {
-  std::vector<ModelCommand> commands;
-  KeyItemListPtr block;
-  bool forward_and_derivatives = false;
-  bool model_calculated = false;
-};
-
-CommandState& state() {
-  static CommandState commands;
-  return commands;
-}
-
-// Fills FIELD of every command from column KEYITEM; the number of values
-// the filter rejected.
-int fill(const KeyItemListPtr& head, int iout, const char* keyitem, std::size_t length,
-         std::string ModelCommand::*field) {
-  std::vector<ModelCommand>& commands = state().commands;
+// Fills FIELD of every command from column KEYITEM (a text filter rejects
+// no value).
+void fill(std::vector<ModelCommand>& commands, const KeyItemListPtr& head, const char* keyitem,
+          std::size_t length, std::string ModelCommand::*field) {
   const int n = static_cast<int>(commands.size());
   std::vector<std::string> values(n);
   for (int i = 0; i < n; ++i) values[i] = commands[i].*field;
-  int nerr = 0;
-  int noverflow = 0;
-  UTL_FILTERLIST_C(head, iout, keyitem, n, nerr, values, noverflow, 1, 1, length);
+  UTL_FILTERLIST_C(head, {.keyitem = keyitem, .ndim = n, .length = length}, values);
   for (int i = 0; i < n; ++i) commands[i].*field = values[i];
-  return nerr;
 }
 
-void write_echo(int iout) {
+void write_echo(const std::vector<ModelCommand>& commands, int iout) {
   write_line(iout, "");
   write_line(iout, "");
   write_line(iout, " ECHO MODEL COMMAND LINES:");
@@ -48,7 +32,7 @@ void write_echo(int iout) {
   std::string underline(" ");
   underline.append(12, '-').append(2, ' ').append(12, '-').append(2, ' ').append(50, '-');
   write_line(iout, underline);
-  for (const ModelCommand& c : state().commands) {
+  for (const ModelCommand& c : commands) {
     std::string row(" ");
     row.append(fit(c.id, 12)).append("  ").append(fit(c.purpose, 12)).append("  ");
     row.append(trim_right(c.command));
@@ -58,11 +42,8 @@ void write_echo(int iout) {
 
 // The first command whose purpose is one of ACCEPTED; stops when there is
 // no command at all or none with such a purpose.
-void select(int iout, const char* routine, const std::vector<std::string_view>& accepted,
-            int& icommand, std::string* command) {
-  if (command) command->clear();
-  icommand = 0;
-  const std::vector<ModelCommand>& commands = state().commands;
+SelectedCommand select(const std::vector<ModelCommand>& commands, int iout, const char* routine,
+                       const std::vector<std::string_view>& accepted) {
   if (commands.empty()) {
     write_line(iout, "");
     write_line(iout,
@@ -72,10 +53,7 @@ void select(int iout, const char* routine, const std::vector<std::string_view>& 
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const std::string purpose = to_upper(trim_right(commands[i].purpose));
     for (std::string_view wanted : accepted) {
-      if (purpose != wanted) continue;
-      icommand = static_cast<int>(i) + 1;
-      if (command) *command = commands[i].command;
-      return;
+      if (purpose == wanted) return {static_cast<int>(i) + 1, commands[i].command};
     }
   }
   write_line(iout, "");
@@ -86,30 +64,20 @@ void select(int iout, const char* routine, const std::vector<std::string_view>& 
 
 }  // namespace
 
-const std::vector<ModelCommand>& model_commands() { return state().commands; }
-
-bool forward_and_derivatives_available() { return state().forward_and_derivatives; }
-
-void set_model_calculated_sensitivities(bool model_calculated) {
-  state().model_calculated = model_calculated;
-}
-
-void BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives_interface_file) {
-  CommandState& s = state();
-  s.commands.clear();
-  s.forward_and_derivatives = false;
-  UTL_RELEASELIST(s.block);
-  KeyItemList* tail = nullptr;
-  int ncommands = 0;
-  const std::vector<std::string> columns = {"COMMAND", "PURPOSE", "COMMANDID"};
-  UTL_READBLOCK(3, "MODEL_COMMAND_LINES", columns, in, iout, "COMMAND", true, s.block, tail,
-                ncommands);
-  s.commands.assign(static_cast<std::size_t>(ncommands), ModelCommand{"", "FORWARD", ""});
-  int nerr = fill(s.block, iout, "COMMAND", kCommandLength, &ModelCommand::command);
-  nerr += fill(s.block, iout, "PURPOSE", kCommandIdLength, &ModelCommand::purpose);
-  nerr += fill(s.block, iout, "COMMANDID", kCommandIdLength, &ModelCommand::id);
-  write_echo(iout);
-  for (const ModelCommand& c : s.commands) {
+ModelCommands BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives_interface_file) {
+  ModelCommands commands;
+  const BlockEntries block = UTL_READBLOCK({.label = "MODEL_COMMAND_LINES",
+                                            .inunit = in,
+                                            .iout = iout,
+                                            .keyitem = "COMMAND",
+                                            .default_order = {"COMMAND", "PURPOSE", "COMMANDID"}});
+  commands.lines.assign(static_cast<std::size_t>(block.number), ModelCommand{"", "FORWARD", ""});
+  fill(commands.lines, block.head, "COMMAND", kCommandLength, &ModelCommand::command);
+  fill(commands.lines, block.head, "PURPOSE", kCommandIdLength, &ModelCommand::purpose);
+  fill(commands.lines, block.head, "COMMANDID", kCommandIdLength, &ModelCommand::id);
+  int nerr = 0;
+  write_echo(commands.lines, iout);
+  for (const ModelCommand& c : commands.lines) {
     const std::string purpose = to_upper(trim_right(c.purpose));
     if (purpose == "FORWARD&DER") {
       if (is_blank(derivatives_interface_file)) {
@@ -120,7 +88,7 @@ void BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives_interfac
         write_line(iout, " file has been defined.");
         UTL_STOP();
       }
-      s.forward_and_derivatives = true;
+      commands.forward_and_derivatives = true;
     } else if (purpose != "FORWARD" && purpose != "DERIVATIVES") {
       write_line(iout, "");
       write_line(iout, " ERROR: Command purpose \"" + trim_right(c.purpose) +
@@ -132,29 +100,21 @@ void BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives_interfac
     }
   }
   if (nerr > 0) UTL_STOP();
+  return commands;
 }
 
-void BAS_EXE_SELECT(int iout, std::string_view job, int& icommand, std::string* command) {
+SelectedCommand BAS_EXE_SELECT(const ModelCommands& commands, int iout, std::string_view job) {
   std::vector<std::string_view> accepted;
   const std::string upper_job = to_upper(trim_right(job));
   if (upper_job == "FORWARD") accepted = {"FORWARD"};
   if (upper_job == "FORWARD&SENS") accepted = {"FORWARD&DER"};
-  select(iout, "BAS_EXE_SELECT", accepted, icommand, command);
+  return select(commands.lines, iout, "BAS_EXE_SELECT", accepted);
 }
 
-void SEN_EXE_SELECT(int iout, int& icommand, std::string* command) {
+SelectedCommand SEN_EXE_SELECT(const ModelCommands& commands, int iout, bool model_calculated) {
   std::vector<std::string_view> accepted = {"FORWARD"};
-  if (state().model_calculated) accepted = {"DERIVATIVES", "FORWARD&DER"};
-  select(iout, "SEN_EXE_SELECT", accepted, icommand, command);
-}
-
-void BAS_CLN() {
-  CommandState& s = state();
-  s.commands.clear();
-  s.commands.shrink_to_fit();
-  UTL_RELEASELIST(s.block);
-  s.forward_and_derivatives = false;
-  s.model_calculated = false;
+  if (model_calculated) accepted = {"DERIVATIVES", "FORWARD&DER"};
+  return select(commands.lines, iout, "SEN_EXE_SELECT", accepted);
 }
 
 }  // namespace kalvorin

@@ -39,11 +39,14 @@ TEST_F(ModelCommandsTest, EchoKeepsPurposesAsTyped) {
       "  COMMAND='run model.exe  < in' COMMANDID=fwd\n"
       "  COMMAND=deriv.sh PURPOSE=forward&der COMMANDID=both\n");
   CapturedOutput out;
-  BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
+  const ModelCommands read = BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
   EXPECT_EQ(out.text(), std::string(kEchoHead) +
                             " fwd           FORWARD       run model.exe  < in\n"
                             " both          forward&der   deriv.sh\n");
-  EXPECT_TRUE(forward_and_derivatives_available());
+  EXPECT_TRUE(read.forward_and_derivatives);
+  ASSERT_EQ(read.lines.size(), 2u);
+  EXPECT_EQ(read.lines[0].command, "run model.exe  < in");
+  EXPECT_EQ(read.lines[1].id, "both");
 }
 
 TEST_F(ModelCommandsTest, InvalidPurposesAreAllReportedThenStop) {
@@ -80,7 +83,7 @@ TEST_F(ModelCommandsTest, SelectionTakesTheFirstCommandOfThePurpose) {
       "  COMMAND=f1\n"
       "  COMMAND=f2 PURPOSE=forward\n"
       "  COMMAND=fd PURPOSE=FORWARD&DER\n");
-  BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
+  const ModelCommands read = BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
   struct Case {
     const char* job;  // nullptr: a sensitivity job
     bool model_calculated;
@@ -94,22 +97,16 @@ TEST_F(ModelCommandsTest, SelectionTakesTheFirstCommandOfThePurpose) {
       {nullptr, true, 1, "d1"},
   };
   for (const Case& c : cases) {
-    set_model_calculated_sensitivities(c.model_calculated);
-    int icommand = -1;
-    std::string command;
-    if (c.job) {
-      BAS_EXE_SELECT(IOUT, c.job, icommand, &command);
-    } else {
-      SEN_EXE_SELECT(IOUT, icommand, &command);
-    }
-    EXPECT_EQ(icommand, c.expected);
-    EXPECT_EQ(command, c.command);
+    const SelectedCommand selected =
+        c.job ? BAS_EXE_SELECT(read, IOUT, c.job) : SEN_EXE_SELECT(read, IOUT, c.model_calculated);
+    EXPECT_EQ(selected.number, c.expected);
+    EXPECT_EQ(selected.command, c.command);
   }
 }
 
 TEST_F(ModelCommandsTest, SelectionWithoutAMatchingCommandStops) {
   commands("  COMMAND=d1 PURPOSE=DERIVATIVES\n");
-  BAS_INI_MODELEXEC(IN, IOUT);
+  const ModelCommands read = BAS_INI_MODELEXEC(IN, IOUT);
   unit_close(IOUT);
   struct Case {
     const char* job;
@@ -118,28 +115,24 @@ TEST_F(ModelCommandsTest, SelectionWithoutAMatchingCommandStops) {
   for (const Case& c : {Case{"FORWARD", "BAS_EXE_SELECT"}, Case{"STOP", "BAS_EXE_SELECT"},
                         Case{nullptr, "SEN_EXE_SELECT"}}) {
     CapturedOutput out;
-    int icommand = -1;
     if (c.job) {
-      EXPECT_THROW(BAS_EXE_SELECT(IOUT, c.job, icommand), StopRequest);
+      EXPECT_THROW(BAS_EXE_SELECT(read, IOUT, c.job), StopRequest);
     } else {
-      EXPECT_THROW(SEN_EXE_SELECT(IOUT, icommand), StopRequest);
+      EXPECT_THROW(SEN_EXE_SELECT(read, IOUT, false), StopRequest);
     }
-    EXPECT_EQ(icommand, 0);
     EXPECT_EQ(out.text(),
               "\n ERROR: List of command lines does not include a command for which\n"
               " PURPOSE equals FORWARD (" +
                   std::string(c.routine) + ")\n");
   }
-  BAS_CLN();
   CapturedOutput out;
-  int icommand = -1;
-  EXPECT_THROW(SEN_EXE_SELECT(IOUT, icommand), StopRequest);
+  EXPECT_THROW(SEN_EXE_SELECT(ModelCommands{}, IOUT, false), StopRequest);
   EXPECT_EQ(out.text(), "\n ERROR: No command lines defined for BASIC Module (SEN_EXE_SELECT)\n");
 }
 
 TEST_F(ModelCommandsTest, RunWaitsForTheCommandAndReportsAtVerbose4) {
   commands("  COMMAND='echo ran > marker.txt'\n");
-  BAS_INI_MODELEXEC(IN, IOUT);
+  const ModelCommands read = BAS_INI_MODELEXEC(IN, IOUT);
   unit_close(IOUT);
   struct Case {
     int verbose;
@@ -157,7 +150,7 @@ TEST_F(ModelCommandsTest, RunWaitsForTheCommandAndReportsAtVerbose4) {
     VERBOSE = c.verbose;
     file_delete("marker.txt");
     CapturedOutput out;
-    BAS_EXE_RUN(1, c.unit, 2, 10);
+    BAS_EXE_RUN(read, 1, c.unit, 2, 10);
     EXPECT_EQ(read_file("marker.txt"), "ran\n");
     EXPECT_EQ(out.text(), c.progress);
   }
@@ -165,8 +158,8 @@ TEST_F(ModelCommandsTest, RunWaitsForTheCommandAndReportsAtVerbose4) {
 
 TEST_F(ModelCommandsTest, CommandThatCannotRunIsNoCrash) {
   commands("  COMMAND=./no-such-program-here\n");
-  BAS_INI_MODELEXEC(IN, IOUT);
-  EXPECT_NO_THROW(BAS_EXE_RUN(1, 0));
+  const ModelCommands read = BAS_INI_MODELEXEC(IN, IOUT);
+  EXPECT_NO_THROW(BAS_EXE_RUN(read, 1, 0));
 }
 
 TEST_F(ModelCommandsTest, ParameterValuesBecomeWhatTheModelReads) {

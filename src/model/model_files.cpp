@@ -19,21 +19,20 @@ namespace {
 // Reads a required block into HEAD; the number of entries.
 int read_file_block(int in, int iout, const char* label, const std::vector<std::string>& columns,
                     KeyItemListPtr& head) {
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(static_cast<int>(columns.size()), label, columns, in, iout, columns[0], true, head,
-                tail, number);
-  return number;
+  BlockEntries entries = UTL_READBLOCK({.label = label,
+                                        .inunit = in,
+                                        .iout = iout,
+                                        .keyitem = columns[0],
+                                        .default_order = columns});
+  head = std::move(entries.head);
+  return entries.number;
 }
 
-// Copies column KEYITEM of every entry into NAMES; stops when the filter
-// reports an error.
-void copy_column(const KeyItemListPtr& head, int iout, const char* keyitem, int n,
+// Copies column KEYITEM of every entry into NAMES (a text filter rejects no
+// value).
+void copy_column(const KeyItemListPtr& head, const char* keyitem, int n,
                  std::vector<std::string>& names, std::size_t length) {
-  int nerr = 0;
-  int noverflow = 0;
-  UTL_FILTERLIST_C(head, iout, keyitem, n, nerr, names, noverflow, 1, 1, length);
-  if (nerr > 0) UTL_STOP();
+  UTL_FILTERLIST_C(head, {.keyitem = keyitem, .ndim = n, .length = length}, names);
 }
 
 [[noreturn]] void stop_with(const std::string& message) {
@@ -75,8 +74,8 @@ void MIO_INI_INPUTFILES(ModelInterfaceTable& mio, int in, int iout) {
     modin.assign(n, std::string());
     templates.assign(n, std::string());
   });
-  copy_column(head, iout, "MODINFILE", n, modin, kFileNameLength);
-  copy_column(head, iout, "TEMPLATEFILE", n, templates, kFileNameLength);
+  copy_column(head, "MODINFILE", n, modin, kFileNameLength);
+  copy_column(head, "TEMPLATEFILE", n, templates, kFileNameLength);
   UTL_RELEASELIST(head);
   if (!install_model_input_files(mio, std::move(modin), std::move(templates)))
     stop_with(cannot_store_message("MIO_INI_INPUTFILES"));
@@ -99,9 +98,9 @@ void MIO_INI_OUTPUTFILES(ModelInterfaceTable& mio, int in, int iout) {
     instruction_files.assign(n, std::string());
     categories.assign(n, "0");
   });
-  copy_column(head, iout, "MODOUTFILE", n, modout, kFileNameLength);
-  copy_column(head, iout, "INSTRUCTIONFILE", n, instruction_files, kFileNameLength);
-  copy_column(head, iout, "CATEGORY", n, categories, kCategoryLength);
+  copy_column(head, "MODOUTFILE", n, modout, kFileNameLength);
+  copy_column(head, "INSTRUCTIONFILE", n, instruction_files, kFileNameLength);
+  copy_column(head, "CATEGORY", n, categories, kCategoryLength);
   UTL_RELEASELIST(head);
   if (!install_model_output_files(mio, std::move(modout), std::move(instruction_files),
                                   std::move(categories)))

@@ -9,7 +9,6 @@
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "model/extraction.h"
-#include "model/model_commands.h"
 #include "model/template_writer.h"
 #include "platform/env.h"
 #include "platform/output.h"
@@ -95,11 +94,12 @@ CommandStatus run_model_command(const std::string& command, int iunit, std::opti
   return status;
 }
 
-void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun, std::optional<int> nruns) {
-  const std::vector<ModelCommand>& commands = model_commands();
-  if (icommand < 1 || icommand > static_cast<int>(commands.size()))
+void BAS_EXE_RUN(const ModelCommands& commands, int icommand, int iunit, std::optional<int> irun,
+                 std::optional<int> nruns) {
+  const std::vector<ModelCommand>& lines = commands.lines;
+  if (icommand < 1 || icommand > static_cast<int>(lines.size()))
     UTL_PROGRAMMER_ERROR("BAS_EXE_RUN");
-  run_model_command(trim_right(commands[icommand - 1].command), iunit, irun, nruns);
+  run_model_command(trim_right(lines[icommand - 1].command), iunit, irun, nruns);
 }
 
 void BAS_ADA_PARVALUES(int nopoint, int npar, const std::vector<int>& nw, int double_protocol,

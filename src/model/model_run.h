@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "platform/command.h"
 
@@ -71,9 +72,9 @@ CommandStatus run_model_command(const std::string& command, int iunit,
                                 std::optional<int> irun = {}, std::optional<int> nruns = {},
                                 const std::function<void()>& while_running = {});
 
-// Runs command ICOMMAND (from 1) of the command list as run_model_command does.
-void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun = {},
-                 std::optional<int> nruns = {});
+// Runs command ICOMMAND (from 1) of COMMANDS as run_model_command does.
+void BAS_EXE_RUN(const ModelCommands& commands, int icommand, int iunit,
+                 std::optional<int> irun = {}, std::optional<int> nruns = {});
 
 // Replaces each of the NPAR VALUES by the value of its text written in
 // width NW(i) under the two model-interface settings; stops when one does

@@ -52,7 +52,7 @@ class ModelRunTest : public ::testing::Test {
     write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
     write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
     VERBOSE = 0;
-    BAS_INI_MODELEXEC(IN, IOUT);
+    commands = BAS_INI_MODELEXEC(IN, IOUT);
     int ifail = 0;
     MIO_INI_ALLOC(legacy_context(), mio, ifail, 2);
     MIO_INI_INPUTFILES(mio, IN, IOUT);
@@ -67,13 +67,11 @@ class ModelRunTest : public ::testing::Test {
   }
 
   std::string forward_command() {
-    int icommand = 0;
-    std::string command;
-    BAS_EXE_SELECT(IOUT, "FORWARD", icommand, &command);
-    return trim_right(command);
+    return trim_right(BAS_EXE_SELECT(commands, IOUT, "FORWARD").command);
   }
 
   testing::TempDir dir;
+  ModelCommands commands;
   ModelInterfaceTable mio;
   ModelRunSetup setup{{"K", "S"}, {}, 0, 0, {"K2", "S2"}, {true}, -1, IOUT};
 };

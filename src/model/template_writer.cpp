@@ -15,7 +15,6 @@
 #include "input/words.h"
 #include "model/model_interface.h"
 #include "model/name_search.h"
-#include "platform/file_system.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -244,7 +243,9 @@ bool names_installed(const ModelInterfaceTable& mio, int i) {
 }
 
 // The resolved path of an existing FILE (links followed), or empty.
-std::string resolved_path(const std::string& file) { return os::resolved_path(trim_right(file)); }
+std::string resolved_path(const std::string& file) {
+  return legacy_context().env().resolved_path(trim_right(file));
+}
 
 // No model input file is one of the templates or instruction files, or a
 // file the run has read or writes, which the first model run would

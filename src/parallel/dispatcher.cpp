@@ -49,12 +49,12 @@ void read_configuration(RunContext& ctx, DispatcherState& s, int iout) {
   if (nrunners > 0) {
     std::vector<std::string> names(nrunners), dirs(nrunners);
     std::vector<double> runtimes(nrunners, 10.0);
-    int nerr = 0, noverflow = 0;
-    UTL_FILTERLIST_C(s.runners_block, iout, "RUNNERNAME", nrunners, nerr, names, noverflow, 1, 1,
-                     kRunnerNameLength);
-    UTL_FILTERLIST_C(s.runners_block, iout, "RUNNERDIR", nrunners, nerr, dirs, noverflow, 1, 1,
-                     kSignalLineLength);
-    UTL_FILTERLIST_D(s.runners_block, iout, "RUNTIME", nrunners, nerr, runtimes, noverflow);
+    UTL_FILTERLIST_C(s.runners_block,
+                     {.keyitem = "RUNNERNAME", .ndim = nrunners, .length = kRunnerNameLength},
+                     names);
+    UTL_FILTERLIST_C(s.runners_block,
+                     {.keyitem = "RUNNERDIR", .ndim = nrunners, .length = kSignalLineLength}, dirs);
+    const int nerr = UTL_FILTERLIST_D(s.runners_block, iout, {"RUNTIME", nrunners}, runtimes).nerr;
     stop_on_list_errors(ctx, nerr);
     for (int i = 0; i < nrunners; ++i) {
       s.runners[i].RUNNERNAME = names[i];
@@ -285,13 +285,18 @@ void wait_for_runners_to_stop(RunContext& ctx, DispatcherState& s) {
 // False when they are not.
 bool read_parallel_input(RunContext& ctx, DispatcherState& s, int in, int iout) {
   PLL_CLN(ctx, s);
-  KeyItemList* tail = nullptr;
-  int ncontrol = 0;
-  UTL_READBLOCK(0, "PARALLEL_CONTROL", {}, in, iout, "*", false, s.control_block, tail, ncontrol);
-  tail = nullptr;
-  int nrunners = 0;
-  UTL_READBLOCK(3, "PARALLEL_RUNNERS", {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}, in, iout,
-                "RUNNERNAME", false, s.runners_block, tail, nrunners);
+  BlockEntries control =
+      UTL_READBLOCK({.label = "PARALLEL_CONTROL", .inunit = in, .iout = iout, .required = false});
+  s.control_block = control.head;
+  const int ncontrol = control.number;
+  BlockEntries runners = UTL_READBLOCK({.label = "PARALLEL_RUNNERS",
+                                        .inunit = in,
+                                        .iout = iout,
+                                        .keyitem = "RUNNERNAME",
+                                        .required = false,
+                                        .default_order = {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}});
+  s.runners_block = runners.head;
+  const int nrunners = runners.number;
   if (ncontrol == 0) return false;
   int ierr = 0;
   UTL_FILTER_L(ierr, s.control_block, iout, "PARALLEL", s.PARALLEL);

@@ -17,6 +17,7 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/signal_files.h"
+#include "parallel/signal_looks.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/units.h"
@@ -45,15 +46,18 @@ class Batch {
  public:
   Batch(RunContext& ctx, DispatcherState& s, int nruns,
         const std::vector<std::vector<double>>& parameters,
-        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result)
+        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result,
+        ProgressLine* progress)
       : ctx_(ctx),
         s_(s),
         on_result_(on_result),
+        progress_(progress),
         nruns_(nruns),
         parameters_(parameters),
         simulated_(simulated),
         run_status_(static_cast<std::size_t>(nruns), kPending),
-        runner_run_(s_.runners.size(), 0) {}
+        runner_run_(s_.runners.size(), 0),
+        looks_(ctx_.env(), s_.runners) {}
 
   void run() {
     for (;;) {
@@ -121,9 +125,9 @@ class Batch {
   }
 
   void failure_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerFailedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerFailedFile);
-    if (!ctx_.env().file_exists(path)) return;
     runner.RUNNERSTATUS = kStoppedError;
     release(i);
     const int unit = signal_unit(ctx_);
@@ -144,7 +148,7 @@ class Batch {
         ctx_.console.write_line("");
         ctx_.console.write_line(" Runner " + quoted_name(runner) + " reports the following error:");
         set_error_text(ctx_, line);
-        UTL_PRINT_ERROR_TEXT();
+        UTL_PRINT_ERROR_TEXT(ctx_);
         ctx_.console.write_line(" ");
         set_error_text(ctx_, "");
       }
@@ -167,9 +171,9 @@ class Batch {
   }
 
   void termination_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerStoppedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerStoppedFile);
-    if (!ctx_.env().file_exists(path)) return;
     if (runner_run_[i] > 0 && ctx_.VERBOSE >= 2) {
       ctx_.console.write_line("");
       ctx_.console.write_line(" Runner " + quoted_name(runner) +
@@ -238,7 +242,7 @@ class Batch {
       if (runner.RUNNERSTATUS == kRunning || runner.RUNNERSTATUS == kReading) ++busy;
       if (runner.RUNNERSTATUS == kIdle) ++idle;
     }
-    kalvorin::progress().runners(busy, idle);
+    if (progress_ != nullptr) progress_->runners(busy, idle);
   }
 
   void dispatch_phase() {
@@ -248,6 +252,7 @@ class Batch {
     int sent = 0;
     for (int paused = 0;; ++paused) {
       int active = 0;
+      looks_.refresh();
       for (std::size_t i = 0; i < s_.runners.size() && sent < pending; ++i) {
         failure_check(i, true);
         termination_check(i, true);
@@ -261,7 +266,7 @@ class Batch {
         } else if (status <= 0 || status == kTerminated || status == kStoppedError ||
                    status == kOverdue) {
           if (runner.given_up) continue;
-          const FileInquiry ready = ctx_.env().inquire(runner.path(kRunnerReadyFile));
+          const FileInquiry ready = looks_.inquire(i, kRunnerReadyFile);
           if (ready == FileInquiry::kFailed) unreachable(i);
           if (ready != FileInquiry::kPresent) continue;
           runner.RUNNERSTATUS = kAnnounced;
@@ -360,7 +365,7 @@ class Batch {
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       case 1:
@@ -383,7 +388,7 @@ class Batch {
         runner.RUNNERSTATUS = -4;
         run_status_[run - 1] = kDone;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       default:
@@ -399,9 +404,10 @@ class Batch {
 
   void result_phase() {
     if (std::find(run_status_.begin(), run_status_.end(), kSent) == run_status_.end()) return;
+    looks_.refresh();
     for (std::size_t i = 0; i < s_.runners.size(); ++i) {
       if (s_.runners[i].RUNNERSTATUS != kRunning) continue;
-      const FileInquiry result = ctx_.env().inquire(s_.runners[i].path(kResultFile));
+      const FileInquiry result = looks_.inquire(i, kResultFile);
       if (result == FileInquiry::kPresent) {
         read_result(i);
         continue;
@@ -441,11 +447,13 @@ class Batch {
   RunContext& ctx_;
   DispatcherState& s_;
   const std::function<void(int)>& on_result_;
+  ProgressLine* progress_;
   const int nruns_;
   const std::vector<std::vector<double>>& parameters_;
   std::vector<std::vector<double>>& simulated_;
   std::vector<int> run_status_;
   std::vector<int> runner_run_;
+  SignalLooks looks_;
   int last_reported_ = 0;
 };
 
@@ -454,7 +462,7 @@ class Batch {
 void PLL_MAKE_RUNS(RunContext& ctx, DispatcherState& s, int nruns,
                    const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result) {
+                   const std::function<void(int)>& on_result, ProgressLine* progress) {
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
     UTL_PROGRAMMER_ERROR(ctx, "PLL_MAKE_RUNS");
@@ -472,7 +480,7 @@ void PLL_MAKE_RUNS(RunContext& ctx, DispatcherState& s, int nruns,
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(ctx, s, nruns, parameter_values, simulated_values, on_result).run();
+  Batch(ctx, s, nruns, parameter_values, simulated_values, on_result, progress).run();
 }
 
 }  // namespace kalvorin

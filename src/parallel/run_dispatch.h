@@ -11,6 +11,8 @@
 
 namespace kalvorin {
 
+class ProgressLine;
+
 // Makes NRUNS runs on the runners of S: run j (from 0) with the NPT values of
 // PARAMETER_VALUES[j]; SIMULATED_VALUES[j] receives its NEXTRACT simulated
 // values (the table grows to NRUNS columns when it has fewer). COMMAND,
@@ -20,11 +22,13 @@ namespace kalvorin {
 // when parallel runs are off.
 // ON_RESULT, when given, is called with the index (from 0) of every run as
 // soon as its simulated values are in, so that a finished run is recorded
-// while the batch goes on.
+// while the batch goes on. PROGRESS, when given, shows the runs done and
+// the runners busy.
 void PLL_MAKE_RUNS(RunContext& ctx, DispatcherState& s, int nruns,
                    const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result = {});
+                   const std::function<void(int)>& on_result = {},
+                   ProgressLine* progress = nullptr);
 
 // Writes "vdispar.rdy" for run RUN (from 1) of NRUNS to runner RUNNER (from
 // 1). IFAIL 1 when the assignment could not be written.

@@ -30,8 +30,16 @@ ModelRunSetup two_value_setup() {
   return setup;
 }
 
-class RunDispatchTest : public testing::FakeRunnersTest {
+// Every case with polling alone and with the system's directory watcher:
+// the same runs, results and messages.
+class RunDispatchTest : public testing::FakeRunnersTest,
+                        public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    FakeRunnersTest::SetUp();
+    env_.offer_watcher = GetParam();
+  }
+
   FakeRunner& add_runner(double run_seconds) {
     FakeRunner& runner = FakeRunnersTest::add_runner("r" + std::to_string(runners_.size() + 1));
     runner.run_seconds = run_seconds;
@@ -86,7 +94,7 @@ class RunDispatchTest : public testing::FakeRunnersTest {
   std::vector<std::vector<double>> simulated_;
 };
 
-TEST_F(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
+TEST_P(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
   FakeRunner& fast = add_runner(1.0);
   FakeRunner& slow = add_runner(3.0);
   start();
@@ -109,7 +117,7 @@ TEST_F(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
   EXPECT_EQ(row(2).RUNNERSTATUS, kIdle);
 }
 
-TEST_F(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
+TEST_P(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
   FakeRunner& runner = add_runner(1.0);
   runner.fault = Fault::kWrongRunNumber;
   start();
@@ -119,7 +127,7 @@ TEST_F(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
+TEST_P(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
   FakeRunner& killed = add_runner(1.0);
   killed.fault = Fault::kSilent;
   FakeRunner& other = add_runner(10.0);  // idle again when run 1 falls due
@@ -144,7 +152,7 @@ TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
   EXPECT_EQ(row(1).OVERDUECOUNT, 0);
 }
 
-TEST_F(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
+TEST_P(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
   struct Case {
     double run_seconds;
     double adapted;
@@ -161,7 +169,7 @@ TEST_F(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
   }
 }
 
-TEST_F(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere) {
+TEST_P(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere) {
   FakeRunner& failing = add_runner(1.0);
   failing.fault = Fault::kFailOnRun;
   FakeRunner& other = add_runner(2.0);
@@ -182,7 +190,7 @@ TEST_F(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere
   EXPECT_EQ(row(1).RUNNERSTATUS, kTerminated);
 }
 
-TEST_F(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
+TEST_P(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
   FakeRunner& stopping = add_runner(1.0);
   stopping.fault = Fault::kStopsDuringRun;
   FakeRunner& other = add_runner(2.0);
@@ -199,7 +207,7 @@ TEST_F(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
   EXPECT_FALSE(stopping.exists(kRunnerStoppedFile));
 }
 
-TEST_F(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
+TEST_P(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
   add_runner(10.0);
   FakeRunner& late = add_runner(1.0);
   late.announce_at = 3.0;  // after the start-up search found the first
@@ -212,7 +220,7 @@ TEST_F(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, LastRunnerLostStopsTheProgram) {
+TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
   FakeRunner& runner = add_runner(1.0);
   runner.fault = Fault::kFailOnRun;
   start();
@@ -225,7 +233,7 @@ TEST_F(RunDispatchTest, LastRunnerLostStopsTheProgram) {
   EXPECT_NE(console.find(" Status of runners:\n"), std::string::npos);
 }
 
-TEST_F(RunDispatchTest, BatchWithoutACommandStops) {
+TEST_P(RunDispatchTest, BatchWithoutACommandStops) {
   add_runner(1.0);
   start();
   const std::string console = testing::console_of_stop(
@@ -234,7 +242,7 @@ TEST_F(RunDispatchTest, BatchWithoutACommandStops) {
       << console;
 }
 
-TEST_F(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
+TEST_P(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
   struct Case {
     Fault fault;
     const char* problem;
@@ -264,7 +272,7 @@ TEST_F(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
   }
 }
 
-TEST_F(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
+TEST_P(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
   FakeRunner& failing = add_runner(1.0);
   failing.fault = Fault::kFailInPlace;
   FakeRunner& other = add_runner(2.0);
@@ -279,7 +287,7 @@ TEST_F(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) {
+TEST_P(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) {
   FakeRunner& runner = add_runner(1.0);
   testing::write_file(runner.path(kRunnerStoppedFile), "");
   testing::write_file(runner.path(kRunnerFailedFile), " an earlier job's failure\n");
@@ -292,7 +300,7 @@ TEST_F(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) 
   EXPECT_EQ(row(1).RUNNERSTATUS, kIdle);
 }
 
-TEST_F(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesElsewhere) {
+TEST_P(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesElsewhere) {
   FakeRunner& lost = add_runner(3.0);
   FakeRunner& other = add_runner(1.0);
   start(5.0);
@@ -318,12 +326,17 @@ TEST_F(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesEl
   EXPECT_EQ(runner_status_text(row(1).RUNNERSTATUS), "Nonresponsive   ");
 }
 
-TEST_F(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
+TEST_P(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
   simulated_ = {{7.0}};
   PLL_MAKE_RUNS(ctx_, dispatcher_, 1, runs(1), "model", simulated_);
   EXPECT_EQ(simulated_, (std::vector<std::vector<double>>{{7.0}}));
   EXPECT_TRUE(env_.sleeps.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(PollingAndWatcher, RunDispatchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Watched" : "Polled";
+                         });
 
 }  // namespace
 }  // namespace kalvorin

@@ -14,7 +14,6 @@
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/file_checks.h"
-#include "platform/process.h"
 #include "platform/units.h"
 
 namespace {
@@ -40,14 +39,16 @@ int main(int argc, char** argv) {
   // The run's context until the runner makes its own.
   RunContext& ctx = legacy_context();
   ctx.diagnostic_tag = kRunnerProgramTag;
-  if (std::optional<int> status = handle_info_options(argc, argv, kRunnerUsage)) return *status;
+  if (std::optional<int> status = handle_info_options(ctx, argc, argv, kRunnerUsage)) {
+    return *status;
+  }
   if (argc > 2) {
     ctx.console.write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
   }
   ctx.arguments = program_arguments(argc, argv);
   const std::string directory = argument(ctx.arguments, 1);
-  if (argc == 2 && !os::change_directory(directory)) {
+  if (argc == 2 && !ctx.env().change_directory(directory)) {
     ctx.console.write_line(" Cannot work in directory \"" + directory + "\"");
     return 1;
   }

@@ -13,7 +13,6 @@
 #include "input/words.h"
 #include "platform/console.h"
 #include "platform/env.h"
-#include "platform/file_checks.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -428,9 +427,8 @@ bool read_failure_report(RunContext& ctx, const std::string& path, std::string& 
   std::string text;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     text.clear();
-    RegularFileReader file(path);
     // One line's worth: a report of any length is never read whole.
-    if (file.opened()) file.read_more(text, kSignalLineLength + 2);
+    if (auto file = ctx.env().open_reader(path)) file->read_more(text, kSignalLineLength + 2);
     // A line end, or more than the report holds: nothing more to wait for.
     if (text.find('\n') != std::string::npos || text.size() > kSignalLineLength) break;
     if (attempt < attempts) UTL_SLEEP(ctx, pause);

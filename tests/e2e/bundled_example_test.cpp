@@ -100,11 +100,12 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
     text << main_input.rdbuf();
     open_main_input(text.str());
     CapturedOutput out;
-    kalvorin::Problem problem = run_initialisation();
+    kalvorin::RunState run;
+    kalvorin::Problem problem = run_initialisation(kalvorin::legacy_context(), run);
 
     ModelRunRequest request;
     request.values = problem.parameters.value;
-    BAS_EXE_SELECT(IOUT, variant.job, request.run, &request.command);
+    request.command = BAS_EXE_SELECT(problem.commands, IOUT, variant.job).command;
     request.run = 0;
     const ModelRunResult result =
         make_model_run(problem.model_interface, model_run_setup(problem, 0), request);
@@ -134,7 +135,6 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
       }
       EXPECT_FALSE(std::getline(derivatives, line)) << "more rows than results: " << line;
     }
-    RunState run;
     run_clean_up(run);
     reset_program_state();
   }
