@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "fuzz_support.h"
 #include "input/text_util.h"
 #include "model/model_interface.h"
@@ -45,7 +46,9 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
   if (!install_model_input_files(g_mio, model_inputs, template_files)) return false;
   int ifail = 0;
   MIO_INI_TEMPLATE(g_mio, ifail, static_cast<int>(kParameters.size()), kParameters, nw);
-  if (ifail == 0) MIO_INI_ALLOC(g_mio, ifail, static_cast<int>(kParameters.size()));
+  if (ifail == 0) {
+    MIO_INI_ALLOC(legacy_context(), g_mio, ifail, static_cast<int>(kParameters.size()));
+  }
   return ifail == 0;
 }
 

@@ -59,7 +59,7 @@ void read_model_interface(Problem& problem) {
   ModelInterfaceTable& mio = problem.model_interface;
   ParameterTable& p = problem.parameters;
   int ifail = 0;
-  MIO_INI_ALLOC(mio, ifail, p.npar());
+  MIO_INI_ALLOC(legacy_context(), mio, ifail, p.npar());
   stop_on_failure(ifail);
   MIO_INI_INPUTFILES(mio, IN, IOUT);
   MIO_INI_OUTPUTFILES(mio, IN, IOUT);
@@ -105,7 +105,7 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
 
 void run_clean_up(RunState& run) {
   SEN_CLN(run.sensitivity);
-  PLL_CLN(run.dispatcher);
+  PLL_CLN(legacy_context(), run.dispatcher);
 }
 
 }  // namespace kalvorin
