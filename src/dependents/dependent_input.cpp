@@ -24,7 +24,7 @@ const std::vector<std::string> kObservationColumns = {"OBSNAME",  "OBSVALUE",  "
 void echo_list(int iout, const char* title, const KeyItemListPtr& head) {
   write_line(iout, "");
   write_line(iout, std::string(" ") + title);
-  UTL_WRITELIST(head, iout);
+  UTL_WRITELIST(legacy_context(), head, iout);
 }
 
 // Copies the group entries' values into the group table.
@@ -39,12 +39,15 @@ void fill_group_table(int iout, const KeyItemListPtr& grouphead, int nentries,
     std::vector<double> multipliers(ngroup, 1.0);
     std::vector<std::string> covmatrices(ngroup);
     int nerr = 0;
-    UTL_FILTERLIST_C(grouphead,
+    UTL_FILTERLIST_C(legacy_context(), grouphead,
                      {.keyitem = "GROUPNAME", .ndim = ngroup, .length = kGroupNameLength}, names);
-    UTL_FILTERLIST_L(grouphead, {"USEFLAG", ngroup}, useflags);
-    nerr += UTL_FILTERLIST_I(grouphead, iout, {"PLOTSYMBOL", ngroup}, plotsymbols).nerr;
-    nerr += UTL_FILTERLIST_D(grouphead, iout, {"WTMULTIPLIER", ngroup}, multipliers).nerr;
-    UTL_FILTERLIST_C(grouphead,
+    UTL_FILTERLIST_L(legacy_context(), grouphead, {"USEFLAG", ngroup}, useflags);
+    nerr += UTL_FILTERLIST_I(legacy_context(), grouphead, iout, {"PLOTSYMBOL", ngroup}, plotsymbols)
+                .nerr;
+    nerr +=
+        UTL_FILTERLIST_D(legacy_context(), grouphead, iout, {"WTMULTIPLIER", ngroup}, multipliers)
+            .nerr;
+    UTL_FILTERLIST_C(legacy_context(), grouphead,
                      {.keyitem = "COVMATRIX", .ndim = ngroup, .length = kGroupNameLength},
                      covmatrices);
     // The filters have named every value that does not convert.
@@ -124,11 +127,12 @@ void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& nde
   DependentState& state = dependent_state();
   state = DependentState{};
 
-  auto [grouphead, grouptail, ngroupentries] = UTL_READBLOCK({.label = "OBSERVATION_GROUPS",
-                                                              .inunit = inunit,
-                                                              .iout = iout,
-                                                              .keyitem = "GROUPNAME",
-                                                              .required = false});
+  auto [grouphead, grouptail, ngroupentries] =
+      UTL_READBLOCK(legacy_context(), {.label = "OBSERVATION_GROUPS",
+                                       .inunit = inunit,
+                                       .iout = iout,
+                                       .keyitem = "GROUPNAME",
+                                       .required = false});
   if (VERBOSE == 5) echo_list(iout, "Echo OBSERVATION_GROUPS input:", grouphead);
 
   fill_group_table(iout, grouphead, ngroupentries, state.groups);
@@ -138,13 +142,15 @@ void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& nde
     write_group_table(iout);
   }
 
-  BlockEntries observations = UTL_READBLOCK({.label = "OBSERVATION_DATA",
-                                             .inunit = inunit,
-                                             .iout = iout,
-                                             .keyitem = "OBSNAME",
-                                             .default_order = kObservationColumns});
+  BlockEntries observations =
+      UTL_READBLOCK(legacy_context(), {.label = "OBSERVATION_DATA",
+                                       .inunit = inunit,
+                                       .iout = iout,
+                                       .keyitem = "OBSNAME",
+                                       .default_order = kObservationColumns});
   if (VERBOSE == 5) echo_list(iout, "Echo observation input:", observations.head);
-  UTL_READBLOCK({.label = "DERIVED_OBSERVATIONS",
+  UTL_READBLOCK(legacy_context(),
+                {.label = "DERIVED_OBSERVATIONS",
                  .inunit = inunit,
                  .iout = iout,
                  .keyitem = "OBSNAME",
@@ -157,7 +163,8 @@ void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& nde
   if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
   if (VERBOSE == 5) echo_list(iout, "Echo observation input:", state.entries);
 
-  UTL_GROUPLIST(kDefaultObservationGroup, grouphead, iout, state.entries, ngroupentries, nread);
+  UTL_GROUPLIST(legacy_context(), kDefaultObservationGroup, grouphead, iout, state.entries,
+                ngroupentries, nread);
   UTL_RELEASELIST(grouphead);
   if (VERBOSE == 5) {
     echo_list(iout, "Observations after inserting group information:", state.entries);

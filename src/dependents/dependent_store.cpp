@@ -49,7 +49,7 @@ void DEP_INI_STORE(int idtype, int iout, int ncovmat, int ndep,
     write_line(iout, " OBSERVATION INFORMATION:");
     DEP_INI_WRITEDEPS(iout, idtype, ndep, names, vc);
   }
-  UTL_CHECK_NAMES(iout, ndep, names);
+  UTL_CHECK_NAMES(legacy_context(), iout, ndep, names);
   if (VERBOSE >= 3) {
     write_line(iout, "");
     write_line(iout, "");

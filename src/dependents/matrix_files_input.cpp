@@ -34,6 +34,7 @@ void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX
   write_line(iout, " MATRICES");
 
   auto [head, tail, nentries] = UTL_READBLOCK(
+      legacy_context(),
       {.label = "MATRIX_FILES", .inunit = inunit, .iout = iout, .keyitem = "MATRIXFILE"});
   if (nentries == 0) {
     stop_with_error_text(iout, "No matrix files found in MATRIX_FILES input block");
@@ -44,10 +45,10 @@ void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX
     std::string file;
     int nmatrices = 1;
     int ierr = 0;
-    UTL_FILTER_C(ierr, head, iout, "MATRIXFILE", file, k, kValueLength);
-    UTL_FILTER_I(ierr, head, iout, "NMATRICES", nmatrices, k);
+    UTL_FILTER_C(legacy_context(), ierr, head, iout, "MATRIXFILE", file, k, kValueLength);
+    UTL_FILTER_I(legacy_context(), ierr, head, iout, "NMATRICES", nmatrices, k);
     file = trim_right(file);
-    const int unit = UTL_NEXTUNIT();
+    const int unit = UTL_NEXTUNIT(legacy_context());
     if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
       stop_with_error_text(iout, "Error opening file: \"" + file + "\"");
     }

@@ -59,8 +59,8 @@ void read_model_interface(Problem& problem) {
   int ifail = 0;
   MIO_INI_ALLOC(mio, ifail, p.npar());
   stop_on_failure(ifail);
-  MIO_INI_INPUTFILES(mio, IN, IOUT);
-  MIO_INI_OUTPUTFILES(mio, IN, IOUT);
+  MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
+  MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
   MIO_INI_TEMPLATE(mio, ifail, p.npar(), p.name, p.template_width);
   stop_on_failure(ifail);
   MIO_INI_INSTRUCT1(mio, ifail);
@@ -96,7 +96,8 @@ Problem run_initialisation(const std::function<void()>& step_begins) {
   step_begins();
   MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
   step_begins();
-  problem.commands = BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
+  problem.commands =
+      BAS_INI_MODELEXEC(legacy_context(), IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
   check_screening_ranges(problem.options.screening, adjustable_ranges(problem.parameters), IOUT);

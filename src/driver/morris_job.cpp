@@ -129,8 +129,9 @@ class MorrisJob {
     batch_.job = "MORRIS";
     batch_.nruns = nruns;
     const ModelCommands& commands = problem_.commands;
-    const SelectedCommand selected = BAS_EXE_SELECT(
-        commands, IOUT, commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
+    const SelectedCommand selected =
+        BAS_EXE_SELECT(legacy_context(), commands, IOUT,
+                       commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
     batch_.icommand = selected.number;
     batch_.command = selected.command;
     progress().job_started(batch_.job, nruns);

@@ -70,7 +70,7 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   echo.mark_step();
   bool parallel = false;
   PLL_INI_CHECK(IN, IOUT, parallel);
-  warn_unread_blocks(IN);
+  warn_unread_blocks(legacy_context(), IN);
   console_write_line(" Input " + input_name +
                      " checked: " + count(problem.nadj(), "adjustable parameters, ") +
                      count(problem.ndep(), "observations used, ") +

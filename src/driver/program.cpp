@@ -148,7 +148,7 @@ void run_program() {
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
   const bool parallel = start_parallel_runs(problem);
-  warn_unread_blocks(IN);
+  warn_unread_blocks(legacy_context(), IN);
   {
     SerialRuns serial(problem);
     ParallelRuns runners;

@@ -72,7 +72,7 @@ int UTL_DX_OPEN(std::string_view outname, std::string_view ext,
   if (is_blank(ext)) return -1;
   const std::string how = normal_status(status);
   std::string lower;
-  UTL_CASE(ext, lower, -1, kDxExtensionLength);
+  UTL_CASE(legacy_context(), ext, lower, -1, kDxExtensionLength);
   DxEntry* entry = find(lower);
   if (!entry) {
     if (registry().size() >= static_cast<std::size_t>(MAXDX)) {
@@ -84,7 +84,7 @@ int UTL_DX_OPEN(std::string_view outname, std::string_view ext,
   }
   entry->record_length = recl ? *recl : dx_record_length(lower, how);
   if (entry->unit > 0 && unit_is_open(entry->unit)) unit_close(entry->unit);
-  const int unit = UTL_NEXTUNIT();
+  const int unit = UTL_NEXTUNIT(legacy_context());
   const FileAction action = how == "OLD" ? FileAction::kRead : FileAction::kWrite;
   const bool opened = unit_open(unit, dx_file_name(outname, lower), file_status(how), action) == 0;
   entry->unit = opened ? unit : 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/legacy_context.h"
 #include "importer/interface_files.h"
 #include "importer/main_input_writer.h"
 #include "importer/pst_problem.h"
@@ -50,7 +51,7 @@ struct Target {
 };
 
 void write_target(const Target& target, bool force) {
-  const int unit = UTL_FREEUNIT(11, kMaxUnit);
+  const int unit = UTL_FREEUNIT(legacy_context(), 11, kMaxUnit);
   const FileStatus status = force ? FileStatus::kReplace : FileStatus::kNew;
   if (unit < 0 || unit_open(unit, target.path, status, FileAction::kWrite) != 0) {
     throw ImportFailure("cannot write \"" + target.path + "\"");

@@ -42,7 +42,7 @@ void stop_reading(int iout, int unit, std::string_view problem) {
 }
 
 int take_unit_for(int iout, const std::string& file) {
-  const int file_unit = UTL_FREEUNIT(7, 1000);
+  const int file_unit = UTL_FREEUNIT(legacy_context(), 7, 1000);
   if (VERBOSE >= 4) {
     write_line(iout, "");
     write_line(iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");

@@ -226,7 +226,7 @@ class Extractor {
     position_ = 0;
     if (!reading_) return true;
     const std::string name = trim_right(current_file());
-    unit_ = UTL_NEXTUNIT();
+    unit_ = UTL_NEXTUNIT(legacy_context());
     for (int attempt = 1;; ++attempt) {
       if (unit_open(unit_, name, FileStatus::kOld, FileAction::kRead) == 0) return true;
       env().sleep_milliseconds(kOpenPauseMilliseconds);

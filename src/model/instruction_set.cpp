@@ -39,7 +39,7 @@ class InstructionFileReader {
   InstructionFileReader& operator=(const InstructionFileReader&) = delete;
 
   bool open() {
-    unit_ = UTL_NEXTUNIT();
+    unit_ = UTL_NEXTUNIT(legacy_context());
     if (unit_open(unit_, trim_right(file_), FileStatus::kOld, FileAction::kRead) != 0) {
       unit_ = -1;
       set_error_text("Cannot open instruction file " + shown_file_name(file_) + ".");
@@ -119,8 +119,8 @@ class InstructionFileReader {
     int istart = 0, istop = 0;
     double rvalue = 0.0;
     value = 0;
-    UTL_NEXTWORD(IOUT, as_integer ? 2 : 0, false, nextcol, line, istart, istop, value, rvalue, -1,
-                 kModelLineLength);
+    UTL_NEXTWORD(legacy_context(), IOUT, as_integer ? 2 : 0, false, nextcol, line, istart, istop,
+                 value, rvalue, -1, kModelLineLength);
     return word_at(line, istart, istop);
   }
 

@@ -179,7 +179,7 @@ class SpaceScanner {
 
 // Opens FILE for reading on a free unit; the unit, or -1.
 int open_for_reading(const std::string& file) {
-  int unit = UTL_NEXTUNIT();
+  int unit = UTL_NEXTUNIT(legacy_context());
   if (unit_open(unit, trim_right(file), FileStatus::kOld, FileAction::kRead) != 0) return -1;
   return unit;
 }
@@ -295,7 +295,7 @@ bool write_model_input(const ModelInterfaceTable& mio, int i, ParameterNames& na
   const std::string modin_name = trim_right(modin);
   // Replacing a file that is open here (the template itself, most likely)
   // would destroy it.
-  int out_unit = UTL_NEXTUNIT();
+  int out_unit = UTL_NEXTUNIT(legacy_context());
   if (unit_holding_file(modin_name) >= 0 ||
       unit_open(out_unit, modin_name,
                 mio.fresh_input_files ? FileStatus::kFresh : FileStatus::kOverwrite,

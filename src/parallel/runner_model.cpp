@@ -2,6 +2,7 @@
 // own model interface built from it.
 #include "parallel/runner_model.h"
 
+#include "base/legacy_context.h"
 #include "model/extraction.h"
 #include "model/template_writer.h"
 #include "platform/units.h"
@@ -88,11 +89,13 @@ RunnerSetupStep install_model_description(const ModelDescription& d) {
   setup.read_category = d.read_flags;
   setup.progress_unit = 0;     // the runner writes its own progress lines
   setup.extraction_unit = 0;   // no listing; its messages go to the console
-  setup.cleared_files = model_output_files_to_clear(mio);
+  setup.cleared_files = model_output_files_to_clear(legacy_context(), mio);
   return RunnerSetupStep::kNone;
 }
 
-bool clear_runner_model_output() { return clear_model_output(runner_model().setup.cleared_files); }
+bool clear_runner_model_output() {
+  return clear_model_output(legacy_context(), runner_model().setup.cleared_files);
+}
 
 bool write_runner_model_input(std::vector<double>& values) {
   RunnerModel& model = runner_model();

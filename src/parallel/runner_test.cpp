@@ -52,8 +52,8 @@ class RunnerTest : public ::testing::Test {
     testing::CapturedOutput out;
     ModelInterfaceTable mio;
     MIO_INI_ALLOC(mio, ifail, 2);
-    MIO_INI_INPUTFILES(mio, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio, IN, IOUT);
+    MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
     ModelRunSetup setup;
     MIO_INI_TEMPLATE(mio, ifail, 2, names, setup.widths);
     EXPECT_EQ(ifail, 0) << ERROR_TEXT;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <thread>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
@@ -369,7 +370,7 @@ int PLL_DELETE_FILE(int unit, const std::string& name, int retries, std::optiona
   return 1;
 }
 
-int signal_unit() { return UTL_FREEUNIT(7, kMaxUnit); }
+int signal_unit() { return UTL_FREEUNIT(legacy_context(), 7, kMaxUnit); }
 
 TempWrite write_temporary(const std::string& path, std::string_view text, int open_attempts) {
   const int unit = signal_unit();

@@ -20,7 +20,7 @@ constexpr std::size_t kBlock = 1 << 20;
 }  // namespace
 
 ReportFile::ReportFile(std::string name) : name_(std::move(name)) {
-  unit_ = UTL_NEXTUNIT();
+  unit_ = UTL_NEXTUNIT(legacy_context());
   if (unit_open(unit_, name_, FileStatus::kReplace, FileAction::kWrite) != 0) {
     unit_ = 0;
     stop_on_file("Error opening file", name_);

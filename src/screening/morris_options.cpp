@@ -39,10 +39,10 @@ void read_screening_options(const KeyItemListPtr& head, int iout, ScreeningOptio
   int ierr = 0;
   std::string global = "NONE";
   int seed = static_cast<int>(options.seed);
-  UTL_FILTER_C(ierr, head, iout, "GLOBAL", global);
-  UTL_FILTER_I(ierr, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
-  UTL_FILTER_I(ierr, head, iout, "MORRIS_LEVELS", options.levels);
-  UTL_FILTER_I(ierr, head, iout, "SEED", seed);
+  UTL_FILTER_C(legacy_context(), ierr, head, iout, "GLOBAL", global);
+  UTL_FILTER_I(legacy_context(), ierr, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
+  UTL_FILTER_I(legacy_context(), ierr, head, iout, "MORRIS_LEVELS", options.levels);
+  UTL_FILTER_I(legacy_context(), ierr, head, iout, "SEED", seed);
   options.seed = seed;
 
   std::vector<std::string> errors;

@@ -32,7 +32,7 @@ std::string first_word(int unit, int iout, std::string& line) {
   int istart = 0;
   int istop = 0;
   std::string word;
-  UTL_NEXTTOKEN(nerr, unit, iout, 0, nextcol, line, istart, istop, word);
+  UTL_NEXTTOKEN(legacy_context(), nerr, unit, iout, 0, nextcol, line, istart, istop, word);
   return word;
 }
 
@@ -243,7 +243,7 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int /*npar*/, const std::vector<in
   // and every message after this one.
   const int held = unit_holding_file(file);
   if (held >= 0 && held != IN && held != IOUT) unit_close(held);
-  const int unit = UTL_FREEUNIT(7, 10000);
+  const int unit = UTL_FREEUNIT(legacy_context(), 7, 10000);
   if (unit < 0 || unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     write_line(iout, "");
     write_line(iout,
@@ -252,13 +252,13 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int /*npar*/, const std::vector<in
   }
 
   std::string line;
-  UTL_NEXTLINE(unit, iout, line);
+  UTL_NEXTLINE(legacy_context(), unit, iout, line);
   di.derivatives_file = first_word(unit, iout, line);
   read_integers(unit, iout, file, "NSKIP", {&di.nskip});
   read_integers(unit, iout, file, "NDEP and the number of parameters", {&di.ndep, &di.npar});
-  UTL_NEXTLINE(unit, iout, line);
+  UTL_NEXTLINE(legacy_context(), unit, iout, line);
   di.orientation = to_upper(cut(first_word(unit, iout, line), kOrientationLength));
-  UTL_NEXTLINE(unit, iout, line);
+  UTL_NEXTLINE(legacy_context(), unit, iout, line);
   di.read_format = to_upper(first_word(unit, iout, line));
 
   int nerr = 0;

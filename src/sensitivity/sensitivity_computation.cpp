@@ -175,7 +175,7 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
   if (unit >= 0 && unit != IN && unit != IOUT) {
     unit_close(unit);
   } else {
-    unit = UTL_NEXTUNIT();
+    unit = UTL_NEXTUNIT(legacy_context());
   }
   if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     write_line(iout, "");
