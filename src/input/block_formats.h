@@ -16,6 +16,8 @@ namespace kalvorin {
 // upper case, the entries it appends to, and the current line of the input
 // unit.
 struct BlockRead {
+  explicit BlockRead(RunContext& context) : ctx(context) {}
+
   RunContext& ctx;
   int ndefault = 0;
   std::string label;    // upper case, at most 40 characters

@@ -171,7 +171,7 @@ void UTL_READBLOCK(RunContext& ctx, const BlockRequest& request, BlockEntries& e
                " Looking for input block \"" + trim(request.label) + "\" on unit " +
                    edit_I(request.inunit, 5));
 
-  BlockRead block{ctx};
+  BlockRead block(ctx);
   block.ndefault = static_cast<int>(request.default_order.size());
   block.label = to_upper(trim(request.label));
   block.keyitem = to_upper(trim(request.keyitem));
