@@ -126,10 +126,10 @@ class Problem {
     MIO_INI_ALLOC(mio_, ifail, shape_.parameters);
     MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
     MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, shape_.parameters, names_, setup_.widths);
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, shape_.observations, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
+    MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, shape_.parameters, names_, setup_.widths);
+    MIO_INI_INSTRUCT1(legacy_context(), mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio_, shape_.observations, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio_, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     unit_close(IN);
     setup_.parameter_names = names_;

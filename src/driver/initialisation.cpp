@@ -61,13 +61,13 @@ void read_model_interface(Problem& problem) {
   stop_on_failure(ifail);
   MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
   MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
-  MIO_INI_TEMPLATE(mio, ifail, p.npar(), p.name, p.template_width);
+  MIO_INI_TEMPLATE(legacy_context(), mio, ifail, p.npar(), p.name, p.template_width);
   stop_on_failure(ifail);
-  MIO_INI_INSTRUCT1(mio, ifail);
+  MIO_INI_INSTRUCT1(legacy_context(), mio, ifail);
   stop_on_failure(ifail);
-  MIO_INI_INSTRUCTALLOC(mio, problem.ndep(), ifail);
+  MIO_INI_INSTRUCTALLOC(legacy_context(), mio, problem.ndep(), ifail);
   stop_on_failure(ifail);
-  MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+  MIO_INI_INSTRUCTSTORE(legacy_context(), mio, ifail, 1, {"OBS"});
   stop_on_failure(ifail);
 }
 

@@ -163,7 +163,7 @@ class MorrisJob {
     auto write = [&](const std::vector<int>& widths, const std::vector<std::string>& names,
                      std::vector<double>& values) {
       std::vector<std::string> texts;
-      if (write_value_texts(settings, widths, names, values, texts)) return;
+      if (write_value_texts(legacy_context(), settings, widths, names, values, texts)) return;
       UTL_PRINT_ERROR_TEXT(IOUT);
       UTL_STOP();
     };

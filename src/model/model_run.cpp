@@ -29,7 +29,7 @@ ModelRunResult make_model_run(RunContext& ctx, ModelInterfaceTable& mio, const M
     }
   }
   int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(mio, ifail, setup.parameter_names, setup.nopoint, setup.widths,
+  MIO_ADA_WRITEMODELINPUT(ctx, mio, ifail, setup.parameter_names, setup.nopoint, setup.widths,
                           setup.double_protocol, result.values);
   if (ifail != 0) {
     result.stage = ModelRunStage::kInputFailed;
@@ -44,7 +44,7 @@ ModelRunResult make_model_run(RunContext& ctx, ModelInterfaceTable& mio, const M
   }
   const int ndep = static_cast<int>(setup.observation_names.size());
   result.simulated.assign(static_cast<std::size_t>(ndep), 0.0);
-  MIO_EXT(mio, ifail, setup.extraction_unit, setup.observation_names, setup.read_category,
+  MIO_EXT(ctx, mio, ifail, setup.extraction_unit, setup.observation_names, setup.read_category,
           result.simulated, result.instruction);
   if (ifail != 0) result.stage = ModelRunStage::kExtractionFailed;
   return result;
@@ -108,7 +108,7 @@ void BAS_ADA_PARVALUES(RunContext& ctx, int nopoint, int npar, const std::vector
                        const std::vector<std::string>& names) {
   std::vector<double> rounded(values.begin(), values.begin() + npar);
   std::vector<std::string> texts;
-  if (!write_value_texts({nopoint, double_protocol, 25}, nw, names, rounded, texts)) {
+  if (!write_value_texts(ctx, {nopoint, double_protocol, 25}, nw, names, rounded, texts)) {
     // Kept in the output file as well as shown on the console.
     if (ctx.units.is_open(IOUT)) UTL_PRINT_ERROR_TEXT(ctx, IOUT, {}, "YES");
     UTL_STOP(ctx);

@@ -60,12 +60,12 @@ class ModelRunTest : public ::testing::Test {
     MIO_INI_ALLOC(mio, ifail, 2);
     MIO_INI_INPUTFILES(ctx, mio, IN, IOUT);
     MIO_INI_OUTPUTFILES(ctx, mio, IN, IOUT);
-    MIO_INI_TEMPLATE(mio, ifail, 2, setup.parameter_names, setup.widths);
+    MIO_INI_TEMPLATE(ctx, mio, ifail, 2, setup.parameter_names, setup.widths);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio, ifail);
+    MIO_INI_INSTRUCT1(ctx, mio, ifail);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCTALLOC(ctx, mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
   }
 
@@ -170,7 +170,7 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   ASSERT_TRUE(install_instructions(runner, copies.instruction_text, copies.line_start));
   MIO_INI_ALLOC(runner, ifail, 2);
   std::vector<int> widths;
-  MIO_INI_TEMPLATE(runner, ifail, 2, setup.parameter_names, widths);
+  MIO_INI_TEMPLATE(ctx, runner, ifail, 2, setup.parameter_names, widths);
   ASSERT_EQ(ifail, 0) << ERROR_TEXT;
   EXPECT_EQ(widths, setup.widths);
   const ModelRunResult result = make_model_run(ctx, runner, setup, {{0.5, 4.0}, forward_command()});

@@ -67,7 +67,7 @@ RunnerSetupStep install_model_description(const ModelDescription& d) {
   const int npt = static_cast<int>(d.parameter_names.size());
   MIO_INI_ALLOC(mio, ifail, npt);
   std::vector<int> widths;
-  if (ifail == 0) MIO_INI_TEMPLATE(mio, ifail, npt, d.parameter_names, widths);
+  if (ifail == 0) MIO_INI_TEMPLATE(legacy_context(), mio, ifail, npt, d.parameter_names, widths);
   if (ifail != 0) return RunnerSetupStep::kTemplates;
   if (!install_model_output_files(mio, d.MODOUTFILE, d.INSTRUCTIONFILE, d.CATEGORY,
                                   d.marker_delimiter)) {
@@ -100,8 +100,9 @@ bool clear_runner_model_output() {
 bool write_runner_model_input(std::vector<double>& values) {
   RunnerModel& model = runner_model();
   int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(model.mio, ifail, model.setup.parameter_names, model.setup.nopoint,
-                          model.setup.widths, model.setup.double_protocol, values);
+  MIO_ADA_WRITEMODELINPUT(legacy_context(), model.mio, ifail, model.setup.parameter_names,
+                          model.setup.nopoint, model.setup.widths, model.setup.double_protocol,
+                          values);
   return ifail == 0;
 }
 
@@ -109,8 +110,8 @@ bool extract_runner_values(std::vector<double>& values, std::string& instruction
   RunnerModel& model = runner_model();
   int ifail = 0;
   values.assign(model.setup.observation_names.size(), 0.0);
-  MIO_EXT(model.mio, ifail, model.setup.extraction_unit, model.setup.observation_names,
-          model.setup.read_category, values, instruction);
+  MIO_EXT(legacy_context(), model.mio, ifail, model.setup.extraction_unit,
+          model.setup.observation_names, model.setup.read_category, values, instruction);
   return ifail == 0;
 }
 

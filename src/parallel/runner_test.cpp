@@ -55,11 +55,11 @@ class RunnerTest : public ::testing::Test {
     MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
     MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
     ModelRunSetup setup;
-    MIO_INI_TEMPLATE(mio, ifail, 2, names, setup.widths);
+    MIO_INI_TEMPLATE(legacy_context(), mio, ifail, 2, names, setup.widths);
     EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio, ifail);
-    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(legacy_context(), mio, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio, ifail, 1, {"OBS"});
     EXPECT_EQ(ifail, 0) << ERROR_TEXT;
     setup.parameter_names = names;
     setup.double_protocol = 1;

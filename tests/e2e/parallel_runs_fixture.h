@@ -76,11 +76,11 @@ class ParallelRunsTest : public ::testing::Test {
     MIO_INI_ALLOC(mio_, ifail, 2);
     MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
     MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, 2, kNames, setup_.widths);
+    MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, 2, kNames, setup_.widths);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(legacy_context(), mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio_, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio_, ifail, 1, {"OBS"});
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
     unit_close(IN);
     setup_.parameter_names = kNames;
