@@ -84,7 +84,7 @@ MatrixValues::MatrixValues(int unit, int iout, std::string_view format, std::str
                            int record_unit)
     : unit_(unit), iout_(iout), what_(std::move(what)) {
   std::string error;
-  reader_ = make_value_reader(unit, format, error);
+  reader_ = make_value_reader(legacy_context(), unit, format, error);
   if (!reader_) {
     stop_reading(iout, record_unit,
                  "Cannot read " + what_ + " with the format \"" + trim(format) + "\"");

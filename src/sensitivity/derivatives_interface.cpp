@@ -44,7 +44,7 @@ std::string cut(std::string_view text, std::size_t length) {
 // reader's message (naming the file and the line) when one does not read.
 void read_integers(int unit, int iout, const std::string& file, std::string_view what,
                    std::initializer_list<int*> values) {
-  ListReader reader(unit);
+  ListReader reader(legacy_context().units, unit);
   reader.begin();
   for (int* value : values) {
     long long read = 0;
@@ -100,7 +100,7 @@ void read_names(int unit, int iout, const std::string& file, std::string_view wo
   // Grown name by name: a count far beyond the names in the file must end at
   // its end, not in storage for the whole count.
   names.clear();
-  ListReader reader(unit);
+  ListReader reader(legacy_context().units, unit);
   reader.begin();
   std::size_t in_a_row = 0;
   while (static_cast<int>(names.size()) < count) {

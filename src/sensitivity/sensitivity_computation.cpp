@@ -194,7 +194,8 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
     }
   }
   std::string error;
-  std::unique_ptr<ValueReader> reader = make_value_reader(unit, di.read_format, error);
+  std::unique_ptr<ValueReader> reader =
+      make_value_reader(legacy_context(), unit, di.read_format, error);
   if (!reader) {
     stop_reading(iout, file,
                  "The read format \"" + trim(di.read_format) +
