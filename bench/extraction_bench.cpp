@@ -1,9 +1,13 @@
 // Extracting 100,000 observations from a model output file of 100,000
 // lines (about 10 MB) with marker, whitespace and non-fixed items, against
 // reading the same file line by line (through the unit table, and with the
-// C library's getline).
+// C library's getline); and 100,000 values one a line in the shortest texts
+// that read back as the same double (up to 17 digits), as the whole-run
+// benchmark's model writes them.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,8 +32,9 @@ struct Fixture {
   std::vector<double> simulated;
   ModelInterfaceTable mio;
 
-  Fixture() {
-    auto dir = std::filesystem::temp_directory_path() / "kalvorin_extraction_bench";
+  explicit Fixture(bool round_trip) {
+    auto dir = std::filesystem::temp_directory_path() /
+               (round_trip ? "kalvorin_extraction_bench_round_trip" : "kalvorin_extraction_bench");
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     std::ofstream out("model.out");
@@ -37,13 +42,21 @@ struct Fixture {
     ins << "vif ~\n";
     char line[160];
     for (int i = 0; i < kObservations; ++i) {
+      char name[24];
+      std::snprintf(name, sizeof name, "h%06d", i);
+      names.push_back(name);
+      if (round_trip) {
+        // Values of 16 and 17 significant digits.
+        const double y = std::sqrt(2.0 + i) * (1 + i % 7);
+        *std::to_chars(line, line + 40, y).ptr = '\0';
+        out << line << '\n';
+        ins << "l1 !" << name << "!\n";
+        continue;
+      }
       std::snprintf(line, sizeof line,
                     "  station %06d  layer %3d  time %9.3f  head = %14.7E  drawdown %10.4f  ok\n",
                     i, i % 50, i * 0.25, 100.0 + i * 1.0e-3, i * 1.0e-4);
       out << line;
-      char name[24];
-      std::snprintf(name, sizeof name, "h%06d", i);
-      names.push_back(name);
       ins << "~head~ w w !" << name << "!\n";
     }
     out.close();
@@ -66,7 +79,7 @@ struct Fixture {
 };
 
 Fixture& fixture() {
-  static Fixture f;
+  static Fixture f(false);
   return f;
 }
 
@@ -126,6 +139,18 @@ void BM_Extraction(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
 }
 BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractionRoundTripTexts(benchmark::State& state) {
+  static Fixture f(true);
+  std::filesystem::current_path(std::filesystem::temp_directory_path() /
+                                "kalvorin_extraction_bench_round_trip");
+  if (!f.extract()) state.SkipWithError("extraction failed");
+  for (auto _ : state) {
+    if (!f.extract()) state.SkipWithError("extraction failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kObservations);
+}
+BENCHMARK(BM_ExtractionRoundTripTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

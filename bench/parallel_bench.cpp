@@ -26,7 +26,6 @@
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/runner_model.h"
 #include "platform/units.h"
 
 namespace {
@@ -91,12 +90,12 @@ class Problem {
   }
 
   ~Problem() {
-    if (!pids_.empty()) PLL_STOP_RUNNERS();
+    if (!pids_.empty()) PLL_STOP_RUNNERS(dispatcher_);
     for (pid_t pid : pids_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    PLL_CLN();
+    PLL_CLN(dispatcher_);
     unit_close_all();
     forget_opened_files();
     fs::current_path(fs::temp_directory_path());
@@ -112,7 +111,7 @@ class Problem {
     }
   }
 
-  void parallel_batch() { PLL_MAKE_RUNS(kRuns, runs_, shape_.command, simulated_); }
+  void parallel_batch() { PLL_MAKE_RUNS(dispatcher_, kRuns, runs_, shape_.command, simulated_); }
 
  private:
   void read_model_interface() {
@@ -161,15 +160,13 @@ class Problem {
     }
     std::ofstream("parallel.in") << blocks << "END PARALLEL_RUNNERS\n";
     unit_open(IN, "parallel.in", FileStatus::kOld, FileAction::kRead);
-    ModelInterfaceCopies copies;
+    ModelInterfaceTable copies;
     int copied = 0;
     MIO_INI_ARRAYS(mio_, copied, MIO_INI_DIMS(mio_), copies);
-    const ModelDescription description =
-        describe_model(copies, MIO_INI_DIMS(mio_).nlineadvance, setup_);
     bool parallel = false;
     // Wait until every runner is up, so that each batch has all of them.
     usleep(300000);
-    PLL_INI_DISPATCHER(IN, IOUT, description, parallel);
+    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, copies, setup_, parallel);
     unit_close(IN);
     if (!parallel) std::abort();
   }
@@ -178,6 +175,7 @@ class Problem {
   fs::path root_;
   std::vector<std::string> names_;
   std::vector<std::string> observations_;
+  DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;
   std::vector<pid_t> pids_;

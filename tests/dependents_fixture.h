@@ -1,5 +1,5 @@
 // Fixture of the dependents tests: a main input file on unit IN, the main
-// output file on unit IOUT, and the module's state reset around each test.
+// output file on unit IOUT, and a fresh state of the module for each test.
 #ifndef KALVORIN_TESTS_DEPENDENTS_FIXTURE_H_
 #define KALVORIN_TESTS_DEPENDENTS_FIXTURE_H_
 
@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
+#include "equations/equation_store.h"
 #include "input/text_util.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -21,13 +23,10 @@ class DependentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::reset_program_state();
-    DEP_CLN();
+    state_ = DependentState{};
     ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
   }
-  void TearDown() override {
-    testing::reset_program_state();
-    DEP_CLN();
-  }
+  void TearDown() override { testing::reset_program_state(); }
 
   // Writes the main input file and opens it on unit IN.
   void open_input(const std::string& text) {
@@ -38,11 +37,10 @@ class DependentsTest : public ::testing::Test {
   // Reads the observation blocks of TEXT and allocates the work storage.
   int read_observations(const std::string& text) {
     open_input(text);
-    int ncovmat = 0, ndep = 0, nderived = 0, ndirect = 0, nread = 0;
-    DEP_INI_READ(1, IN, IOUT, ncovmat, ndep, nderived, ndirect, nread, true);
-    DEP_INI_ALLOC();
-    ncovmat_ = ncovmat;
-    return ndep;
+    const DependentCounts counts = DEP_INI_READ(ctx_, state_, IN, IOUT, true);
+    DEP_INI_ALLOC(state_);
+    ncovmat_ = counts.ncovmatgroups;
+    return counts.ndep;
   }
 
   // Lines written to the main output file so far (the file is closed).
@@ -63,6 +61,10 @@ class DependentsTest : public ::testing::Test {
     return false;
   }
 
+  // The block readers work on the shared context's units.
+  RunContext& ctx_ = legacy_context();
+  DependentState state_;
+  EquationStore equations_;
   testing::TempDir dir_;
   int ncovmat_ = 0;  // matrices counted by the last read_observations
 };

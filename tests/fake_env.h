@@ -4,7 +4,9 @@
 #ifndef KALVORIN_TESTS_FAKE_ENV_H_
 #define KALVORIN_TESTS_FAKE_ENV_H_
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,33 @@ class FakeEnv : public Env {
   }
   ClockReading wall_clock() override { return wall; }
   double monotonic_seconds() override { return now_seconds; }
+  // The system's directory watcher when OFFER_WATCHER is set; none otherwise.
+  bool offer_watcher = false;
+  std::unique_ptr<DirWatcher> dir_watcher() override {
+    return offer_watcher ? make_dir_watcher() : nullptr;
+  }
+
+  bool read_file(const std::string& path, std::string& contents) override {
+    return system_.read_file(path, contents);
+  }
+  std::unique_ptr<FileReader> open_reader(const std::string& path) override {
+    return system_.open_reader(path);
+  }
+  std::unique_ptr<FileWriter> open_fresh(const std::string& path) override {
+    return system_.open_fresh(path);
+  }
+  std::unique_ptr<FileWriter> open_appending_at(const std::string& path,
+                                                std::uint64_t length) override {
+    return system_.open_appending_at(path, length);
+  }
+  bool same_file(const std::string& a, const std::string& b) override {
+    return system_.same_file(a, b);
+  }
+  std::string resolved_path(const std::string& path) override {
+    return system_.resolved_path(path);
+  }
+  bool change_directory(const std::string& path) override { return system_.change_directory(path); }
+  std::string current_directory() override { return system_.current_directory(); }
 
  private:
   SystemEnv system_;  // the file operations are real

@@ -2,6 +2,7 @@
 // forwarding to it.
 #include "base/legacy_context.h"
 
+#include "base/line_reads.h"
 #include "platform/args.h"
 
 namespace kalvorin {
@@ -75,10 +76,10 @@ bool unit_is_readable(int unit) { return units().is_readable(unit); }
 const std::string& unit_file_name(int unit) { return units().file_name(unit); }
 long unit_line_number(int unit) { return units().line_number(unit); }
 ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length) {
-  return units().read_line(unit, line, max_length);
+  return read_line(legacy_context(), unit, line, max_length);
 }
 ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max_length) {
-  return units().read_line_view(unit, line, max_length);
+  return read_line_view(legacy_context(), unit, line, max_length);
 }
 bool unit_backspace(int unit) { return units().backspace(unit); }
 bool unit_write_line(int unit, std::string_view text) { return units().write_line(unit, text); }

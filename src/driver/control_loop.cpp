@@ -53,12 +53,15 @@ struct ForwardResults {
 
 class Cycle {
  public:
-  Cycle(Problem& problem, const RunMakers& makers)
+  Cycle(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers, DxRegistry& dx)
       : problem_(problem),
+        sensitivity_(sensitivity),
         makers_(makers),
+        dx_(dx),
         par_(problem.parameters),
         deps_(problem.dependents),
         names_(problem.dependents.weights.names),
+        sen_(sensitivity_problem(problem)),
         npar_(problem.npar()),
         nadj_(problem.nadj()),
         ndep_(problem.ndep()),
@@ -77,14 +80,16 @@ class Cycle {
       job_ = job_name(jobs_, state_.ijob);
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
       if (sensitivity_job) {
-        SEN_DEF(job_, IOUT, ndep_, nadj_, npar_, par_.iptr, par_.isenmethod, par_.adjustable,
-                par_.name, state_.sensdone, sensitivities_, iperturb_, state_.nruns);
+        const SensitivityJob defined =
+            SEN_DEF(sensitivity_, job_, IOUT, sen_, state_.sensdone, sensitivities_);
+        iperturb_ = defined.iperturb;
+        state_.nruns = defined.nruns;
       }
       prepare_run_values();
       arrange_run_columns(sensitivity_job);
-      progress().job_started(job_, state_.nruns);
+      makers_.progress.job_started(job_, state_.nruns);
       make_runs();
-      progress().job_finished();
+      makers_.progress.job_finished();
       if (job_ == "FORWARD" || job_ == "FORWARD&SENS") report_fit();
       if (sensitivity_job) finish_sensitivities();
     }
@@ -104,11 +109,10 @@ class Cycle {
       return;
     }
     for (int klptr = 1; klptr <= state_.nruns; ++klptr) {
-      int ipert = 0;
-      SEN_EXE_PERTURB(job_, klptr, nadj_, npar_, IOUT, par_.perturbation, par_.iptr,
-                      par_.isenmethod, kNoDecimalPoint, par_.template_width, par_.name,
-                      kDoublePrecisionWriting, par_.value, ipert, tables_.adjvals);
-      tables_.pertpar[static_cast<std::size_t>(klptr - 1)] = ipert;
+      PerturbedRun run = SEN_EXE_PERTURB(sensitivity_, job_, klptr, IOUT, sen_, kNoDecimalPoint,
+                                         kDoublePrecisionWriting);
+      tables_.pertpar[static_cast<std::size_t>(klptr - 1)] = run.ipert;
+      tables_.adjvals = std::move(run.adjvals);
       UTL_INSERT_ADJVALUES(par_.working, nadj_, npar_, par_.iptr, tables_.adjvals, par_.value);
       std::copy(par_.working.begin(), par_.working.end(), tables_.parvals.column(klptr).begin());
     }
@@ -120,7 +124,7 @@ class Cycle {
   void arrange_run_columns(bool sensitivity_job) {
     std::vector<double*> placed(static_cast<std::size_t>(std::max(state_.nruns, 0)), nullptr);
     if (sensitivity_job && iperturb_ == 1) {
-      const std::vector<int> runs = SEN_PERTURBED_RUNS(job_, nadj_, par_.iptr, par_.isenmethod);
+      const std::vector<int> runs = SEN_PERTURBED_RUNS(job_, sen_);
       for (int k = 1; k <= nadj_; ++k) {
         const int l = runs[static_cast<std::size_t>(k - 1)];
         const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
@@ -157,7 +161,7 @@ class Cycle {
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
       maker.make_runs(batch, tables_.parvals, tables_.simvals);
       // The dispatcher counts the runs of a parallel batch as they come in.
-      if (!parallel) progress().run_finished();
+      if (!parallel) makers_.progress.run_finished();
       for (int n : batch.runs) after_run(n);
     }
   }
@@ -184,38 +188,38 @@ class Cycle {
                          "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
-    DEP_UEV_RESIDUALS(ndep_, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(IOUT, ndep_, values, names_, resids, wtdresids);
+    DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
+    DEP_UEV_WRITERESIDUALS(legacy_context(), IOUT, names_, deps_.observed, values, resids,
+                           wtdresids);
   }
 
   void report_fit() {
-    DEP_UEV_RESIDUALS(ndep_, forward_.simvals, deps_.weights.sqrt_weight_matrix, forward_.resids,
-                      forward_.wtdresids);
+    DEP_UEV_RESIDUALS(deps_.observed, forward_.simvals, deps_.weights.sqrt_weight_matrix,
+                      forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
-    STA_UEV_FIT(IOUT, ndep_, forward_.simvals, names_, deps_.observed, forward_.resids,
-                deps_.correlated, deps_.nondetect_value, forward_.wtdresids,
-                deps_.weights.sqrt_weight_matrix, sums);
+    STA_UEV_FIT(IOUT,
+                {names_, deps_.observed, deps_.correlated, deps_.nondetect_value,
+                 deps_.weights.sqrt_weight_matrix},
+                {forward_.simvals, forward_.resids, forward_.wtdresids}, sums);
   }
 
   void finish_sensitivities() {
     if (iperturb_ == 1) {
-      SEN_UEV_PERTURBATION(
-          IOUT, job_, ndep_, nadj_, par_.iptr, par_.isenmethod, par_.name, names_,
+      state_.sensdone = SEN_UEV_PERTURBATION(
+          sensitivity_, IOUT, job_, sen_,
           [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
-          forward_.simvals, state_.sensdone, sensitivities_);
+          forward_.simvals, sensitivities_);
     } else {
-      SEN_UEV_MODELSENS(IOUT, ndep_, nadj_, npar_, par_.iptr, par_.isenmethod, state_.sensdone,
-                        sensitivities_);
+      state_.sensdone = SEN_UEV_MODELSENS(sensitivity_, IOUT, sen_, sensitivities_);
     }
-    SEN_UEV_WRITESENTABLE(ndep_, nadj_, npar_, names_, "UNSCALED SENSITIVITIES:", IOUT,
-                          par_.iptr, 7, par_.name, sensitivities_);
+    SEN_UEV_WRITESENTABLE(IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
     if (state_.sensdone) {
-      SEN_UEV_DX_SU_FILE(problem_.options.outname, IOUT, ndep_, nadj_, npar_, names_, par_.iptr,
-                         par_.name, sensitivities_);
+      SEN_UEV_DX_SU_FILE(dx_, problem_.options.outname, IOUT, sen_, sensitivities_,
+                         deps_.plot_symbol);
       write_report();
     }
-    SEN_UEV_BSCALNOTE(nadj_, npar_, par_.iptr, par_.name, par_.value, par_.bscal, par_.ln, IOUT);
+    SEN_UEV_BSCALNOTE(IOUT, sen_);
   }
 
   // The scaled sensitivities beside the "_su" file. For central differences
@@ -262,10 +266,13 @@ class Cycle {
   }
 
   Problem& problem_;
+  SensitivityState& sensitivity_;
   const RunMakers& makers_;
+  DxRegistry& dx_;
   ParameterTable& par_;
   const ProblemDependents& deps_;
   const std::vector<std::string>& names_;
+  const SensitivityProblem sen_;
   const int npar_, nadj_, ndep_;
   const JobList jobs_;
   JobState state_;
@@ -285,8 +292,9 @@ void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
   for (int k = 0; k < nadj; ++k) out[static_cast<std::size_t>(iptr[k] - 1)] = adjvals[k];
 }
 
-void run_control_loop(Problem& problem, const RunMakers& makers) {
-  Cycle cycle(problem, makers);
+void run_control_loop(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
+                      DxRegistry& dx) {
+  Cycle cycle(problem, sensitivity, makers, dx);
   cycle.run();
 }
 

@@ -39,7 +39,8 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
   write_file("m.ins", "vif @\nl1 !o1! !o2!\n");
   testing::CapturedOutput out;
 
-  const Problem problem = run_initialisation();
+  RunState run;
+  const Problem problem = run_initialisation(legacy_context(), run);
   EXPECT_EQ(problem.options.outname, "run1");
   EXPECT_TRUE(problem.options.derivatives_interface_file.empty());
   EXPECT_EQ(problem.npar(), 3);
@@ -63,13 +64,12 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
   const ModelInterfaceTable& mio = problem.model_interface;
   EXPECT_EQ(mio.MODINFILE, (std::vector<std::string>{"m.in"}));
   EXPECT_EQ(mio.marker_delimiter, (std::vector<char>{'@'}));
-  EXPECT_EQ(problem.model_copies.instruction_text, mio.instructions.text);
-  EXPECT_EQ(problem.model_copies.CATEGORY, (std::vector<std::string>{"0"}));
+  EXPECT_EQ(mio.CATEGORY, (std::vector<std::string>{"0"}));
 
   const ModelRunSetup setup = model_run_setup(problem, -1);
   EXPECT_EQ(setup.parameter_names, (std::vector<std::string>{"a", "bb", "c"}));
   EXPECT_EQ(setup.observation_names, d.weights.names);
-  run_clean_up();
+  run_clean_up(run);
   testing::reset_program_state();
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "dx/dx_files.h"
 #include "input/text_util.h"
@@ -56,11 +57,12 @@ std::string joined(const std::vector<std::string>& names) {
 }  // namespace
 
 std::vector<std::string> fingerprint_parts(const Problem& problem, const std::string& main_input) {
-  std::vector<std::string> parts = {without_options_block(file_contents(main_input))};
+  std::vector<std::string> parts = {
+      without_options_block(file_contents(legacy_context().env(), main_input))};
   for (const std::string& file : files_read()) {
     if (file == main_input) continue;
     parts.push_back(file);
-    parts.push_back(file_contents(file));
+    parts.push_back(file_contents(legacy_context().env(), file));
   }
   parts.push_back(joined(problem.parameters.name));
   parts.push_back(joined(problem.dependents.weights.names));
@@ -74,7 +76,7 @@ std::vector<std::string> fingerprint_parts(const Problem& problem, const std::st
 }
 
 RunJournalKeeper::RunJournalKeeper(const Problem& problem, const std::string& main_input)
-    : path_(dx_file_name(problem.options.outname, "journal")) {
+    : journal_(legacy_context().env()), path_(dx_file_name(problem.options.outname, "journal")) {
   const JournalFingerprint fingerprint =
       problem_fingerprint(fingerprint_parts(problem, main_input), problem.npar(), problem.ndep());
   if (problem.options.resume) {

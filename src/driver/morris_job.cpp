@@ -134,7 +134,7 @@ class MorrisJob {
                        commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
     batch_.icommand = selected.number;
     batch_.command = selected.command;
-    progress().job_started(batch_.job, nruns);
+    makers_.progress.job_started(batch_.job, nruns);
     for (int t = 0; t < options_.trajectories; ++t) {
       const WrittenTrajectory w = written(t);
       const int first = t * per_trajectory_ + 1;
@@ -144,7 +144,7 @@ class MorrisJob {
         run_trajectory_serially(t, w, first);
       }
     }
-    progress().job_finished();
+    makers_.progress.job_finished();
     write_results();
   }
 
@@ -244,7 +244,7 @@ class MorrisJob {
       fill_parameters(n, w, s);
       batch_.runs.assign(1, n);
       makers_.serial->make_runs(batch_, parvals_, simvals_);
-      progress().run_finished();
+      makers_.progress.run_finished();
       phi_[static_cast<std::size_t>(s)] = objective_(simvals_.column(n));
       if (s > 0) add_effects(t, w, static_cast<std::size_t>(s - 1), n - 1);
     }

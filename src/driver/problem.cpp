@@ -20,4 +20,18 @@ ModelRunSetup model_run_setup(const Problem& problem, int progress_unit) {
   return setup;
 }
 
+SensitivityProblem sensitivity_problem(const Problem& problem) {
+  const ParameterTable& p = problem.parameters;
+  return {.parameter_names = p.name,
+          .values = p.value,
+          .adjustable = p.adjustable,
+          .ln = p.ln,
+          .bscal = p.bscal,
+          .isenmethod = p.isenmethod,
+          .template_width = p.template_width,
+          .iptr = p.iptr,
+          .increments = p.perturbation,
+          .dependent_names = problem.dependents.weights.names};
+}
+
 }  // namespace kalvorin

@@ -33,14 +33,14 @@ struct Echo {
   void mark_step() {
     unit_flush(IOUT);
     std::string text;
-    if (read_regular_file(path, text)) step_start = text.size();
+    if (legacy_context().env().read_file(path, text)) step_start = text.size();
   }
 
   // What the step that stopped wrote to the echo.
   std::string since_step() const {
     unit_flush(IOUT);
     std::string text;
-    if (!read_regular_file(path, text) || text.size() <= step_start) return {};
+    if (!legacy_context().env().read_file(path, text) || text.size() <= step_start) return {};
     return text.substr(step_start);
   }
 };
@@ -66,10 +66,12 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation([&echo] { echo.mark_step(); });
+  RunState run;
+  Problem problem = run_initialisation(legacy_context(), run, [&echo] { echo.mark_step(); });
   echo.mark_step();
   bool parallel = false;
-  PLL_INI_CHECK(IN, IOUT, parallel);
+  DispatcherState dispatcher;
+  PLL_INI_CHECK(dispatcher, IN, IOUT, parallel);
   warn_unread_blocks(legacy_context(), IN);
   console_write_line(" Input " + input_name +
                      " checked: " + count(problem.nadj(), "adjustable parameters, ") +

@@ -19,10 +19,12 @@
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
+#include "driver/morris_job.h"
 #include "driver/parallel_runs.h"
 #include "driver/problem_check.h"
-#include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
+#include "driver/run_state.h"
+#include "driver/serial_runs.h"
 #include "input/block_reader.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
@@ -31,21 +33,16 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/file_lock.h"
-#include "platform/file_system.h"
 #include "platform/output.h"
-#include "platform/process.h"
 #include "platform/units.h"
 #include "progress/progress.h"
-#include "driver/morris_job.h"
 
 namespace kalvorin {
 namespace {
 
 // The same file by identity, so a hard link or another path to it counts.
 bool is_same_file(const std::string& a, const std::string& b) {
-  os::FileIdentity first;
-  os::FileIdentity second;
-  return os::path_identity(a, first) && os::path_identity(b, second) && first == second;
+  return legacy_context().env().same_file(a, b);
 }
 
 // A failure that arrives as an exception other than a stop: its message goes
@@ -86,7 +83,7 @@ void report_unseen_stop(const std::string& name, const WrittenMessage& last) {
 bool lock_working_folder(FileLock& lock, const std::string& name) {
   const FileLock::Result result = lock.take(name);
   if (result == FileLock::Result::kTaken) return true;
-  const std::string folder = os::current_directory();
+  const std::string folder = legacy_context().env().current_directory();
   if (result == FileLock::Result::kHeldElsewhere) {
     write_error_line("another job is running in folder \"" + folder +
                      "\" (it holds the lock file \"" + name +
@@ -103,7 +100,7 @@ bool lock_working_folder(FileLock& lock, const std::string& name) {
 
 }  // namespace
 
-void run_program() {
+void run_program(ProgressLine& progress) {
   const ClockReading start_time = clock_now();
   const std::string program = kProgramName;
   const std::string output_name = program + ".out";
@@ -143,25 +140,26 @@ void run_program() {
   write_line(IOUT, "");
   write_line(IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation();
+  RunState run;
+  Problem problem = run_initialisation(legacy_context(), run);
   // The journal's fingerprint is of the input files; the signal files that
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
-  const bool parallel = start_parallel_runs(problem);
+  const bool parallel = start_parallel_runs(run.dispatcher, problem);
   warn_unread_blocks(legacy_context(), IN);
   {
-    SerialRuns serial(problem);
-    ParallelRuns runners;
+    SerialRuns serial(problem, run.sensitivity.interface.derivatives_file, progress);
+    ParallelRuns runners(run.dispatcher, progress);
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
-    const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
-    run_control_loop(problem, makers);
+    const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr, progress};
+    run_control_loop(problem, run.sensitivity, makers, run.dx);
     run_morris_job(problem, makers);
     journal.remove();
   }
-  if (parallel) PLL_STOP_RUNNERS();
+  if (parallel) PLL_STOP_RUNNERS(run.dispatcher);
 
-  run_clean_up();
+  run_clean_up(run);
   write_line(IOUT, "");
   write_line(IOUT, " Normal termination of " + program);
   // No word of success while the output file is unwritten.
@@ -175,13 +173,15 @@ void run_program() {
 
 int program_main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
-  if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
+  if (std::optional<int> status =
+          handle_info_options(legacy_context(), argc, argv, program_usage()))
+    return *status;
   args_set(argc, argv);
   FileLock lock;
   if (!lock_working_folder(lock, std::string(kProgramName) + ".lock")) return 1;
-  progress_begin();
+  ProgressLine progress = terminal_progress_line(legacy_context().env(), legacy_context().console);
   try {
-    run_program();
+    run_program(progress);
   } catch (const StopRequest&) {
   } catch (const std::bad_alloc&) {
     // Whatever claimed the memory has let it go by now; the message itself
@@ -191,7 +191,7 @@ int program_main(int argc, char** argv) {
     // No other path should get here; when one does, keep what was written.
     report_failure(std::string(" Unexpected failure: ") + failure.what());
   }
-  progress().job_finished();
+  progress.job_finished();
   // Every write, flush and close of the main output file is checked here:
   // a file that could not be written is no success, whatever the run did.
   const std::string output_name = unit_file_name(IOUT);

@@ -5,9 +5,12 @@
 
 namespace kalvorin {
 
-// Runs the whole program. It always leaves by StopRequest: after a normal
-// end the stop is marked as normal termination.
-[[noreturn]] void run_program();
+class ProgressLine;
+
+// Runs the whole program, showing its model runs on PROGRESS. It always
+// leaves by StopRequest: after a normal end the stop is marked as normal
+// termination.
+[[noreturn]] void run_program(ProgressLine& progress);
 
 // The process entry: answers --help and --version, or runs the program and
 // then flushes and closes every unit. Returns the exit status: 0 after

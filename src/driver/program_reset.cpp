@@ -2,21 +2,9 @@
 #include "driver/program_reset.h"
 
 #include "base/legacy_context.h"
-#include "dependents/dependent_tables.h"
-#include "dx/dx_files.h"
-#include "parallel/dispatcher_state.h"
-#include "parallel/runner.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 
-void reset_run_state() {
-  reset_legacy_context();
-  reset_dispatcher_state();
-  reset_runner_state();
-  DEP_CLN();
-  SEN_CLN();
-  reset_dx_registry();
-}
+void reset_run_state() { reset_legacy_context(); }
 
 }  // namespace kalvorin

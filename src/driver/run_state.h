@@ -4,10 +4,17 @@
 #ifndef KALVORIN_DRIVER_RUN_STATE_H_
 #define KALVORIN_DRIVER_RUN_STATE_H_
 
+#include "dx/dx_files.h"
+#include "parallel/dispatcher_state.h"
+#include "sensitivity/sensitivity_state.h"
+
 namespace kalvorin {
 
 struct RunState {
   // One member per subsystem, each on a line of its own.
+  DxRegistry dx;  // the data-exchange files written
+  SensitivityState sensitivity;
+  DispatcherState dispatcher;  // the runners and their configuration
 };
 
 }  // namespace kalvorin

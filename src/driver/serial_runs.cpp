@@ -10,7 +10,6 @@
 #include "input/text_util.h"
 #include "platform/output.h"
 #include "progress/progress.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 namespace {
@@ -27,19 +26,20 @@ std::string describe_run(const RunBatch& batch, std::size_t k) {
 
 }  // namespace
 
-SerialRuns::SerialRuns(Problem& problem)
-    : model_interface_(problem.model_interface), setup_(model_run_setup(problem, -1)) {
+SerialRuns::SerialRuns(Problem& problem, std::string derivatives_file, ProgressLine& progress)
+    : model_interface_(problem.model_interface),
+      setup_(model_run_setup(problem, -1)),
+      derivatives_file_(trim_right(derivatives_file)) {
   // Waiting with a timeout costs a little per run; only a line that is shown
   // needs it.
-  if (progress().enabled()) request_.while_running = [] { progress().tick(); };
+  if (progress.enabled()) request_.while_running = [&progress] { progress.tick(); };
 }
 
 void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
                            RunColumns& simvals) {
   request_.command = trim_right(batch.command);
   request_.run_count = batch.nruns;
-  request_.derivatives_file =
-      batch.model_derivatives ? trim_right(sensitivity_state().interface.derivatives_file) : "";
+  request_.derivatives_file = batch.model_derivatives ? derivatives_file_ : "";
   for (std::size_t k = 0; k < batch.runs.size(); ++k) {
     const int n = batch.runs[k];
     const std::span<const double> values = parvals.column(n);

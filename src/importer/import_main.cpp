@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/legacy_context.h"
 #include "cli/command_line.h"
 #include "importer/import_pst.h"
 #include "importer/pst_problem.h"
@@ -56,8 +57,8 @@ int main(int argc, char** argv) {
     rest.push_back(argument.c_str());
     if (i > 0) files.push_back(argument);
   }
-  if (std::optional<int> status =
-          handle_info_options(static_cast<int>(rest.size()), rest.data(), kImportUsage)) {
+  if (std::optional<int> status = handle_info_options(
+          legacy_context(), static_cast<int>(rest.size()), rest.data(), kImportUsage)) {
     return *status;
   }
   if (files.empty() || files.size() > 2) {

@@ -39,7 +39,7 @@ std::string default_name(const std::string& control_file) {
 
 std::string read_text(const std::string& path, const std::string& what) {
   std::string text;
-  if (!read_regular_file(path, text)) {
+  if (!legacy_context().env().read_file(path, text)) {
     throw ImportFailure("cannot read the " + what + " \"" + path + "\"");
   }
   return text;

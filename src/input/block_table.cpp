@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/line_reads.h"
 #include "base/stop.h"
 #include "input/block_formats.h"
 #include "input/keyword_tables.h"
@@ -113,7 +114,7 @@ void read_column_labels(BlockRead& block, Table& table) {
   const int ncol = std::max(table.ncol, 0);
   if (table.columnlabels) {
     std::string line;
-    block.ctx.units.read_line(block.inunit, line, kInputLineLength);
+    kalvorin::read_line(block.ctx, block.inunit, line, kInputLineLength);
     int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
     double rvalue = 0.0;
     for (int k = 0; k < ncol; ++k) {
@@ -172,7 +173,7 @@ void find_key_and_group_columns(const BlockRead& block, Table& table) {
 // Reads one row of `unit` into a new entry of the chain.
 RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
   std::string line;
-  ReadStatus status = block.ctx.units.read_line(unit, line, kInputLineLength);
+  ReadStatus status = kalvorin::read_line(block.ctx, unit, line, kInputLineLength);
   if (status == ReadStatus::kEnd) return RowResult::kEnd;
   if (status == ReadStatus::kError) {
     write_lines(block.ctx, block.iout,
@@ -246,7 +247,8 @@ void read_data_files(BlockRead& block, Table& table) {
   for (int f = 0; f < table.datafiles; ++f) {
     std::string line;
     // Past the end of the block's file every further name would be blank.
-    if (block.ctx.units.read_line(block.inunit, line, kInputLineLength) == ReadStatus::kEnd) break;
+    if (kalvorin::read_line(block.ctx, block.inunit, line, kInputLineLength) == ReadStatus::kEnd)
+      break;
     // Every name line belongs to the block, even once all rows are read.
     if (rows >= table.nrow) continue;
     std::string name_line = line;
@@ -264,7 +266,7 @@ void read_data_files(BlockRead& block, Table& table) {
     }
     std::string skipped;
     for (int s = 0; s < skip; ++s)
-      if (block.ctx.units.read_line(unit, skipped, kInputLineLength) != ReadStatus::kOk) break;
+      if (kalvorin::read_line(block.ctx, unit, skipped, kInputLineLength) != ReadStatus::kOk) break;
     while (rows < table.nrow) {
       RowResult result = UTL_READTABLEROW(block, table, unit);
       // A file that fails to read once is not read further.

@@ -1,6 +1,7 @@
 // Strict number fields and tokens, converted with from_chars.
 #include "input/number_reader.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -79,6 +80,63 @@ bool fast_path_value(const DecimalDigits& digits, int exponent, bool negative, d
   return true;
 }
 
+// Two to the power K, for K within the normal exponents.
+double power_of_two(int k) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+}
+
+// The same for mantissas above 2^53 (up to 19 digits, as the round-trip
+// texts of up to 17 digits are): the exact product with a power of five
+// (below 2^52 up to 5^22) fits 128 bits, and a quotient by one is taken to
+// more than 64 bits with its remainder kept as a sticky bit, so that the one
+// rounding to a double is the correct one. Powers of two are then exact.
+bool wide_path_value(const DecimalDigits& digits, int exponent, bool negative, double& value) {
+  static constexpr std::uint64_t kFives[] = {1ULL,
+                                             5ULL,
+                                             25ULL,
+                                             125ULL,
+                                             625ULL,
+                                             3125ULL,
+                                             15625ULL,
+                                             78125ULL,
+                                             390625ULL,
+                                             1953125ULL,
+                                             9765625ULL,
+                                             48828125ULL,
+                                             244140625ULL,
+                                             1220703125ULL,
+                                             6103515625ULL,
+                                             30517578125ULL,
+                                             152587890625ULL,
+                                             762939453125ULL,
+                                             3814697265625ULL,
+                                             19073486328125ULL,
+                                             95367431640625ULL,
+                                             476837158203125ULL,
+                                             2384185791015625ULL};
+  constexpr int kLargest = 22;
+  if (!digits.exact || digits.mantissa == 0) return false;
+  const int power = digits.scale + exponent;
+  if (power < -kLargest || power > kLargest) return false;
+  __extension__ using Wide = unsigned __int128;
+  double result = 0.0;
+  if (power >= 0) {
+    result = static_cast<double>(static_cast<Wide>(digits.mantissa) * kFives[power]) *
+             power_of_two(power);
+  } else {
+    // The mantissa shifted to its top bit makes the quotient at least 2^75:
+    // its lowest bit lies far below the rounding position.
+    const int shift = std::countl_zero(digits.mantissa);
+    const Wide numerator = static_cast<Wide>(digits.mantissa << shift) << 64;
+    const std::uint64_t divisor = kFives[-power];
+    Wide quotient = numerator / divisor;
+    if (quotient * divisor != numerator) quotient |= 1;
+    result = static_cast<double>(quotient) * power_of_two(power - 64 - shift);
+  }
+  value = negative ? -result : result;
+  return true;
+}
+
 }  // namespace
 
 bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
@@ -121,6 +179,7 @@ bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
     if (exponent_negative) exponent = -exponent;
   }
   if (fast_path_value(digits, exponent, negative, value)) return true;
+  if (wide_path_value(digits, exponent, negative, value)) return true;
 
   // Rebuild the number in the form from_chars takes; short tokens stay on
   // the stack.

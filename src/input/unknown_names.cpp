@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/line_reads.h"
 #include "input/block_formats.h"
 #include "input/block_reader.h"
 #include "input/keyword_tables.h"
@@ -49,7 +50,7 @@ void warn_unknown_block(RunContext& ctx, std::string_view label, int unit) {
 void warn_unread_blocks(RunContext& ctx, int inunit) {
   std::string line;
   std::string label;
-  while (ctx.units.read_line(inunit, line, kInputLineLength) == ReadStatus::kOk) {
+  while (kalvorin::read_line(ctx, inunit, line, kInputLineLength) == ReadStatus::kOk) {
     if (begin_label(ctx, line, label)) warn_unknown_block(ctx, label, inunit);
   }
 }

@@ -55,8 +55,8 @@ class ValueReader {
   void limit_line_length(std::size_t length) { max_line_length_ = length; }
 
  protected:
-  // Lines come from `unit` of UNITS, from its current position on.
-  ValueReader(UnitTable& units, int unit);
+  // Lines come from `unit` of the context's units, from its current position on.
+  ValueReader(RunContext& ctx, int unit);
   // Lines come from `text` (split at newlines); `name` stands for the file
   // name in messages.
   ValueReader(std::string_view text, std::string name);
@@ -76,7 +76,7 @@ class ValueReader {
   // the file or a read error), with its message set.
   ReadOutcome failed_read(ReadStatus status);
 
-  UnitTable* units_ = nullptr;  // absent for lines from a text
+  RunContext* ctx_ = nullptr;  // absent for lines from a text
   int unit_ = -1;
   std::vector<std::string> text_lines_;
   std::size_t next_text_line_ = 0;

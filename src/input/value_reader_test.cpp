@@ -131,7 +131,7 @@ TEST_F(ValueReaderOnUnit, EndOfFileNamesTheFileAndLastLine) {
   for (int i = 0; i < 5000; ++i) long_line += " 1.0";
   kalvorin::testing::write_file("d.dat", "2 3\r\n" + long_line + "\n7\n");
   ASSERT_EQ(unit_open(21, "d.dat", FileStatus::kOld, FileAction::kRead), 0);
-  ListReader reader(legacy_context().units, 21);
+  ListReader reader(legacy_context(), 21);
   std::vector<double> pair(2);
   std::size_t count = 0;
   ASSERT_EQ(read_reals(reader, pair, count), ReadOutcome::kOk);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/line_reads.h"
 #include "base/stop.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
@@ -58,7 +59,8 @@ void conversion_error(RunContext& ctx, int iout, int ncode, const std::string& w
 
 void UTL_NEXTLINE(RunContext& ctx, int inunit, int iout, std::string& line, int length) {
   while (true) {
-    if (ctx.units.read_line(inunit, line, static_cast<std::size_t>(length)) != ReadStatus::kOk) {
+    if (kalvorin::read_line(ctx, inunit, line, static_cast<std::size_t>(length)) !=
+        ReadStatus::kOk) {
       line.clear();
       return;
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/number_format.h"
@@ -254,7 +255,7 @@ class Extractor {
   }
 
   bool read_line() {
-    ReadStatus status = ctx_.units.read_line_view(unit_, line_, kModelLineLength);
+    ReadStatus status = kalvorin::read_line_view(ctx_, unit_, line_, kModelLineLength);
     if (status != ReadStatus::kOk) return read_failed(status);
     ++line_number_;
     if (std::memchr(line_.data(), '\t', line_.size())) {

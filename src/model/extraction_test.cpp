@@ -349,11 +349,11 @@ TEST_F(ExtractionTest, InstructionFilesAreTranslatedAndMeasured) {
                                       "\x02"
                                       "1 ",
                                       "l1 [a]1:2", "~  two  blanks~   w"}));
-  const ModelInterfaceDims dims = MIO_INI_DIMS(testing::test_model_interface());
-  EXPECT_EQ(dims.ncharacters, 3 + 11 + 18 + 18 + 3 + 9 + 19);
-  EXPECT_EQ(dims.nlines, 7);
-  EXPECT_EQ(dims.nlineadvance, 4);
-  EXPECT_EQ(dims.nmodout, 2);
+  const ModelInterfaceCounts dims = MIO_INI_DIMS(testing::test_model_interface());
+  EXPECT_EQ(dims.NINSTCHARS, 3 + 11 + 18 + 18 + 3 + 9 + 19);
+  EXPECT_EQ(dims.NINSTLINES, 7);
+  EXPECT_EQ(dims.NLINEADV, 4);
+  EXPECT_EQ(dims.NMODOUT, 2);
 }
 
 TEST_F(ExtractionTest, StandardFileExtractsItsColumn) {

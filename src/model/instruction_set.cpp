@@ -6,6 +6,7 @@
 #include <new>
 #include <utility>
 
+#include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/text_util.h"
@@ -51,7 +52,7 @@ class InstructionFileReader {
   // Reads the header; with CHECK, validates it and sets the delimiter.
   bool read_header(bool check) {
     std::string line;
-    ReadStatus status = ctx_.units.read_line(unit_, line, kModelLineLength);
+    ReadStatus status = kalvorin::read_line(ctx_, unit_, line, kModelLineLength);
     if (status == ReadStatus::kError) return fail_read();
     char& delimiter = mio_.marker_delimiter[j_];
     if (check) {
@@ -76,7 +77,7 @@ class InstructionFileReader {
     std::string line;
     bool first = true;
     for (;;) {
-      ReadStatus status = ctx_.units.read_line(unit_, line, kModelLineLength);
+      ReadStatus status = kalvorin::read_line(ctx_, unit_, line, kModelLineLength);
       if (status == ReadStatus::kEnd) break;
       if (status == ReadStatus::kError) return fail_read();
       if (is_blank(line)) {

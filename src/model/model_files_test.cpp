@@ -112,24 +112,24 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
   mio.instructions.line_start = {1, 4};
   mio.instructions.total_characters = 9;
   mio.instructions.line_count = 2;
-  const ModelInterfaceDims dims = MIO_INI_DIMS(mio);
-  ModelInterfaceCopies copies;
+  const ModelInterfaceCounts dims = MIO_INI_DIMS(mio);
+  ModelInterfaceTable copies;
   int ifail = -1;
   MIO_INI_ARRAYS(mio, ifail, dims, copies);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(copies.TEMPLATEFILE, mio.TEMPLATEFILE);
   EXPECT_EQ(copies.marker_delimiter, mio.marker_delimiter);
-  EXPECT_EQ(copies.instruction_text, mio.instructions.text);
+  EXPECT_EQ(copies.instructions.text, mio.instructions.text);
 
-  ModelInterfaceCopies partial;
-  ModelInterfaceDims wrong = dims;
-  wrong.nmodout = 3;
+  ModelInterfaceTable partial;
+  ModelInterfaceCounts wrong = dims;
+  wrong.NMODOUT = 3;
   MIO_INI_ARRAYS(mio, ifail, wrong, partial);
   EXPECT_EQ(ifail, 1);
   EXPECT_TRUE(partial.MODOUTFILE.empty());
   EXPECT_TRUE(partial.CATEGORY.empty());
   EXPECT_EQ(partial.MODINFILE, mio.MODINFILE);
-  EXPECT_EQ(partial.line_start, mio.instructions.line_start);
+  EXPECT_EQ(partial.instructions.line_start, mio.instructions.line_start);
 }
 
 TEST_F(ModelFilesTest, ValueTextsAreAllocatedOnce) {

@@ -159,7 +159,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
 TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   initialise();
   int ifail = 0;
-  ModelInterfaceCopies copies;
+  ModelInterfaceTable copies;
   MIO_INI_ARRAYS(mio, ifail, MIO_INI_DIMS(mio), copies);
   ASSERT_EQ(ifail, 0);
   // What a runner gets: the arrays, then its own template check.
@@ -167,7 +167,8 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   ASSERT_TRUE(install_model_input_files(runner, copies.MODINFILE, copies.TEMPLATEFILE));
   ASSERT_TRUE(install_model_output_files(runner, copies.MODOUTFILE, copies.INSTRUCTIONFILE,
                                          copies.CATEGORY, copies.marker_delimiter));
-  ASSERT_TRUE(install_instructions(runner, copies.instruction_text, copies.line_start));
+  ASSERT_TRUE(
+      install_instructions(runner, copies.instructions.text, copies.instructions.line_start));
   MIO_INI_ALLOC(runner, ifail, 2);
   std::vector<int> widths;
   MIO_INI_TEMPLATE(ctx, runner, ifail, 2, setup.parameter_names, widths);
@@ -181,7 +182,7 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   EXPECT_FALSE(install_model_output_files(runner, {"a", "b"}, {"a.ins"}, {"0", "0"}));
   EXPECT_FALSE(install_instructions(runner, "ab", {1, 5}));
   EXPECT_EQ(runner.MODOUTFILE, copies.MODOUTFILE);
-  EXPECT_EQ(runner.instructions.text, copies.instruction_text);
+  EXPECT_EQ(runner.instructions.text, copies.instructions.text);
 }
 
 }  // namespace

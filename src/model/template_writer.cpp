@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/line_reads.h"
 #include "base/stop.h"
 #include "input/number_writer.h"
 #include "input/text_util.h"
 #include "input/words.h"
 #include "model/model_interface.h"
 #include "model/name_search.h"
-#include "platform/file_system.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -200,7 +200,7 @@ bool check_template(RunContext& ctx, ModelInterfaceTable& mio, int i, ParameterN
     return false;
   }
   std::string_view line;
-  ReadStatus status = ctx.units.read_line_view(unit, line, kModelLineLength);
+  ReadStatus status = kalvorin::read_line_view(ctx, unit, line, kModelLineLength);
   if (status == ReadStatus::kError) {
     set_error_text(ctx, "Unable to read template file " + shown_file_name(file) + ".");
     ctx.units.close(unit);
@@ -218,7 +218,7 @@ bool check_template(RunContext& ctx, ModelInterfaceTable& mio, int i, ParameterN
   found.clear();
   SpaceScanner scanner(ctx, line[4], names, file);
   for (long n = 2;; ++n) {
-    status = ctx.units.read_line_view(unit, line, kModelLineLength);
+    status = kalvorin::read_line_view(ctx, unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     bool ok = status == ReadStatus::kOk;
     if (!ok) set_error_text(ctx, "Unable to read template file " + shown_file_name(file) + ".");
@@ -251,7 +251,9 @@ bool names_installed(RunContext& ctx, const ModelInterfaceTable& mio, int i) {
 }
 
 // The resolved path of an existing FILE (links followed), or empty.
-std::string resolved_path(const std::string& file) { return os::resolved_path(trim_right(file)); }
+std::string resolved_path(const std::string& file) {
+  return legacy_context().env().resolved_path(trim_right(file));
+}
 
 // No model input file is one of the templates or instruction files, or a
 // file the run has read or writes, which the first model run would
@@ -324,7 +326,7 @@ bool write_model_input(RunContext& ctx, const ModelInterfaceTable& mio, int i,
     return false;
   };
   std::string_view line;
-  if (ctx.units.read_line_view(in_unit, line, kModelLineLength) != ReadStatus::kOk) {
+  if (kalvorin::read_line_view(ctx, in_unit, line, kModelLineLength) != ReadStatus::kOk) {
     set_error_text(ctx, "Unable to read template file " + shown_file_name(tpl) + ".");
     return finish(false);
   }
@@ -337,7 +339,7 @@ bool write_model_input(RunContext& ctx, const ModelInterfaceTable& mio, int i,
   std::unique_ptr<char[]> block(new char[kWriteBlock + kModelLineLength + 1]);
   std::size_t used = 0;
   for (long n = 2;; ++n) {
-    ReadStatus status = ctx.units.read_line_view(in_unit, line, kModelLineLength);
+    ReadStatus status = kalvorin::read_line_view(ctx, in_unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     if (status == ReadStatus::kError) {
       set_error_text(ctx, "Unable to read template file " + shown_file_name(tpl) + ".");

@@ -3,6 +3,7 @@
 #include "parallel/dispatcher.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/diagnostics.h"
@@ -44,8 +45,7 @@ void stop_on_list_errors(int nerr) {
   if (nerr > 0) UTL_STOP();
 }
 
-void read_configuration(int iout) {
-  DispatcherState& s = dispatcher_state();
+void read_configuration(DispatcherState& s, int iout) {
   const int nrunners = list_count(s.runners_block);
   s.runners.assign(static_cast<std::size_t>(nrunners), RunnerRow{});
   if (nrunners > 0) {
@@ -79,8 +79,7 @@ void read_configuration(int iout) {
   UTL_FILTER_D(legacy_context(), ierr, s.control_block, iout, "TIMEOUTFACTOR", s.TIMEOUTFACTOR);
 }
 
-void select_operating_system(int iout) {
-  DispatcherState& s = dispatcher_state();
+void select_operating_system(DispatcherState& s, int iout) {
   if (!is_blank(s.OPERATINGSYSTEM)) s.OSDISPATCHER = s.OPERATINGSYSTEM;
   s.OSDISPATCHER = to_upper(trim_right(s.OSDISPATCHER));
   if (VERBOSE > 2) {
@@ -119,8 +118,7 @@ bool directory_ends_in_slash(int iout, const RunnerRow& runner) {
   return false;
 }
 
-void echo_runners_and_clear_old_files(int iout) {
-  DispatcherState& s = dispatcher_state();
+void echo_runners_and_clear_old_files(DispatcherState& s, int iout) {
   for (std::size_t i = 0; i < s.runners.size(); ++i) {
     const RunnerRow& runner = s.runners[i];
     if (VERBOSE > 2) {
@@ -131,7 +129,7 @@ void echo_runners_and_clear_old_files(int iout) {
       write_line(iout, " Estimated runtime = " + edit_G(runner.RUNTIME, 11, 4) + " seconds");
     }
     if (!directory_ends_in_slash(iout, runner)) {
-      PLL_STOP_RUNNERS();
+      PLL_STOP_RUNNERS(s);
       UTL_STOP();
     }
     if (writable_by_others(trim_right(runner.RUNNERDIR))) {
@@ -150,18 +148,18 @@ void echo_runners_and_clear_old_files(int iout) {
 }
 
 // Where the runners are looked for, for the one line that says so.
-std::string runner_directories() {
+std::string runner_directories(const DispatcherState& s) {
   std::string dirs;
-  for (const RunnerRow& runner : dispatcher_state().runners) {
+  for (const RunnerRow& runner : s.runners) {
     dirs += (dirs.empty() ? "\"" : ", \"") + trim_right(runner.RUNNERDIR) + "\"";
   }
   return dirs;
 }
 
 // One look into every directory not heard from yet; the runners found.
-int look_for_runners() {
+int look_for_runners(DispatcherState& s) {
   int active = 0;
-  for (RunnerRow& runner : dispatcher_state().runners) {
+  for (RunnerRow& runner : s.runners) {
     if (runner.RUNNERSTATUS != kNonresponsive) continue;
     const std::string path = runner.path(kRunnerReadyFile);
     if (!env().file_exists(path)) continue;
@@ -181,34 +179,34 @@ int look_for_runners() {
   return active;
 }
 
-bool every_runner_heard_from() {
-  for (const RunnerRow& runner : dispatcher_state().runners) {
+bool every_runner_heard_from(const DispatcherState& s) {
+  for (const RunnerRow& runner : s.runners) {
     if (runner.RUNNERSTATUS == kNonresponsive) return false;
   }
   return true;
 }
 
-int find_runners() {
+int find_runners(DispatcherState& s) {
   write_warning("waiting up to " + std::to_string(kSearchPasses) +
-                " s for runners to announce themselves in " + runner_directories());
+                " s for runners to announce themselves in " + runner_directories(s));
   // Runners started before the program announce themselves again within one
   // of their own short pauses once their old announcements are cleared: the
   // first looks come at once, a pause of WAIT apart. When every runner has
   // answered them there is nobody left to wait for; otherwise the search
   // goes on a second apart, its first pass a second after the start as
   // ever, so that runners started together with the program are all found.
-  int active = look_for_runners();
+  int active = look_for_runners(s);
   const double quick_until = env().monotonic_seconds() + kQuickSearchSeconds;
-  for (int look = 1; !every_runner_heard_from() && look < kQuickLooks &&
-                     env().monotonic_seconds() < quick_until;
+  for (int look = 1;
+       !every_runner_heard_from(s) && look < kQuickLooks && env().monotonic_seconds() < quick_until;
        ++look) {
     UTL_SLEEP(WAIT);
-    active += look_for_runners();
+    active += look_for_runners(s);
   }
-  const bool all_found = every_runner_heard_from();
+  const bool all_found = every_runner_heard_from(s);
   for (int pass = 0; pass < kSearchPasses && (active == 0 || (pass == 0 && !all_found)); ++pass) {
     UTL_SLEEP(1.0);
-    active += look_for_runners();
+    active += look_for_runners(s);
   }
   return active;
 }
@@ -234,8 +232,7 @@ void remove_description(const RunnerRow& runner) {
   }
 }
 
-void send_stop_signal(const RunnerRow& runner) {
-  const DispatcherState& s = dispatcher_state();
+void send_stop_signal(const DispatcherState& s, const RunnerRow& runner) {
   const std::string assignment = runner.path(kAssignmentFile);
   if (env().file_exists(assignment)) {
     if (VERBOSE >= 4) console(" Deleting file \"" + assignment + "\"");
@@ -254,8 +251,7 @@ void send_stop_signal(const RunnerRow& runner) {
   rename_into_place(temp, target);
 }
 
-void wait_for_runners_to_stop() {
-  DispatcherState& s = dispatcher_state();
+void wait_for_runners_to_stop(DispatcherState& s) {
   for (int pass = 0; pass < kStopPasses; ++pass) {
     for (RunnerRow& runner : s.runners) {
       const std::string stopped = runner.path(kRunnerStoppedFile);
@@ -286,9 +282,8 @@ void wait_for_runners_to_stop() {
 
 // Reads the two blocks and, when runs are parallel, the configuration.
 // False when they are not.
-bool read_parallel_input(int in, int iout) {
-  reset_dispatcher_state();
-  DispatcherState& s = dispatcher_state();
+bool read_parallel_input(DispatcherState& s, int in, int iout) {
+  PLL_CLN(s);
   BlockEntries control =
       UTL_READBLOCK(legacy_context(),
                     {.label = "PARALLEL_CONTROL", .inunit = in, .iout = iout, .required = false});
@@ -311,29 +306,30 @@ bool read_parallel_input(int in, int iout) {
     set_error_text("PARALLEL is TRUE, but zero runners have been defined");
     UTL_STOP();
   }
-  read_configuration(iout);
+  read_configuration(s, iout);
   return true;
 }
 
 }  // namespace
 
-void PLL_INI_CHECK(int in, int iout, bool& parallel) {
-  parallel = read_parallel_input(in, iout);
+void PLL_INI_CHECK(DispatcherState& s, int in, int iout, bool& parallel) {
+  parallel = read_parallel_input(s, in, iout);
   if (!parallel) return;
-  select_operating_system(iout);
-  for (const RunnerRow& runner : dispatcher_state().runners)
+  select_operating_system(s, iout);
+  for (const RunnerRow& runner : s.runners)
     if (!directory_ends_in_slash(iout, runner)) UTL_STOP();
 }
 
-void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, bool& parallel) {
-  parallel = read_parallel_input(in, iout);
+void PLL_INI_DISPATCHER(DispatcherState& s, int in, int iout, ModelInterfaceTable model_interface,
+                        ModelRunSetup setup, bool& parallel) {
+  parallel = read_parallel_input(s, in, iout);
   if (!parallel) return;
-  DispatcherState& s = dispatcher_state();
-  s.description = description;
-  select_operating_system(iout);
-  echo_runners_and_clear_old_files(iout);
+  s.model_interface = std::move(model_interface);
+  s.run_setup = std::move(setup);
+  select_operating_system(s, iout);
+  echo_runners_and_clear_old_files(s, iout);
 
-  const int active = find_runners();
+  const int active = find_runners(s);
   if (VERBOSE > 2) {
     console("");
     console(" " + edit_I(active, 4) + " runner(s) are active");
@@ -344,17 +340,16 @@ void PLL_INI_DISPATCHER(int in, int iout, const ModelDescription& description, b
     write_error_line("no runner announced itself; start one in each runner directory "
                      "(kalvorin-runner DIRECTORY) before or just after this program");
     if (VERBOSE > 3) console(" PLL_INI_DISPATCHER calling PLL_STOP_RUNNERS");
-    PLL_STOP_RUNNERS();
+    PLL_STOP_RUNNERS(s);
     UTL_STOP();
   }
   for (std::size_t i = 0; i < s.runners.size(); ++i) {
-    if (s.runners[i].RUNNERSTATUS == kAnnounced) PLL_WRITE_DISPATCH(static_cast<int>(i + 1));
+    if (s.runners[i].RUNNERSTATUS == kAnnounced) PLL_WRITE_DISPATCH(s, static_cast<int>(i + 1));
   }
   if (env().file_exists(kInterruptFile)) env().file_delete(kInterruptFile);
 }
 
-void PLL_WRITE_DISPATCH(int runner_number) {
-  DispatcherState& s = dispatcher_state();
+void PLL_WRITE_DISPATCH(DispatcherState& s, int runner_number) {
   if (!s.PARALLEL) return;
   if (runner_number < 1 || runner_number > static_cast<int>(s.runners.size())) {
     UTL_PROGRAMMER_ERROR("PLL_WRITE_DISPATCH");
@@ -370,9 +365,10 @@ void PLL_WRITE_DISPATCH(int runner_number) {
   head.RENAMECMD = s.RENAMECMD;
   head.WAIT = s.WAITRUNNERS;
   head.RUNNERVERBOSE = s.VERBOSERUNNER;
-  head.counts = counts_of(s.description);
+  head.counts = counts_of(s.model_interface, s.run_setup);
   const std::string temp = runner.path(kDispatcherTempFile);
-  const TempWrite written = write_temporary(temp, format_description(head, s.description), 10);
+  const TempWrite written =
+      write_temporary(temp, format_description(head, s.model_interface, s.run_setup), 10);
   if (written == TempWrite::kNotOpened) {
     runner.RUNNERSTATUS = -1;
     return;
@@ -394,15 +390,14 @@ void PLL_WRITE_DISPATCH(int runner_number) {
   if (VERBOSE >= 4) console(" Command " + command + " has succeeded");
 }
 
-void PLL_STOP_RUNNERS() {
-  DispatcherState& s = dispatcher_state();
+void PLL_STOP_RUNNERS(DispatcherState& s) {
   if (VERBOSE >= 4) console(" Executing PLL_STOP_RUNNERS");
   // A directory without its final slash would put the signal files beside
   // the runner directory instead of inside it.
   for (const RunnerRow& runner : s.runners) {
-    if (ends_in_slash(runner.RUNNERDIR)) send_stop_signal(runner);
+    if (ends_in_slash(runner.RUNNERDIR)) send_stop_signal(s, runner);
   }
-  wait_for_runners_to_stop();
+  wait_for_runners_to_stop(s);
   console("");
   console(" Status of runners:");
   for (std::size_t i = 0; i < s.runners.size(); ++i) {
@@ -412,6 +407,9 @@ void PLL_STOP_RUNNERS() {
   }
 }
 
-void PLL_CLN() { reset_dispatcher_state(); }
+void PLL_CLN(DispatcherState& s) {
+  s = DispatcherState{};
+  WAIT = 0.001;
+}
 
 }  // namespace kalvorin

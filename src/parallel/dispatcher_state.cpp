@@ -6,16 +6,6 @@
 
 namespace kalvorin {
 
-DispatcherState& dispatcher_state() {
-  static DispatcherState state;
-  return state;
-}
-
-void reset_dispatcher_state() {
-  dispatcher_state() = DispatcherState{};
-  WAIT = 0.001;
-}
-
 std::string runner_status_text(int status) {
   const char* text = "Nonresponsive";
   switch (status) {

@@ -21,21 +21,27 @@ namespace {
 
 using testing::FakeRunner;
 
-ModelDescription two_parameter_description() {
-  ModelDescription d;
-  d.MODINFILE = {"m.in"};
-  d.TEMPLATEFILE = {"m.tpl"};
-  d.parameter_names = {"A", "B"};
-  d.NW = {13, 13};
-  d.CATEGORY = {"OBS"};
-  d.observation_names = {"SUM", "PRODUCT"};
-  d.MODOUTFILE = {"m.out"};
-  d.INSTRUCTIONFILE = {"m.ins"};
-  d.marker_delimiter = {'@'};
-  d.read_flags = {true};
-  d.instruction_text = "x";
-  d.line_start = {1};
-  return d;
+// The model description sent: a model interface and what its runs share.
+ModelInterfaceTable two_parameter_interface() {
+  ModelInterfaceTable mio;
+  mio.MODINFILE = {"m.in"};
+  mio.TEMPLATEFILE = {"m.tpl"};
+  mio.CATEGORY = {"OBS"};
+  mio.MODOUTFILE = {"m.out"};
+  mio.INSTRUCTIONFILE = {"m.ins"};
+  mio.marker_delimiter = {'@'};
+  mio.instructions.text = "x";
+  mio.instructions.line_start = {1};
+  return mio;
+}
+
+ModelRunSetup two_parameter_setup() {
+  ModelRunSetup setup;
+  setup.parameter_names = {"A", "B"};
+  setup.widths = {13, 13};
+  setup.observation_names = {"SUM", "PRODUCT"};
+  setup.read_category = {true};
+  return setup;
 }
 
 class DispatcherTest : public testing::FakeRunnersTest {
@@ -45,17 +51,21 @@ class DispatcherTest : public testing::FakeRunnersTest {
     unit_close(IN);
     testing::open_main_input(blocks);
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_);
+    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, two_parameter_interface(), two_parameter_setup(),
+                       parallel_);
     return ::testing::internal::GetCapturedStdout();
   }
 
   std::string start_and_stop(const std::string& blocks) {
     unit_close(IN);
     testing::open_main_input(blocks);
-    return testing::console_of_stop(
-        [&] { PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_); });
+    return testing::console_of_stop([&] {
+      PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, two_parameter_interface(), two_parameter_setup(),
+                         parallel_);
+    });
   }
 
+  DispatcherState dispatcher_;
   bool parallel_ = true;
 };
 
@@ -106,7 +116,7 @@ TEST_F(DispatcherTest, OperatingSystemSelectsTheRenameCommand) {
                         c.shown + "\n Number of runners =    1\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(dispatcher_state().RENAMECMD, c.rename) << c.keys;
+    EXPECT_EQ(dispatcher_.RENAMECMD, c.rename) << c.keys;
     const std::string warning = std::string(" WARNING: Unrecognized operating system: \"") +
                                 c.shown + "\"\n OPERATINGSYSTEM defaults to: \"WINDOWS\"\n";
     EXPECT_EQ(text.find(warning) != std::string::npos, c.warned) << text;
@@ -127,8 +137,10 @@ TEST_F(DispatcherTest, DirectoryWithoutFinalSlashStopsAndWritesNothingBesideIt) 
   testing::open_main_input(std::string(kParallelOn) +
                            "BEGIN PARALLEL_RUNNERS KEYWORDS\n  RUNNERNAME=r1 RUNNERDIR='" + bare +
                            "'\nEND PARALLEL_RUNNERS\n");
-  testing::console_of_stop(
-      [&] { PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_); });
+  testing::console_of_stop([&] {
+    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, two_parameter_interface(), two_parameter_setup(),
+                       parallel_);
+  });
   const std::string text = out.text();
   EXPECT_NE(text.find("\n ERROR: The following directory name does not end in a back slash or "
                       "forward slash:\n " +
@@ -159,7 +171,7 @@ TEST_F(DispatcherTest, StaleAnnouncementIsClearedAndOnlyTheLiveRunnerIsServed) {
   EXPECT_FALSE(idle.exists(kRunnerReadyFile));
   EXPECT_FALSE(idle.exists(kDescriptionFile));
   EXPECT_EQ(live.descriptions, 1);
-  const DispatcherState& s = dispatcher_state();
+  const DispatcherState& s = dispatcher_;
   EXPECT_EQ(s.runners[0].RUNNERSTATUS, kNonresponsive);
   EXPECT_EQ(s.runners[1].RUNNERSTATUS, kIdle);
   EXPECT_DOUBLE_EQ(s.runners[0].RUNTIME, 10.0);  // no RUNTIME given
@@ -193,7 +205,7 @@ TEST_F(DispatcherTest, RunnerAlreadyWaitingIsFoundWithoutASecondsPause) {
             std::string::npos)
       << console;
   EXPECT_LT(eager.slept_seconds(), 1.0);
-  EXPECT_EQ(dispatcher_state().runners[0].RUNNERSTATUS, kIdle);
+  EXPECT_EQ(dispatcher_.runners[0].RUNNERSTATUS, kIdle);
 }
 
 // Runners that announce themselves again only after a pause of their own, a
@@ -273,7 +285,7 @@ TEST_F(DispatcherTest, StatusReportShowsWhoAnsweredTheStop) {
   testing::CapturedOutput out;
   start(std::string(kParallelOn) + runner_rows());
   ::testing::internal::CaptureStdout();
-  PLL_STOP_RUNNERS();
+  PLL_STOP_RUNNERS(dispatcher_);
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(answers.stop_signal, "STOP\n");
   EXPECT_FALSE(answers.exists(kRunnerStoppedFile));  // taken by the dispatcher

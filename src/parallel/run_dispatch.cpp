@@ -17,6 +17,7 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/signal_files.h"
+#include "parallel/signal_looks.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/units.h"
@@ -45,15 +46,18 @@ std::string quoted_name(const RunnerRow& runner) {
 
 class Batch {
  public:
-  Batch(int nruns, const std::vector<std::vector<double>>& parameters,
-        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result)
-      : s_(dispatcher_state()),
+  Batch(DispatcherState& s, int nruns, const std::vector<std::vector<double>>& parameters,
+        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result,
+        ProgressLine* progress)
+      : s_(s),
         on_result_(on_result),
+        progress_(progress),
         nruns_(nruns),
         parameters_(parameters),
         simulated_(simulated),
         run_status_(static_cast<std::size_t>(nruns), kPending),
-        runner_run_(s_.runners.size(), 0) {}
+        runner_run_(s_.runners.size(), 0),
+        looks_(s_.runners) {}
 
   void run() {
     for (;;) {
@@ -120,9 +124,9 @@ class Batch {
   }
 
   void failure_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerFailedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerFailedFile);
-    if (!env().file_exists(path)) return;
     runner.RUNNERSTATUS = kStoppedError;
     release(i);
     const int unit = signal_unit();
@@ -164,9 +168,9 @@ class Batch {
   }
 
   void termination_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerStoppedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerStoppedFile);
-    if (!env().file_exists(path)) return;
     if (runner_run_[i] > 0 && VERBOSE >= 2) {
       console("");
       console(" Runner " + quoted_name(runner) + " has been terminated at run number " +
@@ -200,7 +204,7 @@ class Batch {
     const int run = next_run();
     if (run == 0) return false;
     const int number = static_cast<int>(i + 1);
-    if (!PLL_CLEAR_RUNDEP(number)) {
+    if (!PLL_CLEAR_RUNDEP(s_, number)) {
       if (env().inquire(runner.path(kResultFile)) == FileInquiry::kFailed) {
         unreachable(i);
       } else {
@@ -209,7 +213,7 @@ class Batch {
       return false;
     }
     int ifail = 0;
-    PLL_WRITE_DISPAR(ifail, run, number, nruns_, parameters_[run - 1]);
+    PLL_WRITE_DISPAR(s_, ifail, run, number, nruns_, parameters_[run - 1]);
     if (ifail != 0) {
       console(" in PLL_MAKE_RUNS, PLL_WRITE_DISPAR reports failure on runner " +
               trim_right(runner.RUNNERNAME));
@@ -233,7 +237,7 @@ class Batch {
       if (runner.RUNNERSTATUS == kRunning || runner.RUNNERSTATUS == kReading) ++busy;
       if (runner.RUNNERSTATUS == kIdle) ++idle;
     }
-    kalvorin::progress().runners(busy, idle);
+    if (progress_ != nullptr) progress_->runners(busy, idle);
   }
 
   void dispatch_phase() {
@@ -243,6 +247,7 @@ class Batch {
     int sent = 0;
     for (int paused = 0;; ++paused) {
       int active = 0;
+      looks_.refresh();
       for (std::size_t i = 0; i < s_.runners.size() && sent < pending; ++i) {
         failure_check(i, true);
         termination_check(i, true);
@@ -256,21 +261,21 @@ class Batch {
         } else if (status <= 0 || status == kTerminated || status == kStoppedError ||
                    status == kOverdue) {
           if (runner.given_up) continue;
-          const FileInquiry ready = env().inquire(runner.path(kRunnerReadyFile));
+          const FileInquiry ready = looks_.inquire(i, kRunnerReadyFile);
           if (ready == FileInquiry::kFailed) unreachable(i);
           if (ready != FileInquiry::kPresent) continue;
           runner.RUNNERSTATUS = kAnnounced;
           runner.OVERDUECOUNT = 0;
           ++active;
           if (VERBOSE >= 3) console(" Runner " + quoted_name(runner) + " is active");
-          PLL_WRITE_DISPATCH(static_cast<int>(i + 1));
+          PLL_WRITE_DISPATCH(s_, static_cast<int>(i + 1));
         }
       }
       if (active > 0) return;
       if (paused >= kIdlePasses) {
         console(" Warning: WAIT time may be too small");
         console(" No runners active -- Stopping");
-        PLL_STOP_RUNNERS();
+        PLL_STOP_RUNNERS(s_);
         UTL_STOP();
       }
       UTL_SLEEP(WAIT);
@@ -333,10 +338,11 @@ class Batch {
     const int run = runner_run_[i];
     runner.RUNNERSTATUS = kReading;
     run_status_[run - 1] = kReadingResult;
-    const int nextract = static_cast<int>(s_.description.observation_names.size());
+    const int nextract = static_cast<int>(s_.run_setup.observation_names.size());
     int ierr = 0;
     std::string problem;
-    PLL_READ_RUNDEP(ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1], &problem);
+    PLL_READ_RUNDEP(s_, ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1],
+                    &problem);
     if (ierr == 0 || ierr == 3) {
       runner.bad_answers = 0;
       if (on_result_) on_result_(run - 1);
@@ -352,7 +358,7 @@ class Batch {
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       case 1:
@@ -374,7 +380,7 @@ class Batch {
         runner.RUNNERSTATUS = -4;
         run_status_[run - 1] = kDone;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       default:
@@ -382,16 +388,17 @@ class Batch {
         console(" Failed to read dependent values from \"vrundep.rdy\" file");
         console(" for run number " + std::to_string(run) + " and runner number " +
                 std::to_string(i + 1));
-        PLL_STOP_RUNNERS();
+        PLL_STOP_RUNNERS(s_);
         UTL_STOP();
     }
   }
 
   void result_phase() {
     if (std::find(run_status_.begin(), run_status_.end(), kSent) == run_status_.end()) return;
+    looks_.refresh();
     for (std::size_t i = 0; i < s_.runners.size(); ++i) {
       if (s_.runners[i].RUNNERSTATUS != kRunning) continue;
-      const FileInquiry result = env().inquire(s_.runners[i].path(kResultFile));
+      const FileInquiry result = looks_.inquire(i, kResultFile);
       if (result == FileInquiry::kPresent) {
         read_result(i);
         continue;
@@ -422,27 +429,29 @@ class Batch {
     }
     const std::string first = trim(answer).substr(0, 1);
     if (first == "Y" || first == "y") {
-      PLL_STOP_RUNNERS();
+      PLL_STOP_RUNNERS(s_);
       UTL_STOP();
     }
   }
 
   DispatcherState& s_;
   const std::function<void(int)>& on_result_;
+  ProgressLine* progress_;
   const int nruns_;
   const std::vector<std::vector<double>>& parameters_;
   std::vector<std::vector<double>>& simulated_;
   std::vector<int> run_status_;
   std::vector<int> runner_run_;
+  SignalLooks looks_;
   int last_reported_ = 0;
 };
 
 }  // namespace
 
-void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
+void PLL_MAKE_RUNS(DispatcherState& s, int nruns,
+                   const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result) {
-  DispatcherState& s = dispatcher_state();
+                   const std::function<void(int)>& on_result, ProgressLine* progress) {
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
     UTL_PROGRAMMER_ERROR("PLL_MAKE_RUNS");
@@ -450,7 +459,7 @@ void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_
   if (!is_blank(command)) s.run_command = trim_right(command.substr(0, kSignalLineLength));
   if (is_blank(s.run_command)) {
     set_error_text("Error in PLL_MAKE_RUNS -- No command to execute");
-    PLL_STOP_RUNNERS();
+    PLL_STOP_RUNNERS(s);
     UTL_STOP();
   }
   if (VERBOSE >= 1) {
@@ -460,7 +469,7 @@ void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(nruns, parameter_values, simulated_values, on_result).run();
+  Batch(s, nruns, parameter_values, simulated_values, on_result, progress).run();
 }
 
 }  // namespace kalvorin

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "parallel/dispatcher_state.h"
+
 namespace kalvorin {
 
-// Makes NRUNS runs on the runners: run j (from 0) with the NPT values of
+class ProgressLine;
+
+// Makes NRUNS runs on the runners of S: run j (from 0) with the NPT values of
 // PARAMETER_VALUES[j]; SIMULATED_VALUES[j] receives its NEXTRACT simulated
 // values (the table grows to NRUNS columns when it has fewer). COMMAND,
 // when not blank, becomes the run command of this and later batches.
@@ -18,25 +22,28 @@ namespace kalvorin {
 // when parallel runs are off.
 // ON_RESULT, when given, is called with the index (from 0) of every run as
 // soon as its simulated values are in, so that a finished run is recorded
-// while the batch goes on.
-void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
+// while the batch goes on. PROGRESS, when given, shows the runs done and
+// the runners busy.
+void PLL_MAKE_RUNS(DispatcherState& s, int nruns,
+                   const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result = {});
+                   const std::function<void(int)>& on_result = {},
+                   ProgressLine* progress = nullptr);
 
 // Writes "vdispar.rdy" for run RUN (from 1) of NRUNS to runner RUNNER (from
 // 1). IFAIL 1 when the assignment could not be written.
-void PLL_WRITE_DISPAR(int& ifail, int run, int runner, int nruns,
+void PLL_WRITE_DISPAR(const DispatcherState& s, int& ifail, int run, int runner, int nruns,
                       const std::vector<double>& values);
 
 // Removes a "vrundep.rdy" left in RUNNER's directory; true when none is left.
-bool PLL_CLEAR_RUNDEP(int runner);
+bool PLL_CLEAR_RUNDEP(const DispatcherState& s, int runner);
 
 // Reads and deletes RUNNER's "vrundep.rdy" for run RUN. IERR 0 values read
 // and file deleted; 1 the file cannot be opened or read; 2 it belongs to
 // another run (values not read); 3 values read but the file not deleted.
 // PROBLEM, when given, receives what was wrong with the file (IERR 1, 2).
-void PLL_READ_RUNDEP(int& ierr, int run, int runner, int nextract, std::vector<double>& values,
-                     std::string* problem = nullptr);
+void PLL_READ_RUNDEP(const DispatcherState& s, int& ierr, int run, int runner, int nextract,
+                     std::vector<double>& values, std::string* problem = nullptr);
 
 // Seconds since START on the monotonic clock.
 double UTL_ELAPSEDSECONDS(double start);

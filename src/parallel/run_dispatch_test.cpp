@@ -21,16 +21,25 @@ namespace {
 using testing::FakeRunner;
 using Fault = FakeRunner::Fault;
 
-ModelDescription two_value_description() {
-  ModelDescription d;
-  d.parameter_names = {"A", "B"};
-  d.NW = {13, 13};
-  d.observation_names = {"SUM", "PRODUCT"};
-  return d;
+// What the runs of the description sent share: two values in, two out.
+ModelRunSetup two_value_setup() {
+  ModelRunSetup setup;
+  setup.parameter_names = {"A", "B"};
+  setup.widths = {13, 13};
+  setup.observation_names = {"SUM", "PRODUCT"};
+  return setup;
 }
 
-class RunDispatchTest : public testing::FakeRunnersTest {
+// Every case with polling alone and with the system's directory watcher:
+// the same runs, results and messages.
+class RunDispatchTest : public testing::FakeRunnersTest,
+                        public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    FakeRunnersTest::SetUp();
+    env_.offer_watcher = GetParam();
+  }
+
   FakeRunner& add_runner(double run_seconds) {
     FakeRunner& runner = FakeRunnersTest::add_runner("r" + std::to_string(runners_.size() + 1));
     runner.run_seconds = run_seconds;
@@ -45,7 +54,7 @@ class RunDispatchTest : public testing::FakeRunnersTest {
     testing::CapturedOutput out;
     bool parallel = false;
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(IN, IOUT, two_value_description(), parallel);
+    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, ModelInterfaceTable{}, two_value_setup(), parallel);
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(parallel);
   }
@@ -60,7 +69,7 @@ class RunDispatchTest : public testing::FakeRunnersTest {
   std::string make_runs(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(static_cast<int>(values.size()), values, "model", simulated_);
+      PLL_MAKE_RUNS(dispatcher_, static_cast<int>(values.size()), values, "model", simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped the program:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -74,12 +83,13 @@ class RunDispatchTest : public testing::FakeRunnersTest {
     }
   }
 
-  const RunnerRow& row(int i) const { return dispatcher_state().runners[i - 1]; }
+  const RunnerRow& row(int i) const { return dispatcher_.runners[i - 1]; }
 
+  DispatcherState dispatcher_;
   std::vector<std::vector<double>> simulated_;
 };
 
-TEST_F(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
+TEST_P(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
   FakeRunner& fast = add_runner(1.0);
   FakeRunner& slow = add_runner(3.0);
   start();
@@ -102,7 +112,7 @@ TEST_F(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
   EXPECT_EQ(row(2).RUNNERSTATUS, kIdle);
 }
 
-TEST_F(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
+TEST_P(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
   FakeRunner& runner = add_runner(1.0);
   runner.fault = Fault::kWrongRunNumber;
   start();
@@ -112,7 +122,7 @@ TEST_F(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
+TEST_P(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
   FakeRunner& killed = add_runner(1.0);
   killed.fault = Fault::kSilent;
   FakeRunner& other = add_runner(10.0);  // idle again when run 1 falls due
@@ -137,7 +147,7 @@ TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
   EXPECT_EQ(row(1).OVERDUECOUNT, 0);
 }
 
-TEST_F(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
+TEST_P(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
   struct Case {
     double run_seconds;
     double adapted;
@@ -154,7 +164,7 @@ TEST_F(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
   }
 }
 
-TEST_F(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere) {
+TEST_P(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere) {
   FakeRunner& failing = add_runner(1.0);
   failing.fault = Fault::kFailOnRun;
   FakeRunner& other = add_runner(2.0);
@@ -175,7 +185,7 @@ TEST_F(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere
   EXPECT_EQ(row(1).RUNNERSTATUS, kTerminated);
 }
 
-TEST_F(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
+TEST_P(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
   FakeRunner& stopping = add_runner(1.0);
   stopping.fault = Fault::kStopsDuringRun;
   FakeRunner& other = add_runner(2.0);
@@ -192,7 +202,7 @@ TEST_F(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
   EXPECT_FALSE(stopping.exists(kRunnerStoppedFile));
 }
 
-TEST_F(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
+TEST_P(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
   add_runner(10.0);
   FakeRunner& late = add_runner(1.0);
   late.announce_at = 3.0;  // after the start-up search found the first
@@ -205,29 +215,29 @@ TEST_F(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, LastRunnerLostStopsTheProgram) {
+TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
   FakeRunner& runner = add_runner(1.0);
   runner.fault = Fault::kFailOnRun;
   start();
   const auto values = runs(2);
-  const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(2, values, "model", simulated_); });
+  const std::string console =
+      testing::console_of_stop([&] { PLL_MAKE_RUNS(dispatcher_, 2, values, "model", simulated_); });
   EXPECT_NE(console.find(" Warning: WAIT time may be too small\n No runners active -- Stopping\n"),
             std::string::npos)
       << console;
   EXPECT_NE(console.find(" Status of runners:\n"), std::string::npos);
 }
 
-TEST_F(RunDispatchTest, BatchWithoutACommandStops) {
+TEST_P(RunDispatchTest, BatchWithoutACommandStops) {
   add_runner(1.0);
   start();
-  const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(1, runs(1), "  ", simulated_); });
+  const std::string console =
+      testing::console_of_stop([&] { PLL_MAKE_RUNS(dispatcher_, 1, runs(1), "  ", simulated_); });
   EXPECT_NE(console.find("Error in PLL_MAKE_RUNS -- No command to execute"), std::string::npos)
       << console;
 }
 
-TEST_F(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
+TEST_P(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
   struct Case {
     Fault fault;
     const char* problem;
@@ -257,7 +267,7 @@ TEST_F(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
   }
 }
 
-TEST_F(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
+TEST_P(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
   FakeRunner& failing = add_runner(1.0);
   failing.fault = Fault::kFailInPlace;
   FakeRunner& other = add_runner(2.0);
@@ -272,7 +282,7 @@ TEST_F(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) {
+TEST_P(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) {
   FakeRunner& runner = add_runner(1.0);
   testing::write_file(runner.path(kRunnerStoppedFile), "");
   testing::write_file(runner.path(kRunnerFailedFile), " an earlier job's failure\n");
@@ -285,7 +295,7 @@ TEST_F(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) 
   EXPECT_EQ(row(1).RUNNERSTATUS, kIdle);
 }
 
-TEST_F(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesElsewhere) {
+TEST_P(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesElsewhere) {
   FakeRunner& lost = add_runner(3.0);
   FakeRunner& other = add_runner(1.0);
   start(5.0);
@@ -311,12 +321,17 @@ TEST_F(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesEl
   EXPECT_EQ(runner_status_text(row(1).RUNNERSTATUS), "Nonresponsive   ");
 }
 
-TEST_F(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
+TEST_P(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
   simulated_ = {{7.0}};
-  PLL_MAKE_RUNS(1, runs(1), "model", simulated_);
+  PLL_MAKE_RUNS(dispatcher_, 1, runs(1), "model", simulated_);
   EXPECT_EQ(simulated_, (std::vector<std::vector<double>>{{7.0}}));
   EXPECT_TRUE(env_.sleeps.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(PollingAndWatcher, RunDispatchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Watched" : "Polled";
+                         });
 
 }  // namespace
 }  // namespace kalvorin

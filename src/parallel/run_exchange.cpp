@@ -44,10 +44,9 @@ bool open_with_retries(int unit, const std::string& path) {
 
 double UTL_ELAPSEDSECONDS(double start) { return env().monotonic_seconds() - start; }
 
-void PLL_WRITE_DISPAR(int& ifail, int run, int runner_number, int nruns,
+void PLL_WRITE_DISPAR(const DispatcherState& s, int& ifail, int run, int runner_number, int nruns,
                       const std::vector<double>& values) {
   ifail = 0;
-  DispatcherState& s = dispatcher_state();
   const RunnerRow& runner = s.runners[runner_number - 1];
   RunAssignment assignment{s.run_command, run, nruns, values};
   const std::string temp = runner.path(kDispatcherTempFile);
@@ -73,8 +72,8 @@ void PLL_WRITE_DISPAR(int& ifail, int run, int runner_number, int nruns,
   }
 }
 
-bool PLL_CLEAR_RUNDEP(int runner_number) {
-  const RunnerRow& runner = dispatcher_state().runners[runner_number - 1];
+bool PLL_CLEAR_RUNDEP(const DispatcherState& s, int runner_number) {
+  const RunnerRow& runner = s.runners[runner_number - 1];
   const std::string path = runner.path(kResultFile);
   for (int attempt = 0; attempt < 20; ++attempt) {
     const FileInquiry found = env().inquire(path);
@@ -93,13 +92,13 @@ bool PLL_CLEAR_RUNDEP(int runner_number) {
   return false;
 }
 
-void PLL_READ_RUNDEP(int& ierr, int run, int runner_number, int nextract,
+void PLL_READ_RUNDEP(const DispatcherState& s, int& ierr, int run, int runner_number, int nextract,
                      std::vector<double>& values, std::string* problem) {
   ierr = 0;
   auto why = [problem](const std::string& text) {
     if (problem != nullptr) *problem = text;
   };
-  const std::string path = dispatcher_state().runners[runner_number - 1].path(kResultFile);
+  const std::string path = s.runners[runner_number - 1].path(kResultFile);
   const std::string on_runner = " on runner number " + edit_I(runner_number, 4);
   const int unit = signal_unit();
   for (int attempt = 1;; ++attempt) {

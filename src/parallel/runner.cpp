@@ -23,14 +23,14 @@ constexpr int kCommandAttempts = 22;
 void console(const std::string& text) { console_write_line(text); }
 
 // "Runner \"name\" TEXT", or "Runner TEXT" without a name.
-std::string runner_says(const std::string& text) {
-  const std::string name = trim_right(runner_state().RUNNERLABEL);
+std::string runner_says(const RunnerState& r, const std::string& text) {
+  const std::string name = trim_right(r.RUNNERLABEL);
   return name.empty() ? " Runner " + text : " Runner \"" + name + "\" " + text;
 }
 
-[[noreturn]] void fail_with(const std::string& message) {
-  runner_state().PLL_MESSAGE = message;
-  PLL_RUNNER_STOP(true);
+[[noreturn]] void fail_with(RunnerState& r, const std::string& message) {
+  r.PLL_MESSAGE = message;
+  PLL_RUNNER_STOP(r, true);
 }
 
 bool create_empty(int unit, const char* name, int attempts, double pause, bool& closed) {
@@ -81,20 +81,8 @@ void remove_when_present(const char* name) {
 
 }  // namespace
 
-RunnerState& runner_state() {
-  static RunnerState state;
-  return state;
-}
-
-void reset_runner_state() {
-  runner_state() = RunnerState{};
-  reset_runner_model();
-  WAIT = 0.001;
-}
-
-void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
+void PLL_INI_RUNNER_DIM(RunnerState& r, int unit, bool& restart, ModelInterfaceCounts& counts,
                         const std::string& banner) {
-  RunnerState& r = runner_state();
   if (VERBOSE > 2 && !banner.empty()) {
     console(trim_right(banner));
     console("");
@@ -144,9 +132,9 @@ void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
             console(" This is runner \"" + trim_right(r.RUNNERLABEL) +
                     "\".  The rename command is \"" + trim_right(r.RENAMECMD) + "\"");
           }
-          if (!allocate_runner_values(counts.NPT)) {
+          if (!allocate_runner_values(r.model, counts.NPT)) {
             console(" Error: runner cannot initialize the Model_IO module.");
-            fail_with("Error: runner cannot initialize the Model_IO module.");
+            fail_with(r, "Error: runner cannot initialize the Model_IO module.");
           }
           return;
         }
@@ -158,7 +146,7 @@ void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
         if (++failed_reads >= kReadAttempts) {
           console(" Warning: WAIT time may be too small");
           set_error_text("Error in subroutine PLL_INI_RUNNER_DIM");
-          PLL_RUNNER_STOP(true);
+          PLL_RUNNER_STOP(r, true);
         }
         unit_close(unit);
         UTL_SLEEP(WAIT);
@@ -174,13 +162,13 @@ void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
       } else if (signal == "RESET") {
         restart = true;
         console("");
-        console(runner_says("resetting to continue execution (PLL_INI_RUNNER_DIM)"));
+        console(runner_says(r, "resetting to continue execution (PLL_INI_RUNNER_DIM)"));
         console("");
         return;
       } else {
         console("");
-        console(runner_says("received signal to stop execution"));
-        PLL_RUNNER_STOP();
+        console(runner_says(r, "received signal to stop execution"));
+        PLL_RUNNER_STOP(r);
       }
     }
     // A pause between polls keeps a waiting runner from taking a whole
@@ -189,48 +177,48 @@ void PLL_INI_RUNNER_DIM(int unit, bool& restart, DescriptionCounts& counts,
   }
 }
 
-void PLL_INI_RUNNER_ARRAYS(int unit, const DescriptionCounts& counts) {
-  RunnerState& r = runner_state();
+void PLL_INI_RUNNER_ARRAYS(RunnerState& r, int unit, const ModelInterfaceCounts& counts) {
   std::string block;
   const std::string message = "Error reading from file \"vdispatch.rdy\"";
   // Said before the read: a read that stops the runner from deep inside (a
   // line too long to be text) still leaves the reason for the dispatcher.
   r.PLL_MESSAGE = message;
-  if (!read_description_blocks(unit, counts, r.description, block)) {
+  ModelInterfaceTable received;
+  ModelRunSetup received_setup;
+  if (!read_description_blocks(unit, counts, received, received_setup, block)) {
     console(" " + message);
     r.PLL_MESSAGE = message;
     set_error_text(message);
-    PLL_RUNNER_STOP(true);
+    PLL_RUNNER_STOP(r, true);
   }
   r.PLL_MESSAGE.clear();
   // Model input files are written and model output files read (and
   // removed) by every run: none may lie outside the runner directory.
-  for (const auto* names : {&r.description.MODINFILE, &r.description.MODOUTFILE}) {
+  for (const auto* names : {&received.MODINFILE, &received.MODOUTFILE}) {
     for (const std::string& name : *names) {
       if (stays_in_directory(trim_right(name))) continue;
       const std::string refused = "Error: the model file \"" + trim_right(name) +
                                   "\" lies outside the runner directory; it is refused.";
       console(" " + refused);
-      fail_with(refused);
+      fail_with(r, refused);
     }
   }
   if (VERBOSE > 3) console(" Deleting file \"vdispatch.rdy\"");
-  switch (install_model_description(r.description)) {
+  switch (install_model_description(r.model, received, received_setup)) {
     case RunnerSetupStep::kNone:
       return;
     case RunnerSetupStep::kInputFiles:
-      fail_with("Error: Runner cannot initialize model-input file data.");
+      fail_with(r, "Error: Runner cannot initialize model-input file data.");
     case RunnerSetupStep::kTemplates:
-      fail_with("Error: Runner cannot initialize template file data.");
+      fail_with(r, "Error: Runner cannot initialize template file data.");
     case RunnerSetupStep::kOutputFiles:
-      fail_with("Error: Runner cannot initialize model-output file data.");
+      fail_with(r, "Error: Runner cannot initialize model-output file data.");
     case RunnerSetupStep::kInstructions:
-      fail_with("Error: Runner cannot initialize instruction data.");
+      fail_with(r, "Error: Runner cannot initialize instruction data.");
   }
 }
 
-void PLL_READ_DISPAR(int& ifail, int npe) {
-  RunnerState& r = runner_state();
+void PLL_READ_DISPAR(RunnerState& r, int& ifail, int npe) {
   ifail = 0;
   const int unit = signal_unit();
   int failed_opens = 0;
@@ -243,7 +231,7 @@ void PLL_READ_DISPAR(int& ifail, int npe) {
       if (++failed_opens >= kReadAttempts) {
         const std::string message = "Error opening file \"vdispar.rdy\"";
         console(" " + message);
-        fail_with(message);
+        fail_with(r, message);
       }
       UTL_SLEEP(WAIT);
       continue;
@@ -263,7 +251,7 @@ void PLL_READ_DISPAR(int& ifail, int npe) {
     unit_close(unit);
     if (++failed_reads >= kReadAttempts) {
       console(" Warning: WAIT time may be too small");
-      PLL_RUNNER_STOP(true);
+      PLL_RUNNER_STOP(r, true);
     }
     UTL_SLEEP(WAIT);
     if (!env().file_exists(kAssignmentFile)) {
@@ -274,11 +262,13 @@ void PLL_READ_DISPAR(int& ifail, int npe) {
   }
 }
 
-void PLL_RUNNER_INPUT(std::vector<double>& values) {
+void PLL_RUNNER_INPUT(RunnerState& r, std::vector<double>& values) {
   // What the last run wrote must not pass for this run's output.
-  if (!clear_runner_model_output()) fail_with("Error: Runner cannot delete a model output file.");
-  if (!write_runner_model_input(values)) {
-    fail_with("Error: Runner cannot write model-input file(s).");
+  if (!clear_runner_model_output(r.model)) {
+    fail_with(r, "Error: Runner cannot delete a model output file.");
+  }
+  if (!write_runner_model_input(r.model, values)) {
+    fail_with(r, "Error: Runner cannot write model-input file(s).");
   }
 }
 
@@ -304,9 +294,8 @@ void command_end_lines(const std::string& command, int run, int runs) {
 
 // The run goes on whatever the status, as the output files tell whether it
 // failed; a status other than 0 is worth a warning all the same.
-void note_command_status(int run, int runs, const std::string& command,
+void note_command_status(RunnerState& r, int run, int runs, const std::string& command,
                          const CommandStatus& status) {
-  RunnerState& r = runner_state();
   r.command_failure.clear();
   if (!status.failed()) return;
   r.command_failure = "run " + std::to_string(run) + " of " + std::to_string(runs) +
@@ -316,22 +305,21 @@ void note_command_status(int run, int runs, const std::string& command,
 
 }  // namespace
 
-void PLL_RUNNER_COMMAND(int run, int runs) {
-  const std::string command = trim_right(runner_state().assignment.COMMAND);
+void PLL_RUNNER_COMMAND(RunnerState& r, int run, int runs) {
+  const std::string command = trim_right(r.assignment.COMMAND);
   command_start_lines(command,
                       " (Starting run " + edit_I(run, 5) + " of " + edit_I(runs, 5) + ")");
-  note_command_status(run, runs, command, env().run_command(command));
+  note_command_status(r, run, runs, command, env().run_command(command));
   command_end_lines(command, run, runs);
 }
 
-bool PLL_RUNNER_TRYCOMMAND(int run, int runs, std::string& text) {
-  RunnerState& r = runner_state();
+bool PLL_RUNNER_TRYCOMMAND(RunnerState& r, int run, int runs, std::string& text) {
   const std::string command = trim_right(r.assignment.COMMAND);
   command_start_lines(command, " (Run " + edit_I(run, 5) + " of " + edit_I(runs, 5) + ")");
   for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
     const CommandStatus status = env().run_command(command);
     if (status.started()) {
-      note_command_status(run, runs, command, status);
+      note_command_status(r, run, runs, command, status);
       command_end_lines(command, run, runs);
       return true;
     }
@@ -343,29 +331,28 @@ bool PLL_RUNNER_TRYCOMMAND(int run, int runs, std::string& text) {
   return false;
 }
 
-void PLL_RUNNER_EXTRACT(std::vector<double>& values) {
+void PLL_RUNNER_EXTRACT(RunnerState& r, std::vector<double>& values) {
   std::string instruction;
-  if (extract_runner_values(values, instruction)) return;
-  const std::string& failure = runner_state().command_failure;
+  if (extract_runner_values(r.model, values, instruction)) return;
+  const std::string& failure = r.command_failure;
   if (!failure.empty()) write_error_line(failure + "; its output could not be read");
   console("");
   console(" Error encountered in extraction instruction:");
   console(" " + instruction);
-  fail_with("Error encountered in extraction instruction: " + trim_right(instruction));
+  fail_with(r, "Error encountered in extraction instruction: " + trim_right(instruction));
 }
 
-void PLL_WRITE_RUNDEP(int run, const std::vector<double>& values) {
+void PLL_WRITE_RUNDEP(RunnerState& r, int run, const std::vector<double>& values) {
   // A result that cannot be written would leave the dispatcher waiting until
   // the run is overdue; a failure report tells it at once.
   if (write_temporary(kResultTempFile, format_result(run, values)) != TempWrite::kDone ||
       !rename_into_place(kResultTempFile, kResultFile)) {
-    fail_with("Error: Runner cannot write file \"vrundep.rdy\".");
+    fail_with(r, "Error: Runner cannot write file \"vrundep.rdy\".");
   }
   if (VERBOSE >= 4) console(" File \"vrundep.rdy\" has been written");
 }
 
-void PLL_RUNNER_STOP(bool error) {
-  RunnerState& r = runner_state();
+void PLL_RUNNER_STOP(RunnerState& r, bool error) {
   r.stopped = true;
   for (const char* name : {kDescriptionFile, kRunnerReadyFile, kResultFile}) {
     remove_when_present(name);
@@ -376,12 +363,12 @@ void PLL_RUNNER_STOP(bool error) {
       rename_into_place(kFailureTempFile, kRunnerFailedFile);
     }
     r.stopped_on_error = true;
-    console(runner_says("stopping due to error"));
+    console(runner_says(r, "stopping due to error"));
   }
   remove_when_present(kStopSignalFile);
   bool closed = false;
   create_empty(signal_unit(), kRunnerStoppedFile, 10, WAIT, closed);
-  console(runner_says("stopping"));
+  console(runner_says(r, "stopping"));
   UTL_STOP(" ");
 }
 

@@ -18,21 +18,20 @@ const char* const kBanner = " kalvorin-runner: makes model runs for KALVORIN";
 // Makes the runs the dispatcher sends until "vdispatch.fin" or a new
 // "vdispatch.rdy" appears, or the announcement is cleared away; announcing
 // again handles all three.
-void serve_runs() {
-  RunnerState& r = runner_state();
+void serve_runs(RunnerState& r) {
   for (;;) {
     if (env().file_exists(kAssignmentFile)) {
       int ifail = 0;
-      PLL_READ_DISPAR(ifail, r.counts.NPT);
+      PLL_READ_DISPAR(r, ifail, r.counts.NPT);
       if (ifail == 0) {
         const RunAssignment run = r.assignment;
         std::vector<double> values = run.RUNVALUES;
-        PLL_RUNNER_INPUT(values);
+        PLL_RUNNER_INPUT(r, values);
         std::string text;
-        if (!PLL_RUNNER_TRYCOMMAND(run.RUNNUMBER, run.RUNCOUNT, text)) PLL_RUNNER_STOP(true);
+        if (!PLL_RUNNER_TRYCOMMAND(r, run.RUNNUMBER, run.RUNCOUNT, text)) PLL_RUNNER_STOP(r, true);
         std::vector<double> simulated;
-        PLL_RUNNER_EXTRACT(simulated);
-        PLL_WRITE_RUNDEP(run.RUNNUMBER, simulated);
+        PLL_RUNNER_EXTRACT(r, simulated);
+        PLL_WRITE_RUNDEP(r, run.RUNNUMBER, simulated);
       }
       continue;
     }
@@ -55,14 +54,14 @@ void remove_stale_signal_files() {
   }
 }
 
-void runner_main_sequence() {
+void runner_main_sequence(RunnerState& r) {
   remove_stale_signal_files();
   bool first = true;
   for (;;) {
     bool restart = false;
-    DescriptionCounts counts;
+    ModelInterfaceCounts counts;
     const int unit = signal_unit();
-    PLL_INI_RUNNER_DIM(unit, restart, counts, first ? kBanner : "");
+    PLL_INI_RUNNER_DIM(r, unit, restart, counts, first ? kBanner : "");
     first = false;
     if (restart) {
       // After a reset the signal has done its work; the runner waits for the
@@ -74,11 +73,11 @@ void runner_main_sequence() {
       }
       continue;
     }
-    PLL_INI_RUNNER_ARRAYS(unit, counts);
+    PLL_INI_RUNNER_ARRAYS(r, unit, counts);
     // "vrunner.rdy" stays: a dispatcher that gave this runner up (its run was
     // overdue) finds it there and sends the description again.
     PLL_DELETE_FILE(unit, kDescriptionFile);
-    serve_runs();
+    serve_runs(r);
   }
 }
 

@@ -13,7 +13,6 @@
 #include "platform/args.h"
 #include "platform/console.h"
 #include "platform/file_checks.h"
-#include "platform/process.h"
 #include "platform/units.h"
 
 namespace {
@@ -37,13 +36,14 @@ const char* const kRunnerUsage =
 int main(int argc, char** argv) {
   using namespace kalvorin;
   set_diagnostic_tag(kRunnerProgramTag);
-  if (std::optional<int> status = handle_info_options(argc, argv, kRunnerUsage)) return *status;
+  if (std::optional<int> status = handle_info_options(legacy_context(), argc, argv, kRunnerUsage))
+    return *status;
   if (argc > 2) {
     console_write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
   }
   args_set(argc, argv);
-  if (argc == 2 && !os::change_directory(args_get(1))) {
+  if (argc == 2 && !legacy_context().env().change_directory(args_get(1))) {
     console_write_line(" Cannot work in directory \"" + args_get(1) + "\"");
     return 1;
   }
@@ -56,21 +56,22 @@ int main(int argc, char** argv) {
   // A runner's console usually goes to a log file; line by line, it shows
   // what the runner is doing while it does it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  RunnerState runner;
   try {
-    runner_main_sequence();
+    runner_main_sequence(runner);
   } catch (const StopRequest&) {
   } catch (const std::exception& failure) {
     console_write_line(std::string(" Unexpected failure: ") + failure.what());
   }
   // A stop that did not come through the runner's own stop still has to
   // reach the dispatcher as a failure.
-  if (!runner_state().stopped_on_error && !runner_state().stopped) {
+  if (!runner.stopped_on_error && !runner.stopped) {
     try {
-      PLL_RUNNER_STOP(true);
+      PLL_RUNNER_STOP(runner, true);
     } catch (const StopRequest&) {
     }
   }
   unit_close_all();
   console_flush();
-  return runner_state().stopped_on_error ? 1 : 0;
+  return runner.stopped_on_error ? 1 : 0;
 }

@@ -14,7 +14,6 @@
 #include "input/words.h"
 #include "platform/console.h"
 #include "platform/env.h"
-#include "platform/file_checks.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -141,18 +140,18 @@ std::string signal_path(std::string_view directory, std::string_view name) {
   return trim_right(directory) + std::string(name);
 }
 
-DescriptionCounts counts_of(const ModelDescription& d) {
-  DescriptionCounts c;
-  c.NINSTCHARS = static_cast<int>(d.instruction_text.size());
-  c.NINSTLINES = static_cast<int>(d.line_start.size());
-  c.NMODIN = static_cast<int>(d.MODINFILE.size());
-  c.NMODOUT = static_cast<int>(d.MODOUTFILE.size());
-  c.NPT = static_cast<int>(d.parameter_names.size());
-  c.NOPOINT = d.NOPOINT;
-  c.DOUBLEFLAG = d.DOUBLEFLAG;
-  c.NCATEGORIES = static_cast<int>(d.read_flags.size());
-  c.NEXTRACT = static_cast<int>(d.observation_names.size());
-  c.NLINEADV = d.NLINEADV;
+ModelInterfaceCounts counts_of(const ModelInterfaceTable& mio, const ModelRunSetup& setup) {
+  ModelInterfaceCounts c;
+  c.NINSTCHARS = static_cast<int>(mio.instructions.text.size());
+  c.NINSTLINES = static_cast<int>(mio.instructions.line_start.size());
+  c.NMODIN = mio.NMODIN();
+  c.NMODOUT = mio.NMODOUT();
+  c.NPT = static_cast<int>(setup.parameter_names.size());
+  c.NOPOINT = setup.nopoint;
+  c.DOUBLEFLAG = setup.double_protocol;
+  c.NCATEGORIES = static_cast<int>(setup.read_category.size());
+  c.NEXTRACT = static_cast<int>(setup.observation_names.size());
+  c.NLINEADV = mio.instructions.line_advance_count;
   return c;
 }
 
@@ -182,35 +181,36 @@ bool read_block(int unit, int count, int per_line, int width, std::vector<std::s
   return true;
 }
 
-std::string format_description(const DescriptionHead& head, const ModelDescription& d) {
-  const DescriptionCounts& c = head.counts;
+std::string format_description(const DescriptionHead& head, const ModelInterfaceTable& mio,
+                               const ModelRunSetup& setup) {
+  const ModelInterfaceCounts& c = head.counts;
   std::string out = trim_right(head.RUNNERLABEL) + "\n" + fit(head.RENAMECMD, 6) + "\n" +
                     edit_G(head.WAIT, 12, 5) + "\n" + edit_I(head.RUNNERVERBOSE, 10) + "\n";
   for (int count : {c.NINSTCHARS, c.NINSTLINES, c.NMODIN, c.NMODOUT, c.NPT, c.NOPOINT,
                     c.DOUBLEFLAG, c.NCATEGORIES, c.NEXTRACT, c.NLINEADV}) {
     out += edit_I(count, 10) + "\n";
   }
-  append_block(out, padded_slots(d.MODINFILE, kSignalLineLength, false), 1);
-  append_block(out, padded_slots(d.TEMPLATEFILE, kSignalLineLength, false), 1);
-  append_block(out, padded_slots(d.parameter_names, 12, true), 6);
+  append_block(out, padded_slots(mio.MODINFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(mio.TEMPLATEFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(setup.parameter_names, 12, true), 6);
   std::vector<std::string> widths;
-  for (int w : d.NW) widths.push_back(" " + edit_I(w, 4) + std::string(8, ' '));
+  for (int w : setup.widths) widths.push_back(" " + edit_I(w, 4) + std::string(8, ' '));
   append_block(out, widths, 6);
-  append_block(out, padded_slots(d.CATEGORY, 6, true), 10);
-  append_block(out, padded_slots(d.observation_names, 20, true), 3);
-  append_block(out, padded_slots(d.MODOUTFILE, kSignalLineLength, false), 1);
-  append_block(out, padded_slots(d.INSTRUCTIONFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(mio.CATEGORY, 6, true), 10);
+  append_block(out, padded_slots(setup.observation_names, 20, true), 3);
+  append_block(out, padded_slots(mio.MODOUTFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(mio.INSTRUCTIONFILE, kSignalLineLength, false), 1);
   std::vector<std::string> delimiters;
-  for (char m : d.marker_delimiter) delimiters.push_back(std::string(" ") + m);
+  for (char m : mio.marker_delimiter) delimiters.push_back(std::string(" ") + m);
   append_block(out, delimiters, 40);
   std::vector<std::string> flags;
-  for (bool flag : d.read_flags) flags.push_back(flag ? " T" : " F");
+  for (bool flag : setup.read_category) flags.push_back(flag ? " T" : " F");
   append_block(out, flags, 10);
   std::vector<std::string> characters;
-  for (char ch : d.instruction_text) characters.emplace_back(1, ch);
+  for (char ch : mio.instructions.text) characters.emplace_back(1, ch);
   append_block(out, characters, 80);
   std::vector<std::string> starts;
-  for (int start : d.line_start) starts.push_back(edit_I(start, 10));
+  for (int start : mio.instructions.line_start) starts.push_back(edit_I(start, 10));
   append_block(out, starts, 8);
   return out;
 }
@@ -218,7 +218,7 @@ std::string format_description(const DescriptionHead& head, const ModelDescripti
 bool read_head_item(int unit, int index, DescriptionHead& head) {
   std::string line;
   if (!read_line(unit, line)) return false;
-  DescriptionCounts& c = head.counts;
+  ModelInterfaceCounts& c = head.counts;
   int* const counts[] = {&c.NINSTCHARS, &c.NINSTLINES, &c.NMODIN,     &c.NMODOUT,
                          &c.NPT,        &c.NOPOINT,    &c.DOUBLEFLAG, &c.NCATEGORIES,
                          &c.NEXTRACT,   &c.NLINEADV};
@@ -242,8 +242,9 @@ bool read_head_item(int unit, int index, DescriptionHead& head) {
   }
 }
 
-bool read_description_blocks(int unit, const DescriptionCounts& c, ModelDescription& d,
-                             std::string& failed) {
+bool read_description_blocks(int unit, const ModelInterfaceCounts& c, ModelInterfaceTable& mio,
+                             ModelRunSetup& setup, std::string& failed) {
+  InstructionSet& instructions = mio.instructions;
   std::vector<std::string> slots;
   auto block = [&](const char* name, int count, int per_line, int width) {
     failed = name;
@@ -251,49 +252,51 @@ bool read_description_blocks(int unit, const DescriptionCounts& c, ModelDescript
   };
   const int file_slot = static_cast<int>(kSignalLineLength);
   if (!block("MODINFILE", c.NMODIN, 1, file_slot)) return false;
-  d.MODINFILE.clear();
-  for (const std::string& s : slots) d.MODINFILE.push_back(trim_right(s));
+  mio.MODINFILE.clear();
+  for (const std::string& s : slots) mio.MODINFILE.push_back(trim_right(s));
   if (!block("TEMPLATEFILE", c.NMODIN, 1, file_slot)) return false;
-  d.TEMPLATEFILE.clear();
-  for (const std::string& s : slots) d.TEMPLATEFILE.push_back(trim_right(s));
+  mio.TEMPLATEFILE.clear();
+  for (const std::string& s : slots) mio.TEMPLATEFILE.push_back(trim_right(s));
   if (!block("APAR", c.NPT, 6, 13)) return false;
-  d.parameter_names = names_of(slots);
+  setup.parameter_names = names_of(slots);
   if (!block("NW", c.NPT, 6, 13)) return false;
-  d.NW.assign(slots.size(), 0);
+  setup.widths.assign(slots.size(), 0);
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (!read_integer_field(slots[i].substr(1, 4), d.NW[i])) return false;
+    if (!read_integer_field(slots[i].substr(1, 4), setup.widths[i])) return false;
   }
   if (!block("CATEGORY", c.NMODOUT, 10, 7)) return false;
-  d.CATEGORY = names_of(slots);
+  mio.CATEGORY = names_of(slots);
   if (!block("OBSNAM", c.NEXTRACT, 3, 21)) return false;
-  d.observation_names = names_of(slots);
+  setup.observation_names = names_of(slots);
   if (!block("MODOUTFILE", c.NMODOUT, 1, file_slot)) return false;
-  d.MODOUTFILE.clear();
-  for (const std::string& s : slots) d.MODOUTFILE.push_back(trim_right(s));
+  mio.MODOUTFILE.clear();
+  for (const std::string& s : slots) mio.MODOUTFILE.push_back(trim_right(s));
   if (!block("INSTRUCTIONFILE", c.NMODOUT, 1, file_slot)) return false;
-  d.INSTRUCTIONFILE.clear();
-  for (const std::string& s : slots) d.INSTRUCTIONFILE.push_back(trim_right(s));
+  mio.INSTRUCTIONFILE.clear();
+  for (const std::string& s : slots) mio.INSTRUCTIONFILE.push_back(trim_right(s));
   if (!block("MRKDEL", c.NMODOUT, 40, 2)) return false;
-  d.marker_delimiter.clear();
-  for (const std::string& s : slots) d.marker_delimiter.push_back(s[1]);
+  mio.marker_delimiter.clear();
+  for (const std::string& s : slots) mio.marker_delimiter.push_back(s[1]);
   if (!block("READ FLAGS", c.NCATEGORIES, 10, 2)) return false;
-  d.read_flags.clear();
+  setup.read_category.clear();
   for (const std::string& s : slots) {
     const char flag = static_cast<char>(s[1] & ~0x20);
     if (flag != 'T' && flag != 'F') return false;
-    d.read_flags.push_back(flag == 'T');
+    setup.read_category.push_back(flag == 'T');
   }
   if (!block("INSTRUCTION TEXT", c.NINSTCHARS, 80, 1)) return false;
-  d.instruction_text.clear();
-  for (const std::string& s : slots) d.instruction_text += s;
+  instructions.text.clear();
+  for (const std::string& s : slots) instructions.text += s;
   if (!block("LINE STARTS", c.NINSTLINES, 8, 10)) return false;
-  d.line_start.assign(slots.size(), 0);
+  instructions.line_start.assign(slots.size(), 0);
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (!read_integer_field(slots[i], d.line_start[i])) return false;
+    if (!read_integer_field(slots[i], instructions.line_start[i])) return false;
   }
-  d.NOPOINT = c.NOPOINT;
-  d.DOUBLEFLAG = c.DOUBLEFLAG;
-  d.NLINEADV = c.NLINEADV;
+  instructions.total_characters = static_cast<long>(instructions.text.size());
+  instructions.line_count = static_cast<int>(instructions.line_start.size());
+  instructions.line_advance_count = c.NLINEADV;
+  setup.nopoint = c.NOPOINT;
+  setup.double_protocol = c.DOUBLEFLAG;
   failed.clear();
   return true;
 }
@@ -414,9 +417,9 @@ bool read_failure_report(const std::string& path, std::string& line, int attempt
   std::string text;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     text.clear();
-    RegularFileReader file(path);
     // One line's worth: a report of any length is never read whole.
-    if (file.opened()) file.read_more(text, kSignalLineLength + 2);
+    if (auto file = legacy_context().env().open_reader(path))
+      file->read_more(text, kSignalLineLength + 2);
     // A line end, or more than the report holds: nothing more to wait for.
     if (text.find('\n') != std::string::npos || text.size() > kSignalLineLength) break;
     if (attempt < attempts) UTL_SLEEP(pause);

@@ -44,6 +44,8 @@
 #include <vector>
 
 #include "base/legacy_context.h"
+#include "model/model_interface.h"
+#include "model/model_run.h"
 
 namespace kalvorin {
 
@@ -65,41 +67,15 @@ inline constexpr const char* kFailureTempFile = "temp_runfail";
 inline constexpr std::size_t kRunnerNameLength = 20;
 inline constexpr std::size_t kSignalLineLength = 2000;
 
-// Everything a runner needs to build the model input files and read the
-// model output files the way the dispatcher's own model interface does.
-struct ModelDescription {
-  std::vector<std::string> MODINFILE;
-  std::vector<std::string> TEMPLATEFILE;
-  std::vector<std::string> parameter_names;  // the NPT template parameters
-  std::vector<int> NW;                       // their template field widths
-  std::vector<std::string> CATEGORY;         // one per model output file
-  std::vector<std::string> observation_names;
-  std::vector<std::string> MODOUTFILE;
-  std::vector<std::string> INSTRUCTIONFILE;
-  std::vector<char> marker_delimiter;
-  std::vector<bool> read_flags;  // one per category
-  std::string instruction_text;
-  std::vector<int> line_start;
-  int NOPOINT = 0;
-  int DOUBLEFLAG = 0;
-  int NLINEADV = 0;
-};
+// The model description that a runner receives is the dispatcher's model
+// interface MIO (its file lists, categories, marker delimiters and stored
+// instructions) with what every run of SETUP shares (the template
+// parameters and their widths, the number settings, the observations and
+// the categories read): all a runner needs to write the model input files
+// and read the model output files as the dispatcher itself does.
 
-// The ten counts of "vdispatch.rdy", in the order the file holds them.
-struct DescriptionCounts {
-  int NINSTCHARS = 0;
-  int NINSTLINES = 0;
-  int NMODIN = 0;
-  int NMODOUT = 0;
-  int NPT = 0;
-  int NOPOINT = 0;
-  int DOUBLEFLAG = 0;
-  int NCATEGORIES = 0;
-  int NEXTRACT = 0;
-  int NLINEADV = 0;
-};
-
-DescriptionCounts counts_of(const ModelDescription& description);
+// The ten counts of the description, as "vdispatch.rdy" holds them.
+ModelInterfaceCounts counts_of(const ModelInterfaceTable& mio, const ModelRunSetup& setup);
 
 // The head of "vdispatch.rdy": what is particular to one runner.
 struct DescriptionHead {
@@ -107,11 +83,12 @@ struct DescriptionHead {
   std::string RENAMECMD;  // 6 characters
   double WAIT = 0.001;
   int RUNNERVERBOSE = 3;
-  DescriptionCounts counts;
+  ModelInterfaceCounts counts;
 };
 
 // The whole text of "vdispatch.rdy".
-std::string format_description(const DescriptionHead& head, const ModelDescription& description);
+std::string format_description(const DescriptionHead& head, const ModelInterfaceTable& mio,
+                               const ModelRunSetup& setup);
 
 // Items of the head, in file order, under the names messages use for them.
 inline constexpr int kHeadItems = 14;
@@ -121,10 +98,11 @@ extern const char* const kHeadItemNames[kHeadItems];
 // when the line is missing or does not read.
 bool read_head_item(int unit, int index, DescriptionHead& head);
 
-// Reads the blocks of "vdispatch.rdy" that follow the head. False, with
+// Reads the blocks of "vdispatch.rdy" that follow the head into the arrays
+// of MIO and SETUP, as they were sent: still to be installed. False, with
 // FAILED naming the block, when one is missing or does not read.
-bool read_description_blocks(int unit, const DescriptionCounts& counts,
-                             ModelDescription& description, std::string& failed);
+bool read_description_blocks(int unit, const ModelInterfaceCounts& counts, ModelInterfaceTable& mio,
+                             ModelRunSetup& setup, std::string& failed);
 
 // One run assignment, "vdispar.rdy".
 struct RunAssignment {

@@ -1,4 +1,4 @@
-// The piecewise reader of regular files and the fresh write stream, on
+// The piecewise reader and writer of files and the fresh write stream, on
 // either system's calls.
 #include "platform/file_checks.h"
 
@@ -26,6 +26,12 @@ long RegularFileReader::read_more(std::string& out, std::size_t count) {
   out.resize(held + (got > 0 ? static_cast<std::size_t>(got) : 0));
   return got;
 }
+
+DescriptorWriter::~DescriptorWriter() {
+  if (fd_ >= 0) os::close_descriptor(fd_);
+}
+
+bool DescriptorWriter::write(std::string_view data) { return os::write_descriptor(fd_, data); }
 
 }  // namespace kalvorin
 

@@ -13,8 +13,6 @@
 #include <vector>
 
 #include "platform/file_system.h"
-#include "platform/main_units.h"
-#include "platform/stop_request.h"
 
 namespace kalvorin {
 namespace {
@@ -174,48 +172,26 @@ UnitTable::OpenFile* UnitTable::find(int unit) const {
   return units_[unit].get();
 }
 
-// Stops the run for a line of FILE that runs past kMaxLineBytes. The
-// message goes to the main output file, or to the console before it exists.
-// The stop is the one UTL_STOP makes without an error text (none is pending
-// while a line is read): the two flushed, then the unwinding to main.
-void UnitTable::stop_line_too_long(const OpenFile& file) {
-  const int target = find(IOUT) && find(IOUT)->action == FileAction::kWrite ? IOUT : 0;
-  const auto put = [&](std::string_view text) {
-    if (target > 0) {
-      write_line(target, text);
-    } else {
-      console_.write_line(text);
-    }
-  };
-  put("");
-  put(" ERROR: Line " + std::to_string(file.line_number + 1) + " of file \"" + file.name +
-      "\" is longer than " + std::to_string(kMaxLineBytes) +
-      " characters: it is not a text file that can be read");
-  flush(IOUT);
-  console_.flush();
-  throw StopRequest{};
-}
-
 // Skips the rest of a line that filled the whole block, up to and including
-// its line end (or the end of the file); the line stops the run once it
-// runs past kMaxLineBytes.
-bool UnitTable::skip_rest_of_line(OpenFile& file) {
+// its line end (or the end of the file); kTooLong once the line runs past
+// kMaxLineBytes.
+ReadStatus UnitTable::skip_rest_of_line(OpenFile& file) {
   std::size_t length = file.block_end;
   for (;;) {
     file.block_offset += static_cast<long>(file.block_end);
     file.block_begin = file.block_end = 0;
     const long got = fill_block(file);
-    if (got < 0) return false;
-    if (got == 0) return true;
+    if (got < 0) return ReadStatus::kError;
+    if (got == 0) return ReadStatus::kOk;
     const char* data = file.block.get();
     const void* end = std::memchr(data, '\n', file.block_end);
     const std::size_t taken =
         end ? static_cast<std::size_t>(static_cast<const char*>(end) - data + 1) : file.block_end;
     length += taken;
-    if (length > kMaxLineBytes) stop_line_too_long(file);
+    if (length > kMaxLineBytes) return ReadStatus::kTooLong;
     if (end) {
       file.block_begin = taken;
-      return true;
+      return ReadStatus::kOk;
     }
   }
 }
@@ -336,7 +312,7 @@ ReadStatus UnitTable::read_line_view(int unit, std::string_view& line, std::size
     }
     searched = file->block_end - file->block_begin;
     compact_block(*file);
-    if (file->block_end >= kMaxLineBytes) stop_line_too_long(*file);
+    if (file->block_end >= kMaxLineBytes) return ReadStatus::kTooLong;
     if (file->block_end == file->block_capacity) {
       if (file->block_capacity <= max_length) {
         grow_block(*file);
@@ -344,7 +320,8 @@ ReadStatus UnitTable::read_line_view(int unit, std::string_view& line, std::size
         // Longer than the block and so than the cut: keep the cut, skip the rest.
         const long start = file->block_offset;
         file->cut_line.assign(file->block.get(), max_length);
-        if (!skip_rest_of_line(*file)) return ReadStatus::kError;
+        const ReadStatus skipped = skip_rest_of_line(*file);
+        if (skipped != ReadStatus::kOk) return skipped;
         file->last_line_start = start;
         ++file->line_number;
         line = file->cut_line;

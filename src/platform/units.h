@@ -20,9 +20,9 @@ namespace kalvorin {
 inline constexpr int kMaxUnit = 1000;
 
 // Longest line any read takes, line end included. No text file of the run
-// has lines near it; a longer one is no text (or no end, as of a device) and
-// stops the run, naming the file and the line, instead of being searched
-// for a line end without bound.
+// has lines near it; a longer one is no text (or no end, as of a device):
+// the read gives it up as kTooLong instead of searching for a line end
+// without bound, and the caller stops the run naming the file and the line.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 // Codes of unit_open for failures the system has no error number for.
@@ -41,8 +41,9 @@ inline constexpr int kOpenControlChar = 9004;   // the name holds a control char
 enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown, kOverwrite, kFresh };
 enum class FileAction { kRead, kWrite };
 
-// Result of a line read.
-enum class ReadStatus { kOk, kEnd, kError };
+// Result of a line read. kTooLong: the line runs past kMaxLineBytes; the
+// unit's line number is still that of the line before it.
+enum class ReadStatus { kOk, kEnd, kError, kTooLong };
 
 // The last message written to a unit: from the first line that says
 // "ERROR" since the console last had a line, or else its last paragraph
@@ -57,9 +58,8 @@ inline constexpr std::size_t kMessageTextLength = 500;  // longer texts are cut
 // The reason that a status of unit_open stands for, for a message.
 std::string open_failure_text(int status);
 
-// The open files of one run, by unit number. Its console is where a line
-// too long to read is reported before the main output file exists, and whose
-// line count tells which messages the console has seen.
+// The open files of one run, by unit number. Its console's line count tells
+// which messages the console has seen.
 class UnitTable {
  public:
   explicit UnitTable(Console& console);
@@ -115,7 +115,7 @@ class UnitTable {
 
   // Reads the next line into `line` without its line end (a carriage return
   // before the newline is dropped), cut to `max_length` characters. A line
-  // longer than kMaxLineBytes stops the run (message to the main output file).
+  // longer than kMaxLineBytes gives kTooLong, and the file is not read on.
   ReadStatus read_line(int unit, std::string& line, std::size_t max_length);
 
   // The same without a copy: LINE views the unit's own buffer and stays valid
@@ -155,8 +155,7 @@ class UnitTable {
 
  private:
   OpenFile* find(int unit) const;
-  [[noreturn]] void stop_line_too_long(const OpenFile& file);
-  bool skip_rest_of_line(OpenFile& file);
+  ReadStatus skip_rest_of_line(OpenFile& file);
 
   Console& console_;
   std::vector<std::unique_ptr<OpenFile>> units_;

@@ -150,6 +150,24 @@ TEST(UnitsTest, LinesLongerThanABlockAreCutOrReadWhole) {
   testing::reset_program_state();
 }
 
+// The table itself only reports the line: the stop is its caller's.
+TEST(UnitsTest, ALineLongerThanTheLimitIsReportedAsAValue) {
+  testing::TempDir dir;
+  const std::string longest(kMaxLineBytes - 1, 'x');
+  testing::write_file("f.txt", "first\n" + longest + "y\nlast\n");
+  for (std::size_t max_length : {std::size_t{2000}, kMaxLineBytes * 2}) {
+    SCOPED_TRACE(max_length);
+    Console console;
+    UnitTable units(console);
+    ASSERT_EQ(units.open(20, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+    std::string line;
+    ASSERT_EQ(units.read_line(20, line, max_length), ReadStatus::kOk);
+    EXPECT_EQ(units.read_line(20, line, max_length), ReadStatus::kTooLong);
+    EXPECT_EQ(units.line_number(20), 1);
+    EXPECT_EQ(console.line_count(), 0);
+  }
+}
+
 // Lines gathered into one block reach the file as they stand.
 TEST(UnitsTest, TextWrittenAsABlockKeepsItsLines) {
   testing::reset_program_state();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/legacy_context.h"
 #include "input/text_util.h"
 #include "platform/units.h"
 #include "report/report_file.h"
@@ -151,7 +152,7 @@ std::string morris_page_section(const ScreenedNames& names, const EffectTable& o
 
 bool add_page_section(const std::string& page, std::string_view section) {
   std::string text;
-  if (!read_regular_file(page, text)) return false;
+  if (!legacy_context().env().read_file(page, text)) return false;
   if (text.size() < kReportPageEnd.size() ||
       text.compare(text.size() - kReportPageEnd.size(), kReportPageEnd.size(), kReportPageEnd) != 0)
     return false;

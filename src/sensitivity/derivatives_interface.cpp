@@ -44,7 +44,7 @@ std::string cut(std::string_view text, std::size_t length) {
 // reader's message (naming the file and the line) when one does not read.
 void read_integers(int unit, int iout, const std::string& file, std::string_view what,
                    std::initializer_list<int*> values) {
-  ListReader reader(legacy_context().units, unit);
+  ListReader reader(legacy_context(), unit);
   reader.begin();
   for (int* value : values) {
     long long read = 0;
@@ -79,14 +79,24 @@ void read_integers(int unit, int iout, const std::string& file, std::string_view
   UTL_STOP();
 }
 
-// The line after the block header WORD must begin with WORD; then COUNT
-// names follow, free-form, each cut to LENGTH characters. One name given
-// more often in a row than the MATCHABLE names it can be matched with is
-// refused: a repeat count of millions in a short file would otherwise be
-// stored name by name.
-void read_names(int unit, int iout, const std::string& file, std::string_view word,
-                std::string_view what, int count, std::size_t length, std::size_t matchable,
-                std::vector<std::string>& names) {
+// A block of names in the interface file: the line after the block header
+// WORD must begin with WORD; then COUNT names follow, free-form, each cut to
+// LENGTH characters. One name given more often in a row than the MATCHABLE
+// names it can be matched with is refused: a repeat count of millions in a
+// short file would otherwise be stored name by name.
+struct NameBlock {
+  std::string_view word;
+  std::string_view what;
+  int count = 0;
+  std::size_t length = 0;
+  std::size_t matchable = 0;
+};
+
+std::vector<std::string> read_names(int unit, int iout, const std::string& file,
+                                    const NameBlock& block) {
+  const std::string_view word = block.word;
+  const std::string_view what = block.what;
+  const std::size_t matchable = block.matchable;
   std::string line;
   if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) line.clear();
   std::string shown = line;
@@ -99,15 +109,15 @@ void read_names(int unit, int iout, const std::string& file, std::string_view wo
   }
   // Grown name by name: a count far beyond the names in the file must end at
   // its end, not in storage for the whole count.
-  names.clear();
-  ListReader reader(legacy_context().units, unit);
+  std::vector<std::string> names;
+  ListReader reader(legacy_context(), unit);
   reader.begin();
   std::size_t in_a_row = 0;
-  while (static_cast<int>(names.size()) < count) {
+  while (static_cast<int>(names.size()) < block.count) {
     std::string text;
     const ReadOutcome outcome = reader.next_text(text);
     if (outcome == ReadOutcome::kOk) {
-      text = cut(text, length);
+      text = cut(text, block.length);
       in_a_row = !names.empty() && names.back() == text ? in_a_row + 1 : 1;
       if (in_a_row <= std::max<std::size_t>(matchable, 1)) {
         names.push_back(std::move(text));
@@ -130,6 +140,7 @@ void read_names(int unit, int iout, const std::string& file, std::string_view wo
     }
     UTL_STOP();
   }
+  return names;
 }
 
 // For each name of FILE_NAMES the position (from 1) in KNOWN of the first
@@ -174,13 +185,11 @@ void report_unmatched(int iout, std::string_view what, const std::vector<std::st
 
 }  // namespace
 
-void SEN_INI(const std::string& di_file, int iout, int ndep, int nadj, int npar,
-             const std::vector<int>& iptr, const std::vector<int>& isenmethod,
-             const std::vector<std::string>& parameter_names,
-             const std::vector<std::string>& dependent_names, int& ifail) {
-  SensitivityState& state = sensitivity_state();
+int SEN_INI(SensitivityState& state, const std::string& di_file, int iout,
+            const SensitivityProblem& problem) {
+  const int nadj = problem.nadj();
+  const std::vector<std::string>& parameter_names = problem.parameter_names;
   state.derivatives_taken = 0;
-  ifail = 0;
   state.interface = DerivativesInterface{};
   state.interface.file = trim_right(di_file);
   if (nadj > 0) {
@@ -190,17 +199,16 @@ void SEN_INI(const std::string& di_file, int iout, int ndep, int nadj, int npar,
       state.forward_value.assign(static_cast<std::size_t>(nadj), 0.0);
     } catch (const std::bad_alloc&) {
       set_error_text("Subroutine SENINIALLOC error: Unable to allocate memory");
-      ifail = 1;
-      return;
+      return 1;
     }
   }
   const bool named = !is_blank(state.interface.file);
-  if (named) SEN_INI_DI(iout, ndep, nadj, npar, iptr, parameter_names, dependent_names);
+  if (named) SEN_INI_DI(state, iout, problem);
 
   bool errors = false;
   for (int k = 1; k <= nadj; ++k) {
-    const int i = iptr[k - 1];
-    if (isenmethod[i - 1] != 0) continue;
+    const int i = problem.iptr[k - 1];
+    if (problem.isenmethod[i - 1] != 0) continue;
     const std::string name = to_upper(trim_right(parameter_names[i - 1]));
     const std::vector<std::string>& listed = state.interface.parameter_names;
     if (named && std::any_of(listed.begin(), listed.end(), [&](const std::string& n) {
@@ -221,12 +229,13 @@ void SEN_INI(const std::string& di_file, int iout, int ndep, int nadj, int npar,
   }
   if (errors) UTL_STOP();
   std::fill(state.done.begin(), state.done.end(), kNotObtained);
+  return 0;
 }
 
-void SEN_INI_DI(int iout, int ndep, int nadj, int /*npar*/, const std::vector<int>& iptr,
-                const std::vector<std::string>& parameter_names,
-                const std::vector<std::string>& dependent_names) {
-  DerivativesInterface& di = sensitivity_state().interface;
+void SEN_INI_DI(SensitivityState& state, int iout, const SensitivityProblem& problem) {
+  const int ndep = problem.ndep();
+  const int nadj = problem.nadj();
+  DerivativesInterface& di = state.interface;
   const std::string file = trim_right(di.file);
   if (is_blank(file)) {
     write_line(iout, "");
@@ -296,20 +305,20 @@ void SEN_INI_DI(int iout, int ndep, int nadj, int /*npar*/, const std::vector<in
   }
   if (di.npar < 1) stop_for_memory(iout);
 
-  read_names(unit, iout, file, "PARAMETERS", "parameter names", di.npar, kParameterNameLength,
-             static_cast<std::size_t>(std::max(nadj, 0)), di.parameter_names);
-  read_names(unit, iout, file, "DEPENDENTS", "dependent names", di.ndep, kDependentNameLength,
-             static_cast<std::size_t>(std::max(ndep, 0)), di.dependent_names);
+  di.parameter_names = read_names(unit, iout, file,
+                                  {"PARAMETERS", "parameter names", di.npar, kParameterNameLength,
+                                   static_cast<std::size_t>(std::max(nadj, 0))});
+  di.dependent_names = read_names(unit, iout, file,
+                                  {"DEPENDENTS", "dependent names", di.ndep, kDependentNameLength,
+                                   static_cast<std::size_t>(std::max(ndep, 0))});
   unit_close(unit);
   if (nerr > 0) UTL_STOP();
 
   std::vector<std::string> adjustable;
-  for (int k = 1; k <= nadj; ++k) adjustable.push_back(parameter_names[iptr[k - 1] - 1]);
+  for (int k = 1; k <= nadj; ++k) adjustable.push_back(problem.name_of(k));
   di.parameter_map = match_names(di.parameter_names, adjustable);
   report_unmatched(iout, "parameter", di.parameter_names, di.parameter_map);
-  const std::vector<std::string> dependents(dependent_names.begin(),
-                                            dependent_names.begin() + std::max(ndep, 0));
-  di.dependent_map = match_names(di.dependent_names, dependents);
+  di.dependent_map = match_names(di.dependent_names, problem.dependent_names);
   report_unmatched(iout, "dependent", di.dependent_names, di.dependent_map);
 }
 

@@ -23,11 +23,10 @@ std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
 // The stop for a quotient that is not a finite number: it would reach the
 // reports as if it were a result. SIMA and SIMB are the values of the first
 // N observations from FIRST, the first whose quotient failed among them.
-[[noreturn]] void stop_for_quotient(int k, std::span<const double> sima,
+[[noreturn]] void stop_for_quotient(int iout, double divisor, std::span<const double> sima,
                                     std::span<const double> simb, int first,
                                     const std::string& parameter,
-                                    const std::vector<std::string>& dependent_names, int iout) {
-  const double divisor = sensitivity_state().divisor[k - 1];
+                                    const std::vector<std::string>& dependent_names) {
   std::size_t j = 0;
   while (j + 1 < sima.size() && std::isfinite((sima[j] - simb[j]) / divisor)) ++j;
   set_error_text("ERROR: The sensitivity of observation \"" +
@@ -42,8 +41,7 @@ std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
   UTL_STOP();
 }
 
-void count_as_taken(int k) {
-  SensitivityState& state = sensitivity_state();
+void count_as_taken(SensitivityState& state, int k) {
   ++state.derivatives_taken;
   state.done[k - 1] = kObtained;
 }
@@ -51,11 +49,12 @@ void count_as_taken(int k) {
 // SEN_UEV_DIFFQUOT with every quotient checked, where ROW may be SIMA: a
 // chunk of SIMA is kept aside while its quotients replace it, so that a
 // failure can still name the values it came from.
-void checked_quotients(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
-                       std::span<double> row, const std::string& parameter,
-                       const std::vector<std::string>& dependent_names, int iout) {
+void checked_quotients(SensitivityState& state, int iout, int k, const SensitivityProblem& problem,
+                       std::span<const double> sima, std::span<const double> simb,
+                       std::span<double> row) {
   constexpr int kChunk = 512;
-  const double divisor = sensitivity_state().divisor[k - 1];
+  const int ndep = problem.ndep();
+  const double divisor = state.divisor[k - 1];
   double kept[kChunk];
   for (int first = 0; first < ndep; first += kChunk) {
     const int n = std::min(kChunk, ndep - first);
@@ -63,12 +62,12 @@ void checked_quotients(int k, int ndep, std::span<const double> sima, std::span<
     for (int j = first; j < first + n; ++j) row[j] = (kept[j - first] - simb[j]) / divisor;
     for (int j = first; j < first + n; ++j) {
       if (!std::isfinite(row[j])) {
-        stop_for_quotient(k, std::span<const double>(kept, n), simb.subspan(first, n), first,
-                          parameter, dependent_names, iout);
+        stop_for_quotient(iout, divisor, std::span<const double>(kept, n), simb.subspan(first, n),
+                          first, problem.name_of(k), problem.dependent_names);
       }
     }
   }
-  count_as_taken(k);
+  count_as_taken(state, k);
 }
 
 [[noreturn]] void stop_reading(int iout, const std::string& file, const std::string& why) {
@@ -81,19 +80,19 @@ void checked_quotients(int k, int ndep, std::span<const double> sima, std::span<
 
 }  // namespace
 
-void SEN_UEV_DIFFQUOT(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
-                      std::span<double> row) {
-  const double divisor = sensitivity_state().divisor[k - 1];
+void SEN_UEV_DIFFQUOT(SensitivityState& state, int k, int ndep, std::span<const double> sima,
+                      std::span<const double> simb, std::span<double> row) {
+  const double divisor = state.divisor[k - 1];
   for (int j = 0; j < ndep; ++j) row[j] = (sima[j] - simb[j]) / divisor;
-  count_as_taken(k);
+  count_as_taken(state, k);
 }
 
-std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, int nadj, const std::vector<int>& iptr,
-                                    const std::vector<int>& isenmethod) {
+std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, const SensitivityProblem& problem) {
+  const int nadj = problem.nadj();
   std::vector<int> runs(static_cast<std::size_t>(std::max(nadj, 0)), 0);
   int l = to_upper(trim(job)) == "FORWARD&SENS" ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
   for (int k = 1; k <= nadj; ++k) {
-    const int method = isenmethod[iptr[k - 1] - 1];
+    const int method = problem.method_of(k);
     if (method != 1 && method != 2) continue;  // 0: the row holds model-calculated values
     runs[k - 1] = l;
     l += method;
@@ -101,12 +100,11 @@ std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, int nadj, const std::v
   return runs;
 }
 
-void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
-                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
-                          const std::vector<std::string>& parameter_names,
-                          const std::vector<std::string>& dependent_names,
-                          const RunSimulatedValues& runs, std::span<const double> simvals,
-                          bool& sensdone, SensitivityMatrix& sensitivities) {
+bool SEN_UEV_PERTURBATION(SensitivityState& state, int iout, std::string_view job,
+                          const SensitivityProblem& problem, const RunSimulatedValues& runs,
+                          std::span<const double> simvals, SensitivityMatrix& sensitivities) {
+  const int nadj = problem.nadj();
+  const int ndep = problem.ndep();
   const std::size_t rows = static_cast<std::size_t>(ndep);
   if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows) {
     UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
@@ -116,48 +114,42 @@ void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
     if (values.size() < rows) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
     return values.first(rows);
   };
-  const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job, nadj, iptr, isenmethod);
+  const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job, problem);
   for (int k = 1; k <= nadj; ++k) {
     const int l = perturbed[k - 1];
     if (l == 0) continue;
-    const int i = iptr[k - 1];
     std::span<const double> sima = column(l);
-    std::span<const double> simb = isenmethod[i - 1] == 1 ? simvals.first(rows) : column(l + 1);
-    checked_quotients(k, ndep, sima, simb, sensitivities.row(k), parameter_names[i - 1],
-                      dependent_names, iout);
+    std::span<const double> simb = problem.method_of(k) == 1 ? simvals.first(rows) : column(l + 1);
+    checked_quotients(state, iout, k, problem, sima, simb, sensitivities.row(k));
   }
-  sensdone = true;
+  return true;
 }
 
-void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
-                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
-                          const std::vector<std::string>& parameter_names,
-                          const std::vector<std::string>& dependent_names,
-                          std::span<const double> runsimvals, std::span<const double> simvals,
-                          bool& sensdone, SensitivityMatrix& sensitivities) {
-  const std::size_t rows = static_cast<std::size_t>(ndep);
+bool SEN_UEV_PERTURBATION(SensitivityState& state, int iout, std::string_view job,
+                          const SensitivityProblem& problem, std::span<const double> runsimvals,
+                          std::span<const double> simvals, SensitivityMatrix& sensitivities) {
+  const std::size_t rows = static_cast<std::size_t>(problem.ndep());
   const auto runs = [&](int l) {
     const std::size_t start = static_cast<std::size_t>(l - 1) * rows;
     if (start + rows > runsimvals.size()) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
     return runsimvals.subspan(start, rows);
   };
-  SEN_UEV_PERTURBATION(iout, job, ndep, nadj, iptr, isenmethod, parameter_names, dependent_names,
-                       runs, simvals, sensdone, sensitivities);
+  return SEN_UEV_PERTURBATION(state, iout, job, problem, runs, simvals, sensitivities);
 }
 
-void SEN_UEV_MODELSENS(int iout, int /*ndep*/, int nadj, int /*npar*/, const std::vector<int>& iptr,
-                       const std::vector<int>& isenmethod, bool& sensdone,
+bool SEN_UEV_MODELSENS(SensitivityState& state, int iout, const SensitivityProblem& problem,
                        SensitivityMatrix& sensitivities) {
-  SEN_UEV_POPX_METHOD0(iout, nadj, sensitivities);
-  const SensitivityState& state = sensitivity_state();
-  sensdone = true;
+  const int nadj = problem.nadj();
+  SEN_UEV_POPX_METHOD0(state, iout, nadj, sensitivities);
+  bool sensdone = true;
   for (int k = 1; k <= nadj; ++k) {
-    if (state.done[k - 1] != kObtained || isenmethod[iptr[k - 1] - 1] != 0) sensdone = false;
+    if (state.done[k - 1] != kObtained || problem.method_of(k) != 0) sensdone = false;
   }
+  return sensdone;
 }
 
-void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) {
-  SensitivityState& state = sensitivity_state();
+void SEN_UEV_POPX_METHOD0(SensitivityState& state, int iout, int nadj,
+                          SensitivityMatrix& sensitivities) {
   const DerivativesInterface& di = state.interface;
   if (sensitivities.nadj() < nadj || sensitivities.ndep() < di.ndep ||
       state.done.size() < static_cast<std::size_t>(nadj)) {

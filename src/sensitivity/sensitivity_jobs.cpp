@@ -56,11 +56,9 @@ void write_perturbation_row(int iout, const std::string& name, double value, dou
 
 }  // namespace
 
-void SEN_DEF(std::string_view job, int iout, int /*ndep*/, int nadj, int /*npar*/,
-             const std::vector<int>& iptr, const std::vector<int>& isenmethod,
-             const std::vector<bool>& adjustable, const std::vector<std::string>& names,
-             bool& sensdone, SensitivityMatrix& sensitivities, int& iperturb, int& nruns) {
-  SensitivityState& state = sensitivity_state();
+SensitivityJob SEN_DEF(SensitivityState& state, std::string_view job, int iout,
+                       const SensitivityProblem& problem, bool& sensdone,
+                       SensitivityMatrix& sensitivities) {
   int taken = state.derivatives_taken;
   if (taken == 0) {
     sensitivities.fill(0.0);
@@ -72,50 +70,52 @@ void SEN_DEF(std::string_view job, int iout, int /*ndep*/, int nadj, int /*npar*
   }
   sensdone = false;
 
+  SensitivityJob defined;
   if (is_blank(state.interface.file) || taken > 0) {
     write_line(iout, "");
     write_line(iout, " Method of obtaining sensitivities is: PERTURBATION SENSITIVITY");
-    iperturb = 1;
-    nruns = is_forward_and_sens(job) ? 1 : 0;
-    for (int k = 1; k <= nadj; ++k) {
-      const int i = iptr[k - 1];
-      const int method = isenmethod[i - 1];
+    defined.iperturb = 1;
+    defined.nruns = is_forward_and_sens(job) ? 1 : 0;
+    for (int k = 1; k <= problem.nadj(); ++k) {
+      const int i = problem.iptr[k - 1];
+      const int method = problem.isenmethod[i - 1];
       if (method < 0 || method > 2) {
         write_line(0, "");
         write_line(0, " Programmer error: Value of ISENMETHOD (" + edit_I(method, 4) +
-                          ") for parameter \"" + trim_right(names[i - 1]) +
+                          ") for parameter \"" + trim_right(problem.parameter_names[i - 1]) +
                           "\" is invalid (SEN_DEF)");
         UTL_STOP();
       }
-      if (adjustable[i - 1]) nruns += runs_of_method(method);
+      if (problem.adjustable[i - 1]) defined.nruns += runs_of_method(method);
     }
   } else {
     write_line(iout, "");
     write_line(iout, " Method of obtaining sensitivities is: MODEL-CALCULATED SENSITIVITY");
-    iperturb = 0;
-    nruns = 1;
+    defined.iperturb = 0;
+    defined.nruns = 1;
   }
-  state.IPERTURB = iperturb;
+  state.IPERTURB = defined.iperturb;
+  return defined;
 }
 
-void SEN_EXE_PERTURB(std::string_view job, int klptr, int nadj, int /*npar*/, int iout,
-                     const std::vector<double>& increments, const std::vector<int>& iptr,
-                     const std::vector<int>& isenmethod, int nopoint, const std::vector<int>& nw,
-                     const std::vector<std::string>& names, int double_protocol,
-                     const std::vector<double>& values, int& ipert, std::vector<double>& adjvals) {
-  SensitivityState& state = sensitivity_state();
+PerturbedRun SEN_EXE_PERTURB(SensitivityState& state, std::string_view job, int klptr, int iout,
+                             const SensitivityProblem& problem, int nopoint, int double_protocol) {
+  const int nadj = problem.nadj();
+  const std::vector<double>& values = problem.values;
+  const std::vector<std::string>& names = problem.parameter_names;
+  PerturbedRun run;
+  std::vector<double>& adjvals = run.adjvals;
   adjvals.resize(static_cast<std::size_t>(std::max(nadj, 0)));
-  for (int k = 1; k <= nadj; ++k) adjvals[k - 1] = values[iptr[k - 1] - 1];
-  ipert = 0;
+  for (int k = 1; k <= nadj; ++k) adjvals[k - 1] = values[problem.iptr[k - 1] - 1];
   const bool forward_and_sens = is_forward_and_sens(job);
-  if ((forward_and_sens && klptr == 1) || state.IPERTURB <= 0) return;
+  if ((forward_and_sens && klptr == 1) || state.IPERTURB <= 0) return run;
 
   // The runs of the job perturb the parameters in order, one run each for a
   // forward difference, two (forward, then backward) for a central one.
   int count = forward_and_sens ? 1 : 0;
   int k = 0;
   for (int p = 1; p <= nadj; ++p) {
-    count += runs_of_method(isenmethod[iptr[p - 1] - 1]);
+    count += runs_of_method(problem.method_of(p));
     if (count >= klptr) {
       k = p;
       break;
@@ -123,16 +123,18 @@ void SEN_EXE_PERTURB(std::string_view job, int klptr, int nadj, int /*npar*/, in
   }
   if (k == 0 || state.divisor.size() < static_cast<std::size_t>(nadj))
     UTL_PROGRAMMER_ERROR("SEN_EXE_PERTURB");
-  ipert = k;
-  const int i = iptr[k - 1];
-  const bool forward = isenmethod[i - 1] == 1 || klptr < count;
+  run.ipert = k;
+  const int i = problem.iptr[k - 1];
+  const bool forward = problem.isenmethod[i - 1] == 1 || klptr < count;
   const double value = values[i - 1];
-  const double perturbed = forward ? value + increments[k - 1] : value - increments[k - 1];
+  const double increment = problem.increments[k - 1];
+  const double perturbed = forward ? value + increment : value - increment;
 
   int ifail = 0;
   double written = 0.0;
   std::string text;
-  UTL_WRTSIG(ifail, perturbed, text, nw[i - 1], double_protocol, written, nopoint, 25);
+  UTL_WRTSIG(ifail, perturbed, text, problem.template_width[i - 1], double_protocol, written,
+             nopoint, 25);
   if (ifail != 0) {
     set_error_text(value_text_error(ifail, names[i - 1]));
     UTL_STOP();
@@ -147,6 +149,7 @@ void SEN_EXE_PERTURB(std::string_view job, int klptr, int nadj, int /*npar*/, in
   }
   if (!forward) state.divisor[k - 1] = state.forward_value[k - 1] - written;
   if (state.divisor[k - 1] == 0.0) stop_for_zero_divisor(iout, names[i - 1], text, forward);
+  return run;
 }
 
 }  // namespace kalvorin

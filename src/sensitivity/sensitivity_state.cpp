@@ -3,11 +3,6 @@
 
 namespace kalvorin {
 
-SensitivityState& sensitivity_state() {
-  static SensitivityState state;
-  return state;
-}
-
-void SEN_CLN() { sensitivity_state() = SensitivityState{}; }
+void SEN_CLN(SensitivityState& state) { state = SensitivityState{}; }
 
 }  // namespace kalvorin

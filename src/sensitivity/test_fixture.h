@@ -1,6 +1,7 @@
 // Fixture of the sensitivity tests: a working directory, the main output
-// file on unit IOUT, the subsystem's state reset around each test, and a
-// small parameter table: k1 and k2 adjustable, "fixed" between them not.
+// file on unit IOUT, the program state reset around each test, a fresh
+// state of the subsystem, and a small parameter table: k1 and k2
+// adjustable, "fixed" between them not.
 #ifndef KALVORIN_SENSITIVITY_TEST_FIXTURE_H_
 #define KALVORIN_SENSITIVITY_TEST_FIXTURE_H_
 
@@ -12,6 +13,7 @@
 #include "base/run_settings.h"
 #include "platform/units.h"
 #include "sensitivity/sensitivity_matrix.h"
+#include "sensitivity/sensitivity_problem.h"
 #include "sensitivity/sensitivity_state.h"
 #include "test_util.h"
 
@@ -22,9 +24,13 @@ class SensitivityTest : public ::testing::Test {
   void SetUp() override { restart_output(true); }
   void TearDown() override { testing::reset_program_state(); }
 
-  // Starts the main output file afresh; RESET also clears all program state.
+  // Starts the main output file afresh; RESET also clears all program state
+  // and the subsystem's.
   void restart_output(bool reset = false) {
-    if (reset) testing::reset_program_state();
+    if (reset) {
+      testing::reset_program_state();
+      state = SensitivityState{};
+    }
     unit_close(IOUT);
     ASSERT_EQ(unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
   }
@@ -39,6 +45,20 @@ class SensitivityTest : public ::testing::Test {
   int nadj() const { return static_cast<int>(iptr.size()); }
   int ndep() const { return static_cast<int>(dependents.size()); }
 
+  // The tables below as the routines read them; they see later changes.
+  SensitivityProblem problem() const {
+    return {.parameter_names = names,
+            .values = values,
+            .adjustable = adjustable,
+            .ln = ln,
+            .bscal = bscal,
+            .isenmethod = isenmethod,
+            .template_width = nw,
+            .iptr = iptr,
+            .increments = increments,
+            .dependent_names = dependents};
+  }
+
   testing::TempDir dir_;
   std::vector<std::string> names = {"k1", "fixed", "k2"};
   std::vector<double> values = {2.0, 7.0, -5.0};
@@ -46,7 +66,11 @@ class SensitivityTest : public ::testing::Test {
   std::vector<int> iptr = {1, 3};
   std::vector<int> isenmethod = {1, 1, 1};
   std::vector<int> nw = {10, 10, 10};
+  std::vector<int> ln = {0, 0, 0};
+  std::vector<double> bscal = {1.0, 1.0, 1.0};
+  std::vector<double> increments = {0.02, -0.05};  // PERTURBRAT 0.01 times 2.0 and -5.0
   std::vector<std::string> dependents = {"o1", "o2", "o3"};
+  SensitivityState state;
 };
 
 }  // namespace kalvorin

@@ -11,11 +11,11 @@ namespace kalvorin {
 
 void MAIN_RESET_FITSUMS(FitSums& sums) { sums = FitSums{}; }
 
-void STA_UEV_FIT(int iout, int ndep, const std::vector<double>& simvals,
-                 const std::vector<std::string>& names, const std::vector<double>& observed,
-                 const std::vector<double>& resids, const std::vector<bool>& matrix_weighted,
-                 const std::vector<double>& nondetect, const std::vector<double>& wtdresids,
-                 const CDMATRIX& ws, FitSums& sums) {
+void STA_UEV_FIT(int iout, const FitObservations& observations, const FitResiduals& run,
+                 FitSums& sums) {
+  const int ndep = static_cast<int>(observations.names.size());
+  const std::vector<std::string>& names = observations.names;
+  const std::vector<double>& wtdresids = run.wtdresids;
   if (ndep < 1) return;
   write_line(iout, "");
   write_line(iout, " " + std::string(67, '-'));
@@ -37,17 +37,17 @@ void STA_UEV_FIT(int iout, int ndep, const std::vector<double>& simvals,
   std::string row;
   for (int i = 1; i <= ndep; ++i) {
     const double w = wtdresids[i - 1];
-    row = " " + fit(names[i - 1], 20) + (nondetect[i - 1] != 0.0 ? "* " : "  ");
-    append_G(row, observed[i - 1], 13, 6, 1);
+    row = " " + fit(names[i - 1], 20) + (observations.nondetect[i - 1] != 0.0 ? "* " : "  ");
+    append_G(row, observations.observed[i - 1], 13, 6, 1);
     row += ' ';
-    append_G(row, simvals[i - 1], 13, 6, 1);
+    append_G(row, run.simvals[i - 1], 13, 6, 1);
     row += ' ';
-    append_G(row, resids[i - 1], 11, 4, 1);
-    if (matrix_weighted[i - 1]) {
+    append_G(row, run.resids[i - 1], 11, 4, 1);
+    if (observations.matrix_weighted[i - 1]) {
       row += "   matrix    ";
     } else {
       row += "   ";
-      append_G(row, UTL_GETVAL_CDM(ws, i, i), 9, 3, 1);
+      append_G(row, UTL_GETVAL_CDM(observations.ws, i, i), 9, 3, 1);
       row += ' ';
     }
     append_G(row, w, 11, 4, 1);

@@ -30,8 +30,9 @@ class FitStatisticsTest : public ::testing::Test {
     std::vector<double> ones(n, 1.0);
     CDMATRIX ws;
     UTL_VEC2CDMATRIX_D(static_cast<int>(n), ones, ws);
-    STA_UEV_FIT(IOUT, static_cast<int>(n), ones, names, ones, weighted, std::vector<bool>(n, false),
-                std::vector<double>(n, 0.0), weighted, ws, sums);
+    const std::vector<bool> by_weight(n, false);
+    const std::vector<double> detected(n, 0.0);
+    STA_UEV_FIT(IOUT, {names, ones, by_weight, detected, ws}, {ones, weighted, weighted}, sums);
   }
 
   testing::TempDir dir_;
@@ -52,8 +53,8 @@ TEST_F(FitStatisticsTest, WorkedExample) {
   UTL_VEC2CDMATRIX_D(3, diagonal, ws);
   FitSums sums{9.0, 9.0, 9.0};
   MAIN_RESET_FITSUMS(sums);
-  STA_UEV_FIT(IOUT, 3, simulated, names, observed, residuals, matrix_weighted, nondetect, weighted,
-              ws, sums);
+  STA_UEV_FIT(IOUT, {names, observed, matrix_weighted, nondetect, ws},
+              {simulated, residuals, weighted}, sums);
   EXPECT_EQ(
       output(),
       "\n"
@@ -113,8 +114,10 @@ TEST_F(FitStatisticsTest, OverflowingSumIsFlagged) {
 
 TEST_F(FitStatisticsTest, NoDependentsNoReport) {
   FitSums sums;
+  const std::vector<std::string> names;
   const std::vector<double> none;
-  STA_UEV_FIT(IOUT, 0, none, {}, none, none, {}, none, none, CDMATRIX{}, sums);
+  const std::vector<bool> flags;
+  STA_UEV_FIT(IOUT, {names, none, flags, none, CDMATRIX{}}, {none, none, none}, sums);
   EXPECT_EQ(output(), "");
 }
 

@@ -100,7 +100,8 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
     text << main_input.rdbuf();
     open_main_input(text.str());
     CapturedOutput out;
-    kalvorin::Problem problem = run_initialisation();
+    kalvorin::RunState run;
+    kalvorin::Problem problem = run_initialisation(kalvorin::legacy_context(), run);
 
     ModelRunRequest request;
     request.values = problem.parameters.value;
@@ -134,7 +135,7 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
       }
       EXPECT_FALSE(std::getline(derivatives, line)) << "more rows than results: " << line;
     }
-    run_clean_up();
+    run_clean_up(run);
     reset_program_state();
   }
 }

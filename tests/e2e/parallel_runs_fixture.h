@@ -21,7 +21,6 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/runner_model.h"
 #include "platform/units.h"
 #include "runner_processes.h"
 
@@ -118,15 +117,13 @@ class ParallelRunsTest : public ::testing::Test {
     }
     open_main_input(blocks + "END PARALLEL_RUNNERS\n");
     CapturedOutput out("dispatcher.out");
-    ModelInterfaceCopies copies;
+    ModelInterfaceTable copies;
     int copied = 0;
     MIO_INI_ARRAYS(mio_, copied, MIO_INI_DIMS(mio_), copies);
-    const ModelDescription description =
-        describe_model(copies, MIO_INI_DIMS(mio_).nlineadvance, setup_);
     bool parallel = false;
     ::testing::internal::CaptureStdout();
     try {
-      PLL_INI_DISPATCHER(IN, IOUT, description, parallel);
+      PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, copies, setup_, parallel);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "start-up stopped:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -146,7 +143,7 @@ class ParallelRunsTest : public ::testing::Test {
   std::string batch(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(static_cast<int>(values.size()), values, kCommand, simulated_);
+      PLL_MAKE_RUNS(dispatcher_, static_cast<int>(values.size()), values, kCommand, simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -169,7 +166,7 @@ class ParallelRunsTest : public ::testing::Test {
 
   std::string stop_runners() {
     ::testing::internal::CaptureStdout();
-    PLL_STOP_RUNNERS();
+    PLL_STOP_RUNNERS(dispatcher_);
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -183,6 +180,7 @@ class ParallelRunsTest : public ::testing::Test {
 
   TempDir dir_;
   RunnerProcesses processes_;
+  DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;
   std::vector<std::vector<double>> simulated_;
