@@ -44,9 +44,8 @@ std::vector<CDMATRIX> BAS_INI_MATRIXFILES(RunContext &ctx, int inunit, int iout,
   for (int k = 1; k <= nentries && nread < ncovmat; ++k) {
     std::string file;
     int nmatrices = 1;
-    int ierr = 0;
-    UTL_FILTER_C(legacy_context(), ierr, head, iout, "MATRIXFILE", file, k, kValueLength);
-    UTL_FILTER_I(legacy_context(), ierr, head, iout, "NMATRICES", nmatrices, k);
+    UTL_FILTER_C(legacy_context(), head, iout, "MATRIXFILE", file, k, kValueLength);
+    UTL_FILTER_I(legacy_context(), head, iout, "NMATRICES", nmatrices, k);
     file = trim_right(file);
     const int unit = UTL_NEXTUNIT(ctx);
     if (ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {

@@ -39,17 +39,16 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
     write_line(iout, "");
     write_line(iout, " No options were read");
   } else {
-    int ierr = 0;
-    UTL_FILTER_I(legacy_context(), ierr, head, iout, "VERBOSE", VERBOSE);
+    UTL_FILTER_I(legacy_context(), head, iout, "VERBOSE", VERBOSE);
     VERBOSE = std::clamp(VERBOSE, 0, 5);
     if (VERBOSE > 4) {
       write_line(iout, "");
       write_line(iout, " Echo OPTIONS input:");
       UTL_WRITELIST(legacy_context(), head, iout);
     }
-    UTL_FILTER_C(legacy_context(), ierr, head, iout, "DERIVATIVES_INTERFACE", derivatives);
-    UTL_FILTER_L(legacy_context(), ierr, head, iout, "REPORT", options.report);
-    UTL_FILTER_L(legacy_context(), ierr, head, iout, "RESUME", options.resume);
+    UTL_FILTER_C(legacy_context(), head, iout, "DERIVATIVES_INTERFACE", derivatives);
+    UTL_FILTER_L(legacy_context(), head, iout, "REPORT", options.report);
+    UTL_FILTER_L(legacy_context(), head, iout, "RESUME", options.resume);
     read_screening_options(head, iout, options.screening);
   }
   if (VERBOSE > 0) {
@@ -68,8 +67,7 @@ void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat) {
       UTL_READBLOCK(legacy_context(), {.label = "CONTROL_DATA", .inunit = in, .iout = iout});
   options.outname.clear();
   if (number > 0) {
-    int ierr = 0;
-    UTL_FILTER_C(legacy_context(), ierr, head, iout, "OUTNAME", options.outname);
+    UTL_FILTER_C(legacy_context(), head, iout, "OUTNAME", options.outname);
   }
 }
 

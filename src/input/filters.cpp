@@ -117,25 +117,22 @@ void write_list_error(RunContext& ctx, int iout, const KeyItemNode& node, const 
 
 }  // namespace
 
-void UTL_FILTER_I(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, int& ivar, int list) {
-  ierr = 0;
+void UTL_FILTER_I(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  int& ivar, int list) {
   filter_single(
       ctx, head, iout, keyitem, ivar, list, "an INTEGER", "UTL_FILTER_I", false,
       [](const KeyItemNode& node, int& value) { return read_free_integer(node.VALUE, value); });
 }
 
-void UTL_FILTER_D(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, double& dvar, int list) {
-  ierr = 0;
+void UTL_FILTER_D(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  double& dvar, int list) {
   filter_single(
       ctx, head, iout, keyitem, dvar, list, "a DOUBLE PRECISION", "UTL_FILTER_D", false,
       [](const KeyItemNode& node, double& value) { return read_free_real(node.VALUE, value); });
 }
 
-void UTL_FILTER_L(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, bool& lvar, int list) {
-  ierr = 0;
+void UTL_FILTER_L(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  bool& lvar, int list) {
   filter_single(ctx, head, iout, keyitem, lvar, list, "a LOGICAL", "UTL_FILTER_L", true,
                 [](const KeyItemNode& node, bool& value) {
                   std::string_view text(node.STRING);
@@ -144,9 +141,8 @@ void UTL_FILTER_L(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int io
                 });
 }
 
-void UTL_FILTER_C(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, std::string& cvar, int list, std::size_t cvar_length) {
-  ierr = 0;
+void UTL_FILTER_C(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  std::string& cvar, int list, std::size_t cvar_length) {
   KeyItemList& entry = entry_or_stop(ctx, head, iout, list, "UTL_FILTER_C");
   const std::string key = upper_key(keyitem);
   require_tabled(ctx, &entry, key, "UTL_FILTER_C");

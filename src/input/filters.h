@@ -14,16 +14,15 @@ namespace kalvorin {
 
 // Single-value filters for KEYITEM of entry LIST (from 1); the target keeps
 // its value when the entry has no such pair. Failures stop the run.
-void UTL_FILTER_I(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, int& ivar, int list = 1);
-void UTL_FILTER_D(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, double& dvar, int list = 1);
-void UTL_FILTER_L(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, bool& lvar, int list = 1);
+void UTL_FILTER_I(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  int& ivar, int list = 1);
+void UTL_FILTER_D(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  double& dvar, int list = 1);
+void UTL_FILTER_L(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  bool& lvar, int list = 1);
 // CVAR takes the value cut to CVAR_LENGTH characters.
-void UTL_FILTER_C(RunContext& ctx, int& ierr, const KeyItemListPtr& head, int iout,
-                  std::string_view keyitem, std::string& cvar, int list = 1,
-                  std::size_t cvar_length = kValueLength);
+void UTL_FILTER_C(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
+                  std::string& cvar, int list = 1, std::size_t cvar_length = kValueLength);
 
 // The column a list filter reads: KEYITEM of every entry into an array of
 // NDIM elements, entry FIRSTLIST+k to element START+k (both from 1); text

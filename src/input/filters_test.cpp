@@ -44,9 +44,8 @@ class FiltersTest : public ::testing::Test {
 
 TEST_F(FiltersTest, IntegerFilterLastConvertiblePairDecides) {
   CapturedOutput out;
-  int ierr = 7, value = 1;
-  UTL_FILTER_I(ctx, ierr, chain({{{"VERBOSE", "x"}, {"VERBOSE", "3"}}}), 10, "verbose", value);
-  EXPECT_EQ(ierr, 0);
+  int value = 1;
+  UTL_FILTER_I(ctx, chain({{{"VERBOSE", "x"}, {"VERBOSE", "3"}}}), 10, "verbose", value);
   EXPECT_EQ(value, 3);
   EXPECT_EQ(out.text(),
             "\n *** WARNING: For keyword \"VERBOSE\" the value \"x\"\n"
@@ -55,9 +54,9 @@ TEST_F(FiltersTest, IntegerFilterLastConvertiblePairDecides) {
 
 TEST_F(FiltersTest, IntegerFilterStopsWhenLastPairFails) {
   CapturedOutput out;
-  int ierr = 0, value = 1;
+  int value = 1;
   EXPECT_THROW(
-      UTL_FILTER_I(ctx, ierr, chain({{{"VERBOSE", "3"}, {"VERBOSE", "x"}}}), 10, "VERBOSE", value),
+      UTL_FILTER_I(ctx, chain({{{"VERBOSE", "3"}, {"VERBOSE", "x"}}}), 10, "VERBOSE", value),
       StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** WARNING: For keyword \"VERBOSE\" the value \"x\"\n"
@@ -69,8 +68,8 @@ TEST_F(FiltersTest, IntegerFilterStopsWhenLastPairFails) {
 TEST_F(FiltersTest, WarningIsSilentAtVerboseZero) {
   VERBOSE = 0;
   CapturedOutput out;
-  int ierr = 0, value = 1;
-  EXPECT_THROW(UTL_FILTER_I(ctx, ierr, chain({{{"N", "2.5"}}}), 10, "N", value), StopRequest);
+  int value = 1;
+  EXPECT_THROW(UTL_FILTER_I(ctx, chain({{{"N", "2.5"}}}), 10, "N", value), StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** ERROR: For keyword \"N\" the value \"2.5\"\n"
             " can't be interpreted as an INTEGER -- (UTL_FILTER_I)\n");
@@ -101,20 +100,20 @@ TEST_F(FiltersTest, NumericConversions) {
     SCOPED_TRACE(c.text);
     VERBOSE = 0;
     CapturedOutput out;
-    int ierr = 0, ivalue = -99;
+    int ivalue = -99;
     double dvalue = -99.0;
     auto head = chain({{{"V", c.text}}});
     if (c.integer_ok) {
-      UTL_FILTER_I(ctx, ierr, head, 10, "V", ivalue);
+      UTL_FILTER_I(ctx, head, 10, "V", ivalue);
       EXPECT_EQ(ivalue, c.integer);
     } else {
-      EXPECT_THROW(UTL_FILTER_I(ctx, ierr, head, 10, "V", ivalue), StopRequest);
+      EXPECT_THROW(UTL_FILTER_I(ctx, head, 10, "V", ivalue), StopRequest);
     }
     if (c.real_ok) {
-      UTL_FILTER_D(ctx, ierr, head, 10, "V", dvalue);
+      UTL_FILTER_D(ctx, head, 10, "V", dvalue);
       EXPECT_DOUBLE_EQ(dvalue, c.real);
     } else {
-      EXPECT_THROW(UTL_FILTER_D(ctx, ierr, head, 10, "V", dvalue), StopRequest);
+      EXPECT_THROW(UTL_FILTER_D(ctx, head, 10, "V", dvalue), StopRequest);
     }
   }
 }
@@ -124,16 +123,13 @@ TEST_F(FiltersTest, LogicalWords) {
                                                     {"T", true},   {"no", false}, {"N", false},
                                                     {"False", false}, {"f", false}};
   for (const auto& [text, expected] : accepted) {
-    int ierr = 0;
     bool value = !expected;
-    UTL_FILTER_L(ctx, ierr, chain({{{"FLAG", text}}}), 10, "flag", value);
+    UTL_FILTER_L(ctx, chain({{{"FLAG", text}}}), 10, "flag", value);
     EXPECT_EQ(value, expected) << text;
   }
   CapturedOutput out;
-  int ierr = 0;
   bool value = true;
-  EXPECT_THROW(UTL_FILTER_L(ctx, ierr, chain({{{"FLAG", "maybe"}}}), 10, "FLAG", value),
-               StopRequest);
+  EXPECT_THROW(UTL_FILTER_L(ctx, chain({{{"FLAG", "maybe"}}}), 10, "FLAG", value), StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** WARNING: For keyword \"FLAG\" the value \"maybe\"\n"
             " can't be interpreted as a LOGICAL -- (UTL_FILTER_L)\n\n"
@@ -142,16 +138,16 @@ TEST_F(FiltersTest, LogicalWords) {
 }
 
 TEST_F(FiltersTest, TargetKeepsDefaultWithoutPairAndListBeyondChainStops) {
-  int ierr = 0, value = 11;
+  int value = 11;
   std::string text = "default";
   auto head = chain({{{"A", "1"}}, {{"B", "value with blanks"}}});
-  UTL_FILTER_I(ctx, ierr, head, 10, "B", value);
-  UTL_FILTER_C(ctx, ierr, head, 10, "B", text, 2, 10);
+  UTL_FILTER_I(ctx, head, 10, "B", value);
+  UTL_FILTER_C(ctx, head, 10, "B", text, 2, 10);
   EXPECT_EQ(value, 11);
   EXPECT_EQ(text, "value with");
 
   CapturedOutput out;
-  EXPECT_THROW(UTL_FILTER_I(ctx, ierr, head, 10, "A", value, 3), StopRequest);
+  EXPECT_THROW(UTL_FILTER_I(ctx, head, 10, "A", value, 3), StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** PROGRAMMER ERROR: LIST exceeds number of lists \n"
             " -- STOP EXECUTION (UTL_FILTER_I)\n");
@@ -197,11 +193,10 @@ TEST_F(FiltersTest, GroupListInsertsGroupPairsAfterKeyitem) {
   EXPECT_EQ(pairs_of(*p1), (Pairs{{"PARAMNAME", "p1"}, {"GROUPNAME", "g1"}, {"STARTVALUE", "2"},
                                   {"GROUPNAME", "g1"}}));
   EXPECT_EQ(p1->LASTNODE->STRING, "g1");
-  int ierr = 0;
   double start = 0.0;
-  UTL_FILTER_D(ctx, ierr, items, 10, "STARTVALUE", start, 1);
+  UTL_FILTER_D(ctx, items, 10, "STARTVALUE", start, 1);
   EXPECT_EQ(start, 2.0);
-  UTL_FILTER_D(ctx, ierr, items, 10, "STARTVALUE", start, 2);
+  UTL_FILTER_D(ctx, items, 10, "STARTVALUE", start, 2);
   EXPECT_EQ(start, 5.0);
   EXPECT_EQ(list_entry(items, 3)->GROUP, "DEFAULT");
   EXPECT_EQ(pairs_of(*list_entry(items, 3)).size(), 1u);
@@ -224,9 +219,8 @@ TEST_F(FiltersTest, MergeListLinksPairsAndReportsMissingMatches) {
   auto target = chain({{{"PARAMNAME", "K1"}, {"STARTVALUE", "1"}}, {{"PARAMNAME", "k2"}}});
   auto source = chain({{{"PARAMNAME", "k1"}, {"STARTVALUE", "9"}}});
   UTL_MERGELIST(ctx, "PARAMETER_DATA", "PARAMETER_VALUES", target, source, 10);
-  int ierr = 0;
   double value = 0.0;
-  UTL_FILTER_D(ctx, ierr, target, 10, "STARTVALUE", value, 1);
+  UTL_FILTER_D(ctx, target, 10, "STARTVALUE", value, 1);
   EXPECT_EQ(value, 9.0);
   EXPECT_EQ(list_entry(target, 1)->LASTNODE, list_entry(source, 1)->LASTNODE);
 

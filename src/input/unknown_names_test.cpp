@@ -168,12 +168,11 @@ TEST_F(BlockReaderTest, ReadersTakeOnlyTabledKeywords) {
       "END SOME_BLOCK\n");
   ::testing::internal::CaptureStderr();
   read("OPTIONS", "*", false);
-  int ierr = 0;
   int verbose = 0;
-  UTL_FILTER_I(ctx, ierr, entries_.head, IOUT, "verbose", verbose);
+  UTL_FILTER_I(ctx, entries_.head, IOUT, "verbose", verbose);
   EXPECT_EQ(verbose, 2);
   std::string colour;
-  EXPECT_THROW(UTL_FILTER_C(ctx, ierr, entries_.head, IOUT, "COLOUR", colour), StopRequest);
+  EXPECT_THROW(UTL_FILTER_C(ctx, entries_.head, IOUT, "COLOUR", colour), StopRequest);
   std::vector<std::string> colours(1);
   EXPECT_THROW(UTL_FILTERLIST_C(ctx, entries_.head, {"COLOUR", 1}, colours), StopRequest);
   const std::string err = ::testing::internal::GetCapturedStderr();
@@ -184,7 +183,7 @@ TEST_F(BlockReaderTest, ReadersTakeOnlyTabledKeywords) {
   // A block of no reader of this program is not held to the tables.
   const KeyItemListPtr other =
       UTL_READBLOCK(ctx, {.label = "SOME_BLOCK", .inunit = IN, .iout = IOUT}).head;
-  UTL_FILTER_C(ctx, ierr, other, IOUT, "COLOUR", colour);
+  UTL_FILTER_C(ctx, other, IOUT, "COLOUR", colour);
   EXPECT_EQ(colour, "blue");
 }
 

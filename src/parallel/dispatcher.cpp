@@ -66,17 +66,15 @@ void read_configuration(DispatcherState& s, int iout) {
       s.runners[i].RUNTIME = runtimes[i];
     }
   }
-  int ierr = 0;
-  UTL_FILTER_D(legacy_context(), ierr, s.control_block, iout, "WAIT", WAIT);
-  UTL_FILTER_D(legacy_context(), ierr, s.control_block, iout, "WAITRUNNERS", s.WAITRUNNERS);
-  UTL_FILTER_C(legacy_context(), ierr, s.control_block, iout, "RUNRECORD", s.RUNRECORD);
-  UTL_FILTER_I(legacy_context(), ierr, s.control_block, iout, "VERBOSERUNNER", s.VERBOSERUNNER);
-  UTL_FILTER_L(legacy_context(), ierr, s.control_block, iout, "AUTOSTOPRUNNERS", s.AUTOSTOPRUNNERS);
-  UTL_FILTER_C(legacy_context(), ierr, s.control_block, iout, "OSDISPATCHER", s.OSDISPATCHER, 1,
+  UTL_FILTER_D(legacy_context(), s.control_block, iout, "WAIT", WAIT);
+  UTL_FILTER_D(legacy_context(), s.control_block, iout, "WAITRUNNERS", s.WAITRUNNERS);
+  UTL_FILTER_C(legacy_context(), s.control_block, iout, "RUNRECORD", s.RUNRECORD);
+  UTL_FILTER_I(legacy_context(), s.control_block, iout, "VERBOSERUNNER", s.VERBOSERUNNER);
+  UTL_FILTER_L(legacy_context(), s.control_block, iout, "AUTOSTOPRUNNERS", s.AUTOSTOPRUNNERS);
+  UTL_FILTER_C(legacy_context(), s.control_block, iout, "OSDISPATCHER", s.OSDISPATCHER, 1, 20);
+  UTL_FILTER_C(legacy_context(), s.control_block, iout, "OPERATINGSYSTEM", s.OPERATINGSYSTEM, 1,
                20);
-  UTL_FILTER_C(legacy_context(), ierr, s.control_block, iout, "OPERATINGSYSTEM", s.OPERATINGSYSTEM,
-               1, 20);
-  UTL_FILTER_D(legacy_context(), ierr, s.control_block, iout, "TIMEOUTFACTOR", s.TIMEOUTFACTOR);
+  UTL_FILTER_D(legacy_context(), s.control_block, iout, "TIMEOUTFACTOR", s.TIMEOUTFACTOR);
 }
 
 void select_operating_system(DispatcherState& s, int iout) {
@@ -299,8 +297,7 @@ bool read_parallel_input(DispatcherState& s, int in, int iout) {
   s.runners_block = runners.head;
   const int nrunners = runners.number;
   if (ncontrol == 0) return false;
-  int ierr = 0;
-  UTL_FILTER_L(legacy_context(), ierr, s.control_block, iout, "PARALLEL", s.PARALLEL);
+  UTL_FILTER_L(legacy_context(), s.control_block, iout, "PARALLEL", s.PARALLEL);
   if (!s.PARALLEL) return false;
   if (nrunners == 0) {
     set_error_text("PARALLEL is TRUE, but zero runners have been defined");

@@ -36,13 +36,12 @@ void stop_on_errors(const std::vector<std::string>& errors, int iout) {
 }  // namespace
 
 void read_screening_options(const KeyItemListPtr& head, int iout, ScreeningOptions& options) {
-  int ierr = 0;
   std::string global = "NONE";
   int seed = static_cast<int>(options.seed);
-  UTL_FILTER_C(legacy_context(), ierr, head, iout, "GLOBAL", global);
-  UTL_FILTER_I(legacy_context(), ierr, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
-  UTL_FILTER_I(legacy_context(), ierr, head, iout, "MORRIS_LEVELS", options.levels);
-  UTL_FILTER_I(legacy_context(), ierr, head, iout, "SEED", seed);
+  UTL_FILTER_C(legacy_context(), head, iout, "GLOBAL", global);
+  UTL_FILTER_I(legacy_context(), head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
+  UTL_FILTER_I(legacy_context(), head, iout, "MORRIS_LEVELS", options.levels);
+  UTL_FILTER_I(legacy_context(), head, iout, "SEED", seed);
   options.seed = seed;
 
   std::vector<std::string> errors;
