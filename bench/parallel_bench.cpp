@@ -4,7 +4,6 @@
 // time of the batch and the share of it that the dispatcher spent on the
 // processor. The runners' start-up search is outside the timing.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "model/instruction_set.h"
 #include "model/model_files.h"
@@ -105,7 +105,8 @@ class Problem {
   // The runs one after another, the way the serial control loop makes them.
   void serial_batch() {
     for (const std::vector<double>& values : runs_) {
-      const ModelRunResult run = make_model_run(mio_, setup_, {values, shape_.command, 0, 0});
+      const ModelRunResult run =
+          make_model_run(legacy_context(), mio_, setup_, {values, shape_.command, 0, 0});
       if (run.stage != ModelRunStage::kDone) std::abort();
     }
   }
@@ -124,12 +125,12 @@ class Problem {
     unit_open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
     int ifail = 0;
     MIO_INI_ALLOC(legacy_context(), mio_, ifail, shape_.parameters);
-    MIO_INI_INPUTFILES(mio_, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, shape_.parameters, names_, setup_.widths);
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, shape_.observations, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
+    MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, shape_.parameters, names_, setup_.widths);
+    MIO_INI_INSTRUCT1(legacy_context(), mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio_, shape_.observations, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio_, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     unit_close(IN);
     setup_.parameter_names = names_;

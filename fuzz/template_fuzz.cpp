@@ -45,7 +45,8 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
   }
   if (!install_model_input_files(g_mio, model_inputs, template_files)) return false;
   int ifail = 0;
-  MIO_INI_TEMPLATE(g_mio, ifail, static_cast<int>(kParameters.size()), kParameters, nw);
+  MIO_INI_TEMPLATE(legacy_context(), g_mio, ifail, static_cast<int>(kParameters.size()),
+                   kParameters, nw);
   if (ifail == 0) {
     MIO_INI_ALLOC(legacy_context(), g_mio, ifail, static_cast<int>(kParameters.size()));
   }
@@ -57,7 +58,7 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
 std::vector<std::vector<std::string>> write_values(const std::vector<int>& nw,
                                                    std::vector<double>& values) {
   int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(g_mio, ifail, kParameters, 0, nw, 0, values);
+  MIO_ADA_WRITEMODELINPUT(legacy_context(), g_mio, ifail, kParameters, 0, nw, 0, values);
   if (ifail) return {};
   const ModelInterfaceTable& mio = g_mio;
   std::vector<std::vector<std::string>> files;

@@ -50,7 +50,8 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
       const int k = d - first + 1;
       const DependentGroup* group = finder.find(dep.group);
       if (!group && ctx.VERBOSE >= 1) {
-        write_line(ctx, iout, " WARNING: No match found for group \"" + dep.group + "\" (UTL_COVMAT)");
+        write_line(ctx, iout,
+                   " WARNING: No match found for group \"" + dep.group + "\" (UTL_COVMAT)");
       }
       const std::string covmatrix = group ? trim_right(group->COVMATRIX) : std::string();
       int im = -1;
@@ -61,13 +62,15 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
         }
       }
       if (im < 0) {
-        write_line(ctx, iout, " ERROR: No match found for CovMatrix \"" + covmatrix + "\" (UTL_COVMAT)");
+        write_line(ctx, iout,
+                   " ERROR: No match found for CovMatrix \"" + covmatrix + "\" (UTL_COVMAT)");
         UTL_STOP(ctx);
       }
       if (matrix_used[im]) {
         write_line(ctx, iout, "");
         write_line(
-            ctx, iout, " WARNING: Covariance matrix \"" + covmatrix + "\" is being used more than once");
+            ctx, iout,
+            " WARNING: Covariance matrix \"" + covmatrix + "\" is being used more than once");
         write_line(ctx, iout, "   in populating a variance-covariance matrix for all members.");
         write_line(ctx, iout, "   The last member in the group causing the problem is");
         write_line(ctx, iout, "   \"" + dep.name + "\" (UTL_COVMAT)");
@@ -78,8 +81,9 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
         write_line(ctx, iout, "");
         write_line(ctx, iout,
                    " ERROR: Number of contiguous members listed for group \"" + dep.group + "\"");
-        write_line(ctx, iout, "   is " + edit_I(k, 6) + ", which is inconsistent with dimension (" +
-                             edit_I(matrix.NR, 6) + " by " + edit_I(matrix.NC, 6) + ")");
+        write_line(ctx, iout,
+                   "   is " + edit_I(k, 6) + ", which is inconsistent with dimension (" +
+                       edit_I(matrix.NR, 6) + " by " + edit_I(matrix.NC, 6) + ")");
         write_line(ctx, iout, "   of covariance matrix \"" + covmatrix + "\" (UTL_COVMAT)");
         UTL_STOP(ctx);
       }

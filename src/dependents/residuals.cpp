@@ -36,7 +36,8 @@ void DEP_UEV_WRITERESIDUALS(RunContext& ctx, int iout, const std::vector<std::st
   const std::size_t ndep = names.size();
   write_line(ctx, iout, "");
   write_line(ctx, iout, "");
-  write_line(ctx, iout, " OBSERVED AND MODEL-CALCULATED VALUES, WITH RESIDUALS AND WEIGHTED RESIDUALS:");
+  write_line(ctx, iout,
+             " OBSERVED AND MODEL-CALCULATED VALUES, WITH RESIDUALS AND WEIGHTED RESIDUALS:");
   write_line(ctx, iout, "");
   std::string header;
   put_at(header, 2, "OBSERVATION");

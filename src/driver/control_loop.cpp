@@ -101,8 +101,8 @@ class Cycle {
     if (job_ == "FORWARD" || job_ == "FORWARD&SENS") {
       // The values as their template fields carry them are the base of every
       // later job, so each divisor is a difference of values the model read.
-      BAS_ADA_PARVALUES(kNoDecimalPoint, npar_, par_.template_width, kDoublePrecisionWriting,
-                        par_.value, par_.name);
+      BAS_ADA_PARVALUES(legacy_context(), kNoDecimalPoint, npar_, par_.template_width,
+                        kDoublePrecisionWriting, par_.value, par_.name);
     }
     if (job_ == "FORWARD") {
       std::copy(par_.value.begin(), par_.value.end(), tables_.parvals.column(1).begin());
@@ -153,9 +153,10 @@ class Cycle {
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
       }
-      const SelectedCommand selected = job_ == "SENSITIVITY"
-                                           ? SEN_EXE_SELECT(problem_.commands, IOUT, iperturb_ == 0)
-                                           : BAS_EXE_SELECT(problem_.commands, IOUT, job_);
+      const SelectedCommand selected =
+          job_ == "SENSITIVITY"
+              ? SEN_EXE_SELECT(legacy_context(), problem_.commands, IOUT, iperturb_ == 0)
+              : BAS_EXE_SELECT(legacy_context(), problem_.commands, IOUT, job_);
       batch.icommand = selected.number;
       batch.command = selected.command;
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;

@@ -8,6 +8,7 @@
 #include "dependents/dependent_store.h"
 #include "dependents/dependent_tables.h"
 #include "dependents/matrix_files_input.h"
+#include "driver/morris_job.h"
 #include "input/key_item_list.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
@@ -15,7 +16,6 @@
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "platform/memory.h"
-#include "driver/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
 
 namespace kalvorin {
@@ -61,15 +61,15 @@ void read_model_interface(Problem& problem) {
   int ifail = 0;
   MIO_INI_ALLOC(legacy_context(), mio, ifail, p.npar());
   stop_on_failure(ifail);
-  MIO_INI_INPUTFILES(mio, IN, IOUT);
-  MIO_INI_OUTPUTFILES(mio, IN, IOUT);
-  MIO_INI_TEMPLATE(mio, ifail, p.npar(), p.name, p.template_width);
+  MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
+  MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
+  MIO_INI_TEMPLATE(legacy_context(), mio, ifail, p.npar(), p.name, p.template_width);
   stop_on_failure(ifail);
-  MIO_INI_INSTRUCT1(mio, ifail);
+  MIO_INI_INSTRUCT1(legacy_context(), mio, ifail);
   stop_on_failure(ifail);
-  MIO_INI_INSTRUCTALLOC(mio, problem.ndep(), ifail);
+  MIO_INI_INSTRUCTALLOC(legacy_context(), mio, problem.ndep(), ifail);
   stop_on_failure(ifail);
-  MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+  MIO_INI_INSTRUCTSTORE(legacy_context(), mio, ifail, 1, {"OBS"});
   stop_on_failure(ifail);
 }
 
@@ -89,7 +89,7 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
   step_begins();
   MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
   step_begins();
-  problem.commands = BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
+  problem.commands = BAS_INI_MODELEXEC(ctx, IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
   check_screening_ranges(legacy_context(), problem.options.screening,

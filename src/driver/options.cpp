@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
@@ -31,24 +32,23 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
   options.report = true;
   options.resume = false;
   options.screening = ScreeningOptions{};
-  const auto [head, tail, number] =
-      UTL_READBLOCK({.label = "OPTIONS", .inunit = in, .iout = iout, .required = false});
+  const auto [head, tail, number] = UTL_READBLOCK(
+      legacy_context(), {.label = "OPTIONS", .inunit = in, .iout = iout, .required = false});
 
   if (number == 0) {
     write_line(iout, "");
     write_line(iout, " No options were read");
   } else {
-    int ierr = 0;
-    UTL_FILTER_I(ierr, head, iout, "VERBOSE", VERBOSE);
+    UTL_FILTER_I(legacy_context(), head, iout, "VERBOSE", VERBOSE);
     VERBOSE = std::clamp(VERBOSE, 0, 5);
     if (VERBOSE > 4) {
       write_line(iout, "");
       write_line(iout, " Echo OPTIONS input:");
-      UTL_WRITELIST(head, iout);
+      UTL_WRITELIST(legacy_context(), head, iout);
     }
-    UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", derivatives);
-    UTL_FILTER_L(ierr, head, iout, "REPORT", options.report);
-    UTL_FILTER_L(ierr, head, iout, "RESUME", options.resume);
+    UTL_FILTER_C(legacy_context(), head, iout, "DERIVATIVES_INTERFACE", derivatives);
+    UTL_FILTER_L(legacy_context(), head, iout, "REPORT", options.report);
+    UTL_FILTER_L(legacy_context(), head, iout, "RESUME", options.resume);
     read_screening_options(legacy_context(), head, iout, options.screening);
   }
   if (VERBOSE > 0) {
@@ -64,11 +64,10 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
 void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat) {
   ncovmat = 0;
   const auto [head, tail, number] =
-      UTL_READBLOCK({.label = "CONTROL_DATA", .inunit = in, .iout = iout});
+      UTL_READBLOCK(legacy_context(), {.label = "CONTROL_DATA", .inunit = in, .iout = iout});
   options.outname.clear();
   if (number > 0) {
-    int ierr = 0;
-    UTL_FILTER_C(ierr, head, iout, "OUTNAME", options.outname);
+    UTL_FILTER_C(legacy_context(), head, iout, "OUTNAME", options.outname);
   }
 }
 

@@ -30,7 +30,7 @@ void heading(int iout, const std::string& text) {
 
 void echo(int iout, const std::string& title, const KeyItemListPtr& head) {
   heading(iout, title);
-  UTL_WRITELIST(head, iout);
+  UTL_WRITELIST(legacy_context(), head, iout);
 }
 
 std::string flag(bool value) { return value ? "T" : "F"; }
@@ -77,41 +77,42 @@ void write_adjustable_table(int iout, const ParameterTable& p) {
 void MAININIT(int in, int iout, ParameterTable& p) {
   p = ParameterTable{};
 
-  BlockEntries groups = UTL_READBLOCK({.label = "PARAMETER_GROUPS",
-                                       .inunit = in,
-                                       .iout = iout,
-                                       .keyitem = "GROUPNAME",
-                                       .required = false});
+  BlockEntries groups = UTL_READBLOCK(legacy_context(), {.label = "PARAMETER_GROUPS",
+                                                         .inunit = in,
+                                                         .iout = iout,
+                                                         .keyitem = "GROUPNAME",
+                                                         .required = false});
   p.groups_head = std::move(groups.head);
   int ngroups = groups.number;
   if (VERBOSE == 5) echo(iout, "Echo Parameter_Groups input:", p.groups_head);
 
-  BlockEntries parameters =
-      UTL_READBLOCK({.label = "PARAMETER_DATA",
-                     .inunit = in,
-                     .iout = iout,
-                     .keyitem = "PARAMNAME",
-                     .default_order = {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}});
+  BlockEntries parameters = UTL_READBLOCK(
+      legacy_context(), {.label = "PARAMETER_DATA",
+                         .inunit = in,
+                         .iout = iout,
+                         .keyitem = "PARAMNAME",
+                         .default_order = {"PARAMNAME", "GROUPNAME", "STARTVALUE", "ADJUSTABLE"}});
   p.data_head = std::move(parameters.head);
   int npar = parameters.number;
   if (VERBOSE > 4)
     echo(iout, "Echo parameter input before inserting group information:", p.data_head);
 
-  UTL_GROUPLIST("DefaultPar", p.groups_head, iout, p.data_head, ngroups, npar);
+  UTL_GROUPLIST(legacy_context(), "DefaultPar", p.groups_head, iout, p.data_head, ngroups, npar);
   if (VERBOSE > 4) {
     echo(iout, "Echo parameter input after inserting group information:", p.data_head);
     echo(iout, "Echo Parameter_Groups input after UTL_GROUPLIST:", p.groups_head);
   }
 
-  p.values_head = UTL_READBLOCK({.label = "PARAMETER_VALUES",
-                                 .inunit = in,
-                                 .iout = iout,
-                                 .keyitem = "PARAMNAME",
-                                 .required = false,
-                                 .default_order = {"PARAMNAME", "STARTVALUE"}})
+  p.values_head = UTL_READBLOCK(legacy_context(), {.label = "PARAMETER_VALUES",
+                                                   .inunit = in,
+                                                   .iout = iout,
+                                                   .keyitem = "PARAMNAME",
+                                                   .required = false,
+                                                   .default_order = {"PARAMNAME", "STARTVALUE"}})
                       .head;
   if (VERBOSE > 4) echo(iout, "Echo Parameter_Values block:", p.values_head);
-  UTL_MERGELIST("PARAMETER_DATA", "PARAMETER_VALUES", p.data_head, p.values_head, iout);
+  UTL_MERGELIST(legacy_context(), "PARAMETER_DATA", "PARAMETER_VALUES", p.data_head, p.values_head,
+                iout);
   if (VERBOSE > 4)
     echo(iout, "Echo parameter input after merging with Parameter_Values block:", p.data_head);
 
@@ -133,17 +134,21 @@ void MAININIT(int in, int iout, ParameterTable& p) {
 
   int errors = 0;
   const KeyItemListPtr& data = p.data_head;
-  UTL_FILTERLIST_C(data, {.keyitem = "PARAMNAME", .ndim = npar, .length = kNameLength}, p.name);
-  UTL_FILTERLIST_C(data, {.keyitem = "GROUPNAME", .ndim = npar, .length = kNameLength}, p.group);
-  errors += UTL_FILTERLIST_D(data, iout, {"STARTVALUE", npar}, p.value).nerr;
-  errors += UTL_FILTERLIST_D(data, iout, {"LOWERBOUND", npar}, p.lower_bound).nerr;
-  errors += UTL_FILTERLIST_D(data, iout, {"UPPERBOUND", npar}, p.upper_bound).nerr;
-  UTL_FILTERLIST_L(data, {"ADJUSTABLE", npar}, p.adjustable);
-  errors += UTL_FILTERLIST_I(data, iout, {"LN", npar}, p.ln).nerr;
-  errors += UTL_FILTERLIST_D(data, iout, {"BSCAL", npar}, p.bscal).nerr;
-  errors += UTL_FILTERLIST_I(data, iout, {"ISENMETHOD", npar}, p.isenmethod).nerr;
-  errors += UTL_FILTERLIST_D(data, iout, {"PERTURBRAT", npar}, p.perturbrat).nerr;
-  errors += UTL_FILTERLIST_D(data, iout, {"PERTURBMIN", npar}, p.perturbmin).nerr;
+  UTL_FILTERLIST_C(legacy_context(), data,
+                   {.keyitem = "PARAMNAME", .ndim = npar, .length = kNameLength}, p.name);
+  UTL_FILTERLIST_C(legacy_context(), data,
+                   {.keyitem = "GROUPNAME", .ndim = npar, .length = kNameLength}, p.group);
+  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"STARTVALUE", npar}, p.value).nerr;
+  errors +=
+      UTL_FILTERLIST_D(legacy_context(), data, iout, {"LOWERBOUND", npar}, p.lower_bound).nerr;
+  errors +=
+      UTL_FILTERLIST_D(legacy_context(), data, iout, {"UPPERBOUND", npar}, p.upper_bound).nerr;
+  UTL_FILTERLIST_L(legacy_context(), data, {"ADJUSTABLE", npar}, p.adjustable);
+  errors += UTL_FILTERLIST_I(legacy_context(), data, iout, {"LN", npar}, p.ln).nerr;
+  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"BSCAL", npar}, p.bscal).nerr;
+  errors += UTL_FILTERLIST_I(legacy_context(), data, iout, {"ISENMETHOD", npar}, p.isenmethod).nerr;
+  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"PERTURBRAT", npar}, p.perturbrat).nerr;
+  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"PERTURBMIN", npar}, p.perturbmin).nerr;
   for (double& v : p.perturbmin) v = std::fabs(v);
 
   int nadj = 0;
@@ -160,7 +165,7 @@ void MAININIT(int in, int iout, ParameterTable& p) {
 
   write_line(iout, "");
   write_parameter_table(iout, p);
-  UTL_CHECK_NAMES(iout, npar, p.name);
+  UTL_CHECK_NAMES(legacy_context(), iout, npar, p.name);
   // A second entry of a name would never reach the model: the templates
   // and the reports find the first one only.
   std::unordered_set<std::string> seen;

@@ -72,7 +72,7 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   bool parallel = false;
   DispatcherState dispatcher;
   PLL_INI_CHECK(legacy_context(), dispatcher, IN, IOUT, parallel);
-  warn_unread_blocks(IN);
+  warn_unread_blocks(legacy_context(), IN);
   console_write_line(" Input " + input_name +
                      " checked: " + count(problem.nadj(), "adjustable parameters, ") +
                      count(problem.ndep(), "observations used, ") +

@@ -19,11 +19,12 @@
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
+#include "driver/morris_job.h"
 #include "driver/parallel_runs.h"
 #include "driver/problem_check.h"
+#include "driver/run_end_time.h"
 #include "driver/run_state.h"
 #include "driver/serial_runs.h"
-#include "driver/run_end_time.h"
 #include "input/block_reader.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
@@ -35,7 +36,6 @@
 #include "platform/output.h"
 #include "platform/units.h"
 #include "progress/progress.h"
-#include "driver/morris_job.h"
 
 namespace kalvorin {
 namespace {
@@ -146,7 +146,7 @@ void run_program(ProgressLine& progress) {
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
   const bool parallel = start_parallel_runs(legacy_context(), run.dispatcher, problem);
-  warn_unread_blocks(IN);
+  warn_unread_blocks(legacy_context(), IN);
   {
     SerialRuns serial(problem, run.sensitivity.interface.derivatives_file, progress);
     ParallelRuns runners(legacy_context(), run.dispatcher, progress);

@@ -47,7 +47,8 @@ void SerialRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     request_.run = n;
     // What was written so far survives a model that takes the machine down.
     flush_main_output();
-    const ModelRunResult result = make_model_run(model_interface_, setup_, request_);
+    const ModelRunResult result =
+        make_model_run(legacy_context(), model_interface_, setup_, request_);
     const CommandStatus& status = result.command_status;
     if (status.failed()) {
       write_warning(describe_run(batch, k) + ": command \"" + request_.command + "\" ended with " +

@@ -51,7 +51,7 @@ struct Target {
 };
 
 void write_target(const Target& target, bool force) {
-  const int unit = UTL_FREEUNIT(11, kMaxUnit);
+  const int unit = UTL_FREEUNIT(legacy_context(), 11, kMaxUnit);
   const FileStatus status = force ? FileStatus::kReplace : FileStatus::kNew;
   if (unit < 0 || unit_open(unit, target.path, status, FileAction::kWrite) != 0) {
     throw ImportFailure("cannot write \"" + target.path + "\"");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "input/format_reader.h"
 #include "input/list_reader.h"
 #include "platform/units.h"
@@ -101,7 +102,7 @@ TEST_F(ValueReaderOnUnit, ReadsFromTheUnitsNextLineAndNamesTheFile) {
   std::string header;
   ASSERT_EQ(unit_read_line(20, header, 2000), ReadStatus::kOk);
   std::string error;
-  std::unique_ptr<ValueReader> reader = make_value_reader(20, "(2F5.0)", error);
+  std::unique_ptr<ValueReader> reader = make_value_reader(legacy_context(), 20, "(2F5.0)", error);
   ASSERT_TRUE(reader) << error;
   std::vector<double> values(2);
   std::size_t count = 0;
@@ -112,11 +113,11 @@ TEST_F(ValueReaderOnUnit, ReadsFromTheUnitsNextLineAndNamesTheFile) {
             "Cannot read \"  x.0\" as a number in columns 6-10 on line 3 of file \"values.dat\"");
   EXPECT_EQ(reader->problem(), "Cannot read \"  x.0\" as a number in columns 6-10");
   unit_close(20);
-  EXPECT_FALSE(make_value_reader(20, "(F5)", error));
+  EXPECT_FALSE(make_value_reader(legacy_context(), 20, "(F5)", error));
   // "(FREE)" in any case selects free-form reading.
   kalvorin::testing::write_file("free.dat", "1,2\n");
   ASSERT_EQ(unit_open(20, "free.dat", FileStatus::kOld, FileAction::kRead), 0);
-  reader = make_value_reader(20, " (free) ", error);
+  reader = make_value_reader(legacy_context(), 20, " (free) ", error);
   ASSERT_TRUE(reader);
   ASSERT_EQ(read_reals(*reader, values, count), ReadOutcome::kOk);
   EXPECT_EQ(values, (std::vector<double>{1, 2}));
@@ -130,7 +131,7 @@ TEST_F(ValueReaderOnUnit, EndOfFileNamesTheFileAndLastLine) {
   for (int i = 0; i < 5000; ++i) long_line += " 1.0";
   kalvorin::testing::write_file("d.dat", "2 3\r\n" + long_line + "\n7\n");
   ASSERT_EQ(unit_open(21, "d.dat", FileStatus::kOld, FileAction::kRead), 0);
-  ListReader reader(21);
+  ListReader reader(legacy_context(), 21);
   std::vector<double> pair(2);
   std::size_t count = 0;
   ASSERT_EQ(read_reals(reader, pair, count), ReadOutcome::kOk);

@@ -43,7 +43,7 @@ void stop_reading(RunContext& ctx, int iout, int unit, std::string_view problem)
 }
 
 int take_unit_for(RunContext& ctx, int iout, const std::string& file) {
-  const int file_unit = UTL_FREEUNIT(7, 1000);
+  const int file_unit = UTL_FREEUNIT(ctx, 7, 1000);
   if (ctx.VERBOSE >= 4) {
     write_line(ctx, iout, "");
     write_line(ctx, iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
@@ -88,7 +88,7 @@ MatrixValues::MatrixValues(RunContext& ctx, int unit, int iout, std::string_view
                            std::string what, int record_unit)
     : ctx_(ctx), unit_(unit), iout_(iout), what_(std::move(what)) {
   std::string error;
-  reader_ = make_value_reader(unit, format, error);
+  reader_ = make_value_reader(legacy_context(), unit, format, error);
   if (!reader_) {
     stop_reading(ctx, iout, record_unit,
                  "Cannot read " + what_ + " with the format \"" + trim(format) + "\"");

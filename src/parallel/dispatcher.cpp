@@ -49,12 +49,13 @@ void read_configuration(RunContext& ctx, DispatcherState& s, int iout) {
   if (nrunners > 0) {
     std::vector<std::string> names(nrunners), dirs(nrunners);
     std::vector<double> runtimes(nrunners, 10.0);
-    UTL_FILTERLIST_C(s.runners_block,
+    UTL_FILTERLIST_C(legacy_context(), s.runners_block,
                      {.keyitem = "RUNNERNAME", .ndim = nrunners, .length = kRunnerNameLength},
                      names);
-    UTL_FILTERLIST_C(s.runners_block,
+    UTL_FILTERLIST_C(legacy_context(), s.runners_block,
                      {.keyitem = "RUNNERDIR", .ndim = nrunners, .length = kSignalLineLength}, dirs);
-    const int nerr = UTL_FILTERLIST_D(s.runners_block, iout, {"RUNTIME", nrunners}, runtimes).nerr;
+    const int nerr =
+        UTL_FILTERLIST_D(ctx, s.runners_block, iout, {"RUNTIME", nrunners}, runtimes).nerr;
     stop_on_list_errors(ctx, nerr);
     for (int i = 0; i < nrunners; ++i) {
       s.runners[i].RUNNERNAME = names[i];
@@ -62,15 +63,15 @@ void read_configuration(RunContext& ctx, DispatcherState& s, int iout) {
       s.runners[i].RUNTIME = runtimes[i];
     }
   }
-  int ierr = 0;
-  UTL_FILTER_D(ierr, s.control_block, iout, "WAIT", ctx.WAIT);
-  UTL_FILTER_D(ierr, s.control_block, iout, "WAITRUNNERS", s.WAITRUNNERS);
-  UTL_FILTER_C(ierr, s.control_block, iout, "RUNRECORD", s.RUNRECORD);
-  UTL_FILTER_I(ierr, s.control_block, iout, "VERBOSERUNNER", s.VERBOSERUNNER);
-  UTL_FILTER_L(ierr, s.control_block, iout, "AUTOSTOPRUNNERS", s.AUTOSTOPRUNNERS);
-  UTL_FILTER_C(ierr, s.control_block, iout, "OSDISPATCHER", s.OSDISPATCHER, 1, 20);
-  UTL_FILTER_C(ierr, s.control_block, iout, "OPERATINGSYSTEM", s.OPERATINGSYSTEM, 1, 20);
-  UTL_FILTER_D(ierr, s.control_block, iout, "TIMEOUTFACTOR", s.TIMEOUTFACTOR);
+  UTL_FILTER_D(ctx, s.control_block, iout, "WAIT", ctx.WAIT);
+  UTL_FILTER_D(ctx, s.control_block, iout, "WAITRUNNERS", s.WAITRUNNERS);
+  UTL_FILTER_C(ctx, s.control_block, iout, "RUNRECORD", s.RUNRECORD);
+  UTL_FILTER_I(ctx, s.control_block, iout, "VERBOSERUNNER", s.VERBOSERUNNER);
+  UTL_FILTER_L(ctx, s.control_block, iout, "AUTOSTOPRUNNERS", s.AUTOSTOPRUNNERS);
+  UTL_FILTER_C(ctx, s.control_block, iout, "OSDISPATCHER", s.OSDISPATCHER, 1, 20);
+  UTL_FILTER_C(ctx, s.control_block, iout, "OPERATINGSYSTEM", s.OPERATINGSYSTEM, 1,
+               20);
+  UTL_FILTER_D(ctx, s.control_block, iout, "TIMEOUTFACTOR", s.TIMEOUTFACTOR);
 }
 
 void select_operating_system(RunContext& ctx, DispatcherState& s, int iout) {
@@ -286,20 +287,21 @@ void wait_for_runners_to_stop(RunContext& ctx, DispatcherState& s) {
 bool read_parallel_input(RunContext& ctx, DispatcherState& s, int in, int iout) {
   PLL_CLN(ctx, s);
   BlockEntries control =
-      UTL_READBLOCK({.label = "PARALLEL_CONTROL", .inunit = in, .iout = iout, .required = false});
+      UTL_READBLOCK(legacy_context(),
+                    {.label = "PARALLEL_CONTROL", .inunit = in, .iout = iout, .required = false});
   s.control_block = control.head;
   const int ncontrol = control.number;
-  BlockEntries runners = UTL_READBLOCK({.label = "PARALLEL_RUNNERS",
-                                        .inunit = in,
-                                        .iout = iout,
-                                        .keyitem = "RUNNERNAME",
-                                        .required = false,
-                                        .default_order = {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}});
+  BlockEntries runners =
+      UTL_READBLOCK(legacy_context(), {.label = "PARALLEL_RUNNERS",
+                                       .inunit = in,
+                                       .iout = iout,
+                                       .keyitem = "RUNNERNAME",
+                                       .required = false,
+                                       .default_order = {"RUNNERNAME", "RUNNERDIR", "RUNTIME"}});
   s.runners_block = runners.head;
   const int nrunners = runners.number;
   if (ncontrol == 0) return false;
-  int ierr = 0;
-  UTL_FILTER_L(ierr, s.control_block, iout, "PARALLEL", s.PARALLEL);
+  UTL_FILTER_L(legacy_context(), s.control_block, iout, "PARALLEL", s.PARALLEL);
   if (!s.PARALLEL) return false;
   if (nrunners == 0) {
     set_error_text(ctx, "PARALLEL is TRUE, but zero runners have been defined");

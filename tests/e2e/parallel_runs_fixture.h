@@ -73,13 +73,13 @@ class ParallelRunsTest : public ::testing::Test {
     CapturedOutput out("model_interface.out");
     int ifail = 0;
     MIO_INI_ALLOC(legacy_context(), mio_, ifail, 2);
-    MIO_INI_INPUTFILES(mio_, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, 2, kNames, setup_.widths);
+    MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, 2, kNames, setup_.widths);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(legacy_context(), mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio_, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio_, ifail, 1, {"OBS"});
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
     unit_close(IN);
     setup_.parameter_names = kNames;
@@ -157,7 +157,8 @@ class ParallelRunsTest : public ::testing::Test {
   std::vector<std::vector<double>> serial(const std::vector<std::vector<double>>& values) {
     std::vector<std::vector<double>> results;
     for (const std::vector<double>& v : values) {
-      const ModelRunResult run = make_model_run(mio_, setup_, {v, kCommand, 0, 0});
+      const ModelRunResult run =
+          make_model_run(legacy_context(), mio_, setup_, {v, kCommand, 0, 0});
       EXPECT_EQ(run.stage, ModelRunStage::kDone) << ERROR_TEXT;
       results.push_back(run.simulated);
     }

@@ -1,9 +1,8 @@
 // The dispatcher in this process against real kalvorin-runner processes,
 // each in a directory of its own with a real model: batches, runners that
 // die, fail or left old files behind, stop and reset, and the interrupt.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,8 +20,8 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
-#include "platform/units.h"
 #include "parallel_runs_fixture.h"
+#include "platform/units.h"
 #include "runner_processes.h"
 
 namespace kalvorin::testing {
