@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
@@ -53,8 +53,10 @@ struct ForwardResults {
 
 class Cycle {
  public:
-  Cycle(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers, DxRegistry& dx)
-      : problem_(problem),
+  Cycle(RunContext& ctx, Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
+        DxRegistry& dx)
+      : ctx_(ctx),
+        problem_(problem),
         sensitivity_(sensitivity),
         makers_(makers),
         dx_(dx),
@@ -74,8 +76,8 @@ class Cycle {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
                                           &par_.perturbmin};
     for (;;) {
-      MAIN_NEXT_JOB(jobs_, IOUT, problem_.commands.forward_and_derivatives, state_, perturbation,
-                    par_.perturbation);
+      MAIN_NEXT_JOB(ctx_, jobs_, IOUT, problem_.commands.forward_and_derivatives, state_,
+                    perturbation, par_.perturbation);
       if (state_.done) return;
       job_ = job_name(jobs_, state_.ijob);
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
@@ -146,8 +148,9 @@ class Cycle {
       batch.nruns = nruns;
       batch.model_derivatives = job_ != "FORWARD" && iperturb_ == 0;
       for (int n = first; n < first + per_batch; ++n) {
-        if (VERBOSE > 3) {
-          write_line(IOUT, " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
+        if (ctx_.VERBOSE > 3) {
+          write_line(ctx_, IOUT,
+                     " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
         }
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
@@ -180,16 +183,16 @@ class Cycle {
       return;
     }
     const int k = tables_.pertpar[static_cast<std::size_t>(n - 1)];
-    if (k < 1 || VERBOSE <= 3) return;
+    if (k < 1 || ctx_.VERBOSE <= 3) return;
     const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
     if (par_.isenmethod[i] <= 0) return;
-    write_line(IOUT, " For perturbed parameter \"" + trim_right(par_.name[i]) +
-                         "\", model output follows:");
+    write_line(
+        ctx_, IOUT,
+        " For perturbed parameter \"" + trim_right(par_.name[i]) + "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
     DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(legacy_context(), IOUT, names_, deps_.observed, values, resids,
-                           wtdresids);
+    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids, wtdresids);
   }
 
   void report_fit() {
@@ -264,6 +267,7 @@ class Cycle {
     return q;
   }
 
+  RunContext& ctx_;
   Problem& problem_;
   SensitivityState& sensitivity_;
   const RunMakers& makers_;
@@ -291,9 +295,9 @@ void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
   for (int k = 0; k < nadj; ++k) out[static_cast<std::size_t>(iptr[k] - 1)] = adjvals[k];
 }
 
-void run_control_loop(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
-                      DxRegistry& dx) {
-  Cycle cycle(problem, sensitivity, makers, dx);
+void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
+                      const RunMakers& makers, DxRegistry& dx) {
+  Cycle cycle(ctx, problem, sensitivity, makers, dx);
   cycle.run();
 }
 

@@ -12,13 +12,13 @@
 
 namespace kalvorin {
 
-bool start_parallel_runs(DispatcherState& dispatcher, const Problem& problem) {
+bool start_parallel_runs(RunContext& ctx, DispatcherState& dispatcher, const Problem& problem) {
   // The runners get a copy of the model-interface arrays, made before the
   // parallel blocks are read.
   ModelInterfaceTable copy;
   int ifail = 0;
   MIO_INI_ARRAYS(problem.model_interface, ifail, MIO_INI_DIMS(problem.model_interface), copy);
-  if (ifail != 0) UTL_STOP(" Programming error: MIO_INI_ARRAYS reports failure");
+  if (ifail != 0) UTL_STOP(ctx, " Programming error: MIO_INI_ARRAYS reports failure");
   bool parallel = false;
   PLL_INI_DISPATCHER(dispatcher, IN, IOUT, std::move(copy), model_run_setup(problem, -1), parallel);
   return parallel;
@@ -34,7 +34,7 @@ void ParallelRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
   }
   // As before a serial run: what is written so far is on disk while the
   // runners work, however long they take.
-  flush_main_output();
+  flush_main_output(ctx_);
   std::vector<bool> copied(batch.runs.size(), false);
   auto copy_run = [&](int k) {
     if (copied[k]) return;

@@ -11,9 +11,7 @@
 #include "cli/command_line.h"
 #include "parallel/runner.h"
 #include "platform/args.h"
-#include "platform/console.h"
 #include "platform/file_checks.h"
-#include "platform/units.h"
 
 namespace {
 
@@ -35,23 +33,25 @@ const char* const kRunnerUsage =
 
 int main(int argc, char** argv) {
   using namespace kalvorin;
-  set_diagnostic_tag(kRunnerProgramTag);
-  if (std::optional<int> status = handle_info_options(legacy_context(), argc, argv, kRunnerUsage))
+  RunContext& ctx = legacy_context();
+  ctx.diagnostic_tag = kRunnerProgramTag;
+  if (std::optional<int> status = handle_info_options(ctx, argc, argv, kRunnerUsage))
     return *status;
   if (argc > 2) {
-    console_write_line(" Usage: kalvorin-runner [runner directory]");
+    ctx.console.write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
   }
-  args_set(argc, argv);
-  if (argc == 2 && !legacy_context().env().change_directory(args_get(1))) {
-    console_write_line(" Cannot work in directory \"" + args_get(1) + "\"");
+  ctx.arguments = program_arguments(argc, argv);
+  if (argc == 2 && !ctx.env().change_directory(argument(ctx.arguments, 1))) {
+    ctx.console.write_line(" Cannot work in directory \"" + argument(ctx.arguments, 1) + "\"");
     return 1;
   }
   if (writable_by_others(".")) {
     const std::string dir = argc == 2 ? argv[1] : ".";
-    write_warning("the runner directory \"" + dir +
-                  "\" can be written by group or others, who can then make this runner run "
-                  "commands; make it the owner's alone (chmod go-w)");
+    write_warning(ctx,
+                  "the runner directory \"" + dir +
+                      "\" can be written by group or others, who can then make this runner run "
+                      "commands; make it the owner's alone (chmod go-w)");
   }
   // A runner's console usually goes to a log file; line by line, it shows
   // what the runner is doing while it does it.
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     runner_main_sequence(runner);
   } catch (const StopRequest&) {
   } catch (const std::exception& failure) {
-    console_write_line(std::string(" Unexpected failure: ") + failure.what());
+    ctx.console.write_line(std::string(" Unexpected failure: ") + failure.what());
   }
   // A stop that did not come through the runner's own stop still has to
   // reach the dispatcher as a failure.
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     } catch (const StopRequest&) {
     }
   }
-  unit_close_all();
-  console_flush();
+  ctx.units.close_all();
+  ctx.console.flush();
   return runner.stopped_on_error ? 1 : 0;
 }
