@@ -119,9 +119,9 @@ struct LargeCase {
       UTL_COPYCDMATRIX(scratch, vc);
       UTL_COMBINESQMATRIX(scratch, one_block, vc);
     }
-    int ifail = 0;
-    double logdet = 0.0;
-    UTL_SVD(ifail, vc, sqrt_weights, logdet);
+    SystemEnv env;
+    RunContext ctx(env);
+    UTL_SVD(ctx, vc, sqrt_weights);
     input.sensitivities = sensitivities;
     input.sqrt_weights = &sqrt_weights;
   }

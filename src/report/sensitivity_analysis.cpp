@@ -158,7 +158,7 @@ void decompose(SensitivityAnalysis& a) {
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
   std::vector<double> work;
   householder_tridiagonalize(vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(), work);
-  ql_implicit(n, eigenvalues.data(), offdiagonal.data(),
+  ql_implicit(legacy_context(), n, eigenvalues.data(), offdiagonal.data(),
               [&](int i, double c, double s) { rotate_columns(vectors.data(), n, i, c, s); });
 
   std::vector<int> order(static_cast<std::size_t>(n));
