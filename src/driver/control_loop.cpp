@@ -102,7 +102,7 @@ class Cycle {
     if (job_ == "FORWARD" || job_ == "FORWARD&SENS") {
       // The values as their template fields carry them are the base of every
       // later job, so each divisor is a difference of values the model read.
-      BAS_ADA_PARVALUES(legacy_context(), kNoDecimalPoint, npar_, par_.template_width,
+      BAS_ADA_PARVALUES(ctx_, kNoDecimalPoint, npar_, par_.template_width,
                         kDoublePrecisionWriting, par_.value, par_.name);
     }
     if (job_ == "FORWARD") {
@@ -156,8 +156,8 @@ class Cycle {
       }
       const SelectedCommand selected =
           job_ == "SENSITIVITY"
-              ? SEN_EXE_SELECT(legacy_context(), problem_.commands, IOUT, iperturb_ == 0)
-              : BAS_EXE_SELECT(legacy_context(), problem_.commands, IOUT, job_);
+              ? SEN_EXE_SELECT(ctx_, problem_.commands, IOUT, iperturb_ == 0)
+              : BAS_EXE_SELECT(ctx_, problem_.commands, IOUT, job_);
       batch.icommand = selected.number;
       batch.command = selected.command;
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;

@@ -88,7 +88,7 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
   BAS_INI_OPTIONS(ctx, IN, IOUT, problem.options);
   int ncovmat = 0;  // the matrices the observation groups name, for the matrix files
   step_begins();
-  MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
+  MAIN_INI_CONTROL(ctx, IN, IOUT, problem.options, ncovmat);
   step_begins();
   problem.commands = BAS_INI_MODELEXEC(ctx, IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
@@ -104,9 +104,9 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
   return problem;
 }
 
-void run_clean_up(RunState& run) {
+void run_clean_up(RunContext& ctx, RunState& run) {
   SEN_CLN(run.sensitivity);
-  PLL_CLN(legacy_context(), run.dispatcher);
+  PLL_CLN(ctx, run.dispatcher);
 }
 
 }  // namespace kalvorin

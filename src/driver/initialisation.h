@@ -18,7 +18,7 @@ Problem run_initialisation(
     RunContext& ctx, RunState& run, const std::function<void()>& step_begins = [] {});
 
 // Releases the tables that the subsystems keep for themselves and those of RUN.
-void run_clean_up(RunState& run);
+void run_clean_up(RunContext& ctx, RunState& run);
 
 }  // namespace kalvorin
 

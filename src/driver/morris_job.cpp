@@ -132,7 +132,7 @@ class MorrisJob {
     batch_.nruns = nruns;
     const ModelCommands& commands = problem_.commands;
     const SelectedCommand selected =
-        BAS_EXE_SELECT(legacy_context(), commands, IOUT,
+        BAS_EXE_SELECT(ctx_, commands, IOUT,
                        commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
     batch_.icommand = selected.number;
     batch_.command = selected.command;

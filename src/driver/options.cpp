@@ -33,7 +33,7 @@ void BAS_INI_OPTIONS(RunContext& ctx, int in, int iout, RunOptions& options) {
   options.resume = false;
   options.screening = ScreeningOptions{};
   const auto [head, tail, number] = UTL_READBLOCK(
-      legacy_context(), {.label = "OPTIONS", .inunit = in, .iout = iout, .required = false});
+      ctx, {.label = "OPTIONS", .inunit = in, .iout = iout, .required = false});
 
   if (number == 0) {
     write_line(ctx, iout, "");
@@ -46,10 +46,10 @@ void BAS_INI_OPTIONS(RunContext& ctx, int in, int iout, RunOptions& options) {
       write_line(ctx, iout, " Echo OPTIONS input:");
       UTL_WRITELIST(ctx, head, iout);
     }
-    UTL_FILTER_C(legacy_context(), head, iout, "DERIVATIVES_INTERFACE", derivatives);
-    UTL_FILTER_L(legacy_context(), head, iout, "REPORT", options.report);
-    UTL_FILTER_L(legacy_context(), head, iout, "RESUME", options.resume);
-    read_screening_options(legacy_context(), head, iout, options.screening);
+    UTL_FILTER_C(ctx, head, iout, "DERIVATIVES_INTERFACE", derivatives);
+    UTL_FILTER_L(ctx, head, iout, "REPORT", options.report);
+    UTL_FILTER_L(ctx, head, iout, "RESUME", options.resume);
+    read_screening_options(ctx, head, iout, options.screening);
   }
   if (ctx.VERBOSE > 0) {
     write_line(ctx, iout, "");
@@ -61,13 +61,13 @@ void BAS_INI_OPTIONS(RunContext& ctx, int in, int iout, RunOptions& options) {
   }
 }
 
-void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat) {
+void MAIN_INI_CONTROL(RunContext& ctx, int in, int iout, RunOptions& options, int& ncovmat) {
   ncovmat = 0;
   const auto [head, tail, number] =
-      UTL_READBLOCK(legacy_context(), {.label = "CONTROL_DATA", .inunit = in, .iout = iout});
+      UTL_READBLOCK(ctx, {.label = "CONTROL_DATA", .inunit = in, .iout = iout});
   options.outname.clear();
   if (number > 0) {
-    UTL_FILTER_C(legacy_context(), head, iout, "OUTNAME", options.outname);
+    UTL_FILTER_C(ctx, head, iout, "OUTNAME", options.outname);
   }
 }
 

@@ -24,7 +24,7 @@ struct RunOptions {
 void BAS_INI_OPTIONS(RunContext& ctx, int in, int iout, RunOptions& options);
 
 // Sets NCOVMAT to 0 and reads OUTNAME from CONTROL_DATA.
-void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat);
+void MAIN_INI_CONTROL(RunContext& ctx, int in, int iout, RunOptions& options, int& ncovmat);
 
 }  // namespace kalvorin
 

@@ -131,7 +131,7 @@ TEST_F(OptionsTest, ControlDataGivesOutnameAndEmptiesTheCovarianceCount) {
     input(c.text);
     CapturedOutput out;
     int ncovmat = 4;
-    MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
+    MAIN_INI_CONTROL(legacy_context(), IN, IOUT, options, ncovmat);
     EXPECT_EQ(ncovmat, 0);
     EXPECT_EQ(options.outname, c.outname);
   }

@@ -20,7 +20,7 @@ bool start_parallel_runs(RunContext& ctx, DispatcherState& dispatcher, const Pro
   MIO_INI_ARRAYS(problem.model_interface, ifail, MIO_INI_DIMS(problem.model_interface), copy);
   if (ifail != 0) UTL_STOP(ctx, " Programming error: MIO_INI_ARRAYS reports failure");
   bool parallel = false;
-  PLL_INI_DISPATCHER(ctx, dispatcher, IN, IOUT, std::move(copy), model_run_setup(problem, -1),
+  PLL_INI_DISPATCHER(ctx, dispatcher, IN, IOUT, std::move(copy), model_run_setup(ctx, problem, -1),
                      parallel);
   return parallel;
 }

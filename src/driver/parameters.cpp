@@ -80,7 +80,7 @@ void write_adjustable_table(RunContext& ctx, int iout, const ParameterTable& p) 
 void MAININIT(RunContext& ctx, int in, int iout, ParameterTable& p) {
   p = ParameterTable{};
 
-  BlockEntries groups = UTL_READBLOCK(legacy_context(), {.label = "PARAMETER_GROUPS",
+  BlockEntries groups = UTL_READBLOCK(ctx, {.label = "PARAMETER_GROUPS",
                                                          .inunit = in,
                                                          .iout = iout,
                                                          .keyitem = "GROUPNAME",
@@ -90,7 +90,7 @@ void MAININIT(RunContext& ctx, int in, int iout, ParameterTable& p) {
   if (ctx.VERBOSE == 5) echo(ctx, iout, "Echo Parameter_Groups input:", p.groups_head);
 
   BlockEntries parameters = UTL_READBLOCK(
-      legacy_context(), {.label = "PARAMETER_DATA",
+      ctx, {.label = "PARAMETER_DATA",
                          .inunit = in,
                          .iout = iout,
                          .keyitem = "PARAMNAME",
@@ -106,7 +106,7 @@ void MAININIT(RunContext& ctx, int in, int iout, ParameterTable& p) {
     echo(ctx, iout, "Echo Parameter_Groups input after UTL_GROUPLIST:", p.groups_head);
   }
 
-  p.values_head = UTL_READBLOCK(legacy_context(), {.label = "PARAMETER_VALUES",
+  p.values_head = UTL_READBLOCK(ctx, {.label = "PARAMETER_VALUES",
                                                    .inunit = in,
                                                    .iout = iout,
                                                    .keyitem = "PARAMNAME",
@@ -136,21 +136,21 @@ void MAININIT(RunContext& ctx, int in, int iout, ParameterTable& p) {
 
   int errors = 0;
   const KeyItemListPtr& data = p.data_head;
-  UTL_FILTERLIST_C(legacy_context(), data,
+  UTL_FILTERLIST_C(ctx, data,
                    {.keyitem = "PARAMNAME", .ndim = npar, .length = kNameLength}, p.name);
-  UTL_FILTERLIST_C(legacy_context(), data,
+  UTL_FILTERLIST_C(ctx, data,
                    {.keyitem = "GROUPNAME", .ndim = npar, .length = kNameLength}, p.group);
-  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"STARTVALUE", npar}, p.value).nerr;
+  errors += UTL_FILTERLIST_D(ctx, data, iout, {"STARTVALUE", npar}, p.value).nerr;
   errors +=
-      UTL_FILTERLIST_D(legacy_context(), data, iout, {"LOWERBOUND", npar}, p.lower_bound).nerr;
+      UTL_FILTERLIST_D(ctx, data, iout, {"LOWERBOUND", npar}, p.lower_bound).nerr;
   errors +=
-      UTL_FILTERLIST_D(legacy_context(), data, iout, {"UPPERBOUND", npar}, p.upper_bound).nerr;
-  UTL_FILTERLIST_L(legacy_context(), data, {"ADJUSTABLE", npar}, p.adjustable);
-  errors += UTL_FILTERLIST_I(legacy_context(), data, iout, {"LN", npar}, p.ln).nerr;
-  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"BSCAL", npar}, p.bscal).nerr;
-  errors += UTL_FILTERLIST_I(legacy_context(), data, iout, {"ISENMETHOD", npar}, p.isenmethod).nerr;
-  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"PERTURBRAT", npar}, p.perturbrat).nerr;
-  errors += UTL_FILTERLIST_D(legacy_context(), data, iout, {"PERTURBMIN", npar}, p.perturbmin).nerr;
+      UTL_FILTERLIST_D(ctx, data, iout, {"UPPERBOUND", npar}, p.upper_bound).nerr;
+  UTL_FILTERLIST_L(ctx, data, {"ADJUSTABLE", npar}, p.adjustable);
+  errors += UTL_FILTERLIST_I(ctx, data, iout, {"LN", npar}, p.ln).nerr;
+  errors += UTL_FILTERLIST_D(ctx, data, iout, {"BSCAL", npar}, p.bscal).nerr;
+  errors += UTL_FILTERLIST_I(ctx, data, iout, {"ISENMETHOD", npar}, p.isenmethod).nerr;
+  errors += UTL_FILTERLIST_D(ctx, data, iout, {"PERTURBRAT", npar}, p.perturbrat).nerr;
+  errors += UTL_FILTERLIST_D(ctx, data, iout, {"PERTURBMIN", npar}, p.perturbmin).nerr;
   for (double& v : p.perturbmin) v = std::fabs(v);
 
   int nadj = 0;

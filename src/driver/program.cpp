@@ -160,9 +160,9 @@ void run_program(RunContext& ctx, ProgressLine& progress) {
     run_morris_job(ctx, problem, makers);
     journal.remove();
   }
-  if (parallel) PLL_STOP_RUNNERS(legacy_context(), run.dispatcher);
+  if (parallel) PLL_STOP_RUNNERS(ctx, run.dispatcher);
 
-  run_clean_up(run);
+  run_clean_up(ctx, run);
   write_line(ctx, IOUT, "");
   write_line(ctx, IOUT, " Normal termination of " + program);
   // No word of success while the output file is unwritten.

@@ -40,7 +40,7 @@ TEST(ReportStep, WritesTheFilesUnlessReportIsNo) {
       testing::CapturedOutput out;
       BAS_INI_OPTIONS(legacy_context(), IN, IOUT, options);
       int ncovmat = 0;
-      MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
+      MAIN_INI_CONTROL(legacy_context(), IN, IOUT, options, ncovmat);
     }
     unit_close(IN);
     const std::size_t before = files_in(".");

@@ -30,7 +30,7 @@ SerialRuns::SerialRuns(RunContext& ctx, Problem& problem, std::string derivative
                        ProgressLine& progress)
     : ctx_(ctx),
       model_interface_(problem.model_interface),
-      setup_(model_run_setup(problem, -1)),
+      setup_(model_run_setup(ctx, problem, -1)),
       derivatives_file_(trim_right(derivatives_file)) {
   // Waiting with a timeout costs a little per run; only a line that is shown
   // needs it.

@@ -49,10 +49,10 @@ void read_configuration(RunContext& ctx, DispatcherState& s, int iout) {
   if (nrunners > 0) {
     std::vector<std::string> names(nrunners), dirs(nrunners);
     std::vector<double> runtimes(nrunners, 10.0);
-    UTL_FILTERLIST_C(legacy_context(), s.runners_block,
+    UTL_FILTERLIST_C(ctx, s.runners_block,
                      {.keyitem = "RUNNERNAME", .ndim = nrunners, .length = kRunnerNameLength},
                      names);
-    UTL_FILTERLIST_C(legacy_context(), s.runners_block,
+    UTL_FILTERLIST_C(ctx, s.runners_block,
                      {.keyitem = "RUNNERDIR", .ndim = nrunners, .length = kSignalLineLength}, dirs);
     const int nerr =
         UTL_FILTERLIST_D(ctx, s.runners_block, iout, {"RUNTIME", nrunners}, runtimes).nerr;
@@ -287,12 +287,12 @@ void wait_for_runners_to_stop(RunContext& ctx, DispatcherState& s) {
 bool read_parallel_input(RunContext& ctx, DispatcherState& s, int in, int iout) {
   PLL_CLN(ctx, s);
   BlockEntries control =
-      UTL_READBLOCK(legacy_context(),
+      UTL_READBLOCK(ctx,
                     {.label = "PARALLEL_CONTROL", .inunit = in, .iout = iout, .required = false});
   s.control_block = control.head;
   const int ncontrol = control.number;
   BlockEntries runners =
-      UTL_READBLOCK(legacy_context(), {.label = "PARALLEL_RUNNERS",
+      UTL_READBLOCK(ctx, {.label = "PARALLEL_RUNNERS",
                                        .inunit = in,
                                        .iout = iout,
                                        .keyitem = "RUNNERNAME",
@@ -301,7 +301,7 @@ bool read_parallel_input(RunContext& ctx, DispatcherState& s, int in, int iout) 
   s.runners_block = runners.head;
   const int nrunners = runners.number;
   if (ncontrol == 0) return false;
-  UTL_FILTER_L(legacy_context(), s.control_block, iout, "PARALLEL", s.PARALLEL);
+  UTL_FILTER_L(ctx, s.control_block, iout, "PARALLEL", s.PARALLEL);
   if (!s.PARALLEL) return false;
   if (nrunners == 0) {
     set_error_text(ctx, "PARALLEL is TRUE, but zero runners have been defined");

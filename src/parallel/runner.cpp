@@ -269,10 +269,10 @@ void PLL_READ_DISPAR(RunContext& ctx, RunnerState& r, int& ifail, int npe) {
 
 void PLL_RUNNER_INPUT(RunContext& ctx, RunnerState& r, std::vector<double>& values) {
   // What the last run wrote must not pass for this run's output.
-  if (!clear_runner_model_output(r.model)) {
+  if (!clear_runner_model_output(ctx, r.model)) {
     fail_with(ctx, r, "Error: Runner cannot delete a model output file.");
   }
-  if (!write_runner_model_input(r.model, values)) {
+  if (!write_runner_model_input(ctx, r.model, values)) {
     fail_with(ctx, r, "Error: Runner cannot write model-input file(s).");
   }
 }
@@ -338,7 +338,7 @@ bool PLL_RUNNER_TRYCOMMAND(RunContext& ctx, RunnerState& r, int run, int runs, s
 
 void PLL_RUNNER_EXTRACT(RunContext& ctx, RunnerState& r, std::vector<double>& values) {
   std::string instruction;
-  if (extract_runner_values(r.model, values, instruction)) return;
+  if (extract_runner_values(ctx, r.model, values, instruction)) return;
   const std::string& failure = r.command_failure;
   if (!failure.empty()) write_error_line(ctx, failure + "; its output could not be read");
   ctx.console.write_line("");

@@ -31,7 +31,7 @@ RunnerSetupStep install_model_description(RunContext& ctx, RunnerModel& model,
   MIO_INI_ALLOC(ctx, mio, ifail, npt);
   std::vector<int> widths;
   if (ifail == 0)
-    MIO_INI_TEMPLATE(legacy_context(), mio, ifail, npt, received_setup.parameter_names, widths);
+    MIO_INI_TEMPLATE(ctx, mio, ifail, npt, received_setup.parameter_names, widths);
   if (ifail != 0) return RunnerSetupStep::kTemplates;
   if (!install_model_output_files(mio, received.MODOUTFILE, received.INSTRUCTIONFILE,
                                   received.CATEGORY, received.marker_delimiter)) {
@@ -49,27 +49,27 @@ RunnerSetupStep install_model_description(RunContext& ctx, RunnerModel& model,
   setup = received_setup;
   setup.progress_unit = 0;     // the runner writes its own progress lines
   setup.extraction_unit = 0;   // no listing; its messages go to the console
-  setup.cleared_files = model_output_files_to_clear(legacy_context(), mio);
+  setup.cleared_files = model_output_files_to_clear(ctx, mio);
   return RunnerSetupStep::kNone;
 }
 
-bool clear_runner_model_output(const RunnerModel& model) {
-  return clear_model_output(legacy_context(), model.setup.cleared_files);
+bool clear_runner_model_output(RunContext& ctx, const RunnerModel& model) {
+  return clear_model_output(ctx, model.setup.cleared_files);
 }
 
-bool write_runner_model_input(RunnerModel& model, std::vector<double>& values) {
+bool write_runner_model_input(RunContext& ctx, RunnerModel& model, std::vector<double>& values) {
   int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(legacy_context(), model.mio, ifail, model.setup.parameter_names,
+  MIO_ADA_WRITEMODELINPUT(ctx, model.mio, ifail, model.setup.parameter_names,
                           model.setup.nopoint, model.setup.widths, model.setup.double_protocol,
                           values);
   return ifail == 0;
 }
 
-bool extract_runner_values(RunnerModel& model, std::vector<double>& values,
+bool extract_runner_values(RunContext& ctx, RunnerModel& model, std::vector<double>& values,
                            std::string& instruction) {
   int ifail = 0;
   values.assign(model.setup.observation_names.size(), 0.0);
-  MIO_EXT(legacy_context(), model.mio, ifail, model.setup.extraction_unit,
+  MIO_EXT(ctx, model.mio, ifail, model.setup.extraction_unit,
           model.setup.observation_names, model.setup.read_category, values, instruction);
   return ifail == 0;
 }

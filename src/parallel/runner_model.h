@@ -36,14 +36,14 @@ RunnerSetupStep install_model_description(RunContext& ctx, RunnerModel& model,
 
 // Deletes the model output files that the last run wrote; false, with
 // ERROR_TEXT naming the file, when one cannot be deleted.
-bool clear_runner_model_output(const RunnerModel& model);
+bool clear_runner_model_output(RunContext& ctx, const RunnerModel& model);
 
 // Writes every model input file from its template with VALUES (NPT).
-bool write_runner_model_input(RunnerModel& model, std::vector<double>& values);
+bool write_runner_model_input(RunContext& ctx, RunnerModel& model, std::vector<double>& values);
 
 // Reads the NEXTRACT simulated values; on failure INSTRUCTION holds the
 // instruction that failed.
-bool extract_runner_values(RunnerModel& model, std::vector<double>& values,
+bool extract_runner_values(RunContext& ctx, RunnerModel& model, std::vector<double>& values,
                            std::string& instruction);
 
 }  // namespace kalvorin

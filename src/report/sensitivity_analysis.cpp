@@ -151,14 +151,14 @@ std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
 // Eigenvalues of the normal matrix become the squared singular values and
 // its eigenvectors the right singular vectors; the correlations come from
 // its inverse when every singular value is resolvable.
-void decompose(SensitivityAnalysis& a) {
+void decompose(RunContext& ctx, SensitivityAnalysis& a) {
   const int n = a.nadj;
   std::vector<double> vectors = normal_matrix(a.dss, a.ndep, n);
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
   std::vector<double> work;
   householder_tridiagonalize(vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(), work);
-  ql_implicit(legacy_context(), n, eigenvalues.data(), offdiagonal.data(),
+  ql_implicit(ctx, n, eigenvalues.data(), offdiagonal.data(),
               [&](int i, double c, double s) { rotate_columns(vectors.data(), n, i, c, s); });
 
   std::vector<int> order(static_cast<std::size_t>(n));
@@ -245,7 +245,7 @@ SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityRepo
   for (ParameterQuality& q : a.parameters) q.css_ratio = q.css / largest_css;
 
   if (a.finite) {
-    decompose(a);
+    decompose(ctx, a);
   } else {
     a.condition_number = kNaN;
     for (ParameterQuality& q : a.parameters) q.identifiability = kNaN;

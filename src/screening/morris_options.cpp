@@ -40,10 +40,10 @@ void read_screening_options(RunContext& ctx, const KeyItemListPtr& head, int iou
                             ScreeningOptions& options) {
   std::string global = "NONE";
   int seed = static_cast<int>(options.seed);
-  UTL_FILTER_C(legacy_context(), head, iout, "GLOBAL", global);
-  UTL_FILTER_I(legacy_context(), head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
-  UTL_FILTER_I(legacy_context(), head, iout, "MORRIS_LEVELS", options.levels);
-  UTL_FILTER_I(legacy_context(), head, iout, "SEED", seed);
+  UTL_FILTER_C(ctx, head, iout, "GLOBAL", global);
+  UTL_FILTER_I(ctx, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
+  UTL_FILTER_I(ctx, head, iout, "MORRIS_LEVELS", options.levels);
+  UTL_FILTER_I(ctx, head, iout, "SEED", seed);
   options.seed = seed;
 
   std::vector<std::string> errors;
