@@ -2,6 +2,7 @@
 // record of 200 parameter values and 20,000 simulated values appended, and
 // the look-up that a resumed run makes.
 #include <benchmark/benchmark.h>
+
 #include <unistd.h>
 
 #include <string>

@@ -91,29 +91,12 @@ double power_of_two(int k) {
 // more than 64 bits with its remainder kept as a sticky bit, so that the one
 // rounding to a double is the correct one. Powers of two are then exact.
 bool wide_path_value(const DecimalDigits& digits, int exponent, bool negative, double& value) {
-  static constexpr std::uint64_t kFives[] = {1ULL,
-                                             5ULL,
-                                             25ULL,
-                                             125ULL,
-                                             625ULL,
-                                             3125ULL,
-                                             15625ULL,
-                                             78125ULL,
-                                             390625ULL,
-                                             1953125ULL,
-                                             9765625ULL,
-                                             48828125ULL,
-                                             244140625ULL,
-                                             1220703125ULL,
-                                             6103515625ULL,
-                                             30517578125ULL,
-                                             152587890625ULL,
-                                             762939453125ULL,
-                                             3814697265625ULL,
-                                             19073486328125ULL,
-                                             95367431640625ULL,
-                                             476837158203125ULL,
-                                             2384185791015625ULL};
+  static constexpr std::uint64_t kFives[] = {
+      1ULL,           5ULL,           25ULL,           125ULL,           625ULL,
+      3125ULL,        15625ULL,       78125ULL,        390625ULL,        1953125ULL,
+      9765625ULL,     48828125ULL,    244140625ULL,    1220703125ULL,    6103515625ULL,
+      30517578125ULL, 152587890625ULL, 762939453125ULL, 3814697265625ULL, 19073486328125ULL,
+      95367431640625ULL, 476837158203125ULL, 2384185791015625ULL};
   constexpr int kLargest = 22;
   if (!digits.exact || digits.mantissa == 0) return false;
   const int power = digits.scale + exponent;
