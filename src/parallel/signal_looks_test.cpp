@@ -18,7 +18,7 @@ namespace {
 
 // A watcher whose reports the test writes.
 struct ScriptedWatcher final : DirWatcher {
-  std::vector<bool> watchable;     // per directory added, in order
+  std::vector<bool> watchable;        // per directory added, in order
   std::vector<char>* next = nullptr;  // changes of the next look
   bool* lose = nullptr;
   std::size_t added = 0;
