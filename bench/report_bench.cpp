@@ -108,17 +108,18 @@ struct LargeCase {
     // Variance-covariance: diagonal, then blocks of 0.5^|i-j|.
     const int diagonal = observations - kCorrelatedBlocks * kBlock;
     CDMATRIX vc;
-    UTL_VEC2CDMATRIX_D(diagonal, std::vector<double>(diagonal, 0.04), vc);
+    UTL_VEC2CDMATRIX_D(kalvorin::legacy_context(), diagonal, std::vector<double>(diagonal, 0.04),
+                       vc);
     std::vector<double> block(kBlock * kBlock);
     for (int c = 0; c < kBlock; ++c) {
       for (int r = 0; r < kBlock; ++r) block[c * kBlock + r] = std::pow(0.5, std::abs(r - c));
     }
     CDMATRIX one_block;
-    UTL_ARR2CDMATRIX_D(kBlock, kBlock, block, one_block);
+    UTL_ARR2CDMATRIX_D(kalvorin::legacy_context(), kBlock, kBlock, block, one_block);
     for (int b = 0; b < kCorrelatedBlocks; ++b) {
       CDMATRIX scratch;
       UTL_COPYCDMATRIX(scratch, vc);
-      UTL_COMBINESQMATRIX(scratch, one_block, vc);
+      UTL_COMBINESQMATRIX(kalvorin::legacy_context(), scratch, one_block, vc);
     }
     SystemEnv env;
     RunContext ctx(env);

@@ -15,7 +15,7 @@ namespace {
 
 // Joins BLOCKS into one block-diagonal matrix. Pairs are joined level by
 // level, so every stored entry is copied only about log2(blocks) times.
-void join_blocks(std::vector<CDMATRIX>& blocks, CDMATRIX& vc) {
+void join_blocks(RunContext& ctx, std::vector<CDMATRIX>& blocks, CDMATRIX& vc) {
   if (blocks.size() == 1) {
     UTL_COPYCDMATRIX(vc, blocks.front());
     return;
@@ -23,7 +23,7 @@ void join_blocks(std::vector<CDMATRIX>& blocks, CDMATRIX& vc) {
   while (blocks.size() > 1) {
     std::vector<CDMATRIX> joined((blocks.size() + 1) / 2);
     for (std::size_t i = 0; i + 1 < blocks.size(); i += 2) {
-      UTL_COMBINESQMATRIX(blocks[i], blocks[i + 1], joined[i / 2]);
+      UTL_COMBINESQMATRIX(ctx, blocks[i], blocks[i + 1], joined[i / 2]);
       UTL_DESTROYCDMATRIX(blocks[i]);
       UTL_DESTROYCDMATRIX(blocks[i + 1]);
     }
@@ -95,17 +95,17 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
       variances.reserve(d - first + 1);
       for (int i = first; i <= d; ++i) variances.push_back(deps[i].variance);
       blocks.emplace_back();
-      UTL_VEC2CDMATRIX_D(static_cast<int>(variances.size()), variances, blocks.back());
+      UTL_VEC2CDMATRIX_D(ctx, static_cast<int>(variances.size()), variances, blocks.back());
     }
     first = d + 1;
   }
   CDMATRIX vc;
   if (blocks.empty()) {
     // No used observation: an empty matrix of order 0.
-    UTL_CONSTRUCTCDMATRIX(1, 0, 0, vc);
+    UTL_CONSTRUCTCDMATRIX(ctx, 1, 0, 0, vc);
     return vc;
   }
-  join_blocks(blocks, vc);
+  join_blocks(ctx, blocks, vc);
   return vc;
 }
 

@@ -24,7 +24,7 @@ void DEP_INI_STORE(RunContext& ctx, DependentState& state, EquationStore& equati
   CDMATRIX& ws = weights.sqrt_weight_matrix;
   vc = UTL_COVMAT(ctx, iout, state.groups, weights.covariance_matrices, state.table);
 
-  UTL_CONSTRUCTCDMATRIX(1, ndep, ndep, ws);
+  UTL_CONSTRUCTCDMATRIX(ctx, 1, ndep, ndep, ws);
   weights.log_determinant = 0.0;
   if (ndep > 0) {
     bool correlated = false;

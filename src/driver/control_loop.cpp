@@ -191,13 +191,14 @@ class Cycle {
         " For perturbed parameter \"" + trim_right(par_.name[i]) + "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
-    DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
+    DEP_UEV_RESIDUALS(ctx_, deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids,
+                      wtdresids);
     DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids, wtdresids);
   }
 
   void report_fit() {
-    DEP_UEV_RESIDUALS(deps_.observed, forward_.simvals, deps_.weights.sqrt_weight_matrix,
-                      forward_.resids, forward_.wtdresids);
+    DEP_UEV_RESIDUALS(legacy_context(), deps_.observed, forward_.simvals,
+                      deps_.weights.sqrt_weight_matrix, forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
     STA_UEV_FIT(ctx_, IOUT,

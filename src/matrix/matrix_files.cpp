@@ -89,8 +89,9 @@ void store_entry(RunContext& ctx, CompressedEntries& a, int k, const MatrixEntry
 }
 
 // A := the matrix of ENTRIES, every one of the IDIM entries read.
-void build_compressed(CompressedEntries& entries, int idim, CDMATRIX& a, std::string_view name) {
-  UTL_CONSTRUCTCDMATRIX(0, entries.nr, entries.nc, a, name);
+void build_compressed(RunContext& ctx, CompressedEntries& entries, int idim, CDMATRIX& a,
+                      std::string_view name) {
+  UTL_CONSTRUCTCDMATRIX(ctx, 0, entries.nr, entries.nc, a, name);
   a.IDIM = idim;
   a.NNZ = idim;
   a.IPOS = std::move(entries.positions);
@@ -154,7 +155,7 @@ void UTL_READ_STDMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   const int nc = dims.integer();
   const bool control_record = dims.upper_word() == "CONTROLRECORD";
   // A shape that holds no element ends with the shape message of the builder.
-  if (nr < 1 || nc < 1) UTL_ARR2CDMATRIX_D(nr, nc, {}, a, 1, name);
+  if (nr < 1 || nc < 1) UTL_ARR2CDMATRIX_D(ctx, nr, nc, {}, a, 1, name);
 
   // Storage is claimed as the values arrive: a dimension line alone, however
   // large, claims none.
@@ -166,7 +167,7 @@ void UTL_READ_STDMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
     values.read_rows(elements);
   }
   try {
-    elements.to_matrix(a, name);
+    elements.to_matrix(ctx, a, name);
   } catch (const std::bad_alloc&) {
     stop_with(ctx, iout, {" Error: Memory allocation failure (UTL_READ_STDMATRIX_CDM)"});
   } catch (const std::length_error&) {
@@ -209,7 +210,7 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
     for (int k = 1; k <= idim; ++k) {
       store_entry(ctx, entries, k, read_entry_line(ctx, unit, iout, what), unit, iout, name);
     }
-    build_compressed(entries, idim, a, name);
+    build_compressed(ctx, entries, idim, a, name);
     return;
   }
 
@@ -264,7 +265,7 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
     entry.value *= multiplier;
     store_entry(ctx, entries, k, entry, source, iout, name);
   }
-  build_compressed(entries, idim, a, name);
+  build_compressed(ctx, entries, idim, a, name);
   if (open_close) ctx.units.close(source);
 
   if (iprn >= 0) {
