@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/list_reader.h"
@@ -54,7 +55,7 @@ int take_unit_for(RunContext& ctx, int iout, const std::string& file) {
 
 void read_required_line(RunContext& ctx, int unit, int iout, std::string& line,
                         std::string_view what) {
-  const ReadStatus status = ctx.units.read_line(unit, line, kInputLineLength + 1);
+  const ReadStatus status = read_line(ctx, unit, line, kInputLineLength + 1);
   if (status == ReadStatus::kOk && line.size() > kInputLineLength) {
     stop_reading(ctx, iout, unit,
                  "A line longer than " + std::to_string(kInputLineLength) + " characters in " +
