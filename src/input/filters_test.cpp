@@ -20,8 +20,8 @@ KeyItemListPtr chain(const std::vector<std::vector<std::pair<std::string, std::s
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    UTL_NEWLIST(i < groups.size() ? groups[i] : "", head, 0, tail);
-    for (const auto& [key, value] : entries[i]) UTL_ADDNODE(0, key, *tail, value);
+    UTL_NEWLIST(i < groups.size() ? groups[i] : "", head, tail);
+    for (const auto& [key, value] : entries[i]) UTL_ADDNODE(key, *tail, value);
   }
   return head;
 }
