@@ -46,16 +46,16 @@ CDMATRIX block_diagonal(int blocks, int n) {
 
 void run_svd(benchmark::State& state, int blocks, int n) {
   const CDMATRIX original = block_diagonal(blocks, n);
+  kalvorin::SystemEnv env;
+  kalvorin::RunContext ctx(env);
   for (auto _ : state) {
     state.PauseTiming();
     CDMATRIX a = original;
     CDMATRIX b;
     state.ResumeTiming();
-    int ifail = 0;
-    double logdet = 0.0;
-    kalvorin::UTL_SVD(ifail, a, b, logdet);
-    if (ifail != 0) state.SkipWithError("not positive definite");
-    benchmark::DoNotOptimize(logdet);
+    const kalvorin::MatrixInversion inversion = kalvorin::UTL_SVD(ctx, a, b);
+    if (inversion.ifail != 0) state.SkipWithError("not positive definite");
+    benchmark::DoNotOptimize(inversion.logdet);
   }
 }
 

@@ -90,12 +90,12 @@ class Problem {
   }
 
   ~Problem() {
-    if (!pids_.empty()) PLL_STOP_RUNNERS(dispatcher_);
+    if (!pids_.empty()) PLL_STOP_RUNNERS(ctx_, dispatcher_);
     for (pid_t pid : pids_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    PLL_CLN(dispatcher_);
+    PLL_CLN(ctx_, dispatcher_);
     unit_close_all();
     forget_opened_files();
     fs::current_path(fs::temp_directory_path());
@@ -111,7 +111,9 @@ class Problem {
     }
   }
 
-  void parallel_batch() { PLL_MAKE_RUNS(dispatcher_, kRuns, runs_, shape_.command, simulated_); }
+  void parallel_batch() {
+    PLL_MAKE_RUNS(ctx_, dispatcher_, kRuns, runs_, shape_.command, simulated_);
+  }
 
  private:
   void read_model_interface() {
@@ -122,7 +124,7 @@ class Problem {
     unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead);
     unit_open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
     int ifail = 0;
-    MIO_INI_ALLOC(mio_, ifail, shape_.parameters);
+    MIO_INI_ALLOC(legacy_context(), mio_, ifail, shape_.parameters);
     MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
     MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
     MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, shape_.parameters, names_, setup_.widths);
@@ -166,7 +168,7 @@ class Problem {
     bool parallel = false;
     // Wait until every runner is up, so that each batch has all of them.
     usleep(300000);
-    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, copies, setup_, parallel);
+    PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, copies, setup_, parallel);
     unit_close(IN);
     if (!parallel) std::abort();
   }
@@ -175,6 +177,9 @@ class Problem {
   fs::path root_;
   std::vector<std::string> names_;
   std::vector<std::string> observations_;
+  // The code these tests drive beside the parallel runs (the block readers,
+  // the model interface's set-up) still works on the transitional context.
+  RunContext& ctx_ = legacy_context();
   DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
 #include "report/group_shares.h"
@@ -119,9 +120,9 @@ struct LargeCase {
       UTL_COPYCDMATRIX(scratch, vc);
       UTL_COMBINESQMATRIX(scratch, one_block, vc);
     }
-    int ifail = 0;
-    double logdet = 0.0;
-    UTL_SVD(ifail, vc, sqrt_weights, logdet);
+    SystemEnv env;
+    RunContext ctx(env);
+    UTL_SVD(ctx, vc, sqrt_weights);
     input.sensitivities = sensitivities;
     input.sqrt_weights = &sqrt_weights;
   }
@@ -156,8 +157,9 @@ void BM_WholeReport(benchmark::State& state) {
       std::filesystem::temp_directory_path() / "kalvorin_report_bench";
   std::filesystem::create_directories(dir);
   const std::string root = (dir / "large").string();
-  measure(state,
-          [&](const SensitivityReportInput& input) { write_sensitivity_report(input, root); });
+  measure(state, [&](const SensitivityReportInput& input) {
+    write_sensitivity_report(legacy_context(), input, root);
+  });
   state.counters["page_MB"] =
       static_cast<double>(std::filesystem::file_size(root + ".report.html")) / 1e6;
   std::filesystem::remove_all(dir);
@@ -167,7 +169,7 @@ BENCHMARK(BM_WholeReport)->Arg(20000)->Arg(2000)->Unit(benchmark::kMillisecond)-
 
 void BM_AnalysisOnly(benchmark::State& state) {
   measure(state, [](const SensitivityReportInput& input) {
-    SensitivityAnalysis a = analyse_sensitivities(input);
+    SensitivityAnalysis a = analyse_sensitivities(legacy_context(), input);
     benchmark::DoNotOptimize(a.singular_values.data());
   });
 }
@@ -182,15 +184,16 @@ void BM_ObservationFiles(benchmark::State& state) {
   std::filesystem::create_directories(dir);
   const std::string root = (dir / "large").string();
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
-  const SensitivityAnalysis analysis = analyse_sensitivities(c.input);
+  const SensitivityAnalysis analysis = analyse_sensitivities(legacy_context(), c.input);
   measure(state, [&](const SensitivityReportInput& input) {
     const ObservationInfluence influence = observation_influence(input, analysis);
     const std::vector<GroupShare> groups = group_shares(input, influence);
-    write_residuals_csv(root + ".residuals.csv", input, influence);
-    write_groups_csv(root + ".groups.csv", input, groups);
-    write_sensitivities_csv(root + ".sensitivities.csv", input);
-    write_jacobian_binary(root + ".jcb", input);
-    write_summary_json(root + ".summary.json", input, analysis, influence, groups);
+    write_residuals_csv(legacy_context(), root + ".residuals.csv", input, influence);
+    write_groups_csv(legacy_context(), root + ".groups.csv", input, groups);
+    write_sensitivities_csv(legacy_context(), root + ".sensitivities.csv", input);
+    write_jacobian_binary(legacy_context(), root + ".jcb", input);
+    write_summary_json(legacy_context(), root + ".summary.json", input, analysis, influence,
+                       groups);
   });
   std::filesystem::remove_all(dir);
 }
@@ -200,7 +203,7 @@ BENCHMARK(BM_ObservationFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Itera
 // pass over the rows).
 void BM_Leverages(benchmark::State& state) {
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
-  const SensitivityAnalysis analysis = analyse_sensitivities(c.input);
+  const SensitivityAnalysis analysis = analyse_sensitivities(legacy_context(), c.input);
   measure(state, [&](const SensitivityReportInput& input) {
     const ObservationInfluence influence = observation_influence(input, analysis);
     benchmark::DoNotOptimize(influence.leverage.data());

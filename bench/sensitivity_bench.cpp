@@ -67,7 +67,7 @@ struct Fixture {
     runs.resize(static_cast<std::size_t>(kObservations) * kAdjustable);
     for (std::size_t n = 0; n < runs.size(); ++n)
       runs[n] = 1.0 + 1e-3 * static_cast<double>(n % 997);
-    SEN_INI(sensitivity, "", IOUT, problem(isenmethod));
+    SEN_INI(legacy_context(), sensitivity, "", IOUT, problem(isenmethod));
     sensitivity.divisor.assign(kAdjustable, 0.02);
   }
 };
@@ -80,8 +80,10 @@ Fixture& fixture() {
 void BM_Quotients(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    SEN_UEV_PERTURBATION(f.sensitivity, IOUT, "SENSITIVITY", f.problem(f.isenmethod), f.runs,
-                         f.base, f.matrix);
+    RunContext& ctx = legacy_context();
+    SEN_UEV_PERTURBATION(ctx, f.sensitivity, IOUT,
+                         {"SENSITIVITY", runs_in_table(ctx, f.runs, kObservations), f.base},
+                         f.problem(f.isenmethod), f.matrix);
     benchmark::DoNotOptimize(f.matrix(kAdjustable, kObservations));
   }
 }
@@ -91,8 +93,8 @@ void BM_SensitivityTable(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
     unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
-    SEN_UEV_WRITESENTABLE(IOUT, kUnscaledSensitivitiesTitle, kSensitivityTableColumns,
-                          f.problem(f.isenmethod), f.matrix);
+    SEN_UEV_WRITESENTABLE(legacy_context(), IOUT, kUnscaledSensitivitiesTitle,
+                          kSensitivityTableColumns, f.problem(f.isenmethod), f.matrix);
     unit_close(IOUT);
   }
 }
@@ -103,7 +105,7 @@ void BM_SuFile(benchmark::State& state) {
   DxRegistry dx;
   const std::vector<int> plotsymbols(kObservations, -1);  // observations of no group
   for (auto _ : state) {
-    SEN_UEV_DX_SU_FILE(dx, "bench", IOUT, f.problem(f.isenmethod), f.matrix, plotsymbols);
+    SEN_UEV_DX_SU_FILE(legacy_context(), dx, "bench", IOUT, f.problem(f.isenmethod), f.matrix, plotsymbols);
   }
 }
 BENCHMARK(BM_SuFile)->Unit(benchmark::kMillisecond);
@@ -130,8 +132,9 @@ void BM_ReadDerivativesFile(benchmark::State& state) {
   }
   derivs.close();
   std::vector<int> model(kAdjustable, 0);
-  SEN_INI(f.sensitivity, "di.txt", IOUT, f.problem(model));
-  for (auto _ : state) SEN_UEV_MODELSENS(f.sensitivity, IOUT, f.problem(model), f.matrix);
+  RunContext& ctx = legacy_context();
+  SEN_INI(ctx, f.sensitivity, "di.txt", IOUT, f.problem(model));
+  for (auto _ : state) SEN_UEV_MODELSENS(ctx, f.sensitivity, IOUT, f.problem(model), f.matrix);
 }
 BENCHMARK(BM_ReadDerivativesFile)->Unit(benchmark::kMillisecond);
 

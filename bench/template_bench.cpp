@@ -52,7 +52,7 @@ struct Fixture {
     }
     if (!install_model_input_files(mio, {"big.in"}, {"big.tpl"})) std::abort();
     int ifail = 0;
-    MIO_INI_ALLOC(mio, ifail, kParameters);
+    MIO_INI_ALLOC(legacy_context(), mio, ifail, kParameters);
     MIO_INI_TEMPLATE(legacy_context(), mio, ifail, kParameters, names, nw);
     if (ifail != 0) std::abort();
   }

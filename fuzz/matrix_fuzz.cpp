@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "fuzz_support.h"
 #include "matrix/cd_matrix.h"
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   for (int i = 0; i < fuzz::kMostMatrices; ++i) {
     CDMATRIX a;
-    if (!fuzz::run_reader([&] { UTL_READMATRIX_CDM(fuzz::kMatrixUnit, IOUT, a); })) break;
+    if (!fuzz::run_reader(
+            [&] { UTL_READMATRIX_CDM(legacy_context(), fuzz::kMatrixUnit, IOUT, a); }))
+      break;
     fuzz::check_matrix(a);
   }
   return 0;

@@ -47,7 +47,9 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
   int ifail = 0;
   MIO_INI_TEMPLATE(legacy_context(), g_mio, ifail, static_cast<int>(kParameters.size()),
                    kParameters, nw);
-  if (ifail == 0) MIO_INI_ALLOC(g_mio, ifail, static_cast<int>(kParameters.size()));
+  if (ifail == 0) {
+    MIO_INI_ALLOC(legacy_context(), g_mio, ifail, static_cast<int>(kParameters.size()));
+  }
   return ifail == 0;
 }
 

@@ -59,12 +59,6 @@ class FakeEnv : public Env {
   }
   ClockReading wall_clock() override { return wall; }
   double monotonic_seconds() override { return now_seconds; }
-  // The system's directory watcher when OFFER_WATCHER is set; none otherwise.
-  bool offer_watcher = false;
-  std::unique_ptr<DirWatcher> dir_watcher() override {
-    return offer_watcher ? make_dir_watcher() : nullptr;
-  }
-
   bool read_file(const std::string& path, std::string& contents) override {
     return system_.read_file(path, contents);
   }
@@ -86,6 +80,11 @@ class FakeEnv : public Env {
   }
   bool change_directory(const std::string& path) override { return system_.change_directory(path); }
   std::string current_directory() override { return system_.current_directory(); }
+  // The system's directory watcher when OFFER_WATCHER is set; none otherwise.
+  bool offer_watcher = false;
+  std::unique_ptr<DirWatcher> dir_watcher() override {
+    return offer_watcher ? make_dir_watcher() : nullptr;
+  }
 
  private:
   SystemEnv system_;  // the file operations are real

@@ -59,10 +59,10 @@ struct ReportProblem {
   void covariance(int n, const std::vector<double>& full) {
     CDMATRIX vc;
     UTL_ARR2CDMATRIX_D(n, n, full, vc);
-    int ifail = 0;
-    double logdet = 0.0;
-    UTL_SVD(ifail, vc, sqrt_weights, logdet);
-    if (ifail != 0) throw std::runtime_error("covariance not positive definite");
+    SystemEnv env;
+    RunContext ctx(env);
+    if (UTL_SVD(ctx, vc, sqrt_weights).ifail != 0)
+      throw std::runtime_error("covariance not positive definite");
   }
 };
 

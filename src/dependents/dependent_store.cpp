@@ -22,21 +22,17 @@ void DEP_INI_STORE(RunContext& ctx, DependentState& state, EquationStore& equati
       DEP_INI_FILTERLIST(ctx, state, equations, kDefaultObservationGroup, iout, ieqnoffset);
   CDMATRIX& vc = weights.weight_matrix;
   CDMATRIX& ws = weights.sqrt_weight_matrix;
-  double& logdet = weights.log_determinant;
   vc = UTL_COVMAT(ctx, iout, state.groups, weights.covariance_matrices, state.table);
 
   UTL_CONSTRUCTCDMATRIX(1, ndep, ndep, ws);
-  logdet = 0.0;
+  weights.log_determinant = 0.0;
   if (ndep > 0) {
     bool correlated = false;
     for (const DependentRow& row : state.table) correlated = correlated || row.correlated;
-    int ifail = 0;
-    if (correlated) {
-      UTL_SVD(ifail, vc, ws, logdet);
-    } else {
-      UTL_INVERT_DIAG_CDM(ifail, vc, ws, logdet);
-    }
-    if (ifail > 0) {
+    const MatrixInversion inversion =
+        correlated ? UTL_SVD(ctx, vc, ws) : UTL_INVERT_DIAG_CDM(ctx, vc, ws);
+    weights.log_determinant = inversion.logdet;
+    if (inversion.ifail > 0) {
       set_error_text(
           ctx,
           "ERROR: Failed in calculation of log determinant of variance-covariance matrix for "

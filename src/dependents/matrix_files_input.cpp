@@ -53,27 +53,28 @@ std::vector<CDMATRIX> BAS_INI_MATRIXFILES(RunContext &ctx, int inunit, int iout,
     }
     for (int m = 0; m < nmatrices && nread < ncovmat; ++m) {
       CDMATRIX &matrix = covmats[nread++];
-      UTL_READMATRIX_CDM(unit, iout, matrix);
+      UTL_READMATRIX_CDM(ctx, unit, iout, matrix);
       // Only one triangle of a variance-covariance matrix is used; one that
       // differs from the other is no such matrix.
-      int row = 0, col = 0;
-      if (matrix.NR == matrix.NC && !is_symmetric(matrix, row, col)) {
+      const std::optional<MatrixElement> asymmetric =
+          matrix.NR == matrix.NC ? first_asymmetric_element(matrix) : std::nullopt;
+      if (asymmetric) {
+        const std::string row = std::to_string(asymmetric->row);
+        const std::string col = std::to_string(asymmetric->col);
         stop_with_error_text(ctx, iout,
                              "Error: Variance-covariance matrix \"" + matrix.ARRAYNAME +
-                                 "\" in file \"" + file + "\" is not symmetric: element (" +
-                                 std::to_string(row) + ", " + std::to_string(col) +
-                                 ") differs from element (" + std::to_string(col) + ", " +
-                                 std::to_string(row) + ")");
+                                 "\" in file \"" + file + "\" is not symmetric: element (" + row +
+                                 ", " + col + ") differs from element (" + col + ", " + row + ")");
       }
       if (ctx.VERBOSE >= 4) {
-        UTL_WRITECDMATRIX(matrix, 1, iout);
+        UTL_WRITECDMATRIX(ctx, matrix, 1, iout);
       } else if (is_blank(matrix.ARRAYNAME)) {
         write_line(ctx, iout, "");
         write_line(ctx, iout,
                    " WARNING: The following variance-covariance matrix "
                    "read from unit " +
                        edit_I(unit, 5) + " is unnamed");
-        UTL_WRITECDMATRIX(matrix, 1, iout);
+        UTL_WRITECDMATRIX(ctx, matrix, 1, iout);
       }
     }
     ctx.units.close(unit);

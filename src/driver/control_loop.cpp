@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
@@ -53,8 +52,10 @@ struct ForwardResults {
 
 class Cycle {
  public:
-  Cycle(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers, DxRegistry& dx)
-      : problem_(problem),
+  Cycle(RunContext& ctx, Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
+        DxRegistry& dx)
+      : ctx_(ctx),
+        problem_(problem),
         sensitivity_(sensitivity),
         makers_(makers),
         dx_(dx),
@@ -81,7 +82,7 @@ class Cycle {
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
       if (sensitivity_job) {
         const SensitivityJob defined =
-            SEN_DEF(sensitivity_, job_, IOUT, sen_, state_.sensdone, sensitivities_);
+            SEN_DEF(ctx_, sensitivity_, job_, IOUT, sen_, state_.sensdone, sensitivities_);
         iperturb_ = defined.iperturb;
         state_.nruns = defined.nruns;
       }
@@ -109,8 +110,7 @@ class Cycle {
       return;
     }
     for (int klptr = 1; klptr <= state_.nruns; ++klptr) {
-      PerturbedRun run = SEN_EXE_PERTURB(sensitivity_, job_, klptr, IOUT, sen_, kNoDecimalPoint,
-                                         kDoublePrecisionWriting);
+      PerturbedRun run = SEN_EXE_PERTURB(ctx_, sensitivity_, job_, klptr, IOUT, sen_);
       tables_.pertpar[static_cast<std::size_t>(klptr - 1)] = run.ipert;
       tables_.adjvals = std::move(run.adjvals);
       UTL_INSERT_ADJVALUES(par_.working, nadj_, npar_, par_.iptr, tables_.adjvals, par_.value);
@@ -146,8 +146,9 @@ class Cycle {
       batch.nruns = nruns;
       batch.model_derivatives = job_ != "FORWARD" && iperturb_ == 0;
       for (int n = first; n < first + per_batch; ++n) {
-        if (VERBOSE > 3) {
-          write_line(IOUT, " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
+        if (ctx_.VERBOSE > 3) {
+          write_line(ctx_, IOUT,
+                     " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
         }
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
@@ -181,15 +182,16 @@ class Cycle {
       return;
     }
     const int k = tables_.pertpar[static_cast<std::size_t>(n - 1)];
-    if (k < 1 || VERBOSE <= 3) return;
+    if (k < 1 || ctx_.VERBOSE <= 3) return;
     const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
     if (par_.isenmethod[i] <= 0) return;
-    write_line(IOUT, " For perturbed parameter \"" + trim_right(par_.name[i]) +
-                         "\", model output follows:");
+    write_line(
+        ctx_, IOUT,
+        " For perturbed parameter \"" + trim_right(par_.name[i]) + "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
     DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(legacy_context(), IOUT, names_, deps_.observed, values, resids,
+    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids,
                            wtdresids);
   }
 
@@ -198,7 +200,7 @@ class Cycle {
                       forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
-    STA_UEV_FIT(IOUT,
+    STA_UEV_FIT(ctx_, IOUT,
                 {names_, deps_.observed, deps_.correlated, deps_.nondetect_value,
                  deps_.weights.sqrt_weight_matrix},
                 {forward_.simvals, forward_.resids, forward_.wtdresids}, sums);
@@ -206,20 +208,20 @@ class Cycle {
 
   void finish_sensitivities() {
     if (iperturb_ == 1) {
-      state_.sensdone = SEN_UEV_PERTURBATION(
-          sensitivity_, IOUT, job_, sen_,
-          [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
-          forward_.simvals, sensitivities_);
+      const PerturbationRuns runs{
+          job_, [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
+          forward_.simvals};
+      state_.sensdone = SEN_UEV_PERTURBATION(ctx_, sensitivity_, IOUT, runs, sen_, sensitivities_);
     } else {
-      state_.sensdone = SEN_UEV_MODELSENS(sensitivity_, IOUT, sen_, sensitivities_);
+      state_.sensdone = SEN_UEV_MODELSENS(ctx_, sensitivity_, IOUT, sen_, sensitivities_);
     }
-    SEN_UEV_WRITESENTABLE(IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
+    SEN_UEV_WRITESENTABLE(ctx_, IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
     if (state_.sensdone) {
-      SEN_UEV_DX_SU_FILE(dx_, problem_.options.outname, IOUT, sen_, sensitivities_,
+      SEN_UEV_DX_SU_FILE(ctx_, dx_, problem_.options.outname, IOUT, sen_, sensitivities_,
                          deps_.plot_symbol);
       write_report();
     }
-    SEN_UEV_BSCALNOTE(IOUT, sen_);
+    SEN_UEV_BSCALNOTE(ctx_, IOUT, sen_);
   }
 
   // The scaled sensitivities beside the "_su" file. For central differences
@@ -255,7 +257,7 @@ class Cycle {
       input.observations.push_back(
           {names_[static_cast<std::size_t>(j)], deps_.group[static_cast<std::size_t>(j)],
            deps_.observed[static_cast<std::size_t>(j)], forward_.simvals[static_cast<std::size_t>(j)]});
-    MAIN_UEV_SENSITIVITY_REPORT(input, problem_.options);
+    MAIN_UEV_SENSITIVITY_REPORT(ctx_, input, problem_.options);
   }
 
   static std::vector<double> quotient(std::span<const double> a, std::span<const double> b,
@@ -265,6 +267,7 @@ class Cycle {
     return q;
   }
 
+  RunContext& ctx_;
   Problem& problem_;
   SensitivityState& sensitivity_;
   const RunMakers& makers_;
@@ -292,9 +295,9 @@ void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
   for (int k = 0; k < nadj; ++k) out[static_cast<std::size_t>(iptr[k] - 1)] = adjvals[k];
 }
 
-void run_control_loop(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
-                      DxRegistry& dx) {
-  Cycle cycle(problem, sensitivity, makers, dx);
+void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
+                      const RunMakers& makers, DxRegistry& dx) {
+  Cycle cycle(ctx, problem, sensitivity, makers, dx);
   cycle.run();
 }
 

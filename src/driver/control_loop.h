@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "dx/dx_files.h"
@@ -25,8 +26,8 @@ struct RunMakers {
 // PROBLEM become the values their template fields carry; SENSITIVITY is the
 // sensitivity subsystem's state of the run; the data-exchange files are
 // written through DX.
-void run_control_loop(Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
-                      DxRegistry& dx);
+void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
+                      const RunMakers& makers, DxRegistry& dx);
 
 // OUT(1..NPAR) = ALLVALS, then OUT(IPTR(k)) = ADJVALS(k) for k = 1..NADJ.
 void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,

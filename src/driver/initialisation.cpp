@@ -59,7 +59,7 @@ void read_model_interface(Problem& problem) {
   ModelInterfaceTable& mio = problem.model_interface;
   ParameterTable& p = problem.parameters;
   int ifail = 0;
-  MIO_INI_ALLOC(mio, ifail, p.npar());
+  MIO_INI_ALLOC(legacy_context(), mio, ifail, p.npar());
   stop_on_failure(ifail);
   MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
   MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
@@ -74,8 +74,8 @@ void read_model_interface(Problem& problem) {
 }
 
 void read_derivatives_interface(const Problem& problem, SensitivityState& sensitivity) {
-  stop_on_failure(SEN_INI(sensitivity, problem.options.derivatives_interface_file, IOUT,
-                          sensitivity_problem(problem)));
+  stop_on_failure(SEN_INI(legacy_context(), sensitivity, problem.options.derivatives_interface_file,
+                          IOUT, sensitivity_problem(problem)));
 }
 
 }  // namespace
@@ -92,7 +92,8 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
   problem.commands = BAS_INI_MODELEXEC(ctx, IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
   MAININIT(IN, IOUT, problem.parameters);
-  check_screening_ranges(problem.options.screening, adjustable_ranges(problem.parameters), IOUT);
+  check_screening_ranges(legacy_context(), problem.options.screening,
+                         adjustable_ranges(problem.parameters), IOUT);
   step_begins();
   read_dependents(ctx, ncovmat, problem, step_begins);
   step_begins();
@@ -104,7 +105,7 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
 
 void run_clean_up(RunState& run) {
   SEN_CLN(run.sensitivity);
-  PLL_CLN(run.dispatcher);
+  PLL_CLN(legacy_context(), run.dispatcher);
 }
 
 }  // namespace kalvorin

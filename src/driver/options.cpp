@@ -49,7 +49,7 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
     UTL_FILTER_C(legacy_context(), head, iout, "DERIVATIVES_INTERFACE", derivatives);
     UTL_FILTER_L(legacy_context(), head, iout, "REPORT", options.report);
     UTL_FILTER_L(legacy_context(), head, iout, "RESUME", options.resume);
-    read_screening_options(head, iout, options.screening);
+    read_screening_options(legacy_context(), head, iout, options.screening);
   }
   if (VERBOSE > 0) {
     write_line(iout, "");

@@ -31,7 +31,9 @@ SensitivityProblem sensitivity_problem(const Problem& problem) {
           .template_width = p.template_width,
           .iptr = p.iptr,
           .increments = p.perturbation,
-          .dependent_names = problem.dependents.weights.names};
+          .dependent_names = problem.dependents.weights.names,
+          .nopoint = kNoDecimalPoint ? 1 : 0,
+          .double_protocol = kDoublePrecisionWriting ? 1 : 0};
 }
 
 }  // namespace kalvorin

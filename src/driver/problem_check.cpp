@@ -71,7 +71,7 @@ bool check_steps(const std::string& input_name, Echo& echo) {
   echo.mark_step();
   bool parallel = false;
   DispatcherState dispatcher;
-  PLL_INI_CHECK(dispatcher, IN, IOUT, parallel);
+  PLL_INI_CHECK(legacy_context(), dispatcher, IN, IOUT, parallel);
   warn_unread_blocks(legacy_context(), IN);
   console_write_line(" Input " + input_name +
                      " checked: " + count(problem.nadj(), "adjustable parameters, ") +

@@ -145,19 +145,19 @@ void run_program(ProgressLine& progress) {
   // The journal's fingerprint is of the input files; the signal files that
   // the runners' start-up reads are none of them.
   RunJournalKeeper journal(problem, input_name);
-  const bool parallel = start_parallel_runs(run.dispatcher, problem);
+  const bool parallel = start_parallel_runs(legacy_context(), run.dispatcher, problem);
   warn_unread_blocks(legacy_context(), IN);
   {
     SerialRuns serial(problem, run.sensitivity.interface.derivatives_file, progress);
-    ParallelRuns runners(run.dispatcher, progress);
+    ParallelRuns runners(legacy_context(), run.dispatcher, progress);
     JournalRuns journaled(serial, journal);
     JournalRuns journaled_runners(runners, journal);
     const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr, progress};
-    run_control_loop(problem, run.sensitivity, makers, run.dx);
-    run_morris_job(problem, makers);
+    run_control_loop(legacy_context(), problem, run.sensitivity, makers, run.dx);
+    run_morris_job(legacy_context(), problem, makers);
     journal.remove();
   }
-  if (parallel) PLL_STOP_RUNNERS(run.dispatcher);
+  if (parallel) PLL_STOP_RUNNERS(legacy_context(), run.dispatcher);
 
   run_clean_up(run);
   write_line(IOUT, "");

@@ -45,7 +45,7 @@ TEST(ReportStep, WritesTheFilesUnlessReportIsNo) {
     unit_close(IN);
     const std::size_t before = files_in(".");
     testing::ReportProblem p = testing::diagonal_problem();
-    MAIN_UEV_SENSITIVITY_REPORT(p.input(), options);
+    MAIN_UEV_SENSITIVITY_REPORT(legacy_context(), p.input(), options);
     EXPECT_EQ(files_in("."), before + c.files_added);
     for (const char* name : {"case.report.html", "case.residuals.csv", "case.groups.csv",
                              "case.sensitivities.csv", "case.jcb", "case.summary.json"}) {

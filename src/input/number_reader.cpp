@@ -1,6 +1,7 @@
 // Strict number fields and tokens, converted with from_chars.
 #include "input/number_reader.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -91,29 +92,13 @@ double power_of_two(int k) {
 // more than 64 bits with its remainder kept as a sticky bit, so that the one
 // rounding to a double is the correct one. Powers of two are then exact.
 bool wide_path_value(const DecimalDigits& digits, int exponent, bool negative, double& value) {
-  static constexpr std::uint64_t kFives[] = {1ULL,
-                                             5ULL,
-                                             25ULL,
-                                             125ULL,
-                                             625ULL,
-                                             3125ULL,
-                                             15625ULL,
-                                             78125ULL,
-                                             390625ULL,
-                                             1953125ULL,
-                                             9765625ULL,
-                                             48828125ULL,
-                                             244140625ULL,
-                                             1220703125ULL,
-                                             6103515625ULL,
-                                             30517578125ULL,
-                                             152587890625ULL,
-                                             762939453125ULL,
-                                             3814697265625ULL,
-                                             19073486328125ULL,
-                                             95367431640625ULL,
-                                             476837158203125ULL,
-                                             2384185791015625ULL};
+  // Five to the powers 0 to 22.
+  static constexpr auto kFives = [] {
+    std::array<std::uint64_t, 23> fives{};
+    fives[0] = 1;
+    for (std::size_t k = 1; k < fives.size(); ++k) fives[k] = fives[k - 1] * 5;
+    return fives;
+  }();
   constexpr int kLargest = 22;
   if (!digits.exact || digits.mantissa == 0) return false;
   const int power = digits.scale + exponent;

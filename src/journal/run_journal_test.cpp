@@ -17,6 +17,8 @@ using testing::TempDir;
 using testing::write_file;
 
 const JournalFingerprint kProblem{0x1234, 2, 3};
+// Bytes before the first record: the magic text and the fingerprint.
+const std::size_t kHeader = kJournalMagic.size() + 8 + 16 + 4;
 
 JournalRun run(std::uint32_t n, double shift) {
   return {"SENSITIVITY", n, {1.0 + shift, 2.0}, {10.0, 20.0 + shift, -0.0}};
@@ -61,10 +63,9 @@ TEST(RunJournal, RunsComeBackBitForBit) {
 TEST(RunJournal, EachKindOfDamage) {
   TempDir dir;
   const std::string good = written_journal({run(1, 0.0), run(2, 0.5), run(3, 1.0)});
-  const std::size_t header = kJournalMagic.size() + 8 + 16 + 4;
-  const std::size_t record = (good.size() - header) / 3;
+  const std::size_t record = (good.size() - kHeader) / 3;
   std::string flipped_middle = good;
-  flipped_middle[header + record + 20] ^= 0x10;
+  flipped_middle[kHeader + record + 20] ^= 0x10;
   std::string flipped_last = good;
   flipped_last[good.size() - 9] ^= 0x01;
   struct Case {
@@ -144,10 +145,9 @@ std::string journal_in_memory(const std::vector<JournalRun>& the_runs) {
 // written before it stays sound, and nothing is written after it.
 TEST(RunJournal, AWriteThatFailsGivesTheJournalUpAndKeepsWhatWasWritten) {
   const std::string whole = journal_in_memory({run(1, 0.0), run(2, 0.5), run(3, 1.0)});
-  const std::size_t header = kJournalMagic.size() + 8 + 16 + 4;
-  const std::size_t record = (whole.size() - header) / 3;
+  const std::size_t record = (whole.size() - kHeader) / 3;
   testing::MemoryEnv env;
-  env.disk_left = header + record + record / 2;  // room for one record and a half
+  env.disk_left = kHeader + record + record / 2;  // room for one record and a half
   RunJournal journal(env);
   ASSERT_TRUE(journal.start("j", kProblem));
   const JournalRun first = run(1, 0.0);
@@ -157,7 +157,7 @@ TEST(RunJournal, AWriteThatFailsGivesTheJournalUpAndKeepsWhatWasWritten) {
   EXPECT_FALSE(journal.writing());
   env.disk_left = testing::MemoryEnv::kNoLimit;
   EXPECT_FALSE(journal.append({second.job, second.run, second.values, second.simulated}));
-  EXPECT_EQ(env.files["j"], whole.substr(0, header + record));
+  EXPECT_EQ(env.files["j"], whole.substr(0, kHeader + record));
 
   RunJournal again(env);
   const JournalLoad load = again.load("j", kProblem);
@@ -167,7 +167,7 @@ TEST(RunJournal, AWriteThatFailsGivesTheJournalUpAndKeepsWhatWasWritten) {
 
   // A disk too full for the header: no journal at all.
   testing::MemoryEnv full;
-  full.disk_left = header - 1;
+  full.disk_left = kHeader - 1;
   RunJournal none(full);
   EXPECT_FALSE(none.start("j", kProblem));
   EXPECT_FALSE(none.writing());
@@ -179,8 +179,7 @@ TEST(RunJournal, AWriteThatFailsGivesTheJournalUpAndKeepsWhatWasWritten) {
 TEST(RunJournal, ShortReadsAndAFailedRead) {
   const std::vector<JournalRun> the_runs = {run(1, 0.0), run(2, 0.5), run(3, 1.0)};
   const std::string whole = journal_in_memory(the_runs);
-  const std::size_t header = kJournalMagic.size() + 8 + 16 + 4;
-  const std::size_t record = (whole.size() - header) / 3;
+  const std::size_t record = (whole.size() - kHeader) / 3;
   for (std::size_t piece : {std::size_t{1}, std::size_t{7}, record}) {
     SCOPED_TRACE(piece);
     testing::MemoryEnv env;
@@ -195,7 +194,7 @@ TEST(RunJournal, ShortReadsAndAFailedRead) {
   }
   testing::MemoryEnv env;
   env.files["j"] = whole;
-  env.read_fails_after = header + record + 5;
+  env.read_fails_after = kHeader + record + 5;
   RunJournal journal(env);
   const JournalLoad load = journal.load("j", kProblem);
   EXPECT_EQ(load.outcome, JournalLoad::Outcome::kUsed);
@@ -203,7 +202,7 @@ TEST(RunJournal, ShortReadsAndAFailedRead) {
   EXPECT_NE(journal.find({1.0, 2.0}), nullptr);
   EXPECT_EQ(journal.find({1.5, 2.0}), nullptr);
   ASSERT_TRUE(journal.start("j", kProblem));
-  EXPECT_EQ(env.files["j"], whole.substr(0, header + record));
+  EXPECT_EQ(env.files["j"], whole.substr(0, kHeader + record));
 }
 
 TEST(RunJournal, FingerprintFollowsThePartsTheirBoundariesAndCounts) {

@@ -33,7 +33,7 @@ class ArrayIoTest : public ::testing::Test {
 const std::vector<double> kRow = {1.5, -0.25, 12345.6, 1.0e-3, 0.0, 100.0, 2.0};
 
 TEST_F(ArrayIoTest, GeneralLayoutContinuesOnNewLines) {
-  UTL_WRITEARRAY(kOutUnit, 19, 1, 7, kRow, "weights ");  // G12.5, five per line
+  UTL_WRITEARRAY(legacy_context(), kOutUnit, 19, 1, 7, kRow, "weights ");  // G12.5, five per line
   const std::vector<std::string> expected = {
       "",
       "  weights",
@@ -53,7 +53,7 @@ TEST_F(ArrayIoTest, GeneralLayoutContinuesOnNewLines) {
 }
 
 TEST_F(ArrayIoTest, FixedLayoutShowsAsterisksWhenAValueDoesNotFit) {
-  UTL_WRITEARRAY(kOutUnit, 4, 1, 7, kRow, "w");  // F7.2, fifteen per line
+  UTL_WRITEARRAY(legacy_context(), kOutUnit, 4, 1, 7, kRow, "w");  // F7.2, fifteen per line
   const std::vector<std::string> lines = output();
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[4], "           1       2       3       4       5       6       7");
@@ -90,7 +90,7 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
                 0);
     }
     const std::vector<double> tiny = {-1.0e-5};
-    UTL_WRITEARRAY(kOutUnit, c.code, 1, 1, tiny, "v");
+    UTL_WRITEARRAY(legacy_context(), kOutUnit, c.code, 1, 1, tiny, "v");
     const std::vector<std::string> lines = output();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[6], std::string("   1  ") + c.value);
@@ -101,7 +101,7 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
       ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
                 0);
     }
-    UTL_WRITEARRAY(kOutUnit, c.code, 1, 1, value, "v");
+    UTL_WRITEARRAY(legacy_context(), kOutUnit, c.code, 1, 1, value, "v");
     const std::vector<std::string> lines = output();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[6], c.row);
@@ -109,9 +109,9 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
 }
 
 TEST_F(ArrayIoTest, ColumnHeaderForms) {
-  UTL_COLUMNHEADER(98, 101, 3, 20, 5, kOutUnit, 1);
-  UTL_COLUMNHEADER(1, 30, 0, 11, 12, kOutUnit, 4);  // too wide: periods only
-  UTL_COLUMNHEADER(1, 3, 0, 2, 3, kOutUnit);
+  UTL_COLUMNHEADER(legacy_context(), kOutUnit, 98, 101, {3, 20, 5, 1});
+  UTL_COLUMNHEADER(legacy_context(), kOutUnit, 1, 30, {0, 11, 12, 4});  // too wide: periods only
+  UTL_COLUMNHEADER(legacy_context(), kOutUnit, 1, 3, {0, 2, 3});
   const std::vector<std::string> expected = {
       "",
       "        98    99   100   101",
@@ -133,17 +133,23 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
                       "OPEN/CLOSE values.txt 1.0 (FREE) -1\nCONSTANT 1.5\nCONSTANT 2.5E7\n"
                       "OPEN/CLOSE values.txt x1 (FREE) -1\n");
   ASSERT_EQ(unit_open(31, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead), 0);
-  std::vector<double> array(2);
+  // The next record's 1 x 2 array; the print code carries over a CONSTANT.
   int iprn = 0;
-  UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
-  EXPECT_EQ(array, (std::vector<double>{1.0, 2.0}));
+  auto read = [&iprn] {
+    ArrayElements elements(1, 2);
+    iprn = UTL_READ2DARRAY_D(legacy_context(), "rates", 31, kOutUnit, elements, iprn);
+    std::vector<double> array(2);
+    elements.expand(array);
+    return array;
+  };
+  EXPECT_EQ(read(), (std::vector<double>{1.0, 2.0}));
   EXPECT_EQ(iprn, -1);
   EXPECT_FALSE(unit_is_open(7));  // the named file is closed again
-  UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
-  EXPECT_EQ(array, (std::vector<double>{1.5, 1.5}));
-  UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
+  EXPECT_EQ(read(), (std::vector<double>{1.5, 1.5}));
+  read();
+  EXPECT_EQ(iprn, -1);
   // The file's unit is reported before the multiplier is read.
-  EXPECT_THROW(UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn), StopRequest);
+  EXPECT_THROW(read(), StopRequest);
   const std::vector<std::string> expected = {
       "",
       " OPENING FILE ON UNIT    7:",
@@ -171,7 +177,7 @@ TEST_F(ArrayIoTest, CompressedMatrixToArray) {
   CDMATRIX a;
   UTL_ARR2CDMATRIX_D(2, 3, v, a);
   std::vector<double> array(6, -1.0);
-  UTL_CDMATRIX2ARR_D(array, a);
+  UTL_CDMATRIX2ARR_D(legacy_context(), array, a);
   EXPECT_EQ(array, std::vector<double>(std::begin(v), std::end(v)));
 }
 

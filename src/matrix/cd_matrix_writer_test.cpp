@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/legacy_context.h"
 #include "platform/units.h"
 #include "test_util.h"
 
@@ -59,7 +60,7 @@ TEST_F(CdMatrixWriterTest, FullMatrixReport) {
       cat({"      1 ", " ", kG1, " ", kGHalf}),
       cat({"      2 ", " ", kG0, " ", kGNeg}),
   };
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 1, u); }), expected);
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 1, u); }), expected);
 }
 
 TEST_F(CdMatrixWriterTest, FullMatrixWithNames) {
@@ -77,8 +78,9 @@ TEST_F(CdMatrixWriterTest, FullMatrixWithNames) {
       {{rows, 30}, "      1 "},  // longer names: numbered rows
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> lines =
-        written([&](int u) { UTL_WRITECDMATRIX(a, 1, u, false, &column_names, &c.rows); });
+    const std::vector<std::string> lines = written([&](int u) {
+      UTL_WRITECDMATRIX(legacy_context(), a, 1, u, false, &column_names, &c.rows);
+    });
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[1], " Full matrix generated from compressed structure:");
     EXPECT_EQ(lines[3],
@@ -95,17 +97,19 @@ TEST_F(CdMatrixWriterTest, KeywordForms) {
       cat({" ", kD1, " ", kDHalf}),
       cat({" ", kD0, " ", kDNeg}),
   };
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 1, u, true); }), complete);
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 1, u, true); }), complete);
   const std::vector<std::string> compressed = {
       " COMPRESSEDMATRIX covA",        "            3            2            2",
       cat({"            1  ", kD1}),   cat({"            3  ", kDHalf}),
       cat({"            4  ", kDNeg}),
   };
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 0, u, true); }), compressed);
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 0, u, true); }),
+            compressed);
   const CDMATRIX unnamed = example("");
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(unnamed, -3, u, true); })[0],
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), unnamed, -3, u, true); })[0],
             " COMPRESSEDMATRIX");
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(unnamed, 2, u, true); })[0], " COMPLETEMATRIX");
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), unnamed, 2, u, true); })[0],
+            " COMPLETEMATRIX");
 }
 
 TEST_F(CdMatrixWriterTest, ListingOfStoredEntries) {
@@ -127,9 +131,9 @@ TEST_F(CdMatrixWriterTest, ListingOfStoredEntries) {
       "            1",
       "            2",
   };
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 0, u); }), expected);
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 0, u); }), expected);
   a.ARRAYNAME.clear();
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 0, u); })[1],
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 0, u); })[1],
             " Contents of CDMATRIX structure:");
 }
 
@@ -139,13 +143,13 @@ TEST_F(CdMatrixWriterTest, EmptyMatrixAndNoUnit) {
   UTL_ARR2CDMATRIX_D(2, 2, zeros, a, 0, "zero");
   const std::vector<std::string> expected = {
       "", " CDMATRIX structure \"zero\" contains no nonzero entries"};
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 1, u); }), expected);
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 0, u); }), expected);
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 1, u); }), expected);
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 0, u); }), expected);
   // In the keyword form an empty matrix is still written.
-  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(a, 0, u, true); }).size(), 2u);
+  EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 0, u, true); }).size(), 2u);
 
   ::testing::internal::CaptureStdout();
-  UTL_WRITECDMATRIX(example(), 1, 0);
+  UTL_WRITECDMATRIX(legacy_context(), example(), 1, 0);
   std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }

@@ -41,7 +41,7 @@ class MatrixFilesTest : public ::testing::Test {
     open_files(text);
     CDMATRIX a;
     try {
-      UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a);
+      UTL_READMATRIX_CDM(legacy_context(), kMatrixUnit, kOutUnit, a);
     } catch (const StopRequest&) {
       std::string messages;
       for (const std::string& line : output()) messages += line + "\n";
@@ -55,7 +55,8 @@ class MatrixFilesTest : public ::testing::Test {
     open_files(text);
     CDMATRIX a;
     ::testing::internal::CaptureStdout();
-    EXPECT_THROW(for (int i = 0; i < reads; ++i) UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a),
+    EXPECT_THROW(for (int i = 0; i < reads; ++i)
+                     UTL_READMATRIX_CDM(legacy_context(), kMatrixUnit, kOutUnit, a),
                  StopRequest);
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
@@ -67,7 +68,7 @@ class MatrixFilesTest : public ::testing::Test {
 
 std::vector<double> full(const CDMATRIX& a) {
   std::vector<double> array(static_cast<std::size_t>(a.NR) * a.NC);
-  UTL_CDMATRIX2ARR_D(array, a);
+  UTL_CDMATRIX2ARR_D(legacy_context(), array, a);
   return array;
 }
 
@@ -83,8 +84,8 @@ TEST_F(MatrixFilesTest, ExampleFileWithTwoMatrices) {
       "INTERNAL 1.0 (FREE) -1\n"
       "1 4.0 9 4.0\n");
   CDMATRIX a, b;
-  UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a);
-  UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, b);
+  UTL_READMATRIX_CDM(legacy_context(), kMatrixUnit, kOutUnit, a);
+  UTL_READMATRIX_CDM(legacy_context(), kMatrixUnit, kOutUnit, b);
   EXPECT_EQ(a.ARRAYNAME, "covA");
   EXPECT_EQ(a.NNZ, 4);
   EXPECT_EQ(full(a), (std::vector<double>{1.0, 0.5, 0.5, 2.0}));
@@ -440,7 +441,7 @@ bool stops_under_memory_limit(const std::string& text, const std::string& expect
     return false;
   CDMATRIX a;
   try {
-    UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a);
+    UTL_READMATRIX_CDM(legacy_context(), kMatrixUnit, kOutUnit, a);
   } catch (const StopRequest&) {
     unit_close(kOutUnit);
     return testing::read_file("out.txt").find(expected) != std::string::npos;
@@ -492,9 +493,9 @@ TEST_F(MatrixFilesTest, PositionsBeyondThirtyTwoBits) {
 TEST_F(MatrixFilesTest, UnitMustBeOpenForReading) {
   ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite), 0);
   CDMATRIX a;
-  EXPECT_THROW(UTL_READMATRIX_CDM(31, kOutUnit, a), StopRequest);
-  EXPECT_THROW(UTL_READMATRIX_CDM(kOutUnit, kOutUnit, a), StopRequest);
-  EXPECT_THROW(UTL_READMATRIX_CDM(5000, kOutUnit, a), StopRequest);
+  EXPECT_THROW(UTL_READMATRIX_CDM(legacy_context(), 31, kOutUnit, a), StopRequest);
+  EXPECT_THROW(UTL_READMATRIX_CDM(legacy_context(), kOutUnit, kOutUnit, a), StopRequest);
+  EXPECT_THROW(UTL_READMATRIX_CDM(legacy_context(), 5000, kOutUnit, a), StopRequest);
   EXPECT_EQ(output(), (std::vector<std::string>{
                           " Error: Unit      31 not opened (UTL_READMATRIX_CDM)",
                           " Error: File not opened for reading",

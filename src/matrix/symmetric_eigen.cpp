@@ -147,15 +147,15 @@ void householder_tridiagonalize(double* a, int n, int rows_before, double* d, do
   }
 }
 
-void stop_too_many_ql_iterations() {
-  console_write_line("");
-  console_write_line(
-      " ERROR: Too many iterations in UTL_SSVD2 when calculating eigenvalues.  Check");
-  console_write_line(
-      " for parameter values outside of their physical limits.  Adjust program control");
-  console_write_line(" parameters to avoid this condition.  For example, log transform parameters");
-  console_write_line(" that cannot be negative.");
-  UTL_STOP(" Error in UTL_SSVD2");
+void stop_too_many_ql_iterations(RunContext& ctx) {
+  write_line(ctx, 0, "");
+  write_line(ctx, 0,
+             " ERROR: Too many iterations in UTL_SSVD2 when calculating eigenvalues.  Check");
+  write_line(ctx, 0,
+             " for parameter values outside of their physical limits.  Adjust program control");
+  write_line(ctx, 0, " parameters to avoid this condition.  For example, log transform parameters");
+  write_line(ctx, 0, " that cannot be negative.");
+  UTL_STOP(ctx, " Error in UTL_SSVD2");
 }
 
 void eigen_product(const double* e, int n, const double* s, double* t, std::vector<double>& work) {

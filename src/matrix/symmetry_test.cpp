@@ -48,10 +48,10 @@ TEST(SymmetryTest, TheFirstElementThatDiffersFromItsMirror) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    int row = 0, col = 0;
-    EXPECT_EQ(is_symmetric(from_dense(c.a), row, col), c.row == 0);
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(col, c.col);
+    const std::optional<MatrixElement> found = first_asymmetric_element(from_dense(c.a));
+    EXPECT_EQ(found.has_value(), c.row != 0);
+    EXPECT_EQ(found.value_or(MatrixElement{}).row, c.row);
+    EXPECT_EQ(found.value_or(MatrixElement{}).col, c.col);
   }
 }
 
@@ -63,8 +63,7 @@ TEST(SymmetryTest, AStoredZeroMatchesAMissingMirror) {
   a.DVAL = {1.0, 0.0, 1.0};
   a.ICOL = {1, 3};
   a.NNZ = 3;
-  int row = 0, col = 0;
-  EXPECT_TRUE(is_symmetric(a, row, col));
+  EXPECT_FALSE(first_asymmetric_element(a).has_value());
 }
 
 }  // namespace

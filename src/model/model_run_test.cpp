@@ -57,7 +57,7 @@ class ModelRunTest : public ::testing::Test {
     VERBOSE = 0;
     commands = BAS_INI_MODELEXEC(ctx, IN, IOUT);
     int ifail = 0;
-    MIO_INI_ALLOC(mio, ifail, 2);
+    MIO_INI_ALLOC(ctx, mio, ifail, 2);
     MIO_INI_INPUTFILES(ctx, mio, IN, IOUT);
     MIO_INI_OUTPUTFILES(ctx, mio, IN, IOUT);
     MIO_INI_TEMPLATE(ctx, mio, ifail, 2, setup.parameter_names, setup.widths);
@@ -169,7 +169,7 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
                                          copies.CATEGORY, copies.marker_delimiter));
   ASSERT_TRUE(
       install_instructions(runner, copies.instructions.text, copies.instructions.line_start));
-  MIO_INI_ALLOC(runner, ifail, 2);
+  MIO_INI_ALLOC(legacy_context(), runner, ifail, 2);
   std::vector<int> widths;
   MIO_INI_TEMPLATE(ctx, runner, ifail, 2, setup.parameter_names, widths);
   ASSERT_EQ(ifail, 0) << ERROR_TEXT;

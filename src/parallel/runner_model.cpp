@@ -8,26 +8,27 @@
 
 namespace kalvorin {
 
-bool allocate_runner_values(RunnerModel& model, int npt) {
+bool allocate_runner_values(RunContext& ctx, RunnerModel& model, int npt) {
   int ifail = 0;
-  MIO_INI_ALLOC(model.mio, ifail, npt);
+  MIO_INI_ALLOC(ctx, model.mio, ifail, npt);
   return ifail == 0;
 }
 
-RunnerSetupStep install_model_description(RunnerModel& model, const ModelInterfaceTable& received,
+RunnerSetupStep install_model_description(RunContext& ctx, RunnerModel& model,
+                                          const ModelInterfaceTable& received,
                                           const ModelRunSetup& received_setup) {
   model.mio = ModelInterfaceTable{};
   // The only files a runner has opened are signal files, since deleted; a
   // model input file may now hold one of their file numbers, and the check
   // against files opened before would take it for the same file.
-  forget_opened_files();
+  ctx.units.forget_opened_files();
   ModelInterfaceTable& mio = model.mio;
   if (!install_model_input_files(mio, received.MODINFILE, received.TEMPLATEFILE)) {
     return RunnerSetupStep::kInputFiles;
   }
   int ifail = 0;
   const int npt = static_cast<int>(received_setup.parameter_names.size());
-  MIO_INI_ALLOC(mio, ifail, npt);
+  MIO_INI_ALLOC(ctx, mio, ifail, npt);
   std::vector<int> widths;
   if (ifail == 0)
     MIO_INI_TEMPLATE(legacy_context(), mio, ifail, npt, received_setup.parameter_names, widths);

@@ -19,7 +19,8 @@ class DirWatcher {
   // made elsewhere go unseen), and then it counts as changed at every look.
   virtual bool add(const std::string& directory) = 0;
   // Sets CHANGED[i] (one flag per directory added) for every directory with
-  // an entry made, removed, renamed or written since the last call, and for
+  // an entry made, removed, renamed or given other permissions since the
+  // last call (writes into a file are no change), and for
   // every directory no longer watched (removed, moved away). True when the
   // system lost events (a full queue): every directory counts as changed.
   virtual bool take_changes(std::vector<char>& changed) = 0;

@@ -58,11 +58,11 @@ TEST_F(DirWatcherTest, EachKindOfChangeMarksItsDirectoryOnceAndNoOther) {
   EXPECT_EQ(changes(), "b");
   fs::permissions(dir_.file("b"), fs::perms::owner_all);
   EXPECT_EQ(changes(), "b");
-  // A file written in place, as a failure report can be.
+  // Writing into a file that is there changes no answer of an inquiry.
   write("a/vrunfail.fin");
   EXPECT_EQ(changes(), "a");
   std::ofstream(dir_.file("a/vrunfail.fin"), std::ios::app) << "more";
-  EXPECT_EQ(changes(), "a");
+  EXPECT_EQ(changes(), "");
 }
 
 TEST_F(DirWatcherTest, DirectoryRemovedOrReplacedCountsAsChangedFromThenOn) {
@@ -83,8 +83,11 @@ TEST_F(DirWatcherTest, LostEventsMarkEveryDirectory) {
   std::ifstream limit_file("/proc/sys/fs/inotify/max_queued_events");
   long limit = 0;
   if (!(limit_file >> limit) || limit > 100000) GTEST_SKIP() << "queue too long to fill";
-  // Each new file is two events (made, closed after writing).
-  for (long k = 0; k <= limit / 2 + 1; ++k) write("a/f" + std::to_string(k));
+  // Each rename is two events.
+  write("a/f");
+  for (long k = 0; k <= limit / 2 + 1; ++k) {
+    fs::rename(dir_.file(k % 2 ? "a/g" : "a/f"), dir_.file(k % 2 ? "a/f" : "a/g"));
+  }
   bool lost = false;
   EXPECT_EQ(changes(&lost), "ab");
   EXPECT_TRUE(lost);

@@ -23,6 +23,7 @@ void SystemEnv::sleep_milliseconds(long milliseconds) {
 }
 ClockReading SystemEnv::wall_clock() { return clock_now(); }
 double SystemEnv::monotonic_seconds() { return kalvorin::monotonic_seconds(); }
+std::unique_ptr<DirWatcher> SystemEnv::dir_watcher() { return make_dir_watcher(); }
 
 bool SystemEnv::read_file(const std::string& path, std::string& contents) {
   return read_regular_file(path, contents);
@@ -51,7 +52,5 @@ bool SystemEnv::same_file(const std::string& a, const std::string& b) {
 std::string SystemEnv::resolved_path(const std::string& path) { return os::resolved_path(path); }
 bool SystemEnv::change_directory(const std::string& path) { return os::change_directory(path); }
 std::string SystemEnv::current_directory() { return os::current_directory(); }
-
-std::unique_ptr<DirWatcher> SystemEnv::dir_watcher() { return make_dir_watcher(); }
 
 }  // namespace kalvorin

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,60 @@ TEST_F(PlatformTest, OpeningRefusesDirectoriesAndDevicesAndCutsOverwrittenFiles)
   EXPECT_TRUE(unit_write_line(21, "short"));
   EXPECT_TRUE(unit_close(21));
   EXPECT_EQ(read("over.dat"), "short\n");
+}
+
+// The files of the environment: whole contents, pieces read and written,
+// a file cut and written on, one file under two names, the working
+// directory.
+TEST_F(PlatformTest, TheEnvironmentReadsWritesAndNamesFiles) {
+  SystemEnv system;
+  write("whole.txt", "line 1\r\nline 2\n");
+  std::string text;
+  ASSERT_TRUE(system.read_file("whole.txt", text));
+  EXPECT_EQ(text, "line 1\r\nline 2\n");  // the bytes as they stand
+  EXPECT_FALSE(system.read_file("missing.txt", text));
+  fs::create_directory("adir");
+  EXPECT_FALSE(system.read_file("adir", text));
+  EXPECT_EQ(system.open_reader("adir"), nullptr);
+  EXPECT_EQ(system.open_reader(kNullDevice), nullptr);
+
+  std::unique_ptr<FileReader> reader = system.open_reader("whole.txt");
+  ASSERT_NE(reader, nullptr);
+  std::string pieces;
+  EXPECT_EQ(reader->read_more(pieces, 5), 5);
+  EXPECT_EQ(reader->read_more(pieces, 100), 10);
+  EXPECT_EQ(reader->read_more(pieces, 100), 0);
+  EXPECT_EQ(pieces, text);
+  reader.reset();
+
+  {
+    std::unique_ptr<FileWriter> fresh = system.open_fresh("whole.txt");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->write("abc"));
+    EXPECT_TRUE(fresh->write("defgh"));
+  }
+  EXPECT_EQ(read("whole.txt"), "abcdefgh");
+  {
+    std::unique_ptr<FileWriter> after = system.open_appending_at("whole.txt", 3);
+    ASSERT_NE(after, nullptr);
+    EXPECT_TRUE(after->write("XY"));
+  }
+  EXPECT_EQ(read("whole.txt"), "abcXY");
+  EXPECT_EQ(system.open_appending_at("missing.txt", 0), nullptr);
+
+  const std::string here = system.current_directory();
+  ASSERT_FALSE(here.empty());
+  EXPECT_TRUE(system.same_file("whole.txt", here + kSeparator + "whole.txt"));
+  EXPECT_FALSE(system.same_file("whole.txt", "adir"));
+  EXPECT_FALSE(system.same_file("missing.txt", "missing.txt"));
+  EXPECT_EQ(system.resolved_path("missing.txt"), "");
+  ASSERT_TRUE(system.change_directory("adir"));
+  const std::string up = ".." + std::string(1, kSeparator) + "whole.txt";
+  EXPECT_TRUE(system.current_directory().ends_with("adir")) << system.current_directory();
+  EXPECT_TRUE(system.same_file(up, here + kSeparator + "whole.txt"));
+  EXPECT_TRUE(system.same_file(system.resolved_path(up), here + kSeparator + "whole.txt"));
+  EXPECT_FALSE(system.change_directory("no such directory"));
+  ASSERT_TRUE(system.change_directory(here));
 }
 
 // The local clock less its offset is universal time, as the C library's

@@ -52,9 +52,9 @@ std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
   return groups;
 }
 
-void write_groups_csv(const std::string& name, const SensitivityReportInput& input,
+void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                       const std::vector<GroupShare>& groups) {
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   append_parameter_names_header(out, "group,observations,phi,phi_share", input);
   for (const GroupShare& g : groups) {

@@ -26,7 +26,7 @@ std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
 
 // group,observations,phi,phi_share, then the parameter names; a share that
 // does not exist is left empty.
-void write_groups_csv(const std::string& name, const SensitivityReportInput& input,
+void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                       const std::vector<GroupShare>& groups);
 
 }  // namespace kalvorin

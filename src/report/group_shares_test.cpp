@@ -40,7 +40,7 @@ TEST(GroupShares, PhiAndInformationByGroup) {
   EXPECT_DOUBLE_EQ(groups[0].information[0] + groups[1].information[0], 1.0);
   EXPECT_TRUE(std::isnan(groups[0].information[2]));
 
-  write_groups_csv("case.groups.csv", p.input(), groups);
+  write_groups_csv(legacy_context(), "case.groups.csv", p.input(), groups);
   EXPECT_EQ(testing::read_file("case.groups.csv"),
             "group,observations,phi,phi_share,P1,P2,P3\n"
             "G1,2,0.5,0.6666666666666666,0.015384615384615385,0.6923076923076923,\n"

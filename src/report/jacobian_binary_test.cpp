@@ -23,7 +23,7 @@ TEST(JacobianBinary, ReadsBackToTheSensitivitiesWithoutTheZeros) {
   p.variances({1.0, 1.0, 1.0});
   p.input().parameters[1].name = "TWELVECHARSX";
   p.input().observations[2].name = "an_observation_of_20";
-  write_jacobian_binary("case.jcb", p.input());
+  write_jacobian_binary(legacy_context(), "case.jcb", p.input());
 
   const JacobianFile j = read_jacobian("case.jcb");
   EXPECT_EQ(j.columns, -2);
@@ -46,7 +46,7 @@ TEST(JacobianBinary, AllZeroSensitivitiesStoreNoElement) {
   testing::reset_program_state();
   ReportProblem p({{0.0, 0.0}}, {1.0}, {"G", "G"});
   p.variances({1.0, 1.0});
-  write_jacobian_binary("case.jcb", p.input());
+  write_jacobian_binary(legacy_context(), "case.jcb", p.input());
   const JacobianFile j = read_jacobian("case.jcb");
   EXPECT_EQ(j.stored, 0);
   EXPECT_TRUE(j.elements.empty());

@@ -65,9 +65,10 @@ struct PaddedRows {
 };
 
 // h_i = |L^T a_i|^2 for the rows FIRST to END - 1 of the column-major
-// NDEP x NADJ matrix A, with L as padded rows. Four rows at a time are copied side by side, so that
-// a row block stays in the cache, and four components of L^T a_i are summed
-// over them in sixteen accumulators that stay in registers.
+// NDEP x NADJ matrix A, with L as padded rows. Four rows at a time are
+// copied side by side, so that a row block stays in the cache, and four
+// components of L^T a_i are summed over them in sixteen accumulators that
+// stay in registers.
 void leverage_rows(const std::vector<double>& a, int ndep, int nadj, const PaddedRows& l, int first,
                    int end, std::vector<double>& h) {
   const std::vector<double>& rows_of_l = l.values;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "base/legacy_context.h"
 #include "report_fixture.h"
 
 namespace kalvorin {
@@ -24,7 +25,7 @@ void set_values(ReportProblem& p, const std::vector<double>& observed,
 }
 
 ObservationInfluence influence_of(ReportProblem& p) {
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
   return observation_influence(p.input(), a);
 }
 

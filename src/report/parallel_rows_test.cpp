@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "base/legacy_context.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -19,7 +20,7 @@ TEST(ParallelRows, RowsAreWrittenInOrderAroundTheBatches) {
     std::string expected = "head\n";
     for (std::size_t r = 0; r < rows; ++r) expected += "row " + std::to_string(r) + "\n";
     {
-      ReportFile file("rows.txt");
+      ReportFile file(legacy_context(), "rows.txt");
       file.text() = "head\n";
       append_rows_in_parallel(file, rows, [](std::string& out, std::size_t r) {
         out += "row " + std::to_string(r) + "\n";

@@ -19,7 +19,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void check_shapes(const SensitivityReportInput& input, int nadj, int ndep) {
+void check_shapes(RunContext& ctx, const SensitivityReportInput& input, int nadj, int ndep) {
   const auto cells = static_cast<std::size_t>(nadj) * static_cast<std::size_t>(ndep);
   bool ok = nadj >= 1 && ndep >= 1 && input.sensitivities.size() == cells &&
             input.sqrt_weights != nullptr && input.sqrt_weights->NR == ndep &&
@@ -31,7 +31,7 @@ void check_shapes(const SensitivityReportInput& input, int nadj, int ndep) {
       ok = false;
     }
   }
-  if (!ok) UTL_PROGRAMMER_ERROR("analyse_sensitivities");
+  if (!ok) UTL_PROGRAMMER_ERROR(ctx, "analyse_sensitivities");
 }
 
 // |value|, replaced by BSCAL for a parameter that is not log-transformed
@@ -158,7 +158,7 @@ void decompose(SensitivityAnalysis& a) {
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
   std::vector<double> work;
   householder_tridiagonalize(vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(), work);
-  ql_implicit(n, eigenvalues.data(), offdiagonal.data(),
+  ql_implicit(legacy_context(), n, eigenvalues.data(), offdiagonal.data(),
               [&](int i, double c, double s) { rotate_columns(vectors.data(), n, i, c, s); });
 
   std::vector<int> order(static_cast<std::size_t>(n));
@@ -209,11 +209,11 @@ void decompose(SensitivityAnalysis& a) {
 
 }  // namespace
 
-SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input) {
+SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input) {
   SensitivityAnalysis a;
   a.nadj = static_cast<int>(input.parameters.size());
   a.ndep = static_cast<int>(input.observations.size());
-  check_shapes(input, a.nadj, a.ndep);
+  check_shapes(ctx, input, a.nadj, a.ndep);
   const auto ndep = static_cast<std::size_t>(a.ndep);
 
   a.parameters.resize(input.parameters.size());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "base/legacy_context.h"
 #include "report_fixture.h"
 #include "test_util.h"
 
@@ -16,7 +17,7 @@ using testing::ReportProblem;
 
 TEST(SensitivityAnalysis, DiagonalWeightsByHand) {
   ReportProblem p = diagonal_problem();
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
 
   const double dss[2][3] = {{1.0, 0.0, -8.0}, {0.0, 1.5, 1.0}};
   for (int j = 0; j < 2; ++j) {
@@ -65,8 +66,9 @@ TEST(SensitivityAnalysis, ACorrelatedPairChangesTheCss) {
   ReportProblem correlated({{1.0, 1.0}}, {1.0}, {"G", "G"});
   correlated.covariance(2, {1.0, 0.5, 0.5, 1.0});
 
-  EXPECT_DOUBLE_EQ(analyse_sensitivities(uncorrelated.input()).parameters[0].css, 1.0);
-  const SensitivityAnalysis a = analyse_sensitivities(correlated.input());
+  EXPECT_DOUBLE_EQ(analyse_sensitivities(legacy_context(), uncorrelated.input()).parameters[0].css,
+                   1.0);
+  const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), correlated.input());
   EXPECT_NEAR(a.parameters[0].css, 1.0 / std::sqrt(1.5), 1e-14);
   EXPECT_NEAR(a.dss_at(0, 0), 1.0 / std::sqrt(1.5), 1e-14);
   EXPECT_NEAR(a.dss_at(1, 0), 1.0 / std::sqrt(1.5), 1e-14);
@@ -74,8 +76,8 @@ TEST(SensitivityAnalysis, ACorrelatedPairChangesTheCss) {
   // Sensitivities (1, -1) lie along the other eigenvector (eigenvalue 0.5).
   ReportProblem opposite({{1.0, -1.0}}, {1.0}, {"G", "G"});
   opposite.covariance(2, {1.0, 0.5, 0.5, 1.0});
-  EXPECT_NEAR(analyse_sensitivities(opposite.input()).parameters[0].css, 1.0 / std::sqrt(0.5),
-              1e-14);
+  EXPECT_NEAR(analyse_sensitivities(legacy_context(), opposite.input()).parameters[0].css,
+              1.0 / std::sqrt(0.5), 1e-14);
 }
 
 TEST(SensitivityAnalysis, BscalReplacesTheValueOnlyWhenLargerAndNotLogTransformed) {
@@ -96,7 +98,7 @@ TEST(SensitivityAnalysis, BscalReplacesTheValueOnlyWhenLargerAndNotLogTransforme
     p.variances({1.0});
     p.input().parameters[0].bscal = c.bscal;
     p.input().parameters[0].ln = c.ln;
-    const SensitivityAnalysis a = analyse_sensitivities(p.input());
+    const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
     EXPECT_EQ(a.parameters[0].scale, c.scale);
     EXPECT_EQ(a.parameters[0].scale_is_bscal, c.is_bscal);
     EXPECT_EQ(a.dss_at(0, 0), 4.0 * c.scale);
@@ -113,7 +115,7 @@ TEST(SensitivityAnalysis, ParametersEnteringAsTheirSumAreUnresolvable) {
   ReportProblem p({{1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}, {1.0, 0.0, 0.0}}, {1.0, 3.0, 1.0},
                   {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
   EXPECT_EQ(a.rank, 2);
   EXPECT_TRUE(a.singular());
   EXPECT_TRUE(a.correlations.empty());
@@ -137,7 +139,7 @@ TEST(SensitivityAnalysis, ForwardAndBackwardQuotientsDisagreement) {
   p.input().parameters[0].isenmethod = 2;
   p.input().parameters[0].forward_quotients = forward;
   p.input().parameters[0].backward_quotients = backward;
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
   // Differences 0.1, 0, 0, 0.05 and 2e-9 over the largest quotient, 2.
   EXPECT_NEAR(a.parameters[0].disagreement, 0.1 / 2.0, 1e-15);
   EXPECT_EQ(a.parameters[0].disagreement_observation, 0);
@@ -148,7 +150,7 @@ TEST(SensitivityAnalysis, ForwardAndBackwardQuotientsDisagreement) {
 TEST(SensitivityAnalysis, NonFiniteSensitivitiesSkipTheDecomposition) {
   ReportProblem p({{1.0, NAN}, {1.0, 2.0}}, {1.0, 1.0}, {"G", "G"});
   p.variances({1.0, 1.0});
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
   EXPECT_FALSE(a.finite);
   EXPECT_TRUE(a.singular());
   EXPECT_TRUE(a.singular_values.empty());
@@ -161,7 +163,8 @@ TEST(SensitivityAnalysis, NonFiniteSensitivitiesSkipTheDecomposition) {
 TEST(SensitivityAnalysis, MismatchedShapesAreAProgrammerError) {
   ReportProblem p({{1.0, 2.0}}, {1.0}, {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
-  const std::string console = testing::console_of_stop([&] { analyse_sensitivities(p.input()); });
+  const std::string console =
+      testing::console_of_stop([&] { analyse_sensitivities(legacy_context(), p.input()); });
   EXPECT_NE(console.find("PROGRAMMING ERROR CALLING SUBROUTINE analyse_sensitivities"),
             std::string::npos);
 }

@@ -126,12 +126,13 @@ TEST_F(ScreeningOptionsTest, RangesStopTheRunOnlyForTheScreening) {
   ScreeningOptions options;
   {
     CapturedOutput out;
-    check_screening_ranges(options, ranges, IOUT);  // GLOBAL = NONE: bounds are not needed
+    check_screening_ranges(legacy_context(), options, ranges,
+                           IOUT);  // GLOBAL = NONE: bounds are not needed
     EXPECT_EQ(out.text(), "");
   }
   options.morris = true;
   CapturedOutput out;
-  EXPECT_THROW(check_screening_ranges(options, ranges, IOUT), StopRequest);
+  EXPECT_THROW(check_screening_ranges(legacy_context(), options, ranges, IOUT), StopRequest);
   EXPECT_EQ(out.text(),
             "\n ERROR: Parameter \"a\": LOWERBOUND 1.0 is not below UPPERBOUND 1.0\n"
             " ERROR: Parameter \"b\" is log-transformed (LN = 1) but its LOWERBOUND 0.0 is not "

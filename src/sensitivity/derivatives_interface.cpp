@@ -42,9 +42,9 @@ std::string cut(std::string_view text, std::size_t length) {
 
 // One free-form read of integers from the interface file; stops with the
 // reader's message (naming the file and the line) when one does not read.
-void read_integers(int unit, int iout, const std::string& file, std::string_view what,
-                   std::initializer_list<int*> values) {
-  ListReader reader(legacy_context(), unit);
+void read_integers(RunContext& ctx, int unit, int iout, const std::string& file,
+                   std::string_view what, std::initializer_list<int*> values) {
+  ListReader reader(ctx, unit);
   reader.begin();
   for (int* value : values) {
     long long read = 0;
@@ -64,19 +64,20 @@ void read_integers(int unit, int iout, const std::string& file, std::string_view
     if (outcome != ReadOutcome::kError && outcome != ReadOutcome::kEnd) {
       why += " on line " + std::to_string(reader.line_number()) + " of file \"" + file + "\"";
     }
-    write_line(iout, "");
-    write_line(iout, " ERROR reading " + std::string(what) + " from derivatives interface file \"" +
-                         file + "\" (SEN_INI_DI):");
-    write_line(iout, " " + why);
-    UTL_STOP();
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
+               " ERROR reading " + std::string(what) + " from derivatives interface file \"" +
+                   file + "\" (SEN_INI_DI):");
+    write_line(ctx, iout, " " + why);
+    UTL_STOP(ctx);
   }
 }
 
 // Counts below 1 leave nothing to size the name tables with.
-[[noreturn]] void stop_for_memory(int iout) {
-  write_line(iout, "");
-  write_line(iout, " ERROR: Can't allocate memory (SEN_INI_DI)");
-  UTL_STOP();
+[[noreturn]] void stop_for_memory(RunContext& ctx, int iout) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " ERROR: Can't allocate memory (SEN_INI_DI)");
+  UTL_STOP(ctx);
 }
 
 // A block of names in the interface file: the line after the block header
@@ -92,20 +93,21 @@ struct NameBlock {
   std::size_t matchable = 0;
 };
 
-std::vector<std::string> read_names(int unit, int iout, const std::string& file,
+std::vector<std::string> read_names(RunContext& ctx, int unit, int iout, const std::string& file,
                                     const NameBlock& block) {
   const std::string_view word = block.word;
   const std::string_view what = block.what;
   const std::size_t matchable = block.matchable;
   std::string line;
-  if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) line.clear();
+  if (ctx.units.read_line(unit, line, kInputLineLength) != ReadStatus::kOk) line.clear();
   std::string shown = line;
   if (first_word(unit, iout, line) != word) {
-    write_line(iout, "");
-    write_line(iout, " ERROR in SEN_INI_DI:  Expected: \"" + std::string(word) + "\" in file \"" +
-                         file + "\" but found:");
-    write_line(iout, " " + trim_right(shown));
-    UTL_STOP();
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
+               " ERROR in SEN_INI_DI:  Expected: \"" + std::string(word) + "\" in file \"" + file +
+                   "\" but found:");
+    write_line(ctx, iout, " " + trim_right(shown));
+    UTL_STOP(ctx);
   }
   // Grown name by name: a count far beyond the names in the file must end at
   // its end, not in storage for the whole count.
@@ -124,21 +126,23 @@ std::vector<std::string> read_names(int unit, int iout, const std::string& file,
         continue;
       }
     }
-    write_line(iout, "");
-    write_line(iout,
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
                " ERROR reading " + std::string(what) + " from file \"" + file + "\" (SEN_INI_DI)");
     if (outcome == ReadOutcome::kOk) {
-      write_line(iout, " The name \"" + trim_right(text) + "\" is given more than " +
-                           std::to_string(std::max<std::size_t>(matchable, 1)) +
-                           " times in a row, more often than the names it can be matched with");
+      write_line(ctx, iout,
+                 " The name \"" + trim_right(text) + "\" is given more than " +
+                     std::to_string(std::max<std::size_t>(matchable, 1)) +
+                     " times in a row, more often than the names it can be matched with");
     } else if (outcome == ReadOutcome::kEnd) {
-      write_line(iout, " (Encountered End-Of-File)");
+      write_line(ctx, iout, " (Encountered End-Of-File)");
     } else if (outcome == ReadOutcome::kSlash) {
-      write_line(iout, " A slash ends the names on line " + std::to_string(reader.line_number()));
+      write_line(ctx, iout,
+                 " A slash ends the names on line " + std::to_string(reader.line_number()));
     } else {
-      write_line(iout, " " + reader.message());
+      write_line(ctx, iout, " " + reader.message());
     }
-    UTL_STOP();
+    UTL_STOP(ctx);
   }
   return names;
 }
@@ -166,26 +170,26 @@ std::vector<int> match_names(const std::vector<std::string>& file_names,
 }
 
 // Stops after listing the names that MAP left unmatched, if any.
-void report_unmatched(int iout, std::string_view what, const std::vector<std::string>& names,
-                      const std::vector<int>& map) {
+void report_unmatched(RunContext& ctx, int iout, std::string_view what,
+                      const std::vector<std::string>& names, const std::vector<int>& map) {
   bool any = false;
   for (std::size_t r = 0; r < names.size(); ++r) {
     if (map[r] > 0) continue;
     if (!any) {
-      write_line(iout, "");
-      write_line(iout,
+      write_line(ctx, iout, "");
+      write_line(ctx, iout,
                  " ERROR: One or more " + std::string(what) + " names in derivatives interface");
-      write_line(iout, " file can't be matched:");
+      write_line(ctx, iout, " file can't be matched:");
       any = true;
     }
-    write_line(iout, " " + names[r]);
+    write_line(ctx, iout, " " + names[r]);
   }
-  if (any) UTL_STOP();
+  if (any) UTL_STOP(ctx);
 }
 
 }  // namespace
 
-int SEN_INI(SensitivityState& state, const std::string& di_file, int iout,
+int SEN_INI(RunContext& ctx, SensitivityState& state, const std::string& di_file, int iout,
             const SensitivityProblem& problem) {
   const int nadj = problem.nadj();
   const std::vector<std::string>& parameter_names = problem.parameter_names;
@@ -198,12 +202,12 @@ int SEN_INI(SensitivityState& state, const std::string& di_file, int iout,
       state.done.assign(static_cast<std::size_t>(nadj), kNotObtained);
       state.forward_value.assign(static_cast<std::size_t>(nadj), 0.0);
     } catch (const std::bad_alloc&) {
-      set_error_text("Subroutine SENINIALLOC error: Unable to allocate memory");
+      set_error_text(ctx, "Subroutine SENINIALLOC error: Unable to allocate memory");
       return 1;
     }
   }
   const bool named = !is_blank(state.interface.file);
-  if (named) SEN_INI_DI(state, iout, problem);
+  if (named) SEN_INI_DI(ctx, state, iout, problem);
 
   bool errors = false;
   for (int k = 1; k <= nadj; ++k) {
@@ -217,109 +221,114 @@ int SEN_INI(SensitivityState& state, const std::string& di_file, int iout,
       continue;
     }
     errors = true;
-    write_line(iout, "");
-    write_line(iout, " ERROR: ISENMETHOD specified as 0 for parameter \"" +
-                         trim_right(parameter_names[i - 1]) + "\" but this");
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
+               " ERROR: ISENMETHOD specified as 0 for parameter \"" +
+                   trim_right(parameter_names[i - 1]) + "\" but this");
     if (!named) {
-      write_line(iout, " parameter is not listed in a DERIVATIVES INTERFACE file (SEN_INI)");
+      write_line(ctx, iout, " parameter is not listed in a DERIVATIVES INTERFACE file (SEN_INI)");
     } else {
-      write_line(iout, " parameter is not listed in the DERIVATIVES INTERFACE file:");
-      write_line(iout, " \"" + state.interface.file + "\" (SEN_INI)");
+      write_line(ctx, iout, " parameter is not listed in the DERIVATIVES INTERFACE file:");
+      write_line(ctx, iout, " \"" + state.interface.file + "\" (SEN_INI)");
     }
   }
-  if (errors) UTL_STOP();
+  if (errors) UTL_STOP(ctx);
   std::fill(state.done.begin(), state.done.end(), kNotObtained);
   return 0;
 }
 
-void SEN_INI_DI(SensitivityState& state, int iout, const SensitivityProblem& problem) {
+void SEN_INI_DI(RunContext& ctx, SensitivityState& state, int iout,
+                const SensitivityProblem& problem) {
   const int ndep = problem.ndep();
   const int nadj = problem.nadj();
   DerivativesInterface& di = state.interface;
   const std::string file = trim_right(di.file);
   if (is_blank(file)) {
-    write_line(iout, "");
-    write_line(iout, " ERROR: Derivatives Interface file name is blank (SEN_INI_DI)");
-    UTL_STOP();
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " ERROR: Derivatives Interface file name is blank (SEN_INI_DI)");
+    UTL_STOP(ctx);
   }
   if (!file_exists(file)) {
-    write_line(iout, "");
-    write_line(iout,
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
                " ERROR: Derivatives Interface file \"" + file + "\" does not exist (SEN_INI_DI)");
-    UTL_STOP();
+    UTL_STOP(ctx);
   }
   // The main files stay open: closing them would lose the rest of the input
   // and every message after this one.
-  const int held = unit_holding_file(file);
-  if (held >= 0 && held != IN && held != IOUT) unit_close(held);
-  const int unit = UTL_FREEUNIT(legacy_context(), 7, 10000);
-  if (unit < 0 || unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
-    write_line(iout, "");
-    write_line(iout,
+  const int held = ctx.units.holding_file(file);
+  if (held >= 0 && held != IN && held != IOUT) ctx.units.close(held);
+  const int unit = UTL_FREEUNIT(ctx, 7, 10000);
+  if (unit < 0 || ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
                " ERROR: Cannot open derivatives interface file \"" + file + "\" (SEN_INI_DI)");
-    UTL_STOP();
+    UTL_STOP(ctx);
   }
 
   std::string line;
   UTL_NEXTLINE(legacy_context(), unit, iout, line);
   di.derivatives_file = first_word(unit, iout, line);
-  read_integers(unit, iout, file, "NSKIP", {&di.nskip});
-  read_integers(unit, iout, file, "NDEP and the number of parameters", {&di.ndep, &di.npar});
-  UTL_NEXTLINE(legacy_context(), unit, iout, line);
+  read_integers(ctx, unit, iout, file, "NSKIP", {&di.nskip});
+  read_integers(ctx, unit, iout, file, "NDEP and the number of parameters", {&di.ndep, &di.npar});
+  UTL_NEXTLINE(ctx, unit, iout, line);
   di.orientation = to_upper(cut(first_word(unit, iout, line), kOrientationLength));
   UTL_NEXTLINE(legacy_context(), unit, iout, line);
   di.read_format = to_upper(first_word(unit, iout, line));
 
   int nerr = 0;
   if (di.nskip < 0) {
-    write_line(iout, " ERROR: NSKIP read from derivatives interface file \"" + file + "\"");
-    write_line(iout, " is less than zero (SEN_INI_DI)");
+    write_line(ctx, iout, " ERROR: NSKIP read from derivatives interface file \"" + file + "\"");
+    write_line(ctx, iout, " is less than zero (SEN_INI_DI)");
     ++nerr;
   }
   if (di.orientation != "ROW/DEP" && di.orientation != "ROW/PAR") {
-    write_line(iout, " ERROR: Orientatation from derivatives interface file \"" + file + "\"");
-    write_line(iout, " should be either ROW/DEP or ROW/PAR, but it is \"" + di.orientation +
-                         "\" (SEN_INI_DI)");
+    write_line(ctx, iout, " ERROR: Orientatation from derivatives interface file \"" + file + "\"");
+    write_line(
+        ctx, iout,
+        " should be either ROW/DEP or ROW/PAR, but it is \"" + di.orientation + "\" (SEN_INI_DI)");
     ++nerr;
   }
   // A format that cannot be used is found now rather than after a model run.
   std::string format_error;
   if (!same_upper(trim(di.read_format), kFreeFormat) &&
       !ReadFormat().parse(di.read_format, format_error)) {
-    write_line(iout, " ERROR: Read format \"" + di.read_format +
-                         "\" from derivatives interface file \"" + file + "\"");
-    write_line(iout, " cannot be used: " + format_error +
-                         ". A format holding commas or blanks must be enclosed in quotes "
-                         "(SEN_INI_DI)");
+    write_line(ctx, iout,
+               " ERROR: Read format \"" + di.read_format + "\" from derivatives interface file \"" +
+                   file + "\"");
+    write_line(ctx, iout,
+               " cannot be used: " + format_error +
+                   ". A format holding commas or blanks must be enclosed in quotes "
+                   "(SEN_INI_DI)");
     ++nerr;
   }
-  if (di.ndep < 1) stop_for_memory(iout);
+  if (di.ndep < 1) stop_for_memory(ctx, iout);
   if (di.ndep != ndep) {
-    write_line(iout, "");
-    write_line(iout, " ERROR: NDEP read from derivatives interface file \"" + file + "\"");
-    write_line(iout, " (" + edit_I(di.ndep, 7) +
-                         ") does not equal expected number of dependents (" + edit_I(ndep, 7) +
-                         ")");
-    write_line(iout, " (SEN_INI_DI)");
-    UTL_STOP();
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " ERROR: NDEP read from derivatives interface file \"" + file + "\"");
+    write_line(ctx, iout,
+               " (" + edit_I(di.ndep, 7) + ") does not equal expected number of dependents (" +
+                   edit_I(ndep, 7) + ")");
+    write_line(ctx, iout, " (SEN_INI_DI)");
+    UTL_STOP(ctx);
   }
-  if (di.npar < 1) stop_for_memory(iout);
+  if (di.npar < 1) stop_for_memory(ctx, iout);
 
-  di.parameter_names = read_names(unit, iout, file,
+  di.parameter_names = read_names(ctx, unit, iout, file,
                                   {"PARAMETERS", "parameter names", di.npar, kParameterNameLength,
                                    static_cast<std::size_t>(std::max(nadj, 0))});
-  di.dependent_names = read_names(unit, iout, file,
+  di.dependent_names = read_names(ctx, unit, iout, file,
                                   {"DEPENDENTS", "dependent names", di.ndep, kDependentNameLength,
                                    static_cast<std::size_t>(std::max(ndep, 0))});
-  unit_close(unit);
-  if (nerr > 0) UTL_STOP();
+  ctx.units.close(unit);
+  if (nerr > 0) UTL_STOP(ctx);
 
   std::vector<std::string> adjustable;
   for (int k = 1; k <= nadj; ++k) adjustable.push_back(problem.name_of(k));
   di.parameter_map = match_names(di.parameter_names, adjustable);
-  report_unmatched(iout, "parameter", di.parameter_names, di.parameter_map);
+  report_unmatched(ctx, iout, "parameter", di.parameter_names, di.parameter_map);
   di.dependent_map = match_names(di.dependent_names, problem.dependent_names);
-  report_unmatched(iout, "dependent", di.dependent_names, di.dependent_map);
+  report_unmatched(ctx, iout, "dependent", di.dependent_names, di.dependent_map);
 }
 
 }  // namespace kalvorin

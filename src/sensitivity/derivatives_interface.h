@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/run_context.h"
 #include "sensitivity/sensitivity_problem.h"
 #include "sensitivity/sensitivity_state.h"
 
@@ -14,12 +15,13 @@ namespace kalvorin {
 // file (blank: none). Every adjustable parameter of PROBLEM with ISENMETHOD
 // 0 must be listed in the interface file: stops otherwise. Returns IFAIL, 1
 // with ERROR_TEXT set when the tables cannot be allocated, else 0.
-int SEN_INI(SensitivityState& state, const std::string& di_file, int iout,
+int SEN_INI(RunContext& ctx, SensitivityState& state, const std::string& di_file, int iout,
             const SensitivityProblem& problem);
 
 // Reads and checks the derivatives interface file that SEN_INI recorded in
 // STATE; returns only on success (every failure stops the run).
-void SEN_INI_DI(SensitivityState& state, int iout, const SensitivityProblem& problem);
+void SEN_INI_DI(RunContext& ctx, SensitivityState& state, int iout,
+                const SensitivityProblem& problem);
 
 }  // namespace kalvorin
 

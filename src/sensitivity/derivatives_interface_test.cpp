@@ -42,10 +42,10 @@ class DerivativesInterfaceTest : public SensitivityTest {
   }
   // SEN_INI of FILE, which must stop; what it wrote to the output file.
   std::string stopped_init(const std::string& file) {
-    EXPECT_THROW(SEN_INI(state, file, IOUT, problem()), StopRequest);
+    EXPECT_THROW(SEN_INI(ctx, state, file, IOUT, problem()), StopRequest);
     return output();
   }
-  void init(const std::string& file) { EXPECT_EQ(SEN_INI(state, file, IOUT, problem()), 0); }
+  void init(const std::string& file) { EXPECT_EQ(SEN_INI(ctx, state, file, IOUT, problem()), 0); }
 };
 
 TEST_F(DerivativesInterfaceTest, NamesInAnyOrderAndCaseAreMapped) {
@@ -167,7 +167,7 @@ TEST_F(DerivativesInterfaceTest, MissingOrBlankFile) {
 
   restart_output();
   state.interface.file = "  ";
-  EXPECT_THROW(SEN_INI_DI(state, IOUT, problem()), StopRequest);
+  EXPECT_THROW(SEN_INI_DI(ctx, state, IOUT, problem()), StopRequest);
   EXPECT_EQ(output(), "\n ERROR: Derivatives Interface file name is blank (SEN_INI_DI)\n");
 }
 

@@ -20,25 +20,32 @@ namespace {
 
 std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
 
+// The two runs of a difference quotient: (SIMA - SIMB) / divisor.
+struct RunPair {
+  std::span<const double> sima;
+  std::span<const double> simb;
+};
+
 // The stop for a quotient that is not a finite number: it would reach the
-// reports as if it were a result. SIMA and SIMB are the values of the first
-// N observations from FIRST, the first whose quotient failed among them.
-[[noreturn]] void stop_for_quotient(int iout, double divisor, std::span<const double> sima,
-                                    std::span<const double> simb, int first,
-                                    const std::string& parameter,
+// reports as if it were a result. RUNS holds the values of the first N
+// observations from FIRST, the first whose quotient failed among them.
+[[noreturn]] void stop_for_quotient(RunContext& ctx, int iout, double divisor, const RunPair& runs,
+                                    int first, const std::string& parameter,
                                     const std::vector<std::string>& dependent_names) {
+  const std::span<const double> sima = runs.sima;
+  const std::span<const double> simb = runs.simb;
   std::size_t j = 0;
   while (j + 1 < sima.size() && std::isfinite((sima[j] - simb[j]) / divisor)) ++j;
-  set_error_text("ERROR: The sensitivity of observation \"" +
-                 trim_right(dependent_names[first + j]) + "\" to parameter \"" +
-                 trim_right(parameter) + "\" is not a finite number: (" + shown(sima[j]) + " - " +
-                 shown(simb[j]) + ") / " + shown(divisor) + " gives " +
-                 shown((sima[j] - simb[j]) / divisor) +
-                 ". Check the values the model writes for this observation "
-                 "(SEN_UEV_DIFFQUOT)");
-  write_line(iout, "");
-  UTL_PRINT_ERROR_TEXT(iout);
-  UTL_STOP();
+  set_error_text(ctx, "ERROR: The sensitivity of observation \"" +
+                          trim_right(dependent_names[first + j]) + "\" to parameter \"" +
+                          trim_right(parameter) + "\" is not a finite number: (" + shown(sima[j]) +
+                          " - " + shown(simb[j]) + ") / " + shown(divisor) + " gives " +
+                          shown((sima[j] - simb[j]) / divisor) +
+                          ". Check the values the model writes for this observation "
+                          "(SEN_UEV_DIFFQUOT)");
+  write_line(ctx, iout, "");
+  UTL_PRINT_ERROR_TEXT(ctx, iout);
+  UTL_STOP(ctx);
 }
 
 void count_as_taken(SensitivityState& state, int k) {
@@ -49,9 +56,11 @@ void count_as_taken(SensitivityState& state, int k) {
 // SEN_UEV_DIFFQUOT with every quotient checked, where ROW may be SIMA: a
 // chunk of SIMA is kept aside while its quotients replace it, so that a
 // failure can still name the values it came from.
-void checked_quotients(SensitivityState& state, int iout, int k, const SensitivityProblem& problem,
-                       std::span<const double> sima, std::span<const double> simb,
+void checked_quotients(RunContext& ctx, SensitivityState& state, int iout, int k,
+                       const SensitivityProblem& problem, const RunPair& runs,
                        std::span<double> row) {
+  const std::span<const double> sima = runs.sima;
+  const std::span<const double> simb = runs.simb;
   constexpr int kChunk = 512;
   const int ndep = problem.ndep();
   const double divisor = state.divisor[k - 1];
@@ -62,20 +71,23 @@ void checked_quotients(SensitivityState& state, int iout, int k, const Sensitivi
     for (int j = first; j < first + n; ++j) row[j] = (kept[j - first] - simb[j]) / divisor;
     for (int j = first; j < first + n; ++j) {
       if (!std::isfinite(row[j])) {
-        stop_for_quotient(iout, divisor, std::span<const double>(kept, n), simb.subspan(first, n),
-                          first, problem.name_of(k), problem.dependent_names);
+        stop_for_quotient(ctx, iout, divisor,
+                          {{kept, static_cast<std::size_t>(n)}, simb.subspan(first, n)}, first,
+                          problem.name_of(k), problem.dependent_names);
       }
     }
   }
   count_as_taken(state, k);
 }
 
-[[noreturn]] void stop_reading(int iout, const std::string& file, const std::string& why) {
-  write_line(iout, "");
-  write_line(iout, " ERROR reading file of model-calculated derivatives \"" + file +
-                       "\" (SEN_UEV_POPX_METHOD0):");
-  write_line(iout, " " + why);
-  UTL_STOP();
+[[noreturn]] void stop_reading(RunContext& ctx, int iout, const std::string& file,
+                               const std::string& why) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout,
+             " ERROR reading file of model-calculated derivatives \"" + file +
+                 "\" (SEN_UEV_POPX_METHOD0):");
+  write_line(ctx, iout, " " + why);
+  UTL_STOP(ctx);
 }
 
 }  // namespace
@@ -100,47 +112,45 @@ std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, const SensitivityProbl
   return runs;
 }
 
-bool SEN_UEV_PERTURBATION(SensitivityState& state, int iout, std::string_view job,
-                          const SensitivityProblem& problem, const RunSimulatedValues& runs,
-                          std::span<const double> simvals, SensitivityMatrix& sensitivities) {
+RunSimulatedValues runs_in_table(RunContext& ctx, std::span<const double> runsimvals, int ndep) {
+  const std::size_t rows = static_cast<std::size_t>(ndep);
+  return [&ctx, runsimvals, rows](int l) {
+    const std::size_t start = static_cast<std::size_t>(l - 1) * rows;
+    if (start + rows > runsimvals.size()) UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_PERTURBATION");
+    return runsimvals.subspan(start, rows);
+  };
+}
+
+bool SEN_UEV_PERTURBATION(RunContext& ctx, SensitivityState& state, int iout,
+                          const PerturbationRuns& job, const SensitivityProblem& problem,
+                          SensitivityMatrix& sensitivities) {
   const int nadj = problem.nadj();
   const int ndep = problem.ndep();
   const std::size_t rows = static_cast<std::size_t>(ndep);
+  const std::span<const double> simvals = job.simvals;
   if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows) {
-    UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+    UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_PERTURBATION");
   }
   auto column = [&](int l) {
-    const std::span<const double> values = runs(l);
-    if (values.size() < rows) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+    const std::span<const double> values = job.runs(l);
+    if (values.size() < rows) UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_PERTURBATION");
     return values.first(rows);
   };
-  const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job, problem);
+  const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job.job, problem);
   for (int k = 1; k <= nadj; ++k) {
     const int l = perturbed[k - 1];
     if (l == 0) continue;
     std::span<const double> sima = column(l);
     std::span<const double> simb = problem.method_of(k) == 1 ? simvals.first(rows) : column(l + 1);
-    checked_quotients(state, iout, k, problem, sima, simb, sensitivities.row(k));
+    checked_quotients(ctx, state, iout, k, problem, {sima, simb}, sensitivities.row(k));
   }
   return true;
 }
 
-bool SEN_UEV_PERTURBATION(SensitivityState& state, int iout, std::string_view job,
-                          const SensitivityProblem& problem, std::span<const double> runsimvals,
-                          std::span<const double> simvals, SensitivityMatrix& sensitivities) {
-  const std::size_t rows = static_cast<std::size_t>(problem.ndep());
-  const auto runs = [&](int l) {
-    const std::size_t start = static_cast<std::size_t>(l - 1) * rows;
-    if (start + rows > runsimvals.size()) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
-    return runsimvals.subspan(start, rows);
-  };
-  return SEN_UEV_PERTURBATION(state, iout, job, problem, runs, simvals, sensitivities);
-}
-
-bool SEN_UEV_MODELSENS(SensitivityState& state, int iout, const SensitivityProblem& problem,
-                       SensitivityMatrix& sensitivities) {
+bool SEN_UEV_MODELSENS(RunContext& ctx, SensitivityState& state, int iout,
+                       const SensitivityProblem& problem, SensitivityMatrix& sensitivities) {
   const int nadj = problem.nadj();
-  SEN_UEV_POPX_METHOD0(state, iout, nadj, sensitivities);
+  SEN_UEV_POPX_METHOD0(ctx, state, iout, nadj, sensitivities);
   bool sensdone = true;
   for (int k = 1; k <= nadj; ++k) {
     if (state.done[k - 1] != kObtained || problem.method_of(k) != 0) sensdone = false;
@@ -148,39 +158,39 @@ bool SEN_UEV_MODELSENS(SensitivityState& state, int iout, const SensitivityProbl
   return sensdone;
 }
 
-void SEN_UEV_POPX_METHOD0(SensitivityState& state, int iout, int nadj,
+void SEN_UEV_POPX_METHOD0(RunContext& ctx, SensitivityState& state, int iout, int nadj,
                           SensitivityMatrix& sensitivities) {
   const DerivativesInterface& di = state.interface;
   if (sensitivities.nadj() < nadj || sensitivities.ndep() < di.ndep ||
       state.done.size() < static_cast<std::size_t>(nadj)) {
-    UTL_PROGRAMMER_ERROR("SEN_UEV_POPX_METHOD0");
+    UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_POPX_METHOD0");
   }
   const std::string file = trim_right(di.derivatives_file);
   if (!file_exists(file)) {
-    write_line(iout, "");
-    write_line(iout, " ERROR: File of model-calculated derivatives \"" + file + "\"");
-    write_line(iout, " does not exist (SEN_UEV_POPX_METHOD0)");
-    UTL_STOP();
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " ERROR: File of model-calculated derivatives \"" + file + "\"");
+    write_line(ctx, iout, " does not exist (SEN_UEV_POPX_METHOD0)");
+    UTL_STOP(ctx);
   }
   // A unit left open on the file is reused; the main files are never closed.
-  int unit = unit_holding_file(file);
+  int unit = ctx.units.holding_file(file);
   if (unit >= 0 && unit != IN && unit != IOUT) {
-    unit_close(unit);
+    ctx.units.close(unit);
   } else {
     unit = UTL_NEXTUNIT(legacy_context());
   }
-  if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
-    write_line(iout, "");
-    write_line(iout, " ERROR in opening file of model-calculated derivatives:");
-    write_line(iout,
+  if (ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " ERROR in opening file of model-calculated derivatives:");
+    write_line(ctx, iout,
                " \"" + fit(di.derivatives_file, kInputLineLength) + " \" (SEN_UEV_POPX_METHOD0)");
-    UTL_STOP();
+    UTL_STOP(ctx);
   }
   std::string line;
   for (int n = 1; n <= di.nskip; ++n) {
-    if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) {
-      stop_reading(iout, file,
-                   "The file has only " + std::to_string(unit_line_number(unit)) +
+    if (ctx.units.read_line(unit, line, kInputLineLength) != ReadStatus::kOk) {
+      stop_reading(ctx, iout, file,
+                   "The file has only " + std::to_string(ctx.units.line_number(unit)) +
                        " lines, fewer than the NSKIP = " + std::to_string(di.nskip) +
                        " lines to skip");
     }
@@ -189,7 +199,7 @@ void SEN_UEV_POPX_METHOD0(SensitivityState& state, int iout, int nadj,
   std::unique_ptr<ValueReader> reader =
       make_value_reader(legacy_context(), unit, di.read_format, error);
   if (!reader) {
-    stop_reading(iout, file,
+    stop_reading(ctx, iout, file,
                  "The read format \"" + trim(di.read_format) +
                      "\" of derivatives interface file \"" + di.file +
                      "\" does not read: " + error);
@@ -207,8 +217,8 @@ void SEN_UEV_POPX_METHOD0(SensitivityState& state, int iout, int nadj,
                                                : "parameter \"" + di.parameter_names[r - 1]) +
                                  "\")";
       if (outcome == ReadOutcome::kError)
-        stop_reading(iout, file, reader->message() + ", " + record);
-      stop_reading(iout, file,
+        stop_reading(ctx, iout, file, reader->message() + ", " + record);
+      stop_reading(ctx, iout, file,
                    "Too few values: " + record + " needs " + std::to_string(values.size()) + ", " +
                        (outcome == ReadOutcome::kEnd
                             ? reader->message()
@@ -225,7 +235,7 @@ void SEN_UEV_POPX_METHOD0(SensitivityState& state, int iout, int nadj,
     state.done[di.parameter_map[p] - 1] = kObtained;
     ++state.derivatives_taken;
   }
-  unit_close(unit);
+  ctx.units.close(unit);
 }
 
 }  // namespace kalvorin

@@ -22,12 +22,13 @@ bool is_forward_and_sens(std::string_view job) { return to_upper(trim(job)) == "
 // derivatives, one for a forward and two for a central difference.
 int runs_of_method(int isenmethod) { return isenmethod == 1 ? 1 : isenmethod == 2 ? 2 : 0; }
 
-void write_perturbation_row(int iout, const std::string& name, double value, double perturbed,
-                            double divisor, bool forward) {
-  write_line(iout, "");
-  write_line(iout, " PARAMETER" + std::string(9, ' ') + "VALUE" + std::string(6, ' ') +
-                       "PERTURBED VALUE" + std::string(3, ' ') + "DIFFERENCE" +
-                       std::string(3, ' ') + "PERTURB DIRECTION");
+void write_perturbation_row(RunContext& ctx, int iout, const std::string& name, double value,
+                            double perturbed, double divisor, bool forward) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout,
+             " PARAMETER" + std::string(9, ' ') + "VALUE" + std::string(6, ' ') +
+                 "PERTURBED VALUE" + std::string(3, ' ') + "DIFFERENCE" + std::string(3, ' ') +
+                 "PERTURB DIRECTION");
   std::string row = " " + fit(name, 12) + "  ";
   append_G(row, value, 12, 5);
   row += "    ";
@@ -35,28 +36,29 @@ void write_perturbation_row(int iout, const std::string& name, double value, dou
   row += "    ";
   append_G(row, divisor, 12, 5);
   row += "  " + right_align(forward ? "FORWARD" : "BACKWARD", 12);
-  write_line(iout, row);
+  write_line(ctx, iout, row);
 }
 
 // A perturbation that vanishes once the value is written into its template
 // field would divide every sensitivity of the parameter by zero.
-[[noreturn]] void stop_for_zero_divisor(int iout, const std::string& name, const std::string& text,
-                                        bool forward) {
-  set_error_text(std::string("ERROR: The ") + (forward ? "" : "backward-") +
-                 "perturbed value of parameter \"" + trim_right(name) + "\" is the same as its " +
-                 (forward ? "unperturbed" : "forward-perturbed") +
-                 " value once written into its template field (" + text +
-                 "), so its sensitivities would be divided by zero. Give the parameter a nonzero "
-                 "PERTURBMIN or a larger PERTURBRAT, or widen its field in the template files "
-                 "(SEN_EXE_PERTURB)");
-  write_line(iout, "");
-  UTL_PRINT_ERROR_TEXT(iout);
-  UTL_STOP();
+[[noreturn]] void stop_for_zero_divisor(RunContext& ctx, int iout, const std::string& name,
+                                        const std::string& text, bool forward) {
+  set_error_text(
+      ctx, std::string("ERROR: The ") + (forward ? "" : "backward-") +
+               "perturbed value of parameter \"" + trim_right(name) + "\" is the same as its " +
+               (forward ? "unperturbed" : "forward-perturbed") +
+               " value once written into its template field (" + text +
+               "), so its sensitivities would be divided by zero. Give the parameter a nonzero "
+               "PERTURBMIN or a larger PERTURBRAT, or widen its field in the template files "
+               "(SEN_EXE_PERTURB)");
+  write_line(ctx, iout, "");
+  UTL_PRINT_ERROR_TEXT(ctx, iout);
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-SensitivityJob SEN_DEF(SensitivityState& state, std::string_view job, int iout,
+SensitivityJob SEN_DEF(RunContext& ctx, SensitivityState& state, std::string_view job, int iout,
                        const SensitivityProblem& problem, bool& sensdone,
                        SensitivityMatrix& sensitivities) {
   int taken = state.derivatives_taken;
@@ -72,25 +74,26 @@ SensitivityJob SEN_DEF(SensitivityState& state, std::string_view job, int iout,
 
   SensitivityJob defined;
   if (is_blank(state.interface.file) || taken > 0) {
-    write_line(iout, "");
-    write_line(iout, " Method of obtaining sensitivities is: PERTURBATION SENSITIVITY");
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " Method of obtaining sensitivities is: PERTURBATION SENSITIVITY");
     defined.iperturb = 1;
     defined.nruns = is_forward_and_sens(job) ? 1 : 0;
     for (int k = 1; k <= problem.nadj(); ++k) {
       const int i = problem.iptr[k - 1];
       const int method = problem.isenmethod[i - 1];
       if (method < 0 || method > 2) {
-        write_line(0, "");
-        write_line(0, " Programmer error: Value of ISENMETHOD (" + edit_I(method, 4) +
-                          ") for parameter \"" + trim_right(problem.parameter_names[i - 1]) +
-                          "\" is invalid (SEN_DEF)");
-        UTL_STOP();
+        write_line(ctx, 0, "");
+        write_line(ctx, 0,
+                   " Programmer error: Value of ISENMETHOD (" + edit_I(method, 4) +
+                       ") for parameter \"" + trim_right(problem.parameter_names[i - 1]) +
+                       "\" is invalid (SEN_DEF)");
+        UTL_STOP(ctx);
       }
       if (problem.adjustable[i - 1]) defined.nruns += runs_of_method(method);
     }
   } else {
-    write_line(iout, "");
-    write_line(iout, " Method of obtaining sensitivities is: MODEL-CALCULATED SENSITIVITY");
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " Method of obtaining sensitivities is: MODEL-CALCULATED SENSITIVITY");
     defined.iperturb = 0;
     defined.nruns = 1;
   }
@@ -98,8 +101,8 @@ SensitivityJob SEN_DEF(SensitivityState& state, std::string_view job, int iout,
   return defined;
 }
 
-PerturbedRun SEN_EXE_PERTURB(SensitivityState& state, std::string_view job, int klptr, int iout,
-                             const SensitivityProblem& problem, int nopoint, int double_protocol) {
+PerturbedRun SEN_EXE_PERTURB(RunContext& ctx, SensitivityState& state, std::string_view job,
+                             int klptr, int iout, const SensitivityProblem& problem) {
   const int nadj = problem.nadj();
   const std::vector<double>& values = problem.values;
   const std::vector<std::string>& names = problem.parameter_names;
@@ -122,7 +125,7 @@ PerturbedRun SEN_EXE_PERTURB(SensitivityState& state, std::string_view job, int 
     }
   }
   if (k == 0 || state.divisor.size() < static_cast<std::size_t>(nadj))
-    UTL_PROGRAMMER_ERROR("SEN_EXE_PERTURB");
+    UTL_PROGRAMMER_ERROR(ctx, "SEN_EXE_PERTURB");
   run.ipert = k;
   const int i = problem.iptr[k - 1];
   const bool forward = problem.isenmethod[i - 1] == 1 || klptr < count;
@@ -133,22 +136,22 @@ PerturbedRun SEN_EXE_PERTURB(SensitivityState& state, std::string_view job, int 
   int ifail = 0;
   double written = 0.0;
   std::string text;
-  UTL_WRTSIG(ifail, perturbed, text, problem.template_width[i - 1], double_protocol, written,
-             nopoint, 25);
+  UTL_WRTSIG(ifail, perturbed, text, problem.template_width[i - 1], problem.double_protocol,
+             written, problem.nopoint, 25);
   if (ifail != 0) {
-    set_error_text(value_text_error(ifail, names[i - 1]));
-    UTL_STOP();
+    set_error_text(ctx, value_text_error(ifail, names[i - 1]));
+    UTL_STOP(ctx);
   }
   adjvals[k - 1] = written;
   if (forward) {
     state.forward_value[k - 1] = written;
     state.divisor[k - 1] = written - value;
   }
-  if (VERBOSE > 2) {
-    write_perturbation_row(iout, names[i - 1], value, written, state.divisor[k - 1], forward);
+  if (ctx.VERBOSE > 2) {
+    write_perturbation_row(ctx, iout, names[i - 1], value, written, state.divisor[k - 1], forward);
   }
   if (!forward) state.divisor[k - 1] = state.forward_value[k - 1] - written;
-  if (state.divisor[k - 1] == 0.0) stop_for_zero_divisor(iout, names[i - 1], text, forward);
+  if (state.divisor[k - 1] == 0.0) stop_for_zero_divisor(ctx, iout, names[i - 1], text, forward);
   return run;
 }
 

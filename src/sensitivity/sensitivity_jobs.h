@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
 #include "sensitivity/sensitivity_matrix.h"
 #include "sensitivity/sensitivity_problem.h"
 #include "sensitivity/sensitivity_state.h"
@@ -24,7 +25,7 @@ struct SensitivityJob {
 // (and hands it to the command selection) and counts the runs. SENSDONE is
 // in/out (false on return); the matrix is cleared when the job starts from
 // scratch. Reads the adjustable flags, ISENMETHOD and names of PROBLEM.
-SensitivityJob SEN_DEF(SensitivityState& state, std::string_view job, int iout,
+SensitivityJob SEN_DEF(RunContext& ctx, SensitivityState& state, std::string_view job, int iout,
                        const SensitivityProblem& problem, bool& sensdone,
                        SensitivityMatrix& sensitivities);
 
@@ -37,12 +38,13 @@ struct PerturbedRun {
 
 // The run KLPTR (from 1) of job JOB, from PROBLEM's values, increments and
 // template field widths (NW). A perturbed value is written into its field
-// with the number writer under NOPOINT and DOUBLE_PROTOCOL and read back;
+// with the number writer under PROBLEM's NOPOINT and DOUBLE_PROTOCOL and
+// read back;
 // the difference of the values as written is recorded in STATE as the
 // parameter's divisor. Stops when the value does not fit its field, or when
 // its perturbation vanishes in the field (the divisor would be 0).
-PerturbedRun SEN_EXE_PERTURB(SensitivityState& state, std::string_view job, int klptr, int iout,
-                             const SensitivityProblem& problem, int nopoint, int double_protocol);
+PerturbedRun SEN_EXE_PERTURB(RunContext& ctx, SensitivityState& state, std::string_view job,
+                             int klptr, int iout, const SensitivityProblem& problem);
 
 }  // namespace kalvorin
 

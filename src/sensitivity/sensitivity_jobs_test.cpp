@@ -34,7 +34,7 @@ class SensitivityJobsTest : public SensitivityTest {
 
   // SEN_DEF for JOB; checks the method and the runs it settles on.
   void define(const char* job, int want_iperturb, int want_nruns) {
-    const SensitivityJob defined = SEN_DEF(state, job, IOUT, problem(), sensdone, matrix);
+    const SensitivityJob defined = SEN_DEF(ctx, state, job, IOUT, problem(), sensdone, matrix);
     EXPECT_EQ(defined.iperturb, want_iperturb);
     EXPECT_EQ(defined.nruns, want_nruns);
     EXPECT_EQ(state.IPERTURB, want_iperturb);
@@ -44,7 +44,7 @@ class SensitivityJobsTest : public SensitivityTest {
   // Run KLPTR of JOB: the perturbed position and the adjustable values.
   void perturb(const char* job, int klptr, int want_ipert, std::vector<double> want_values) {
     SCOPED_TRACE(::testing::Message() << job << " run " << klptr);
-    const PerturbedRun run = SEN_EXE_PERTURB(state, job, klptr, IOUT, problem(), 0, 0);
+    const PerturbedRun run = SEN_EXE_PERTURB(ctx, state, job, klptr, IOUT, problem());
     EXPECT_EQ(run.ipert, want_ipert);
     EXPECT_EQ(run.adjvals, want_values);
   }
@@ -119,6 +119,24 @@ TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
   EXPECT_EQ(SEN_EXE_SELECT(legacy_context(), commands, IOUT, state.IPERTURB == 0).number, 1);
 }
 
+// Two values of the subsystem's state, as two runs in one process hold
+// them: what one job records is not seen by the other.
+TEST_F(SensitivityJobsTest, TwoStatesShareNothing) {
+  isenmethod = {0, 1, 1};
+  SensitivityState other = state;
+  other.interface.file = "di.txt";
+  define("SENSITIVITY", 1, 1);  // no interface file in this state: k2 by perturbation
+  bool other_done = true;
+  const SensitivityJob job =
+      SEN_DEF(ctx, other, "SENSITIVITY", IOUT, problem(), other_done, matrix);
+  EXPECT_EQ(job.iperturb, 0);
+  EXPECT_EQ(other.IPERTURB, 0);
+  EXPECT_EQ(state.IPERTURB, 1);
+  perturb("SENSITIVITY", 1, 2, {2.0, -5.05});
+  EXPECT_EQ(state.divisor[1], -5.05 - -5.0);
+  EXPECT_EQ(other.divisor, (std::vector<double>{0.0, 0.0}));
+}
+
 TEST_F(SensitivityJobsTest, InvalidMethodIsAProgrammerError) {
   isenmethod = {1, 1, 3};
   const std::string console = console_of_stop([&] { define("SENSITIVITY", 1, 1); });
@@ -181,7 +199,7 @@ TEST_F(SensitivityJobsTest, PerturbationLostInTheFieldStopsBeforeTheRun) {
     state.IPERTURB = 1;
     VERBOSE = 0;
     ::testing::internal::CaptureStdout();
-    EXPECT_THROW(SEN_EXE_PERTURB(state, "SENSITIVITY", 1, IOUT, problem(), 0, 0), StopRequest);
+    EXPECT_THROW(SEN_EXE_PERTURB(ctx, state, "SENSITIVITY", 1, IOUT, problem()), StopRequest);
     const std::string console = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(ERROR_TEXT,
               std::string("ERROR: The perturbed value of parameter \"k1\" is the same as its "
@@ -201,7 +219,7 @@ TEST_F(SensitivityJobsTest, PerturbedValueThatDoesNotFitStops) {
   nw[2] = 1;
   state.IPERTURB = 1;
   const std::string console =
-      console_of_stop([&] { SEN_EXE_PERTURB(state, "SENSITIVITY", 2, IOUT, problem(), 0, 0); });
+      console_of_stop([&] { SEN_EXE_PERTURB(ctx, state, "SENSITIVITY", 2, IOUT, problem()); });
   EXPECT_NE(console.find("\"k2\" on at least one template file is too small"), std::string::npos)
       << console;
 }

@@ -16,26 +16,29 @@
 namespace kalvorin {
 namespace {
 
-[[noreturn]] void stop_for_su_file(int iout, const std::string& what, const std::string& file) {
-  set_error_text("ERROR: Cannot " + what + " the data-exchange file of unscaled sensitivities \"" +
-                 file + "\" (SEN_UEV_DX_SU_FILE)");
-  write_line(iout, "");
-  UTL_PRINT_ERROR_TEXT(iout);
-  UTL_STOP();
+[[noreturn]] void stop_for_su_file(RunContext& ctx, int iout, const std::string& what,
+                                   const std::string& file) {
+  set_error_text(ctx, "ERROR: Cannot " + what +
+                          " the data-exchange file of unscaled sensitivities \"" + file +
+                          "\" (SEN_UEV_DX_SU_FILE)");
+  write_line(ctx, iout, "");
+  UTL_PRINT_ERROR_TEXT(ctx, iout);
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-void SEN_UEV_WRITESENTABLE(int iout, std::string_view title, int ncols,
+void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, int ncols,
                            const SensitivityProblem& problem,
                            const SensitivityMatrix& sensitivities, unsigned threads) {
   const int ndep = problem.ndep();
   const int nadj = problem.nadj();
   const std::vector<std::string>& dependent_names = problem.dependent_names;
   if (ncols < 1) {
-    write_line(iout, "");
-    write_line(iout, " *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping");
-    UTL_STOP();
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
+               " *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping");
+    UTL_STOP(ctx);
   }
   const int blocks = static_cast<int>((nadj - 0.1) / ncols) + 1;
   // Each block of columns is cut into chunks of rows, formatted side by side
@@ -73,15 +76,15 @@ void SEN_UEV_WRITESENTABLE(int iout, std::string_view title, int ncols,
       line += '\n';
     }
   };
-  BlockedLines out(iout);
+  BlockedLines out(ctx.units, iout);
   format_blocks_in_order(
       static_cast<std::size_t>(blocks) * chunks, format,
       [&](std::string& text) { out.append_lines(text); }, threads);
 }
 
-bool SEN_UEV_DX_WRITE_SU(int iu, const SensitivityProblem& problem,
-                         const SensitivityMatrix& sensitivities, const std::vector<int>& symbols,
-                         unsigned threads) {
+bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& problem,
+                         const SensitivityMatrix& sensitivities,
+                         const std::vector<int>& symbols, unsigned threads) {
   const int ndep = problem.ndep();
   const int nadj = problem.nadj();
   const std::vector<std::string>& dependent_names = problem.dependent_names;
@@ -117,26 +120,25 @@ bool SEN_UEV_DX_WRITE_SU(int iu, const SensitivityProblem& problem,
       line += '\n';
     }
   };
-  BlockedLines out(iu);
+  BlockedLines out(ctx.units, iu);
   format_blocks_in_order(
       static_cast<std::size_t>(su_blocks) * chunks, format,
       [&](std::string& text) { out.append_lines(text); }, threads);
   return out.flush();
 }
 
-void SEN_UEV_DX_SU_FILE(DxRegistry& dx, std::string_view outname, int iout,
+void SEN_UEV_DX_SU_FILE(RunContext& ctx, DxRegistry& dx, std::string_view outname, int iout,
                         const SensitivityProblem& problem, const SensitivityMatrix& sensitivities,
                         const std::vector<int>& plotsymbols) {
   const std::string file = dx_file_name(outname, kUnscaledSensitivitiesExtension);
-  const int iu =
-      UTL_DX_OPEN(legacy_context(), dx, outname, kUnscaledSensitivitiesExtension, "REPLACE");
-  if (iu <= 0) stop_for_su_file(iout, "open", file);
-  const bool written = SEN_UEV_DX_WRITE_SU(iu, problem, sensitivities, plotsymbols);
-  const bool complete = UTL_DX_CLOSE(legacy_context(), dx, kUnscaledSensitivitiesExtension);
-  if (!written || !complete) stop_for_su_file(iout, "write", file);
+  const int iu = UTL_DX_OPEN(ctx, dx, outname, kUnscaledSensitivitiesExtension, "REPLACE");
+  if (iu <= 0) stop_for_su_file(ctx, iout, "open", file);
+  const bool written = SEN_UEV_DX_WRITE_SU(ctx, iu, problem, sensitivities, plotsymbols);
+  const bool complete = UTL_DX_CLOSE(ctx, dx, kUnscaledSensitivitiesExtension);
+  if (!written || !complete) stop_for_su_file(ctx, iout, "write", file);
 }
 
-void SEN_UEV_BSCALNOTE(int iout, const SensitivityProblem& problem) {
+void SEN_UEV_BSCALNOTE(RunContext& ctx, int iout, const SensitivityProblem& problem) {
   std::vector<std::string> listed;
   for (int i : problem.iptr) {
     const auto at = static_cast<std::size_t>(i - 1);
@@ -144,18 +146,18 @@ void SEN_UEV_BSCALNOTE(int iout, const SensitivityProblem& problem) {
       listed.push_back(problem.parameter_names[at]);
   }
   if (listed.empty()) {
-    if (VERBOSE > 3) write_line(iout, " No parameter will use BSCAL for scaling");
+    if (ctx.VERBOSE > 3) write_line(ctx, iout, " No parameter will use BSCAL for scaling");
     return;
   }
-  write_line(iout, "");
-  write_line(iout, " FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY");
-  write_line(iout, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):");
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY");
+  write_line(ctx, iout, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):");
   for (std::size_t first = 0; first < listed.size(); first += 6) {
     std::string line = "   ";
     for (std::size_t n = first; n < std::min(first + 6, listed.size()); ++n) {
       line += "  " + fit(listed[n], 12);
     }
-    write_line(iout, line);
+    write_line(ctx, iout, line);
   }
 }
 

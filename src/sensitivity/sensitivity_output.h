@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
 #include "base/thread_pool.h"
 #include "dx/dx_files.h"
 #include "sensitivity/sensitivity_matrix.h"
@@ -23,7 +24,7 @@ inline constexpr int kSuBlockColumns = 500;
 // The table of the matrix with TITLE, NCOLS parameters per block, for the
 // adjustable parameters and dependents of PROBLEM. The rows are formatted on
 // THREADS threads; the bytes are the same for any number.
-void SEN_UEV_WRITESENTABLE(int iout, std::string_view title, int ncols,
+void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, int ncols,
                            const SensitivityProblem& problem,
                            const SensitivityMatrix& sensitivities,
                            unsigned threads = hardware_threads());
@@ -31,7 +32,7 @@ void SEN_UEV_WRITESENTABLE(int iout, std::string_view title, int ncols,
 // Writes the "_su" layout on the open unit IU, with the PLOTSYMBOLS of the
 // dependents (one each). False when a line could not be written. THREADS as
 // in the table.
-bool SEN_UEV_DX_WRITE_SU(int iu, const SensitivityProblem& problem,
+bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& problem,
                          const SensitivityMatrix& sensitivities,
                          const std::vector<int>& plotsymbols,
                          unsigned threads = hardware_threads());
@@ -39,13 +40,13 @@ bool SEN_UEV_DX_WRITE_SU(int iu, const SensitivityProblem& problem,
 // The whole "_su" step: opens OUTNAME._su through the data-exchange registry
 // DX (replacing it), writes it with the dependents' PLOTSYMBOLS and closes
 // it. Stops, naming the file, when it cannot be opened or written.
-void SEN_UEV_DX_SU_FILE(DxRegistry& dx, std::string_view outname, int iout,
+void SEN_UEV_DX_SU_FILE(RunContext& ctx, DxRegistry& dx, std::string_view outname, int iout,
                         const SensitivityProblem& problem, const SensitivityMatrix& sensitivities,
                         const std::vector<int>& plotsymbols);
 
 // Names the adjustable parameters (IPTR order) that are not log-transformed
 // (LN < 1) and whose BSCAL exceeds the magnitude of their value.
-void SEN_UEV_BSCALNOTE(int iout, const SensitivityProblem& problem);
+void SEN_UEV_BSCALNOTE(RunContext& ctx, int iout, const SensitivityProblem& problem);
 
 }  // namespace kalvorin
 

@@ -59,7 +59,7 @@ class SensitivityOutputTest : public SensitivityTest {
 };
 
 TEST_F(SensitivityOutputTest, TableInBlocksOfSevenParameters) {
-  SEN_UEV_WRITESENTABLE(IOUT, kUnscaledSensitivitiesTitle, kSensitivityTableColumns, problem(),
+  SEN_UEV_WRITESENTABLE(ctx, IOUT, kUnscaledSensitivitiesTitle, kSensitivityTableColumns, problem(),
                         matrix);
   EXPECT_EQ(output(),
             "\n"
@@ -88,18 +88,18 @@ TEST_F(SensitivityOutputTest, TableInBlocksOfSevenParameters) {
 TEST_F(SensitivityOutputTest, TableWithoutParametersOrColumns) {
   dependents = {"obs1"};
   iptr.clear();
-  SEN_UEV_WRITESENTABLE(IOUT, kUnscaledSensitivitiesTitle, 7, problem(), matrix);
+  SEN_UEV_WRITESENTABLE(ctx, IOUT, kUnscaledSensitivitiesTitle, 7, problem(), matrix);
   EXPECT_EQ(output(),
             "\n UNSCALED SENSITIVITIES:\n\n                   PARAMETER:\n"
             " OBS #  OBSERVATION ---------\n     1  obs1                \n");
   restart_output();
-  EXPECT_THROW(SEN_UEV_WRITESENTABLE(IOUT, "T", 0, problem(), matrix), StopRequest);
+  EXPECT_THROW(SEN_UEV_WRITESENTABLE(ctx, IOUT, "T", 0, problem(), matrix), StopRequest);
   EXPECT_EQ(output(),
             "\n *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping\n");
 }
 
 TEST_F(SensitivityOutputTest, SuFileWithPlotSymbolsOfTheGroups) {
-  SEN_UEV_DX_SU_FILE(dx, " run1 ", IOUT, problem(), matrix, plotsymbols);
+  SEN_UEV_DX_SU_FILE(ctx, dx, " run1 ", IOUT, problem(), matrix, plotsymbols);
   EXPECT_EQ(read_file("run1._su"),
             " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"par1        \" \"par2        \" \"par3 "
             "       \" \"par4        \" \"par5        \" \"par6        \" \"par7        \" \""
@@ -126,7 +126,7 @@ TEST_F(SensitivityOutputTest, SuFileBlocksOf500Parameters) {
   names[502 - 1] = "last";
   matrix.resize(501, 3);
   matrix(501, 3) = 2.5;
-  SEN_UEV_DX_SU_FILE(dx, "run1", IOUT, problem(), matrix, plotsymbols);
+  SEN_UEV_DX_SU_FILE(ctx, dx, "run1", IOUT, problem(), matrix, plotsymbols);
   const std::vector<std::string> lines = testing::read_lines("run1._su");
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"last        \"");
@@ -136,7 +136,7 @@ TEST_F(SensitivityOutputTest, SuFileBlocksOf500Parameters) {
 
 TEST_F(SensitivityOutputTest, SuFileThatCannotBeOpenedStops) {
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(SEN_UEV_DX_SU_FILE(dx, "nodir/run1", IOUT, problem(), matrix, plotsymbols),
+  EXPECT_THROW(SEN_UEV_DX_SU_FILE(ctx, dx, "nodir/run1", IOUT, problem(), matrix, plotsymbols),
                StopRequest);
   const std::string console = ::testing::internal::GetCapturedStdout();
   const std::string message =
@@ -155,7 +155,7 @@ TEST_F(SensitivityOutputTest, BscalNote) {
   values[3] = 2.0;
   ln[5] = 1;
   values[9] = -0.25;
-  SEN_UEV_BSCALNOTE(IOUT, problem());
+  SEN_UEV_BSCALNOTE(ctx, IOUT, problem());
   EXPECT_EQ(
       output(),
       "\n FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY\n"
@@ -168,7 +168,7 @@ TEST_F(SensitivityOutputTest, BscalNote) {
     VERBOSE = verbose;
     restart_output();
     bscal.assign(10, 0.1);
-    SEN_UEV_BSCALNOTE(IOUT, problem());
+    SEN_UEV_BSCALNOTE(ctx, IOUT, problem());
     EXPECT_EQ(output(), verbose == 4 ? " No parameter will use BSCAL for scaling\n" : "");
   }
 }

@@ -89,8 +89,8 @@ TEST_F(ThreadedOutputTest, TableOnAnyNumberOfThreadsIsTheRunTimeLibrarysText) {
   for (unsigned threads : {1u, 2u, 3u, 8u, 64u}) {
     SCOPED_TRACE(threads);
     restart_output();
-    SEN_UEV_WRITESENTABLE(IOUT, kUnscaledSensitivitiesTitle, kSensitivityTableColumns, problem(),
-                          matrix, threads);
+    SEN_UEV_WRITESENTABLE(ctx, IOUT, kUnscaledSensitivitiesTitle, kSensitivityTableColumns,
+                          problem(), matrix, threads);
     EXPECT_TRUE(output() == expected);  // 800 kB: no dump of both on a failure
   }
 }
@@ -110,7 +110,7 @@ TEST_F(ThreadedOutputTest, SuFileOnAnyNumberOfThreadsIsTheRunTimeLibrarysText) {
   for (unsigned threads : {1u, 2u, 5u, 16u}) {
     SCOPED_TRACE(threads);
     restart_output();
-    EXPECT_TRUE(SEN_UEV_DX_WRITE_SU(IOUT, problem(), matrix, symbols, threads));
+    EXPECT_TRUE(SEN_UEV_DX_WRITE_SU(ctx, IOUT, problem(), matrix, symbols, threads));
     EXPECT_TRUE(output() == expected);
   }
 }
@@ -125,7 +125,7 @@ TEST_F(ThreadedOutputTest, TinyTablesOnManyThreads) {
     std::string one_thread;
     for (unsigned threads : {1u, 8u}) {
       restart_output();
-      SEN_UEV_WRITESENTABLE(IOUT, "T", kSensitivityTableColumns, problem(), matrix, threads);
+      SEN_UEV_WRITESENTABLE(ctx, IOUT, "T", kSensitivityTableColumns, problem(), matrix, threads);
       const std::string text = output();
       if (threads == 1) one_thread = text;
       EXPECT_EQ(text, one_thread);

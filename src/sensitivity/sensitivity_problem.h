@@ -23,6 +23,9 @@ struct SensitivityProblem {
   const std::vector<int>& iptr;
   const std::vector<double>& increments;  // the perturbation of each adjustable parameter
   const std::vector<std::string>& dependent_names;
+  // How a perturbed value is written into its template field.
+  int nopoint = 0;
+  int double_protocol = 0;
 
   int npar() const { return static_cast<int>(parameter_names.size()); }
   int nadj() const { return static_cast<int>(iptr.size()); }

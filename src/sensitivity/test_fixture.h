@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "platform/units.h"
 #include "sensitivity/sensitivity_matrix.h"
@@ -71,6 +72,9 @@ class SensitivityTest : public ::testing::Test {
   std::vector<double> increments = {0.02, -0.05};  // PERTURBRAT 0.01 times 2.0 and -5.0
   std::vector<std::string> dependents = {"o1", "o2", "o3"};
   SensitivityState state;
+  // The transitional context: the readers of the input folder that the
+  // routines call still read its units.
+  RunContext& ctx = legacy_context();
 };
 
 }  // namespace kalvorin

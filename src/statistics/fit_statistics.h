@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
@@ -42,8 +43,8 @@ struct FitResiduals {
 
 // Writes the report for the NDEP dependents (the names of OBSERVATIONS) to
 // IOUT, nothing when NDEP < 1, and adds to SUMS.
-void STA_UEV_FIT(int iout, const FitObservations& observations, const FitResiduals& run,
-                 FitSums& sums);
+void STA_UEV_FIT(RunContext& ctx, int iout, const FitObservations& observations,
+                 const FitResiduals& run, FitSums& sums);
 
 }  // namespace kalvorin
 

@@ -19,10 +19,11 @@ namespace kalvorin {
 #if defined(__linux__)
 namespace {
 
-// Whatever can change the answer of a file inquiry in the directory.
-constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
-                                  IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB | IN_DELETE_SELF |
-                                  IN_MOVE_SELF | IN_ONLYDIR;
+// Whatever can change the answer of a file inquiry in the directory: names
+// made, removed or moved, and permissions. Writes into a file are left out,
+// so that a model writing its output makes no stream of events.
+constexpr std::uint32_t kEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
+                                  IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
 // File systems whose every change is made through this kernel, so that
 // inotify sees it. On any other (network and user-space file systems,

@@ -174,10 +174,11 @@ bool create_empty_file(const std::string& path, int& error) {
 }
 
 bool create_scratch_file(std::string& path, int& error) {
-  static unsigned counter = 0;
+  // A name taken already (by this process in the same tick, say) fails to
+  // be created and the next is tried, so nothing needs to be remembered.
   const unsigned seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    unsigned value = seed + 7919u * ++counter;
+    unsigned value = seed + 7919u * static_cast<unsigned>(attempt + 1);
     std::string name = "kalvorin_scratch_";
     for (int i = 0; i < 6; ++i, value /= 36) name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
     HANDLE handle = open_handle(name, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error);
