@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
@@ -75,8 +76,8 @@ class Cycle {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
                                           &par_.perturbmin};
     for (;;) {
-      MAIN_NEXT_JOB(jobs_, IOUT, problem_.commands.forward_and_derivatives, state_, perturbation,
-                    par_.perturbation);
+      MAIN_NEXT_JOB(ctx_, jobs_, IOUT, problem_.commands.forward_and_derivatives, state_,
+                    perturbation, par_.perturbation);
       if (state_.done) return;
       job_ = job_name(jobs_, state_.ijob);
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
@@ -191,8 +192,7 @@ class Cycle {
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
     DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids,
-                           wtdresids);
+    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids, wtdresids);
   }
 
   void report_fit() {

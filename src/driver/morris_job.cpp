@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "base/diagnostics.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "model/model_commands.h"
 #include "model/template_writer.h"
-#include "platform/output.h"
 #include "progress/progress.h"
 #include "report/sensitivity_report.h"
 #include "screening/morris_design.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
@@ -26,7 +26,7 @@ const char* const kVerboseHelp[] = {
 
 }  // namespace
 
-void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
+void BAS_INI_OPTIONS(RunContext& ctx, int in, int iout, RunOptions& options) {
   std::string& derivatives = options.derivatives_interface_file;
   derivatives.clear();
   options.report = true;
@@ -36,28 +36,28 @@ void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
       legacy_context(), {.label = "OPTIONS", .inunit = in, .iout = iout, .required = false});
 
   if (number == 0) {
-    write_line(iout, "");
-    write_line(iout, " No options were read");
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " No options were read");
   } else {
-    UTL_FILTER_I(legacy_context(), head, iout, "VERBOSE", VERBOSE);
-    VERBOSE = std::clamp(VERBOSE, 0, 5);
-    if (VERBOSE > 4) {
-      write_line(iout, "");
-      write_line(iout, " Echo OPTIONS input:");
-      UTL_WRITELIST(legacy_context(), head, iout);
+    UTL_FILTER_I(ctx, head, iout, "VERBOSE", ctx.VERBOSE);
+    ctx.VERBOSE = std::clamp(ctx.VERBOSE, 0, 5);
+    if (ctx.VERBOSE > 4) {
+      write_line(ctx, iout, "");
+      write_line(ctx, iout, " Echo OPTIONS input:");
+      UTL_WRITELIST(ctx, head, iout);
     }
     UTL_FILTER_C(legacy_context(), head, iout, "DERIVATIVES_INTERFACE", derivatives);
     UTL_FILTER_L(legacy_context(), head, iout, "REPORT", options.report);
     UTL_FILTER_L(legacy_context(), head, iout, "RESUME", options.resume);
     read_screening_options(legacy_context(), head, iout, options.screening);
   }
-  if (VERBOSE > 0) {
-    write_line(iout, "");
-    write_line(iout, " " + fit(kVerboseHelp[VERBOSE], 79));
+  if (ctx.VERBOSE > 0) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " " + fit(kVerboseHelp[ctx.VERBOSE], 79));
   }
   if (!is_blank(derivatives)) {
-    write_line(iout, "");
-    write_line(iout, " Derivatives interface file is: " + derivatives);
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " Derivatives interface file is: " + derivatives);
   }
 }
 

@@ -38,7 +38,7 @@ TEST(ReportStep, WritesTheFilesUnlessReportIsNo) {
     RunOptions options;
     {
       testing::CapturedOutput out;
-      BAS_INI_OPTIONS(IN, IOUT, options);
+      BAS_INI_OPTIONS(legacy_context(), IN, IOUT, options);
       int ncovmat = 0;
       MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
     }

@@ -12,9 +12,7 @@
 #include "cli/command_line.h"
 #include "parallel/runner.h"
 #include "platform/args.h"
-#include "platform/console.h"
 #include "platform/file_checks.h"
-#include "platform/units.h"
 
 namespace {
 
