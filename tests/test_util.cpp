@@ -127,10 +127,26 @@ CapturedOutput::CapturedOutput(const std::string& path) : path_(path) {
   unit_open(10, path_, FileStatus::kReplace, FileAction::kWrite);
 }
 
-CapturedOutput::~CapturedOutput() { unit_close(10); }
+CapturedOutput::CapturedOutput(UnitTable& units, const std::string& path)
+    : units_(&units), path_(path) {
+  units.close(10);
+  units.open(10, path_, FileStatus::kReplace, FileAction::kWrite);
+}
+
+CapturedOutput::~CapturedOutput() {
+  if (units_) {
+    units_->close(10);
+  } else {
+    unit_close(10);
+  }
+}
 
 std::string CapturedOutput::text() {
-  unit_close(10);
+  if (units_) {
+    units_->close(10);
+  } else {
+    unit_close(10);
+  }
   return read_file(path_);
 }
 

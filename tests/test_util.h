@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/model_interface.h"
+#include "platform/units.h"
 
 namespace kalvorin::testing {
 
@@ -77,11 +78,14 @@ namespace kalvorin::testing {
 class CapturedOutput {
  public:
   explicit CapturedOutput(const std::string& path = "captured.out");
+  // The same in UNITS, the unit table of a test's own run context.
+  explicit CapturedOutput(UnitTable& units, const std::string& path = "captured.out");
   ~CapturedOutput();
   // Closes the unit and returns the whole text written.
   std::string text();
 
  private:
+  UnitTable* units_ = nullptr;  // absent: the transitional context's
   std::string path_;
 };
 

@@ -122,7 +122,7 @@ bool UTL_READLIST(KeywordsRead& read) {
           continue;
         }
         warn_unknown_keyword(block, block.inunit, upper.substr(0, equals));
-        UTL_ADDNODE(block.iout, upper.substr(0, equals), entry, value);
+        UTL_ADDNODE(upper.substr(0, equals), entry, value);
         ++pairs;
         ++line_pairs;
         continue;
@@ -182,7 +182,7 @@ void UTL_READBLOCKKEYS(BlockRead& block) {
   const int number_before = block.entries->number;
   UTL_FINDLISTSTART(read);
   while (!read.ended) {
-    UTL_NEWLIST("", block.entries->head, block.iout, block.entries->tail);
+    UTL_NEWLIST("", block.entries->head, block.entries->tail);
     block.entries->tail->BLOCK = known_block_label(block.label);
     if (!UTL_READLIST(read)) {
       write_line(block.ctx, block.iout, " Error reading " + block.label + " block");

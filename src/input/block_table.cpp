@@ -200,16 +200,16 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
     group =
         trim_right(std::string_view(values[table.group_column])
                        .substr(0, std::min(values[table.group_column].size(), kGroupNameLength)));
-  UTL_NEWLIST(group, block.entries->head, block.iout, block.entries->tail);
+  UTL_NEWLIST(group, block.entries->head, block.entries->tail);
   block.entries->tail->BLOCK = known_block_label(block.label);
   ++block.entries->number;
 
   KeyItemList& entry = *block.entries->tail;
   const bool keyed = block.keyitem != "*";
-  if (keyed) UTL_ADDNODE(block.iout, block.keyitem, entry, values[table.key_column]);
-  if (!is_blank(group)) UTL_ADDNODE(block.iout, "GROUPNAME", entry, group);
+  if (keyed) UTL_ADDNODE(block.keyitem, entry, values[table.key_column]);
+  if (!is_blank(group)) UTL_ADDNODE("GROUPNAME", entry, group);
   for (int k = 0; k < ncol; ++k)
-    if (!keyed || k != table.key_column) UTL_ADDNODE(block.iout, table.labels[k], entry, values[k]);
+    if (!keyed || k != table.key_column) UTL_ADDNODE(table.labels[k], entry, values[k]);
   return RowResult::kRow;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/text_util.h"
@@ -20,8 +20,8 @@ KeyItemListPtr chain(const std::vector<std::vector<std::pair<std::string, std::s
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    UTL_NEWLIST(i < groups.size() ? groups[i] : "", head, 0, tail);
-    for (const auto& [key, value] : entries[i]) UTL_ADDNODE(0, key, *tail, value);
+    UTL_NEWLIST(i < groups.size() ? groups[i] : "", head, tail);
+    for (const auto& [key, value] : entries[i]) UTL_ADDNODE(key, *tail, value);
   }
   return head;
 }
@@ -35,15 +35,15 @@ std::vector<std::pair<std::string, std::string>> pairs_of(const KeyItemList& ent
 
 class FiltersTest : public ::testing::Test {
  protected:
-  // The context the tested readers run in: the one the test units are open in.
-  RunContext& ctx = legacy_context();
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
+  // The folder first, so that the context's files are closed before it goes.
   TempDir dir_;
+  // A context of the test's own.
+  SystemEnv env_;
+  RunContext ctx{env_};
 };
 
 TEST_F(FiltersTest, IntegerFilterLastConvertiblePairDecides) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   int value = 1;
   UTL_FILTER_I(ctx, chain({{{"VERBOSE", "x"}, {"VERBOSE", "3"}}}), 10, "verbose", value);
   EXPECT_EQ(value, 3);
@@ -53,7 +53,7 @@ TEST_F(FiltersTest, IntegerFilterLastConvertiblePairDecides) {
 }
 
 TEST_F(FiltersTest, IntegerFilterStopsWhenLastPairFails) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   int value = 1;
   EXPECT_THROW(
       UTL_FILTER_I(ctx, chain({{{"VERBOSE", "3"}, {"VERBOSE", "x"}}}), 10, "VERBOSE", value),
@@ -66,8 +66,8 @@ TEST_F(FiltersTest, IntegerFilterStopsWhenLastPairFails) {
 }
 
 TEST_F(FiltersTest, WarningIsSilentAtVerboseZero) {
-  VERBOSE = 0;
-  CapturedOutput out;
+  ctx.VERBOSE = 0;
+  CapturedOutput out(ctx.units);
   int value = 1;
   EXPECT_THROW(UTL_FILTER_I(ctx, chain({{{"N", "2.5"}}}), 10, "N", value), StopRequest);
   EXPECT_EQ(out.text(),
@@ -98,8 +98,8 @@ TEST_F(FiltersTest, NumericConversions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    VERBOSE = 0;
-    CapturedOutput out;
+    ctx.VERBOSE = 0;
+    CapturedOutput out(ctx.units);
     int ivalue = -99;
     double dvalue = -99.0;
     auto head = chain({{{"V", c.text}}});
@@ -127,7 +127,7 @@ TEST_F(FiltersTest, LogicalWords) {
     UTL_FILTER_L(ctx, chain({{{"FLAG", text}}}), 10, "flag", value);
     EXPECT_EQ(value, expected) << text;
   }
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   bool value = true;
   EXPECT_THROW(UTL_FILTER_L(ctx, chain({{{"FLAG", "maybe"}}}), 10, "FLAG", value), StopRequest);
   EXPECT_EQ(out.text(),
@@ -146,7 +146,7 @@ TEST_F(FiltersTest, TargetKeepsDefaultWithoutPairAndListBeyondChainStops) {
   EXPECT_EQ(value, 11);
   EXPECT_EQ(text, "value with");
 
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   EXPECT_THROW(UTL_FILTER_I(ctx, head, 10, "A", value, 3), StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** PROGRAMMER ERROR: LIST exceeds number of lists \n"
@@ -154,7 +154,7 @@ TEST_F(FiltersTest, TargetKeepsDefaultWithoutPairAndListBeyondChainStops) {
 }
 
 TEST_F(FiltersTest, ListFiltersFillElementsAndCountErrors) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   auto head = chain({{{"V", "1.5"}, {"L", "maybe"}}, {{"V", "bad"}, {"L", "yes"}}, {{"L", "no"}}});
   std::vector<double> values(3, -1.0);
   std::vector<bool> flags(3, true);
@@ -203,7 +203,7 @@ TEST_F(FiltersTest, GroupListInsertsGroupPairsAfterKeyitem) {
 }
 
 TEST_F(FiltersTest, GroupListReportsEveryErrorThenStops) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   auto groups = chain({{{"GROUPNAME", "a"}}, {{"GROUPNAME", "A"}}, {{"GROUPNAME", "a"}}});
   auto items = chain({{{"PARAMNAME", "p1"}, {"GROUPNAME", "nogroup"}}});
   EXPECT_THROW(UTL_GROUPLIST(ctx, "DEFAULT", groups, 10, items, 3, 1), StopRequest);
@@ -224,7 +224,7 @@ TEST_F(FiltersTest, MergeListLinksPairsAndReportsMissingMatches) {
   EXPECT_EQ(value, 9.0);
   EXPECT_EQ(list_entry(target, 1)->LASTNODE, list_entry(source, 1)->LASTNODE);
 
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   auto stray = chain({{{"PARAMNAME", "Missing"}, {"STARTVALUE", "9"}}});
   EXPECT_THROW(UTL_MERGELIST(ctx, "PARAMETER_DATA", "PARAMETER_VALUES", target, stray, 10),
                StopRequest);
@@ -239,7 +239,7 @@ TEST_F(FiltersTest, CheckNamesShiftsAndRejects) {
   UTL_CHECK_NAMES(ctx, 10, 3, good);
   EXPECT_EQ(good[0], "A.b:c&d#e_9");
 
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   std::vector<std::string> bad = {"1abc", "a$b", "ok"};
   EXPECT_THROW(UTL_CHECK_NAMES(ctx, 10, 3, bad), StopRequest);
   EXPECT_EQ(out.text(),
@@ -272,7 +272,7 @@ TEST_F(FiltersTest, FindNameSearchesFromHintThenBackwards) {
 }
 
 TEST_F(FiltersTest, WriteListLayout) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   UTL_WRITELIST(ctx, chain({{{"VERBOSE", "4"}, {"DERIVATIVES_INTERFACE", "my file.di"}}}, {"G1"}),
                 10);
   const std::string hyphens38(38, '-');

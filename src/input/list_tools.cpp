@@ -24,7 +24,7 @@ void assign_group(KeyItemList& entry, std::string_view defgroup) {
 void insert_group_pairs(KeyItemList& item, const KeyItemList& group) {
   KeyItemList copies;
   for (KeyItemNode* node = group.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
-    UTL_ADDNODE(0, node->KEYWORD, copies, node->STRING);
+    UTL_ADDNODE(node->KEYWORD, copies, node->STRING);
   if (!copies.FIRSTNODE) return;
   if (!item.FIRSTNODE) {
     item.FIRSTNODE = std::move(copies.FIRSTNODE);

@@ -14,6 +14,7 @@
 namespace kalvorin {
 namespace {
 
+using testing::CapturedOutput;
 using testing::read_file;
 using testing::write_file;
 
@@ -30,15 +31,6 @@ class ModelCommandsTest : public ::testing::Test {
                "BEGIN MODEL_COMMAND_LINES KEYWORDS\n" + rows + "END MODEL_COMMAND_LINES\n");
     ASSERT_EQ(ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
   }
-  // Writes to unit IOUT go to a fresh file from now on; captured() is their text.
-  void capture() {
-    ctx.units.close(IOUT);
-    ASSERT_EQ(ctx.units.open(IOUT, "captured.out", FileStatus::kReplace, FileAction::kWrite), 0);
-  }
-  std::string captured() {
-    ctx.units.close(IOUT);
-    return read_file("captured.out");
-  }
 };
 
 const char* const kEchoHead =
@@ -51,9 +43,9 @@ TEST_F(ModelCommandsTest, EchoKeepsPurposesAsTyped) {
   commands(
       "  COMMAND='run model.exe  < in' COMMANDID=fwd\n"
       "  COMMAND=deriv.sh PURPOSE=forward&der COMMANDID=both\n");
-  capture();
+  CapturedOutput out(ctx.units);
   const ModelCommands read = BAS_INI_MODELEXEC(ctx, IN, IOUT, "di.txt");
-  EXPECT_EQ(captured(), std::string(kEchoHead) +
+  EXPECT_EQ(out.text(), std::string(kEchoHead) +
                             " fwd           FORWARD       run model.exe  < in\n"
                             " both          forward&der   deriv.sh\n");
   EXPECT_TRUE(read.forward_and_derivatives);
@@ -67,9 +59,9 @@ TEST_F(ModelCommandsTest, InvalidPurposesAreAllReportedThenStop) {
       "  COMMAND=a PURPOSE=backward COMMANDID=one\n"
       "  COMMAND=b PURPOSE=FORWARD COMMANDID=two\n"
       "  COMMAND=c PURPOSE=Sideways COMMANDID=three\n");
-  capture();
+  CapturedOutput out(ctx.units);
   EXPECT_THROW(BAS_INI_MODELEXEC(ctx, IN, IOUT), StopRequest);
-  const std::string text = captured();
+  const std::string text = out.text();
   const std::string tail =
       "\n ERROR: Command purpose \"backward\" for Command ID \"one\"\n"
       " is invalid.  Purpose must be FORWARD, DERIVATIVES, or FORWARD&DER (BAS_INI_MODELEXEC)\n"
@@ -81,9 +73,9 @@ TEST_F(ModelCommandsTest, InvalidPurposesAreAllReportedThenStop) {
 
 TEST_F(ModelCommandsTest, ForwardAndDerivativesNeedsAnInterfaceFile) {
   commands("  COMMAND=a PURPOSE=FORWARD&DER\n");
-  capture();
+  CapturedOutput out(ctx.units);
   EXPECT_THROW(BAS_INI_MODELEXEC(ctx, IN, IOUT), StopRequest);
-  const std::string text = captured();
+  const std::string text = out.text();
   EXPECT_NE(text.find("\n ERROR: Command purpose FORWARD&DER is specified, but no Derivatives "
                       "Interface\n file has been defined.\n"),
             std::string::npos)
@@ -127,20 +119,20 @@ TEST_F(ModelCommandsTest, SelectionWithoutAMatchingCommandStops) {
   };
   for (const Case& c : {Case{"FORWARD", "BAS_EXE_SELECT"}, Case{"STOP", "BAS_EXE_SELECT"},
                         Case{nullptr, "SEN_EXE_SELECT"}}) {
-    capture();
+    CapturedOutput out(ctx.units);
     if (c.job) {
       EXPECT_THROW(BAS_EXE_SELECT(ctx, read, IOUT, c.job), StopRequest);
     } else {
       EXPECT_THROW(SEN_EXE_SELECT(ctx, read, IOUT, false), StopRequest);
     }
-    EXPECT_EQ(captured(),
+    EXPECT_EQ(out.text(),
               "\n ERROR: List of command lines does not include a command for which\n"
               " PURPOSE equals FORWARD (" +
                   std::string(c.routine) + ")\n");
   }
-  capture();
+  CapturedOutput out(ctx.units);
   EXPECT_THROW(SEN_EXE_SELECT(ctx, ModelCommands{}, IOUT, false), StopRequest);
-  EXPECT_EQ(captured(), "\n ERROR: No command lines defined for BASIC Module (SEN_EXE_SELECT)\n");
+  EXPECT_EQ(out.text(), "\n ERROR: No command lines defined for BASIC Module (SEN_EXE_SELECT)\n");
 }
 
 TEST_F(ModelCommandsTest, RunWaitsForTheCommandAndReportsAtVerbose4) {
@@ -162,10 +154,10 @@ TEST_F(ModelCommandsTest, RunWaitsForTheCommandAndReportsAtVerbose4) {
   for (const Case& c : cases) {
     ctx.VERBOSE = c.verbose;
     file_delete("marker.txt");
-    capture();
+    CapturedOutput out(ctx.units);
     BAS_EXE_RUN(ctx, read, 1, c.unit, 2, 10);
     EXPECT_EQ(read_file("marker.txt"), "ran\n");
-    EXPECT_EQ(captured(), c.progress);
+    EXPECT_EQ(out.text(), c.progress);
   }
 }
 
@@ -185,14 +177,14 @@ TEST_F(ModelCommandsTest, TwoContextsShareNoUnitsOrState) {
   ASSERT_EQ(other.units.open(IOUT, "other.out", FileStatus::kReplace, FileAction::kWrite), 0);
   other.VERBOSE = 0;
   commands("  COMMAND=a\n");
-  capture();
+  CapturedOutput out(ctx.units);
 
   EXPECT_THROW(BAS_INI_MODELEXEC(other, IN, IOUT), StopRequest);
   const ModelCommands read = BAS_INI_MODELEXEC(ctx, IN, IOUT);
   ASSERT_EQ(read.lines.size(), 1u);
   EXPECT_EQ(read.lines[0].command, "a");
   EXPECT_EQ(ctx.VERBOSE, 3);
-  EXPECT_EQ(captured(), std::string(kEchoHead) + "               FORWARD       a\n");
+  EXPECT_EQ(out.text(), std::string(kEchoHead) + "               FORWARD       a\n");
   other.units.close(IOUT);
   EXPECT_NE(read_file("other.out").find("Command purpose \"wrong\""), std::string::npos);
 }

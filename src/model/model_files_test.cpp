@@ -134,14 +134,14 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
 
 TEST_F(ModelFilesTest, ValueTextsAreAllocatedOnce) {
   int ifail = -1;
-  MIO_INI_ALLOC(legacy_context(), testing::test_model_interface(), ifail, 0);
+  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 0);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
-  MIO_INI_ALLOC(legacy_context(), testing::test_model_interface(), ifail, 3);
+  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 3);
   EXPECT_EQ(ifail, 0);
   testing::test_model_interface().parameter_value_text[2] = "1.5";
-  MIO_INI_ALLOC(legacy_context(), testing::test_model_interface(), ifail, 5);
+  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 5);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(testing::test_model_interface().parameter_value_text.size(), 3u);
   EXPECT_EQ(testing::test_model_interface().parameter_value_text[2], "1.5");

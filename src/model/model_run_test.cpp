@@ -169,7 +169,7 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
                                          copies.CATEGORY, copies.marker_delimiter));
   ASSERT_TRUE(
       install_instructions(runner, copies.instructions.text, copies.instructions.line_start));
-  MIO_INI_ALLOC(legacy_context(), runner, ifail, 2);
+  MIO_INI_ALLOC(ctx, runner, ifail, 2);
   std::vector<int> widths;
   MIO_INI_TEMPLATE(ctx, runner, ifail, 2, setup.parameter_names, widths);
   ASSERT_EQ(ifail, 0) << ERROR_TEXT;

@@ -251,8 +251,8 @@ bool names_installed(RunContext& ctx, const ModelInterfaceTable& mio, int i) {
 }
 
 // The resolved path of an existing FILE (links followed), or empty.
-std::string resolved_path(const std::string& file) {
-  return legacy_context().env().resolved_path(trim_right(file));
+std::string resolved_path(RunContext& ctx, const std::string& file) {
+  return ctx.env().resolved_path(trim_right(file));
 }
 
 // No model input file is one of the templates or instruction files, or a
@@ -263,14 +263,14 @@ bool model_inputs_spare_interface_files(RunContext& ctx, const ModelInterfaceTab
   std::unordered_map<std::string, std::pair<const std::string*, const char*>> interface_files;
   auto add = [&](const std::vector<std::string>& files, const char* kind) {
     for (const std::string& file : files) {
-      std::string path = resolved_path(file);
+      std::string path = resolved_path(ctx, file);
       if (!path.empty()) interface_files.emplace(std::move(path), std::make_pair(&file, kind));
     }
   };
   add(mio.TEMPLATEFILE, "template");
   add(mio.INSTRUCTIONFILE, "instruction");
   for (const std::string& modin : mio.MODINFILE) {
-    auto found = interface_files.find(resolved_path(modin));
+    auto found = interface_files.find(resolved_path(ctx, modin));
     if (found != interface_files.end()) {
       set_error_text(ctx, std::string(kInitHeader) + "model input file " + shown_file_name(modin) +
                               " is the same file as " + found->second.second + " file " +
