@@ -187,8 +187,8 @@ void BM_ObservationFiles(benchmark::State& state) {
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
   const SensitivityAnalysis analysis = analyse_sensitivities(legacy_context(), c.input);
   measure(state, [&](const SensitivityReportInput& input) {
-    const ObservationInfluence influence = observation_influence(input, analysis);
-    const std::vector<GroupShare> groups = group_shares(input, influence);
+    const ObservationInfluence influence = observation_influence(legacy_context(), input, analysis);
+    const std::vector<GroupShare> groups = group_shares(legacy_context(), input, influence);
     write_residuals_csv(legacy_context(), root + ".residuals.csv", input, influence);
     write_groups_csv(legacy_context(), root + ".groups.csv", input, groups);
     write_sensitivities_csv(legacy_context(), root + ".sensitivities.csv", input);
@@ -206,7 +206,7 @@ void BM_Leverages(benchmark::State& state) {
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
   const SensitivityAnalysis analysis = analyse_sensitivities(legacy_context(), c.input);
   measure(state, [&](const SensitivityReportInput& input) {
-    const ObservationInfluence influence = observation_influence(input, analysis);
+    const ObservationInfluence influence = observation_influence(legacy_context(), input, analysis);
     benchmark::DoNotOptimize(influence.leverage.data());
   });
 }

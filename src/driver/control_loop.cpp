@@ -197,7 +197,7 @@ class Cycle {
   }
 
   void report_fit() {
-    DEP_UEV_RESIDUALS(legacy_context(), deps_.observed, forward_.simvals,
+    DEP_UEV_RESIDUALS(ctx_, deps_.observed, forward_.simvals,
                       deps_.weights.sqrt_weight_matrix, forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);

@@ -82,7 +82,7 @@ int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout
 
   int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  UTL_NEXTWORD(legacy_context(), iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const std::string keyword = word_at(line, istart, istop);
   bool constant = false;
   bool open_close = false;
@@ -94,16 +94,16 @@ int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout
     constant = keyword == "CONSTANT";
     open_close = keyword == "OPEN/CLOSE";
     if (open_close) {
-      UTL_NEXTWORD(legacy_context(), iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
+      UTL_NEXTWORD(ctx, iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
                    unit);
       file = word_at(line, istart, istop);
       source = take_unit_for(ctx, iout, file);
     }
-    UTL_NEXTWORD(legacy_context(), iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue,
+    UTL_NEXTWORD(ctx, iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue,
                  unit);
     multiplier = rvalue;
     if (!constant) {
-      UTL_NEXTWORD(legacy_context(), iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
+      UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
                    unit);
       format = word_at(line, istart, istop);
       if (open_close) open_named_file(ctx, iout, unit, source, file);

@@ -28,6 +28,7 @@ std::string unit7(int unit) { return edit_I(unit, 7); }
 
 // The words of a dimension line: integers, then one word upper-cased.
 struct DimensionLine {
+  RunContext& ctx;
   std::string line;
   int nextcol = 1;
   int unit;
@@ -36,21 +37,21 @@ struct DimensionLine {
   int integer() {
     int istart = 0, istop = 0, ivalue = 0;
     double rvalue = 0.0;
-    UTL_NEXTWORD(legacy_context(), iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue,
+    UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue,
                  unit);
     return ivalue;
   }
   std::string upper_word() {
     int istart = 0, istop = 0, ivalue = 0;
     double rvalue = 0.0;
-    UTL_NEXTWORD(legacy_context(), iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
+    UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
                  unit);
     return word_at(line, istart, istop);
   }
 };
 
 DimensionLine read_dimension_line(RunContext& ctx, int unit, int iout, std::string_view name) {
-  DimensionLine dims{std::string(), 1, unit, iout};
+  DimensionLine dims{ctx, std::string(), 1, unit, iout};
   read_required_line(ctx, unit, iout, dims.line,
                      "the dimension line of matrix \"" + trim_right(name) + "\"");
   return dims;
@@ -123,7 +124,7 @@ void UTL_READMATRIX_CDM(RunContext& ctx, int unit, int iout, CDMATRIX& a) {
                " on unit " + unit7(unit) + " (UTL_READMATRIX_CDM)"});
   }
   std::string line;
-  UTL_NEXTLINE(legacy_context(), unit, iout, line);
+  UTL_NEXTLINE(ctx, unit, iout, line);
   int nerr = 0, nextcol = 1, istart = 0, istop = 0;
   std::string keyword, name;
   UTL_NEXTTOKEN(ctx, nerr, unit, iout, 0, nextcol, line, istart, istop, keyword);
@@ -215,7 +216,7 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   }
 
   std::string line;
-  UTL_NEXTLINE(legacy_context(), unit, -1, line);
+  UTL_NEXTLINE(ctx, unit, -1, line);
   if (is_blank(line)) {
     stop_with(ctx, iout,
               {"", " *** ERROR: End-of-file encountered while attempting to read:",
@@ -223,12 +224,12 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   }
   int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  UTL_NEXTWORD(legacy_context(), iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const std::string keyword = word_at(line, istart, istop);
   const bool open_close = keyword == "OPEN/CLOSE";
   std::string file;
   if (open_close) {
-    UTL_NEXTWORD(legacy_context(), iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
+    UTL_NEXTWORD(ctx, iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
                  unit);
     file = word_at(line, istart, istop);
   } else if (keyword != "INTERNAL") {
@@ -241,16 +242,16 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   if (open_close) {
     source = take_unit_for(ctx, iout, file);
   }
-  UTL_NEXTWORD(legacy_context(), iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const double multiplier = rvalue;
-  UTL_NEXTWORD(legacy_context(), iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const std::string format = word_at(line, istart, istop);
   if (open_close &&
       (source < 0 || ctx.units.open(source, file, FileStatus::kOld, FileAction::kRead) != 0)) {
     stop_reading(ctx, iout, unit,
                  "Cannot open file \"" + file + "\" named in the control record of " + what);
   }
-  UTL_NEXTWORD(legacy_context(), iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const int iprn = ivalue;
   if (ctx.VERBOSE >= 4) {
     write_line(ctx, iout, "");

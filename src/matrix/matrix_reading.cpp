@@ -89,7 +89,7 @@ MatrixValues::MatrixValues(RunContext& ctx, int unit, int iout, std::string_view
                            std::string what, int record_unit)
     : ctx_(ctx), unit_(unit), iout_(iout), what_(std::move(what)) {
   std::string error;
-  reader_ = make_value_reader(legacy_context(), unit, format, error);
+  reader_ = make_value_reader(ctx, unit, format, error);
   if (!reader_) {
     stop_reading(ctx, iout, record_unit,
                  "Cannot read " + what_ + " with the format \"" + trim(format) + "\"");

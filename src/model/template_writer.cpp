@@ -437,7 +437,7 @@ bool write_value_texts(RunContext& ctx, const ValueTextSettings& settings,
   for (std::size_t k = 0; k < n; ++k) {
     int status = 0;
     double tval = 0.0;
-    UTL_WRTSIG(status, values[k], texts[k], nw[k], settings.double_protocol, tval, settings.nopoint,
+    UTL_WRTSIG(ctx, status, values[k], texts[k], nw[k], settings.double_protocol, tval, settings.nopoint,
                settings.text_length);
     if (status == 0) {
       values[k] = tval;

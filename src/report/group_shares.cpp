@@ -18,7 +18,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
+std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInput& input,
                                      const ObservationInfluence& influence) {
   const auto ndep = input.observations.size();
   const auto nadj = input.parameters.size();
@@ -38,7 +38,7 @@ std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
 
   std::vector<double> column(ndep);
   for (std::size_t j = 0; j < nadj; ++j) {
-    UTL_MATMULVEC_SUB_CDM_ODV_D(legacy_context(), static_cast<int>(ndep), *input.sqrt_weights,
+    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
                                 input.sensitivities.subspan(j * ndep, ndep), column);
     double total = 0.0;
     for (std::size_t i = 0; i < ndep; ++i) {

@@ -228,7 +228,7 @@ SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityRepo
     set_scale(p, q);
     set_raw_measures(p, x, q);
     const std::span<double> column(a.dss.data() + j * ndep, ndep);
-    UTL_MATMULVEC_SUB_CDM_ODV_D(legacy_context(), a.ndep, *input.sqrt_weights, x, column);
+    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, a.ndep, *input.sqrt_weights, x, column);
     double sum = 0.0;
     for (double& v : column) {
       v *= q.scale;
