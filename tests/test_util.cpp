@@ -108,6 +108,12 @@ void open_main_input(const std::string& text) {
     throw std::runtime_error("cannot open main.in");
 }
 
+void open_main_input(RunContext& ctx, const std::string& text) {
+  write_file("main.in", text);
+  if (ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0)
+    throw std::runtime_error("cannot open main.in");
+}
+
 ModelInterfaceTable& test_model_interface() {
   static ModelInterfaceTable table;
   return table;
