@@ -7,8 +7,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "base/legacy_context.h"
 #include "report_fixture.h"
+#include "test_util.h"
 
 namespace kalvorin {
 namespace {
@@ -25,8 +25,9 @@ void set_values(ReportProblem& p, const std::vector<double>& observed,
 }
 
 ObservationInfluence influence_of(ReportProblem& p) {
-  const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
-  return observation_influence(legacy_context(), p.input(), a);
+  testing::TestContext t;
+  const SensitivityAnalysis a = analyse_sensitivities(t.ctx, p.input());
+  return observation_influence(t.ctx, p.input(), a);
 }
 
 // Unscaled weighted columns a1 = (0.5, 0, -4) and a2 = (0, 3, 2):

@@ -60,7 +60,7 @@ TEST_F(DerivativesInterfaceTest, NamesInAnyOrderAndCaseAreMapped) {
   EXPECT_EQ(di.parameter_map, (std::vector<int>{2, 1}));
   EXPECT_EQ(di.dependent_map, (std::vector<int>{3, 1, 2}));
   EXPECT_EQ(state.done, (std::vector<int>{kNotObtained, kNotObtained}));
-  EXPECT_FALSE(unit_is_open(7));  // the interface file is closed again
+  EXPECT_FALSE(ctx.units.is_open(7));  // the interface file is closed again
 }
 
 TEST_F(DerivativesInterfaceTest, BadFilesStopWithTheirMessages) {

@@ -59,7 +59,7 @@ TEST_F(SensitivityComputationTest, CentralAndForwardQuotients) {
   isenmethod = {2, 0, 1};
   ASSERT_EQ(SEN_INI(ctx, state, "", IOUT, problem()), 0);
   state.IPERTURB = 1;
-  VERBOSE = 0;
+  ctx.VERBOSE = 0;
   const std::vector<double> runs = run_job("SENSITIVITY", 3);
   EXPECT_TRUE(SEN_UEV_PERTURBATION(ctx, state, IOUT, table_runs("SENSITIVITY", runs, simvals),
                                    problem(), matrix));
@@ -81,7 +81,7 @@ TEST_F(SensitivityComputationTest, ForwardAndSensSkipsItsUnperturbedRun) {
   isenmethod = {0, 0, 1};  // k1's row came from the model
   matrix(1, 2) = 7.5;
   state.IPERTURB = 1;
-  VERBOSE = 0;
+  ctx.VERBOSE = 0;
   std::vector<double> runs = run_job("FORWARD&SENS", 2);
   runs[0] = runs[1] = runs[2] = 1e9;  // the unperturbed run is no difference
   EXPECT_TRUE(SEN_UEV_PERTURBATION(ctx, state, IOUT, table_runs("FORWARD&SENS", runs, simvals),
@@ -111,7 +111,7 @@ TEST_F(SensitivityComputationTest, QuotientThatIsNotANumberStops) {
                    ctx, state, IOUT, table_runs("SENSITIVITY", runs, base), problem(), matrix),
                StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
+  EXPECT_EQ(ctx.ERROR_TEXT, kOverflowOfO2);
   EXPECT_FALSE(sensdone);
 }
 
@@ -122,7 +122,7 @@ TEST_F(SensitivityComputationTest, QuotientsInPlaceAreThoseOfTheRunTable) {
   isenmethod = {1, 0, 2};  // k1 forward (run 1), k2 central (runs 2 and 3)
   ASSERT_EQ(SEN_INI(ctx, state, "", IOUT, problem()), 0);
   state.IPERTURB = 1;
-  VERBOSE = 0;
+  ctx.VERBOSE = 0;
   const std::vector<double> runs = run_job("SENSITIVITY", 3);
   EXPECT_EQ(SEN_PERTURBED_RUNS("SENSITIVITY", problem()), (std::vector<int>{1, 2}));
   EXPECT_EQ(SEN_PERTURBED_RUNS("forward&sens", problem()), (std::vector<int>{2, 3}));
@@ -148,7 +148,7 @@ TEST_F(SensitivityComputationTest, QuotientsInPlaceAreThoseOfTheRunTable) {
       SEN_UEV_PERTURBATION(ctx, state, IOUT, {"SENSITIVITY", run, base}, problem(), in_place),
       StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
+  EXPECT_EQ(ctx.ERROR_TEXT, kOverflowOfO2);
 }
 
 TEST_F(SensitivityComputationTest, DerivativesFileRowPerDependent) {

@@ -103,20 +103,20 @@ TEST_F(SensitivityJobsTest, ForwardAndSensThenTheRemainingJob) {
 }
 
 TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
-  testing::open_main_input(
-      "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
-      "  COMMAND=fwd.sh PURPOSE=FORWARD\n"
-      "  COMMAND=der.sh PURPOSE=DERIVATIVES\n"
-      "END MODEL_COMMAND_LINES\n");
-  const ModelCommands commands = BAS_INI_MODELEXEC(legacy_context(), IN, IOUT, "di.txt");
+  testing::open_main_input(ctx,
+                           "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
+                           "  COMMAND=fwd.sh PURPOSE=FORWARD\n"
+                           "  COMMAND=der.sh PURPOSE=DERIVATIVES\n"
+                           "END MODEL_COMMAND_LINES\n");
+  const ModelCommands commands = BAS_INI_MODELEXEC(ctx, IN, IOUT, "di.txt");
   state.interface.file = "di.txt";
   isenmethod = {0, 1, 0};
   // The control loop selects by the method SEN_DEF settles on.
   define("SENSITIVITY", 0, 1);
-  EXPECT_EQ(SEN_EXE_SELECT(legacy_context(), commands, IOUT, state.IPERTURB == 0).number, 2);
+  EXPECT_EQ(SEN_EXE_SELECT(ctx, commands, IOUT, state.IPERTURB == 0).number, 2);
   state.derivatives_taken = 2;
   define("SENSITIVITY", 1, 0);
-  EXPECT_EQ(SEN_EXE_SELECT(legacy_context(), commands, IOUT, state.IPERTURB == 0).number, 1);
+  EXPECT_EQ(SEN_EXE_SELECT(ctx, commands, IOUT, state.IPERTURB == 0).number, 1);
 }
 
 // Two values of the subsystem's state, as two runs in one process hold
@@ -167,7 +167,7 @@ TEST_F(SensitivityJobsTest, CentralThenForwardRunsWithTheirDivisors) {
 TEST_F(SensitivityJobsTest, UnperturbedRuns) {
   isenmethod = {1, 0, 1};
   state.IPERTURB = 1;
-  VERBOSE = 2;  // no table
+  ctx.VERBOSE = 2;  // no table
   perturb("FORWARD&SENS", 1, 0, {2.0, -5.0});
   perturb("FORWARD&SENS", 2, 1, {2.02, -5.0});
   perturb("FORWARD&SENS", 3, 2, {2.0, -5.05});
@@ -197,11 +197,11 @@ TEST_F(SensitivityJobsTest, PerturbationLostInTheFieldStopsBeforeTheRun) {
     restart_output(true);
     allocate();
     state.IPERTURB = 1;
-    VERBOSE = 0;
+    ctx.VERBOSE = 0;
     ::testing::internal::CaptureStdout();
     EXPECT_THROW(SEN_EXE_PERTURB(ctx, state, "SENSITIVITY", 1, IOUT, problem()), StopRequest);
     const std::string console = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ERROR_TEXT,
+    EXPECT_EQ(ctx.ERROR_TEXT,
               std::string("ERROR: The perturbed value of parameter \"k1\" is the same as its "
                           "unperturbed value once written into its template field (") +
                   c.text +

@@ -49,7 +49,7 @@ class SensitivityOutputTest : public SensitivityTest {
     }
     // The symbols of the groups of the used observations, as the run takes them.
     for (int j = 1; j <= 3; ++j) {
-      plotsymbols.push_back(DEP_GET_GROUP(legacy_context(), dep, j, "USED").plotsymbol);
+      plotsymbols.push_back(DEP_GET_GROUP(ctx, dep, j, "USED").plotsymbol);
     }
   }
 
@@ -165,7 +165,7 @@ TEST_F(SensitivityOutputTest, BscalNote) {
 
   for (int verbose : {3, 4}) {
     SCOPED_TRACE(verbose);
-    VERBOSE = verbose;
+    ctx.VERBOSE = verbose;
     restart_output();
     bscal.assign(10, 0.1);
     SEN_UEV_BSCALNOTE(ctx, IOUT, problem());
