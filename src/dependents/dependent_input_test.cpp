@@ -36,7 +36,7 @@ TEST_F(DependentInputTest, CountsReportWithoutGroupsBlock) {
   ASSERT_EQ(state.groups.size(), 1u);
   EXPECT_EQ(state.groups[0].GROUPNAME, "DefaultObs");
   EXPECT_EQ(state.groups[0].members, 4);
-  const EntryGroup fourth = DEP_GET_GROUP(ctx_, state_, 4, "all");
+  const EntryGroup fourth = DEP_GET_GROUP(ctx(), state_, 4, "all");
   EXPECT_EQ(fourth.group, "DefaultObs");
   EXPECT_EQ(fourth.plotsymbol, 1);
 }
@@ -56,13 +56,13 @@ TEST_F(DependentInputTest, GroupsWithUnusedAndCorrelatedGroupInTheGroupTable) {
       "  c1 3.0 0 none conc _\n"
       "  c2 4.0 0 none Conc _\n"
       "END OBSERVATION_DATA\n");
-  const DependentCounts counts = DEP_INI_READ(ctx_, state_, IN, IOUT, true);
+  const DependentCounts counts = DEP_INI_READ(ctx(), state_, IN, IOUT, true);
   EXPECT_EQ(counts.ncovmatgroups, 1);
   EXPECT_EQ(counts.ndep, 3);
   EXPECT_EQ(counts.nread, 4);
   EXPECT_EQ(counts.ndirect, 4);
   EXPECT_EQ(counts.nderived, 0);
-  write_group_table(ctx_, IOUT, state_.groups);
+  write_group_table(ctx(), IOUT, state_.groups);
 
   const std::vector<std::string> lines = output_lines();
   const std::vector<std::string> expected = {
@@ -92,11 +92,11 @@ TEST_F(DependentInputTest, GroupsWithUnusedAndCorrelatedGroupInTheGroupTable) {
   const Case cases[] = {
       {2, "ALL", "FLOWS", 1}, {4, "ALL", "CONC", 12}, {5, "ALL", "", -1}, {0, "ALL", "", -1}};
   for (const Case& c : cases) {
-    const EntryGroup found = DEP_GET_GROUP(ctx_, state_, c.i, c.depset);
+    const EntryGroup found = DEP_GET_GROUP(ctx(), state_, c.i, c.depset);
     EXPECT_EQ(found.group, c.group) << c.i;
     EXPECT_EQ(found.plotsymbol, c.symbol) << c.i;
   }
-  EXPECT_EQ(DEP_GET_GROUP(ctx_, state_, 2).group, "FLOWS");  // ALL when not given
+  EXPECT_EQ(DEP_GET_GROUP(ctx(), state_, 2).group, "FLOWS");  // ALL when not given
 
   // The plot-symbol query compares names exactly.
   EXPECT_EQ(DEP_GET_PLOTSYMBOL(state_.groups, "CONC", 5), 12);
@@ -121,8 +121,8 @@ TEST_F(DependentInputTest, EntryOutsideEveryDefinedGroupIsWarnedAndNotUsed) {
 }
 
 TEST_F(DependentInputTest, UnknownSetOfGetGroupIsAProgrammerError) {
-  EXPECT_THROW(DEP_GET_GROUP(ctx_, state_, 1, "SOME"), StopRequest);
-  EXPECT_EQ(ctx_.ERROR_TEXT,
+  EXPECT_THROW(DEP_GET_GROUP(ctx(), state_, 1, "SOME"), StopRequest);
+  EXPECT_EQ(ctx().ERROR_TEXT,
             "Programmer error in call to DEP_GET_GROUP: Argument DEPSET must be either ALL or "
             "USED.");
 }

@@ -31,14 +31,14 @@ TEST_F(MatrixFilesInputTest, MatrixFilesAreReadUpToTheNumberNeeded) {
       "  MATRIXFILE=first.mat\n"
       "  MATRIXFILE=second.mat NMATRICES=2\n"
       "END MATRIX_FILES\n");
-  const std::vector<CDMATRIX> covmats = BAS_INI_MATRIXFILES(ctx_, IN, IOUT, 2);
+  const std::vector<CDMATRIX> covmats = BAS_INI_MATRIXFILES(ctx(), IN, IOUT, 2);
   ASSERT_EQ(covmats.size(), 2u);
   EXPECT_EQ(trim_right(covmats[0].ARRAYNAME), "covC");
   EXPECT_EQ(UTL_GETVAL_CDM(covmats[0], 2, 1), 1.0);
   EXPECT_EQ(UTL_GETVAL_CDM(covmats[0], 2, 2), 2.0);
   EXPECT_TRUE(is_blank(covmats[1].ARRAYNAME));
   EXPECT_EQ(UTL_GETVAL_CDM(covmats[1], 1, 1), 3.0);
-  EXPECT_FALSE(ctx_.units.is_open(11));
+  EXPECT_FALSE(ctx().units.is_open(11));
   const std::vector<std::string> lines = output_lines();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
@@ -82,8 +82,8 @@ TEST_F(MatrixFilesInputTest, MatrixFileProblemsStopWithTheirMessage) {
     testing::write_file("one.mat", "COMPLETEMATRIX covA\n1 1\n2.0\n");
     testing::write_file("asym.mat", "COMPLETEMATRIX covA\n2 2\n1.0 0.5\n0.4 1.0\n");
     open_input(c.block);
-    EXPECT_THROW(BAS_INI_MATRIXFILES(ctx_, IN, IOUT, c.ncovmat), StopRequest);
-    EXPECT_EQ(ctx_.ERROR_TEXT, c.error_text);
+    EXPECT_THROW(BAS_INI_MATRIXFILES(ctx(), IN, IOUT, c.ncovmat), StopRequest);
+    EXPECT_EQ(ctx().ERROR_TEXT, c.error_text);
   }
 }
 
@@ -126,11 +126,11 @@ TEST_F(MatrixFilesInputTest, CorrelatedGroupsThroughTheMatrixFile) {
                                        "END MATRIX_FILES\n");
     ASSERT_EQ(ncovmat_, 2);
     DependentWeights weights;
-    weights.covariance_matrices = BAS_INI_MATRIXFILES(ctx_, IN, IOUT, ncovmat_);
+    weights.covariance_matrices = BAS_INI_MATRIXFILES(ctx(), IN, IOUT, ncovmat_);
     if (c.stops) {
-      EXPECT_THROW(DEP_INI_STORE(ctx_, state_, equations_, IOUT, 0, weights), StopRequest);
+      EXPECT_THROW(DEP_INI_STORE(ctx(), state_, equations_, IOUT, 0, weights), StopRequest);
     } else {
-      DEP_INI_STORE(ctx_, state_, equations_, IOUT, 0, weights);
+      DEP_INI_STORE(ctx(), state_, equations_, IOUT, 0, weights);
       EXPECT_EQ(weights.names.size(), static_cast<std::size_t>(ndep));
       // Two blocks of determinant 3.
       EXPECT_NEAR(weights.log_determinant, 2.0 * std::log(3.0), 1e-13);

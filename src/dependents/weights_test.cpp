@@ -26,7 +26,7 @@ TEST_F(WeightsTest, WeightForEveryStatflagWithMultiplier) {
   };
   for (const Case& c : cases) {
     double weight = -1.0, variance = -1.0;
-    EXPECT_TRUE(UTL_CALCWEIGHT(ctx_, IOUT, {"obs1", c.flag, c.statistic, c.observed, c.multiplier},
+    EXPECT_TRUE(UTL_CALCWEIGHT(ctx(), IOUT, {"obs1", c.flag, c.statistic, c.observed, c.multiplier},
                                weight, variance))
         << c.flag;
     EXPECT_DOUBLE_EQ(weight, c.weight) << c.flag;
@@ -54,7 +54,7 @@ TEST_F(WeightsTest, WeightErrorsAreWrittenAndCounted) {
   std::vector<std::string> expected;
   for (const Case& c : cases) {
     double weight = 3.0, variance = 0.0;
-    if (!UTL_CALCWEIGHT(ctx_, IOUT, {"obs1", c.flag, c.statistic, c.observed, 2.0}, weight,
+    if (!UTL_CALCWEIGHT(ctx(), IOUT, {"obs1", c.flag, c.statistic, c.observed, 2.0}, weight,
                         variance)) {
       ++nerr;
     }
@@ -85,7 +85,7 @@ TEST_F(WeightsTest, TableOfUsedObservationsOfGroups) {
       "END OBSERVATION_DATA\n");
   ASSERT_EQ(ndep, 2);
   const std::vector<std::string> names =
-      DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0);
+      DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0);
   // The unused f1 is left out without its statistic being checked.
   EXPECT_EQ(names, (std::vector<std::string>{"h1", "c1"}));
 
@@ -103,8 +103,8 @@ TEST_F(WeightsTest, TableOfUsedObservationsOfGroups) {
   EXPECT_DOUBLE_EQ(table[1].nondetect_value, 3.5);
   EXPECT_DOUBLE_EQ(table[0].nondetect_value, 0.0);
 
-  EXPECT_EQ(DEP_GET_GROUP(ctx_, state_, 2, "used").group, "CONC");
-  const EntryGroup third = DEP_GET_GROUP(ctx_, state_, 3, "USED");
+  EXPECT_EQ(DEP_GET_GROUP(ctx(), state_, 2, "used").group, "CONC");
+  const EntryGroup third = DEP_GET_GROUP(ctx(), state_, 3, "USED");
   EXPECT_EQ(third.group, "");
   EXPECT_EQ(third.plotsymbol, -1);
 }
@@ -120,7 +120,7 @@ TEST_F(WeightsTest, SynonymsAndTheUseOfTheConstantOfCvWeighting) {
       "END OBSERVATION_DATA\n");
   ASSERT_EQ(ndep, 5);
   const std::vector<std::string> names =
-      DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0);
+      DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0);
   const std::vector<DependentRow>& table = state_.table;
   ASSERT_EQ(table.size(), 5u);
   // Without GROUPNAME: the default group, uncorrelated.
@@ -170,7 +170,7 @@ TEST_F(WeightsTest, BadObservationStopsWithItsMessage) {
                       "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n  " + c.entry +
                       "\nEND OBSERVATION_DATA\n");
     ::testing::internal::CaptureStdout();
-    EXPECT_THROW(DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
+    EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
     const std::vector<std::string> lines = output_lines();
     ASSERT_FALSE(lines.empty());
@@ -184,7 +184,7 @@ TEST_F(WeightsTest, StatisticChecksReportEveryFailureOfTheObservation) {
       "  OBSNAME=a1 OBSVALUE=1 STATISTIC=0\n"
       "  OBSNAME=a2 OBSVALUE=1\n"
       "END OBSERVATION_DATA\n");
-  EXPECT_THROW(DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
+  EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
   const std::vector<std::string> lines = output_lines();
   ASSERT_GE(lines.size(), 2u);
   // The run stops at the first bad observation, after both of its messages.
@@ -199,7 +199,7 @@ TEST_F(WeightsTest, WeightErrorsStopAfterTheLastObservationWithTheirCount) {
       "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n"
       "  OBSNAME=z2 OBSVALUE=1 STATISTIC=1 STATFLAG=STDDEV\n"
       "END OBSERVATION_DATA\n");
-  EXPECT_THROW(DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
+  EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
   const std::vector<std::string> lines = output_lines();
   ASSERT_GE(lines.size(), 3u);
   const std::vector<std::string> tail(lines.end() - 3, lines.end());
@@ -221,7 +221,7 @@ TEST_F(WeightsTest, DerivedObservationEndsTheRunAtItsEquation) {
       "END DERIVED_OBSERVATIONS\n");
   ASSERT_EQ(ndep, 2);
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
+  EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " Error in subroutine EQN_INI_INSTALL: equation number is greater than the\n"
             "   number of allocated equations.\n"

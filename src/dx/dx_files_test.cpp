@@ -16,9 +16,6 @@ using testing::write_file;
 
 class DxFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
-
   int open(std::string_view outname, std::string_view ext,
            std::optional<std::string_view> status = {}, std::optional<int> recl = {}) {
     return UTL_DX_OPEN(ctx_, dx_, outname, ext, status, recl);
@@ -28,10 +25,11 @@ class DxFilesTest : public ::testing::Test {
   }
   const std::vector<DxEntry>& entries() const { return dx_.entries; }
 
-  // The unit numbers come from the shared unit table's free units.
-  RunContext& ctx_ = legacy_context();
+  testing::TempDir dir_;  // made first, so that the context closes its files before it goes
+  // The unit numbers come from the free units of the test's own unit table.
+  SystemEnv system_;
+  RunContext ctx_{system_};
   DxRegistry dx_;
-  testing::TempDir dir_;
 };
 
 TEST_F(DxFilesTest, NameAndRecordLengthFromTheExtension) {

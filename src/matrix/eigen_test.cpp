@@ -176,11 +176,11 @@ CDMATRIX compressed(const Full& a, int n) {
     for (int j = 1; j <= n; ++j)
       column_major[(i - 1) + static_cast<std::size_t>(j - 1) * n] = pattern[i][j];
   }
-  CDMATRIX c;
-  UTL_ARR2CDMATRIX_D(legacy_context(), n, n, column_major, c);
-  CDMATRIX p;
   SystemEnv env;
   RunContext ctx(env);
+  CDMATRIX c;
+  UTL_ARR2CDMATRIX_D(ctx, n, n, column_major, c);
+  CDMATRIX p;
   UTL_PREPINVERSE(ctx, c, p, "");
   for_each_entry(p, [&](int k, int row, int col) { p.DVAL[k - 1] = a[row][col]; });
   return p;
@@ -193,7 +193,6 @@ class EigenOracleTest : public ::testing::TestWithParam<bool> {
 };
 
 TEST_P(EigenOracleTest, BlockwiseEqualsTheWholeMatrixProcedure) {
-  testing::reset_program_state();
   int n = 0;
   Full z = test_matrix(n, GetParam());
   CDMATRIX e_matrix = compressed(z, n);
@@ -226,7 +225,6 @@ TEST_P(EigenOracleTest, BlockwiseEqualsTheWholeMatrixProcedure) {
 }
 
 TEST_P(EigenOracleTest, SvdUsesTheSameDecomposition) {
-  testing::reset_program_state();
   int n = 0;
   Full z = test_matrix(n, GetParam());
   CDMATRIX a = compressed(z, n);
@@ -255,13 +253,12 @@ TEST_P(EigenOracleTest, SvdUsesTheSameDecomposition) {
 INSTANTIATE_TEST_SUITE_P(DenseAndSparseBlocks, EigenOracleTest, ::testing::Bool());
 
 TEST(EigenTest, MatricesWithoutTheBlockStructureAreRefused) {
-  testing::reset_program_state();
-  const double v[] = {2.0, 1.0, 0.0, 2.0};  // lower triangle only: not a full block
-  CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(legacy_context(), 2, 2, v, a);
-  std::vector<double> d(2), e(2);
   SystemEnv env;
   RunContext ctx(env);
+  const double v[] = {2.0, 1.0, 0.0, 2.0};  // lower triangle only: not a full block
+  CDMATRIX a;
+  UTL_ARR2CDMATRIX_D(ctx, 2, 2, v, a);
+  std::vector<double> d(2), e(2);
   ::testing::internal::CaptureStdout();
   EXPECT_THROW(UTL_TRIDIAG_CDM(ctx, a, 2, d, e), StopRequest);
   std::fflush(stdout);
