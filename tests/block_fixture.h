@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/key_item_list.h"
@@ -19,25 +18,23 @@
 
 namespace kalvorin::testing {
 
-class BlockReaderTest : public ::testing::Test {
+class BlockReaderTest : public ContextTest {
  protected:
   void SetUp() override {
-    reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    ASSERT_EQ(ctx.units.open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
   }
-  void TearDown() override { reset_program_state(); }
 
   // Writes the main input file and opens it on unit 9.
   void input(const std::string& text) {
     write_file("main.in", text);
-    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
   }
 
   // Starts again from a clean state with `text` as the main input file.
   void restart(const std::string& text) {
-    reset_program_state();
+    renew_context();
     entries_ = BlockEntries{};
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    ASSERT_EQ(ctx.units.open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
     input(text);
   }
 
@@ -69,7 +66,7 @@ class BlockReaderTest : public ::testing::Test {
 
   // Lines written to the output file so far.
   std::vector<std::string> output() {
-    unit_flush(IOUT);
+    ctx.units.flush(IOUT);
     return read_lines("out.txt");
   }
 
@@ -80,8 +77,6 @@ class BlockReaderTest : public ::testing::Test {
     return line;
   }
 
-  // The context the readers run in: the one the fixture's units are open in.
-  RunContext& ctx = legacy_context();
   TempDir dir_;
   BlockEntries entries_;
 };

@@ -4,6 +4,7 @@
 #define KALVORIN_TESTS_TEST_UTIL_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,8 +78,18 @@ struct TestContext {
 // test and closed (every unit) at its end.
 class ContextTest : public ::testing::Test {
  protected:
+  // Replaces CTX by a fresh context, every unit of the old one closed; for
+  // the cases of a table that each need a clean start.
+  void renew_context() { context_.emplace(system_); }
+
   SystemEnv system_;
-  RunContext ctx{system_};
+
+ private:
+  std::optional<RunContext> context_{std::in_place, system_};
+
+ protected:
+  // Made again in the same place by renew_context, so it stays valid.
+  RunContext& ctx = *context_;
 };
 
 // Closes every unit and resets the program-wide state between unit tests.

@@ -39,14 +39,14 @@ void write_model_files() {
 }
 
 TEST(InitialisationTest, ReturnsTheProblemItRead) {
-  testing::reset_program_state();
   testing::TempDir dir;
-  testing::open_main_input(kMainInput);
+  testing::TestContext t;
+  testing::open_main_input(t.ctx, kMainInput);
   write_model_files();
-  testing::CapturedOutput out;
+  testing::CapturedOutput out(t.ctx.units);
 
   RunState run;
-  const Problem problem = run_initialisation(legacy_context(), run);
+  const Problem problem = run_initialisation(t.ctx, run);
   EXPECT_EQ(problem.options.outname, "run1");
   EXPECT_TRUE(problem.options.derivatives_interface_file.empty());
   EXPECT_EQ(problem.npar(), 3);
@@ -72,11 +72,10 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
   EXPECT_EQ(mio.marker_delimiter, (std::vector<char>{'@'}));
   EXPECT_EQ(mio.CATEGORY, (std::vector<std::string>{"0"}));
 
-  const ModelRunSetup setup = model_run_setup(legacy_context(), problem, -1);
+  const ModelRunSetup setup = model_run_setup(t.ctx, problem, -1);
   EXPECT_EQ(setup.parameter_names, (std::vector<std::string>{"a", "bb", "c"}));
   EXPECT_EQ(setup.observation_names, d.weights.names);
-  run_clean_up(legacy_context(), run);
-  testing::reset_program_state();
+  run_clean_up(t.ctx, run);
 }
 
 // The dependents' tables live in the problem alone: a second read in the
@@ -87,14 +86,13 @@ TEST(InitialisationTest, ASecondReadInTheSameProcessGivesTheSameDependents) {
   write_model_files();
   std::vector<Problem> problems;
   for (int read = 0; read < 2; ++read) {
-    testing::reset_program_state();
-    testing::open_main_input(kMainInput);
-    testing::CapturedOutput out;
+    testing::TestContext t;
+    testing::open_main_input(t.ctx, kMainInput);
+    testing::CapturedOutput out(t.ctx.units);
     RunState run;
-    problems.push_back(run_initialisation(legacy_context(), run));
-    run_clean_up(legacy_context(), run);
+    problems.push_back(run_initialisation(t.ctx, run));
+    run_clean_up(t.ctx, run);
   }
-  testing::reset_program_state();
   const ProblemDependents& first = problems[0].dependents;
   const ProblemDependents& second = problems[1].dependents;
   EXPECT_EQ(second.weights.names, first.weights.names);

@@ -81,7 +81,7 @@ TEST_F(BlockReaderTest, TableRowsFromDataFiles) {
                               "|PARAMNAME=p5|STARTVALUE=5"}));
   for (int unit = 7; unit <= 20; ++unit) {
     if (unit != IN && unit != IOUT) {
-      EXPECT_FALSE(unit_is_open(unit)) << unit;
+      EXPECT_FALSE(ctx.units.is_open(unit)) << unit;
     }
   }
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "platform/console.h"
@@ -20,21 +19,17 @@ using testing::read_lines;
 using testing::TempDir;
 using testing::write_file;
 
-class WordsTest : public ::testing::Test {
+class WordsTest : public testing::ContextTest {
  protected:
-  // The context the tested readers run in: the one the test units are open in.
-  RunContext& ctx = legacy_context();
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
 
   // Opens the output file on unit 10 and `text` as an input file on unit 20.
   void open_files(const std::string& input = "") {
-    ASSERT_EQ(unit_open(10, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    ASSERT_EQ(ctx.units.open(10, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
     write_file("data.txt", input);
-    ASSERT_EQ(unit_open(20, "data.txt", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx.units.open(20, "data.txt", FileStatus::kOld, FileAction::kRead), 0);
   }
   std::vector<std::string> output() {
-    unit_flush(10);
+    ctx.units.flush(10);
     return read_lines("out.txt");
   }
 
@@ -211,7 +206,7 @@ TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_line);
-    testing::reset_program_state();
+    renew_context();
     open_files();
     std::string line = c.ncode == 2 ? "  x=1  1.5   " : "  x=1  1.5x   ";
     int nextcol = 6, istart = 0, istop = 0, ivalue = 0;
@@ -230,11 +225,11 @@ TEST_F(WordsTest, ConversionErrorOnTheConsoleNamesTheUnit) {
   std::string line = "abc";
   int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  console_flush();
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
   EXPECT_THROW(UTL_NEXTWORD(ctx, 0, 2, false, nextcol, line, istart, istop, ivalue, rvalue, 20),
                StopRequest);
-  console_flush();
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\n FILE UNIT   20: ERROR CONVERTING \"abc\" TO AN INTEGER IN LINE:\n abc\n");
 }
@@ -256,7 +251,7 @@ TEST_F(WordsTest, Tokens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    testing::reset_program_state();
+    renew_context();
     open_files();
     std::string line = c.line;
     int nerr = 0, nextcol = 1, istart = 0, istop = 0;
@@ -280,14 +275,14 @@ TEST_F(WordsTest, Tokens) {
     EXPECT_EQ(output(), expected_output);
   }
   // A negative output unit counts the error without writing it anywhere.
-  testing::reset_program_state();
+  renew_context();
   open_files();
   std::string line = "it's ok";
   int nerr = 0, nextcol = 1, istart = 0, istop = 0;
   std::string word;
   ::testing::internal::CaptureStdout();
   UTL_NEXTTOKEN(ctx, nerr, 20, -1, 0, nextcol, line, istart, istop, word);
-  console_flush();
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(nerr, 1);
   EXPECT_EQ(word, "it's ok");
@@ -340,10 +335,10 @@ TEST_F(WordsTest, CaseConversionAndComparison) {
   EXPECT_EQ(out, "ABCD");
 
   open_files();
-  console_flush();
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
   EXPECT_THROW(UTL_CASE(ctx, "abcde", out, 1, 4), StopRequest);
-  console_flush();
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n STRING-LENGTH ERROR IN UTL_CASE\n");
 
   EXPECT_TRUE(UTL_SAMENAME("Param1  ", "PARAM1"));
@@ -385,7 +380,7 @@ TEST_F(WordsTest, UnitAllocation) {
   EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), 7);
   write_file("f.txt", "x\n");
   for (int unit : {7, 8, 10, 11})
-    ASSERT_EQ(unit_open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx.units.open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
   EXPECT_EQ(UTL_NEXTUNIT(ctx), 12);
   EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), 9);
   EXPECT_EQ(UTL_FREEUNIT(ctx, 10, 11), -1);
@@ -393,15 +388,15 @@ TEST_F(WordsTest, UnitAllocation) {
   EXPECT_EQ(UTL_FREEUNIT(ctx, 1001, 1200), -1);  // beyond the table: never free
 
   for (int unit = 7; unit <= 1000; ++unit) {
-    if (!unit_is_open(unit)) {
-      ASSERT_EQ(unit_open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+    if (!ctx.units.is_open(unit)) {
+      ASSERT_EQ(ctx.units.open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
     }
   }
   EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), -1);
-  console_flush();
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
   EXPECT_THROW(UTL_NEXTUNIT(ctx), StopRequest);
-  console_flush();
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " *** No more unit numbers to open files ***\n");
 }
@@ -409,9 +404,9 @@ TEST_F(WordsTest, UnitAllocation) {
 TEST_F(WordsTest, NextLineSkipsCommentsAndBlankLines) {
   for (int verbose : {3, 4}) {
     SCOPED_TRACE(verbose);
-    testing::reset_program_state();
+    renew_context();
     open_files("# first comment\n\n   \n #not a comment\r\n#\nlast\n");
-    VERBOSE = verbose;
+    ctx.VERBOSE = verbose;
     std::string line;
     UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, " #not a comment");
@@ -438,7 +433,7 @@ TEST_F(WordsTest, NextLineCutsLongLinesWithoutPadding) {
   EXPECT_EQ(line, "short");
   UTL_NEXTLINE(ctx, 20, 10, line, kModelLineLength);
   EXPECT_EQ(line.size(), static_cast<std::size_t>(kModelLineLength));
-  testing::reset_program_state();
+  renew_context();
   open_files(std::string(2500, 'b') + "\n");
   UTL_NEXTLINE(ctx, 20, 10, line);
   EXPECT_EQ(line, std::string(2000, 'b'));

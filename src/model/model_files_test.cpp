@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "model/model_interface.h"
@@ -16,17 +15,20 @@ namespace {
 using testing::CapturedOutput;
 using testing::write_file;
 
-class ModelFilesTest : public ::testing::Test {
+class ModelFilesTest : public testing::ContextTest {
  protected:
-  // The context the tested readers run in: the one the test units are open in.
-  RunContext& ctx = legacy_context();
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
+  // A fresh context and an empty model-interface description.
+  void start_again() {
+    renew_context();
+    model_interface = ModelInterfaceTable{};
+  }
+
   testing::TempDir dir;
+  ModelInterfaceTable model_interface;
 };
 
 TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
-  testing::open_main_input(
+  testing::open_main_input(ctx,
       "BEGIN MODEL_INPUT_FILES TABLE\n"
       "  NROW=2 NCOL=2\n"
       "  model.in  model.tpl\n"
@@ -36,10 +38,10 @@ TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
       "  MODOUTFILE=a.out INSTRUCTIONFILE=a.ins\n"
       "  MODOUTFILE=B.Out INSTRUCTIONFILE=b.ins CATEGORY=obs\n"
       "END MODEL_OUTPUT_FILES\n");
-  CapturedOutput out;
-  MIO_INI_INPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
-  MIO_INI_OUTPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
-  const ModelInterfaceTable& mio = testing::test_model_interface();
+  CapturedOutput out(ctx.units);
+  MIO_INI_INPUTFILES(ctx, model_interface, IN, IOUT);
+  MIO_INI_OUTPUTFILES(ctx, model_interface, IN, IOUT);
+  const ModelInterfaceTable& mio = model_interface;
   EXPECT_EQ(mio.MODINFILE, (std::vector<std::string>{"model.in", "my input.dat"}));
   EXPECT_EQ(mio.TEMPLATEFILE, (std::vector<std::string>{"model.tpl", "my template.tpl"}));
   EXPECT_EQ(mio.MODOUTFILE, (std::vector<std::string>{"a.out", "B.Out"}));
@@ -57,35 +59,35 @@ TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
 }
 
 TEST_F(ModelFilesTest, NothingIsEchoedBelowVerbose3AndLongCategoriesAreCut) {
-  VERBOSE = 2;
-  testing::open_main_input(
+  ctx.VERBOSE = 2;
+  testing::open_main_input(ctx,
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "  MODINFILE=m.in\n"
       "END MODEL_INPUT_FILES\n"
       "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
       "  MODOUTFILE=a.out INSTRUCTIONFILE=a.ins CATEGORY=observation\n"
       "END MODEL_OUTPUT_FILES\n");
-  CapturedOutput out;
-  MIO_INI_INPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
-  MIO_INI_OUTPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
+  CapturedOutput out(ctx.units);
+  MIO_INI_INPUTFILES(ctx, model_interface, IN, IOUT);
+  MIO_INI_OUTPUTFILES(ctx, model_interface, IN, IOUT);
   EXPECT_EQ(out.text(), "");
-  EXPECT_EQ(testing::test_model_interface().TEMPLATEFILE, (std::vector<std::string>{""}));
-  EXPECT_EQ(testing::test_model_interface().CATEGORY, (std::vector<std::string>{"OBSERV"}));
+  EXPECT_EQ(model_interface.TEMPLATEFILE, (std::vector<std::string>{""}));
+  EXPECT_EQ(model_interface.CATEGORY, (std::vector<std::string>{"OBSERV"}));
 }
 
 TEST_F(ModelFilesTest, EmptyBlocksStop) {
-  testing::open_main_input(
+  testing::open_main_input(ctx,
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "END MODEL_INPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_INPUTFILES(ctx, testing::test_model_interface(), IN, IOUT), StopRequest);
-  EXPECT_EQ(ERROR_TEXT, "Error: No model-input files were specified.");
+  EXPECT_THROW(MIO_INI_INPUTFILES(ctx, model_interface, IN, IOUT), StopRequest);
+  EXPECT_EQ(ctx.ERROR_TEXT, "Error: No model-input files were specified.");
 
-  testing::reset_program_state();
-  testing::open_main_input(
+  start_again();
+  testing::open_main_input(ctx,
       "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
       "END MODEL_OUTPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_OUTPUTFILES(ctx, testing::test_model_interface(), IN, IOUT), StopRequest);
-  EXPECT_EQ(ERROR_TEXT, "Error: No model-output files were specified.");
+  EXPECT_THROW(MIO_INI_OUTPUTFILES(ctx, model_interface, IN, IOUT), StopRequest);
+  EXPECT_EQ(ctx.ERROR_TEXT, "Error: No model-output files were specified.");
 }
 
 TEST_F(ModelFilesTest, CategoryRule) {
@@ -99,7 +101,7 @@ TEST_F(ModelFilesTest, CategoryRule) {
 }
 
 TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
-  ModelInterfaceTable& mio = testing::test_model_interface();
+  ModelInterfaceTable& mio = model_interface;
   mio.MODINFILE = {"m.in"};
   mio.TEMPLATEFILE = {"m.tpl"};
   mio.MODOUTFILE = {"a.out", "b.out"};
@@ -134,17 +136,17 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
 
 TEST_F(ModelFilesTest, ValueTextsAreAllocatedOnce) {
   int ifail = -1;
-  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 0);
+  MIO_INI_ALLOC(ctx, model_interface, ifail, 0);
   EXPECT_EQ(ifail, 1);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
-  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 3);
+  MIO_INI_ALLOC(ctx, model_interface, ifail, 3);
   EXPECT_EQ(ifail, 0);
-  testing::test_model_interface().parameter_value_text[2] = "1.5";
-  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 5);
+  model_interface.parameter_value_text[2] = "1.5";
+  MIO_INI_ALLOC(ctx, model_interface, ifail, 5);
   EXPECT_EQ(ifail, 0);
-  EXPECT_EQ(testing::test_model_interface().parameter_value_text.size(), 3u);
-  EXPECT_EQ(testing::test_model_interface().parameter_value_text[2], "1.5");
+  EXPECT_EQ(model_interface.parameter_value_text.size(), 3u);
+  EXPECT_EQ(model_interface.parameter_value_text[2], "1.5");
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 
-#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "fake_env.h"
@@ -28,16 +27,12 @@ namespace {
 using testing::read_file;
 using testing::write_file;
 
-class ModelRunTest : public ::testing::Test {
+class ModelRunTest : public testing::ContextTest {
  protected:
-  // The context the tested readers run in: the one the test units are open in.
-  RunContext& ctx = legacy_context();
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
 
   // Reads the blocks and sets the description up as initialisation does.
   void initialise() {
-    testing::open_main_input(
+    testing::open_main_input(ctx,
         "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
         "  COMMAND='sh model.sh'\n"
         "END MODEL_COMMAND_LINES\n"
@@ -54,19 +49,19 @@ class ModelRunTest : public ::testing::Test {
                "$(echo \"$s * 2\" | bc) > model.out\n");
     write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
     write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
-    VERBOSE = 0;
+    ctx.VERBOSE = 0;
     commands = BAS_INI_MODELEXEC(ctx, IN, IOUT);
     int ifail = 0;
     MIO_INI_ALLOC(ctx, mio, ifail, 2);
     MIO_INI_INPUTFILES(ctx, mio, IN, IOUT);
     MIO_INI_OUTPUTFILES(ctx, mio, IN, IOUT);
     MIO_INI_TEMPLATE(ctx, mio, ifail, 2, setup.parameter_names, setup.widths);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+    ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
     MIO_INI_INSTRUCT1(ctx, mio, ifail);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+    ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
     MIO_INI_INSTRUCTALLOC(ctx, mio, 2, ifail);
     MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+    ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
   }
 
   std::string forward_command() {
@@ -82,11 +77,11 @@ class ModelRunTest : public ::testing::Test {
 TEST_F(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
   initialise();
   EXPECT_EQ(setup.widths, (std::vector<int>{8, 6}));
-  testing::CapturedOutput out;
+  testing::CapturedOutput out(ctx.units);
   for (double k : {1.0 / 3.0, 25.0}) {
     const ModelRunResult result = make_model_run(ctx, mio, setup, {{k, 0.125}, forward_command()});
     ASSERT_EQ(result.stage, ModelRunStage::kDone)
-        << ERROR_TEXT << " [" << result.instruction << "]";
+        << ctx.ERROR_TEXT << " [" << result.instruction << "]";
     // The model read the written texts: the values the program goes on with.
     ASSERT_EQ(result.values.size(), 2u);
     EXPECT_DOUBLE_EQ(result.simulated[0], 2 * result.values[0]) << read_file("model.in");
@@ -98,11 +93,12 @@ TEST_F(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
 TEST_F(ModelRunTest, FailuresNameTheirStage) {
   initialise();
   testing::FakeEnv env;
+  ctx.set_env(env);
   // A value beyond the single-precision protocol: nothing is written and no
   // command runs.
   ModelRunResult result = make_model_run(ctx, mio, setup, {{1.0e300, 0.125}, "sh model.sh"});
   EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Error writing parameters to model input file(s): exponent of parameter "
             "\"K\" is too large or too small for single precision protocol.");
   EXPECT_FALSE(std::filesystem::exists("model.in"));
@@ -111,7 +107,7 @@ TEST_F(ModelRunTest, FailuresNameTheirStage) {
   // the command was asked for once.
   result = make_model_run(ctx, mio, setup, {{1.0, 0.125}, "sh model.sh", 3, 7});
   EXPECT_EQ(result.stage, ModelRunStage::kExtractionFailed);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Error reading model output file(s): cannot open model output file "
             "model.out.");
   EXPECT_EQ(env.commands, (std::vector<std::string>{"sh model.sh"}));
@@ -128,6 +124,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   setup.cleared_files = model_output_files_to_clear(ctx, mio);
   EXPECT_EQ(setup.cleared_files, (std::vector<std::string>{"model.out"}));
   testing::FakeEnv env;
+  ctx.set_env(env);
   bool output_seen = true;
   env.on_command = [&output_seen](const std::string&) {
     output_seen = std::filesystem::exists("model.out");
@@ -149,7 +146,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   std::filesystem::remove("model.in");
   result = make_model_run(ctx, mio, setup, request);
   EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Cannot delete file model.out before the model run, which must write it again: "
             "Is a directory.");
   EXPECT_FALSE(std::filesystem::exists("model.in"));
@@ -172,10 +169,10 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   MIO_INI_ALLOC(ctx, runner, ifail, 2);
   std::vector<int> widths;
   MIO_INI_TEMPLATE(ctx, runner, ifail, 2, setup.parameter_names, widths);
-  ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+  ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
   EXPECT_EQ(widths, setup.widths);
   const ModelRunResult result = make_model_run(ctx, runner, setup, {{0.5, 4.0}, forward_command()});
-  ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT;
+  ASSERT_EQ(result.stage, ModelRunStage::kDone) << ctx.ERROR_TEXT;
   EXPECT_EQ(result.simulated, (std::vector<double>{1.0, 8.0}));
 
   // Lists of unequal length are refused, leaving the description as it was.
