@@ -1,0 +1,262 @@
+// Team forms of the dense eigen kernels. Each loop below is the loop of the
+// one-thread kernel restricted to a member's rows or columns; no sum is
+// split, so every value is made by the same operations in the same order.
+#include "matrix/symmetric_eigen_team.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+
+namespace kalvorin {
+namespace {
+
+// Below this many multiply-adds a step runs on the caller alone: waking
+// the team would cost more than it saves.
+constexpr std::size_t kShareFrom = 16 * 1024;
+
+template <typename Step>
+void share(ThreadTeam& team, std::size_t work, Step&& step) {
+  if (work < kShareFrom || team.size() == 1) {
+    step(0u, 1u);
+    return;
+  }
+  const unsigned size = team.size();
+  team.run([&](unsigned member) { step(member, size); });
+}
+
+inline double* column(double* a, int n, int j) { return a + static_cast<std::size_t>(j) * n; }
+
+// Columns [first, last) of a lower triangle of order l whose column k holds
+// l - k elements, cut so that each member has about the same number.
+IndexRange triangle_columns(int l, unsigned member, unsigned size) {
+  auto cut = [&](unsigned m) {
+    if (m >= size) return static_cast<std::size_t>(l);
+    const double left = std::sqrt(1.0 - static_cast<double>(m) / size);
+    return static_cast<std::size_t>(l - std::lround(l * left));
+  };
+  return {cut(member), cut(member + 1)};
+}
+
+double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, double* e,
+                   double* u, double* p) {
+  const int l = i;  // number of elements left of the diagonal
+  double scale = 0.0;
+  for (int k = 0; k < l; ++k) scale += std::fabs(a[i + static_cast<std::size_t>(k) * n]);
+  if (rows_before + l <= 1 || scale == 0.0) {
+    e[i] = a[i + static_cast<std::size_t>(l - 1) * n];
+    return 0.0;
+  }
+  double h = 0.0;
+  for (int k = 0; k < l; ++k) {
+    u[k] = a[i + static_cast<std::size_t>(k) * n] / scale;
+    h += u[k] * u[k];
+  }
+  double f = u[l - 1];
+  double g = f >= 0.0 ? -std::sqrt(h) : std::sqrt(h);
+  e[i] = scale * g;
+  h = h - f * g;
+  u[l - 1] = f - g;
+  for (int k = 0; k < l; ++k) a[i + static_cast<std::size_t>(k) * n] = u[k];
+  double* col_i = column(a, n, i);
+  for (int j = 0; j < l; ++j) col_i[j] = u[j] / h;
+
+  const std::size_t triangle = static_cast<std::size_t>(l) * (l + 1) / 2;
+  // p = (lower triangle, taken as symmetric) * u, by bands of rows: p[r]
+  // gathers column k's term for every k < r in turn, then runs down column
+  // r, as in the one-thread kernel.
+  share(team, triangle, [&](unsigned member, unsigned size) {
+    const IndexRange band = member_range(static_cast<std::size_t>(l), member, size);
+    const int r0 = static_cast<int>(band.first);
+    const int r1 = static_cast<int>(band.last);
+    std::fill(p + r0, p + r1, 0.0);
+    for (int k = 0; k < r1; ++k) {
+      const double* col_k = column(a, n, k);
+      const double uk = u[k];
+      if (k < r0) {
+        for (int r = r0; r < r1; ++r) p[r] += col_k[r] * uk;
+        continue;
+      }
+      double acc = p[k] + col_k[k] * uk;
+      for (int r = k + 1; r < l; ++r) acc += col_k[r] * u[r];
+      for (int r = k + 1; r < r1; ++r) p[r] += col_k[r] * uk;
+      p[k] = acc;
+    }
+  });
+  f = 0.0;
+  for (int j = 0; j < l; ++j) {
+    e[j] = p[j] / h;
+    f += e[j] * u[j];
+  }
+  const double hh = f / (h + h);
+  for (int j = 0; j < l; ++j) e[j] = e[j] - hh * u[j];
+  share(team, triangle, [&](unsigned member, unsigned size) {
+    const IndexRange columns = triangle_columns(l, member, size);
+    for (int k = static_cast<int>(columns.first); k < static_cast<int>(columns.last); ++k) {
+      double* col_k = column(a, n, k);
+      const double ek = e[k];
+      const double uk = u[k];
+      for (int j = k; j < l; ++j) col_k[j] = (col_k[j] - u[j] * ek) - e[j] * uk;
+    }
+  });
+  return h;
+}
+
+void accumulate_row(ThreadTeam& team, double* a, int n, int i, double* v) {
+  const int l = i;
+  for (int k = 0; k < l; ++k) v[k] = a[i + static_cast<std::size_t>(k) * n];
+  const double* col_i = column(a, n, i);
+  share(team, static_cast<std::size_t>(l) * l, [&](unsigned member, unsigned size) {
+    const IndexRange columns = member_range(static_cast<std::size_t>(l), member, size);
+    int j = static_cast<int>(columns.first);
+    const int last = static_cast<int>(columns.last);
+    // Four columns at a time: four independent sums keep the pipeline busy.
+    for (; j + 4 <= last; j += 4) {
+      double* c0 = column(a, n, j);
+      double* c1 = c0 + n;
+      double* c2 = c1 + n;
+      double* c3 = c2 + n;
+      double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
+      for (int k = 0; k < l; ++k) {
+        g0 += v[k] * c0[k];
+        g1 += v[k] * c1[k];
+        g2 += v[k] * c2[k];
+        g3 += v[k] * c3[k];
+      }
+      for (int k = 0; k < l; ++k) {
+        c0[k] -= g0 * col_i[k];
+        c1[k] -= g1 * col_i[k];
+        c2[k] -= g2 * col_i[k];
+        c3[k] -= g3 * col_i[k];
+      }
+    }
+    for (; j < last; ++j) {
+      double* cj = column(a, n, j);
+      double g = 0.0;
+      for (int k = 0; k < l; ++k) g += v[k] * cj[k];
+      for (int k = 0; k < l; ++k) cj[k] -= g * col_i[k];
+    }
+  });
+}
+
+constexpr int kPanel = 4;
+
+void pack_rows(const double* x, int n, int r0, const double* s, double* out) {
+  const int rows = std::min(kPanel, n - r0);
+  for (int k = 0; k < n; ++k) {
+    const double* col = x + static_cast<std::size_t>(k) * n + r0;
+    double* o = out + static_cast<std::size_t>(k) * kPanel;
+    for (int r = 0; r < kPanel; ++r) {
+      o[r] = r < rows ? (s != nullptr ? col[r] / s[k] : col[r]) : 0.0;
+    }
+  }
+}
+
+// Rotations gathered before a batch is applied: a band of rows passes
+// through them while it stays in the cache.
+constexpr std::size_t kRotationBatch = 4096;
+
+}  // namespace
+
+void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before, double* d,
+                                double* e, std::vector<double>& work) {
+  if (n < 1) return;
+  work.assign(2 * static_cast<std::size_t>(n), 0.0);
+  double* u = work.data();
+  double* p = u + n;
+  for (int i = n - 1; i >= 1; --i) d[i] = reflect_row(team, a, n, i, rows_before, e, u, p);
+  d[0] = 0.0;
+  e[0] = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (d[i] != 0.0) accumulate_row(team, a, n, i, u);
+    double* col_i = column(a, n, i);
+    d[i] = col_i[i];
+    col_i[i] = 1.0;
+    for (int j = 0; j < i; ++j) {
+      col_i[j] = 0.0;
+      a[i + static_cast<std::size_t>(j) * n] = 0.0;
+    }
+  }
+}
+
+ColumnRotations::ColumnRotations(ThreadTeam& team, double* a, int rows)
+    : team_(team), a_(a), rows_(rows) {
+  pending_.reserve(kRotationBatch);
+}
+
+void ColumnRotations::add(int i, double c, double s) {
+  pending_.push_back({i, c, s});
+  if (pending_.size() == kRotationBatch) flush();
+}
+
+void ColumnRotations::flush() {
+  if (pending_.empty()) return;
+  share(team_, pending_.size() * static_cast<std::size_t>(rows_),
+        [&](unsigned member, unsigned size) {
+          const IndexRange band = member_range(static_cast<std::size_t>(rows_), member, size);
+          const int k0 = static_cast<int>(band.first);
+          const int k1 = static_cast<int>(band.last);
+          for (const Rotation& r : pending_) {
+            double* left = a_ + static_cast<std::size_t>(r.i) * rows_;
+            double* right = left + rows_;
+            for (int k = k0; k < k1; ++k) {
+              const double f = right[k];
+              right[k] = r.s * left[k] + r.c * f;
+              left[k] = r.c * left[k] - r.s * f;
+            }
+          }
+        });
+  pending_.clear();
+}
+
+void eigen_product(ThreadTeam& team, const double* e, int n, const double* s, double* t,
+                   std::vector<double>& work) {
+  if (n < 1) return;
+  const int panels = (n + kPanel - 1) / kPanel;
+  const std::size_t panel_size = static_cast<std::size_t>(kPanel) * n;
+  const unsigned members = team.size();
+  // W = E diag(1/s), packed by panels of rows; then one panel of E rows for
+  // each member.
+  work.resize(panel_size * (panels + members));
+  double* packed_w = work.data();
+  const std::size_t cells = static_cast<std::size_t>(n) * n;
+  share(team, cells, [&](unsigned member, unsigned size) {
+    const IndexRange mine = member_range(static_cast<std::size_t>(panels), member, size);
+    for (std::size_t q = mine.first; q < mine.last; ++q) {
+      pack_rows(e, n, static_cast<int>(q) * kPanel, s, packed_w + panel_size * q);
+    }
+  });
+  // Panel p costs as many panel products as there are panels from p on:
+  // members take the next panel in turn.
+  std::atomic<int> next{0};
+  share(team, cells * n / 2, [&](unsigned member, unsigned) {
+    double* packed_e = packed_w + panel_size * (panels + member);
+    for (int p; (p = next.fetch_add(1, std::memory_order_relaxed)) < panels;) {
+      const int i0 = p * kPanel;
+      pack_rows(e, n, i0, nullptr, packed_e);
+      for (int q = p; q < panels; ++q) {
+        const int j0 = q * kPanel;
+        const double* w = packed_w + panel_size * q;
+        double acc[kPanel][kPanel] = {};
+        for (int k = 0; k < n; ++k) {
+          const double* x = packed_e + static_cast<std::size_t>(k) * kPanel;
+          const double* y = w + static_cast<std::size_t>(k) * kPanel;
+          for (int r = 0; r < kPanel; ++r) {
+            for (int c = 0; c < kPanel; ++c) acc[r][c] += x[r] * y[c];
+          }
+        }
+        for (int r = 0; r < kPanel && i0 + r < n; ++r) {
+          for (int c = 0; c < kPanel && j0 + c < n; ++c) {
+            const int i = i0 + r;
+            const int j = j0 + c;
+            if (j < i) continue;
+            t[i + static_cast<std::size_t>(j) * n] = acc[r][c];
+            t[j + static_cast<std::size_t>(i) * n] = acc[r][c];
+          }
+        }
+      }
+    }
+  });
+}
+
+}  // namespace kalvorin

@@ -1,0 +1,54 @@
+// The dense symmetric eigen-decomposition of one block on a thread team:
+// the same kernels as symmetric_eigen.h, with every element computed by
+// the same operations in the same order, so the results are the same bits
+// whatever the team's size. Only the independent parts are shared out: the
+// rows of each matrix-vector product, the columns of each update, the rows
+// of the eigenvector matrix under the plane rotations, and the panels of
+// the eigenvector product.
+#ifndef KALVORIN_MATRIX_SYMMETRIC_EIGEN_TEAM_H_
+#define KALVORIN_MATRIX_SYMMETRIC_EIGEN_TEAM_H_
+
+#include <vector>
+
+#include "base/thread_team.h"
+
+namespace kalvorin {
+
+// As householder_tridiagonalize.
+void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before, double* d,
+                                double* e, std::vector<double>& work);
+
+// Plane rotations of the columns of a column-major block, gathered in their
+// order and applied in batches, each member of the team taking a band of
+// rows through every rotation of the batch (a row's values meet only
+// values of the same row).
+class ColumnRotations {
+ public:
+  ColumnRotations(ThreadTeam& team, double* a, int rows);
+  ~ColumnRotations() = default;
+  ColumnRotations(const ColumnRotations&) = delete;
+  ColumnRotations& operator=(const ColumnRotations&) = delete;
+
+  // As rotate_columns(a, rows, i, c, s), applied by flush() at the latest.
+  void add(int i, double c, double s);
+  void flush();
+
+ private:
+  struct Rotation {
+    int i;
+    double c;
+    double s;
+  };
+  ThreadTeam& team_;
+  double* a_;
+  int rows_;
+  std::vector<Rotation> pending_;
+};
+
+// As eigen_product.
+void eigen_product(ThreadTeam& team, const double* e, int n, const double* s, double* t,
+                   std::vector<double>& work);
+
+}  // namespace kalvorin
+
+#endif  // KALVORIN_MATRIX_SYMMETRIC_EIGEN_TEAM_H_
