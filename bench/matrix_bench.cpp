@@ -3,6 +3,7 @@
 // of LAPACK on the same matrices.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -118,27 +119,44 @@ void BM_ReportEigenKernels(benchmark::State& state) {
   kalvorin::SystemEnv env;
   kalvorin::RunContext ctx(env);
   std::vector<double> d(static_cast<std::size_t>(n)), e(d.size()), t(original.size()), work;
+  using Clock = std::chrono::steady_clock;
+  double phase[3] = {0.0, 0.0, 0.0};
+  auto lap = [](Clock::time_point& since, double& into) {
+    const Clock::time_point now = Clock::now();
+    into += std::chrono::duration<double, std::milli>(now - since).count();
+    since = now;
+  };
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<double> a = original;
     state.ResumeTiming();
+    Clock::time_point since = Clock::now();
     if (members == 0) {
       kalvorin::householder_tridiagonalize(a.data(), n, 0, d.data(), e.data(), work);
+      lap(since, phase[0]);
       kalvorin::ql_implicit(ctx, n, d.data(), e.data(), [&](int i, double c, double s) {
         kalvorin::rotate_columns(a.data(), n, i, c, s);
       });
+      lap(since, phase[1]);
       kalvorin::eigen_product(a.data(), n, d.data(), t.data(), work);
     } else {
       kalvorin::ThreadTeam team(members);
       kalvorin::householder_tridiagonalize(team, a.data(), n, 0, d.data(), e.data(), work);
+      lap(since, phase[0]);
       kalvorin::ColumnRotations rotations(team, a.data(), n);
       kalvorin::ql_implicit(ctx, n, d.data(), e.data(),
                             [&](int i, double c, double s) { rotations.add(i, c, s); });
-      rotations.flush();
+      rotations.finish();
+      lap(since, phase[1]);
       kalvorin::eigen_product(team, a.data(), n, d.data(), t.data(), work);
     }
+    lap(since, phase[2]);
     benchmark::DoNotOptimize(t.data());
   }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["tridiagonal_ms"] = phase[0] / runs;
+  state.counters["ql_ms"] = phase[1] / runs;
+  state.counters["product_ms"] = phase[2] / runs;
 }
 BENCHMARK(BM_ReportEigenKernels)
     ->ArgsProduct({{200, 1023}, {0, 1, 4, 8, 15}})

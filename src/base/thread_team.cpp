@@ -5,7 +5,33 @@
 #include <algorithm>
 #include <system_error>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace kalvorin {
+namespace {
+
+// Steps of a reduction follow one another within microseconds: a waiting
+// thread first watches the value for about that long before it sleeps.
+constexpr int kSpins = 4000;
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#endif
+}
+
+// Returns once VALUE differs from OLD.
+void wait_for_change(const std::atomic<unsigned>& value, unsigned old) {
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (value.load(std::memory_order_acquire) != old) return;
+    relax();
+  }
+  value.wait(old, std::memory_order_acquire);
+}
+
+}  // namespace
 
 ThreadTeam::ThreadTeam(unsigned members) {
   if (members > 1) workers_.reserve(members - 1);
@@ -33,7 +59,7 @@ void ThreadTeam::finish(std::exception_ptr error) {
 void ThreadTeam::serve(unsigned member) {
   unsigned seen = 0;
   for (;;) {
-    generation_.wait(seen, std::memory_order_acquire);
+    wait_for_change(generation_, seen);
     seen = generation_.load(std::memory_order_acquire);
     if (ending_) return;
     try {
@@ -59,7 +85,7 @@ void ThreadTeam::run(const std::function<void(unsigned)>& step) {
     finish(std::current_exception());
   }
   for (unsigned left; (left = pending_.load(std::memory_order_acquire)) != 0;) {
-    pending_.wait(left, std::memory_order_acquire);
+    wait_for_change(pending_, left);
   }
   if (error_) std::rethrow_exception(error_);
 }

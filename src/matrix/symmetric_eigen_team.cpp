@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace kalvorin {
 namespace {
@@ -64,9 +65,11 @@ double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, d
   const std::size_t triangle = static_cast<std::size_t>(l) * (l + 1) / 2;
   // p = (lower triangle, taken as symmetric) * u, by bands of rows: p[r]
   // gathers column k's term for every k < r in turn, then runs down column
-  // r, as in the one-thread kernel.
+  // r, as in the one-thread kernel. That run is one chain of dependent
+  // additions, the longest part of the step: the bands are cut so that each
+  // member has about as many of those additions.
   share(team, triangle, [&](unsigned member, unsigned size) {
-    const IndexRange band = member_range(static_cast<std::size_t>(l), member, size);
+    const IndexRange band = triangle_columns(l, member, size);
     const int r0 = static_cast<int>(band.first);
     const int r1 = static_cast<int>(band.last);
     std::fill(p + r0, p + r1, 0.0);
@@ -78,8 +81,12 @@ double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, d
         continue;
       }
       double acc = p[k] + col_k[k] * uk;
-      for (int r = k + 1; r < l; ++r) acc += col_k[r] * u[r];
-      for (int r = k + 1; r < r1; ++r) p[r] += col_k[r] * uk;
+      int r = k + 1;
+      for (; r < r1; ++r) {
+        acc += col_k[r] * u[r];
+        p[r] += col_k[r] * uk;
+      }
+      for (; r < l; ++r) acc += col_k[r] * u[r];
       p[k] = acc;
     }
   });
@@ -155,6 +162,9 @@ void pack_rows(const double* x, int n, int r0, const double* s, double* out) {
 // Rotations gathered before a batch is applied: a band of rows passes
 // through them while it stays in the cache.
 constexpr std::size_t kRotationBatch = 4096;
+constexpr std::size_t kLineBytes = 64;
+constexpr std::size_t kLineDoubles = kLineBytes / sizeof(double);
+constexpr std::size_t kRotationRows = 2 * kLineDoubles;
 
 }  // namespace
 
@@ -181,6 +191,15 @@ void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_bef
 
 ColumnRotations::ColumnRotations(ThreadTeam& team, double* a, int rows)
     : team_(team), a_(a), rows_(rows) {
+  stride_ = (static_cast<std::size_t>(rows) + kLineDoubles - 1) / kLineDoubles * kLineDoubles;
+  // Columns i and i + 1 of the rotations, and one line to align the start.
+  storage_.assign(stride_ * static_cast<std::size_t>(rows) + kLineDoubles, 0.0);
+  const auto address = reinterpret_cast<std::uintptr_t>(storage_.data());
+  const std::size_t skip = (kLineBytes - address % kLineBytes) % kLineBytes / sizeof(double);
+  copy_ = storage_.data() + skip;
+  for (int j = 0; j < rows; ++j) {
+    std::copy_n(a + static_cast<std::size_t>(j) * rows, rows, copy_ + j * stride_);
+  }
   pending_.reserve(kRotationBatch);
 }
 
@@ -189,20 +208,39 @@ void ColumnRotations::add(int i, double c, double s) {
   if (pending_.size() == kRotationBatch) flush();
 }
 
+void ColumnRotations::finish() {
+  flush();
+  for (int j = 0; j < rows_; ++j) {
+    std::copy_n(copy_ + j * stride_, rows_, a_ + static_cast<std::size_t>(j) * rows_);
+  }
+}
+
 void ColumnRotations::flush() {
   if (pending_.empty()) return;
+  const std::size_t lines = stride_ / kLineDoubles;
   share(team_, pending_.size() * static_cast<std::size_t>(rows_),
         [&](unsigned member, unsigned size) {
-          const IndexRange band = member_range(static_cast<std::size_t>(rows_), member, size);
-          const int k0 = static_cast<int>(band.first);
-          const int k1 = static_cast<int>(band.last);
-          for (const Rotation& r : pending_) {
-            double* left = a_ + static_cast<std::size_t>(r.i) * rows_;
-            double* right = left + rows_;
-            for (int k = k0; k < k1; ++k) {
-              const double f = right[k];
-              right[k] = r.s * left[k] + r.c * f;
-              left[k] = r.c * left[k] - r.s * f;
+          // Whole cache lines of every column for each member, worked in
+          // bands of a few rows that stay in the first-level cache through
+          // the whole batch.
+          const IndexRange mine = member_range(lines, member, size);
+          const std::size_t first = mine.first * kLineDoubles;
+          const std::size_t last =
+              std::min(mine.last * kLineDoubles, static_cast<std::size_t>(rows_));
+          double* const a = copy_;
+          const std::size_t stride = stride_;
+          for (std::size_t b0 = first; b0 < last; b0 += kRotationRows) {
+            const std::size_t b1 = std::min(last, b0 + kRotationRows);
+            for (const Rotation& r : pending_) {
+              const double c = r.c;
+              const double s = r.s;
+              double* left = a + static_cast<std::size_t>(r.i) * stride;
+              double* right = left + stride;
+              for (std::size_t k = b0; k < b1; ++k) {
+                const double f = right[k];
+                right[k] = s * left[k] + c * f;
+                left[k] = c * left[k] - s * f;
+              }
             }
           }
         });

@@ -8,6 +8,7 @@
 #ifndef KALVORIN_MATRIX_SYMMETRIC_EIGEN_TEAM_H_
 #define KALVORIN_MATRIX_SYMMETRIC_EIGEN_TEAM_H_
 
+#include <cstddef>
 #include <vector>
 
 #include "base/thread_team.h"
@@ -21,7 +22,9 @@ void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_bef
 // Plane rotations of the columns of a column-major block, gathered in their
 // order and applied in batches, each member of the team taking a band of
 // rows through every rotation of the batch (a row's values meet only
-// values of the same row).
+// values of the same row). The rotations work on a copy whose columns start
+// on cache lines, so that no two members write one line; finish() puts
+// the result back.
 class ColumnRotations {
  public:
   ColumnRotations(ThreadTeam& team, double* a, int rows);
@@ -29,9 +32,9 @@ class ColumnRotations {
   ColumnRotations(const ColumnRotations&) = delete;
   ColumnRotations& operator=(const ColumnRotations&) = delete;
 
-  // As rotate_columns(a, rows, i, c, s), applied by flush() at the latest.
+  // As rotate_columns(a, rows, i, c, s), in A once finish() has returned.
   void add(int i, double c, double s);
-  void flush();
+  void finish();
 
  private:
   struct Rotation {
@@ -39,9 +42,14 @@ class ColumnRotations {
     double c;
     double s;
   };
+  void flush();
+
   ThreadTeam& team_;
   double* a_;
   int rows_;
+  std::size_t stride_;  // rows_ rounded up to a whole number of cache lines
+  std::vector<double> storage_;
+  double* copy_;  // the first cache line boundary in storage_
   std::vector<Rotation> pending_;
 };
 

@@ -59,7 +59,7 @@ Decomposition decompose(std::vector<double> a, int n, int rows_before, ThreadTea
     ColumnRotations rotations(*team, a.data(), n);
     ql_implicit(ctx, n, d.data(), e.data(),
                 [&](int i, double c, double s) { rotations.add(i, c, s); });
-    rotations.flush();
+    rotations.finish();
   }
   out.values = d;
   out.vectors = a;

@@ -158,14 +158,15 @@ void decompose(SensitivityAnalysis& a) {
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
   std::vector<double> work;
-  // One team for the whole decomposition: thousands of short steps.
-  ThreadTeam team;
+  // One team for the whole decomposition: thousands of short steps. Past
+  // eight members the waits of each step cost more than the members save.
+  ThreadTeam team(std::min(hardware_threads(), 8u));
   householder_tridiagonalize(team, vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(),
                              work);
   ColumnRotations rotations(team, vectors.data(), n);
   ql_implicit(legacy_context(), n, eigenvalues.data(), offdiagonal.data(),
               [&](int i, double c, double s) { rotations.add(i, c, s); });
-  rotations.flush();
+  rotations.finish();
 
   std::vector<int> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 0);
