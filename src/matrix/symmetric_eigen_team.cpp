@@ -164,7 +164,43 @@ void pack_rows(const double* x, int n, int r0, const double* s, double* out) {
 constexpr std::size_t kRotationBatch = 4096;
 constexpr std::size_t kLineBytes = 64;
 constexpr std::size_t kLineDoubles = kLineBytes / sizeof(double);
-constexpr std::size_t kRotationRows = 2 * kLineDoubles;
+constexpr std::size_t kRotationRows = 4 * kLineDoubles;
+
+// Applies ROTATIONS in order to rows 0 .. rows - 1 of the columns at A.
+// A sweep of the QL iterations rotates columns i + 1 and i, then i and
+// i - 1, and so on down: the new column i of one rotation is the old right
+// column of the next, so it is carried in registers along such a run and
+// stored once. Each value still undergoes the same operations in the same
+// order. ROWS_FIXED, when not 0, is the number of rows, known here so that
+// the carried values stay in registers.
+template <std::size_t RowsFixed, typename Rotations>
+void rotate_band(double* a, std::size_t stride, std::size_t rows_given,
+                 const Rotations& rotations) {
+  const std::size_t rows = RowsFixed != 0 ? RowsFixed : rows_given;
+  double carry[kRotationRows];
+  const std::size_t count = rotations.size();
+  for (std::size_t first = 0; first < count;) {
+    std::size_t end = first + 1;
+    while (end < count && rotations[end].i == rotations[end - 1].i - 1) ++end;
+    const double* top = a + static_cast<std::size_t>(rotations[first].i + 1) * stride;
+    for (std::size_t k = 0; k < rows; ++k) carry[k] = top[k];
+    for (std::size_t q = first; q < end; ++q) {
+      const double c = rotations[q].c;
+      const double s = rotations[q].s;
+      double* left = a + static_cast<std::size_t>(rotations[q].i) * stride;
+      double* right = left + stride;
+      for (std::size_t k = 0; k < rows; ++k) {
+        const double f = carry[k];
+        const double l = left[k];
+        right[k] = s * l + c * f;
+        carry[k] = c * l - s * f;
+      }
+    }
+    double* bottom = a + static_cast<std::size_t>(rotations[end - 1].i) * stride;
+    for (std::size_t k = 0; k < rows; ++k) bottom[k] = carry[k];
+    first = end;
+  }
+}
 
 }  // namespace
 
@@ -230,17 +266,11 @@ void ColumnRotations::flush() {
           double* const a = copy_;
           const std::size_t stride = stride_;
           for (std::size_t b0 = first; b0 < last; b0 += kRotationRows) {
-            const std::size_t b1 = std::min(last, b0 + kRotationRows);
-            for (const Rotation& r : pending_) {
-              const double c = r.c;
-              const double s = r.s;
-              double* left = a + static_cast<std::size_t>(r.i) * stride;
-              double* right = left + stride;
-              for (std::size_t k = b0; k < b1; ++k) {
-                const double f = right[k];
-                right[k] = s * left[k] + c * f;
-                left[k] = c * left[k] - s * f;
-              }
+            const std::size_t rows = std::min(last - b0, kRotationRows);
+            if (rows == kRotationRows) {
+              rotate_band<kRotationRows>(a + b0, stride, kRotationRows, pending_);
+            } else {
+              rotate_band<0>(a + b0, stride, rows, pending_);
             }
           }
         });
