@@ -1,6 +1,9 @@
-// Team forms of the dense eigen kernels. Each loop below is the loop of the
-// one-thread kernel restricted to a member's rows or columns; no sum is
-// split, so every value is made by the same operations in the same order.
+// Team forms of the dense eigen kernels. The Householder loops touch rows
+// of the working matrix in the textbook form; here each row is copied once
+// into a contiguous vector and every other access runs down a column, with
+// each sum still accumulated in the textbook order. A member works the loops
+// on its own rows or columns; no sum is split, so every value is made by the
+// same operations in the same order whatever the team's size.
 #include "matrix/symmetric_eigen_team.h"
 
 #include <algorithm>
