@@ -14,7 +14,7 @@ namespace {
 
 // Steps of a reduction follow one another within microseconds: a waiting
 // thread first watches the value for about that long before it sleeps.
-constexpr int kSpins = 4000;
+constexpr int kSpins = 200;
 
 inline void relax() {
 #if defined(__x86_64__) || defined(__i386__)

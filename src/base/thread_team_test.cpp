@@ -28,8 +28,8 @@ TEST(ThreadTeamTest, AFailingMemberStopsOnlyItsStep) {
   ThreadTeam team(4);
   const unsigned last = team.size() - 1;
   EXPECT_THROW(team.run([&](unsigned m) {
-                 if (m == last) throw std::runtime_error("member failed");
-               }),
+    if (m == last) throw std::runtime_error("member failed");
+  }),
                std::runtime_error);
   int ran = 0;
   std::mutex mutex;

@@ -20,8 +20,8 @@ namespace {
 constexpr std::size_t kShareFrom = 16 * 1024;
 
 template <typename Step>
-void share(ThreadTeam& team, std::size_t work, Step&& step) {
-  if (work < kShareFrom || team.size() == 1) {
+void share(ThreadTeam& team, std::size_t work, Step&& step, std::size_t from = kShareFrom) {
+  if (work < from || team.size() == 1) {
     step(0u, 1u);
     return;
   }
@@ -42,8 +42,8 @@ IndexRange triangle_columns(int l, unsigned member, unsigned size) {
   return {cut(member), cut(member + 1)};
 }
 
-double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, double* e,
-                   double* u, double* p) {
+double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, double* e, double* u,
+                   double* p, std::size_t share_from) {
   const int l = i;  // number of elements left of the diagonal
   double scale = 0.0;
   for (int k = 0; k < l; ++k) scale += std::fabs(a[i + static_cast<std::size_t>(k) * n]);
@@ -71,28 +71,31 @@ double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, d
   // r, as in the one-thread kernel. That run is one chain of dependent
   // additions, the longest part of the step: the bands are cut so that each
   // member has about as many of those additions.
-  share(team, triangle, [&](unsigned member, unsigned size) {
-    const IndexRange band = triangle_columns(l, member, size);
-    const int r0 = static_cast<int>(band.first);
-    const int r1 = static_cast<int>(band.last);
-    std::fill(p + r0, p + r1, 0.0);
-    for (int k = 0; k < r1; ++k) {
-      const double* col_k = column(a, n, k);
-      const double uk = u[k];
-      if (k < r0) {
-        for (int r = r0; r < r1; ++r) p[r] += col_k[r] * uk;
-        continue;
-      }
-      double acc = p[k] + col_k[k] * uk;
-      int r = k + 1;
-      for (; r < r1; ++r) {
-        acc += col_k[r] * u[r];
-        p[r] += col_k[r] * uk;
-      }
-      for (; r < l; ++r) acc += col_k[r] * u[r];
-      p[k] = acc;
-    }
-  });
+  share(
+      team, triangle,
+      [&](unsigned member, unsigned size) {
+        const IndexRange band = triangle_columns(l, member, size);
+        const int r0 = static_cast<int>(band.first);
+        const int r1 = static_cast<int>(band.last);
+        std::fill(p + r0, p + r1, 0.0);
+        for (int k = 0; k < r1; ++k) {
+          const double* col_k = column(a, n, k);
+          const double uk = u[k];
+          if (k < r0) {
+            for (int r = r0; r < r1; ++r) p[r] += col_k[r] * uk;
+            continue;
+          }
+          double acc = p[k] + col_k[k] * uk;
+          int r = k + 1;
+          for (; r < r1; ++r) {
+            acc += col_k[r] * u[r];
+            p[r] += col_k[r] * uk;
+          }
+          for (; r < l; ++r) acc += col_k[r] * u[r];
+          p[k] = acc;
+        }
+      },
+      share_from);
   f = 0.0;
   for (int j = 0; j < l; ++j) {
     e[j] = p[j] / h;
@@ -100,53 +103,59 @@ double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, d
   }
   const double hh = f / (h + h);
   for (int j = 0; j < l; ++j) e[j] = e[j] - hh * u[j];
-  share(team, triangle, [&](unsigned member, unsigned size) {
-    const IndexRange columns = triangle_columns(l, member, size);
-    for (int k = static_cast<int>(columns.first); k < static_cast<int>(columns.last); ++k) {
-      double* col_k = column(a, n, k);
-      const double ek = e[k];
-      const double uk = u[k];
-      for (int j = k; j < l; ++j) col_k[j] = (col_k[j] - u[j] * ek) - e[j] * uk;
-    }
-  });
+  share(
+      team, triangle,
+      [&](unsigned member, unsigned size) {
+        const IndexRange columns = triangle_columns(l, member, size);
+        for (int k = static_cast<int>(columns.first); k < static_cast<int>(columns.last); ++k) {
+          double* col_k = column(a, n, k);
+          const double ek = e[k];
+          const double uk = u[k];
+          for (int j = k; j < l; ++j) col_k[j] = (col_k[j] - u[j] * ek) - e[j] * uk;
+        }
+      },
+      share_from);
   return h;
 }
 
-void accumulate_row(ThreadTeam& team, double* a, int n, int i, double* v) {
+void accumulate_row(ThreadTeam& team, double* a, int n, int i, double* v, std::size_t share_from) {
   const int l = i;
   for (int k = 0; k < l; ++k) v[k] = a[i + static_cast<std::size_t>(k) * n];
   const double* col_i = column(a, n, i);
-  share(team, static_cast<std::size_t>(l) * l, [&](unsigned member, unsigned size) {
-    const IndexRange columns = member_range(static_cast<std::size_t>(l), member, size);
-    int j = static_cast<int>(columns.first);
-    const int last = static_cast<int>(columns.last);
-    // Four columns at a time: four independent sums keep the pipeline busy.
-    for (; j + 4 <= last; j += 4) {
-      double* c0 = column(a, n, j);
-      double* c1 = c0 + n;
-      double* c2 = c1 + n;
-      double* c3 = c2 + n;
-      double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
-      for (int k = 0; k < l; ++k) {
-        g0 += v[k] * c0[k];
-        g1 += v[k] * c1[k];
-        g2 += v[k] * c2[k];
-        g3 += v[k] * c3[k];
-      }
-      for (int k = 0; k < l; ++k) {
-        c0[k] -= g0 * col_i[k];
-        c1[k] -= g1 * col_i[k];
-        c2[k] -= g2 * col_i[k];
-        c3[k] -= g3 * col_i[k];
-      }
-    }
-    for (; j < last; ++j) {
-      double* cj = column(a, n, j);
-      double g = 0.0;
-      for (int k = 0; k < l; ++k) g += v[k] * cj[k];
-      for (int k = 0; k < l; ++k) cj[k] -= g * col_i[k];
-    }
-  });
+  share(
+      team, static_cast<std::size_t>(l) * l,
+      [&](unsigned member, unsigned size) {
+        const IndexRange columns = member_range(static_cast<std::size_t>(l), member, size);
+        int j = static_cast<int>(columns.first);
+        const int last = static_cast<int>(columns.last);
+        // Four columns at a time: four independent sums keep the pipeline busy.
+        for (; j + 4 <= last; j += 4) {
+          double* c0 = column(a, n, j);
+          double* c1 = c0 + n;
+          double* c2 = c1 + n;
+          double* c3 = c2 + n;
+          double g0 = 0.0, g1 = 0.0, g2 = 0.0, g3 = 0.0;
+          for (int k = 0; k < l; ++k) {
+            g0 += v[k] * c0[k];
+            g1 += v[k] * c1[k];
+            g2 += v[k] * c2[k];
+            g3 += v[k] * c3[k];
+          }
+          for (int k = 0; k < l; ++k) {
+            c0[k] -= g0 * col_i[k];
+            c1[k] -= g1 * col_i[k];
+            c2[k] -= g2 * col_i[k];
+            c3[k] -= g3 * col_i[k];
+          }
+        }
+        for (; j < last; ++j) {
+          double* cj = column(a, n, j);
+          double g = 0.0;
+          for (int k = 0; k < l; ++k) g += v[k] * cj[k];
+          for (int k = 0; k < l; ++k) cj[k] -= g * col_i[k];
+        }
+      },
+      share_from);
 }
 
 constexpr int kPanel = 4;
@@ -208,16 +217,17 @@ void rotate_band(double* a, std::size_t stride, std::size_t rows_given,
 }  // namespace
 
 void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before, double* d,
-                                double* e, std::vector<double>& work) {
+                                double* e, std::vector<double>& work, std::size_t share_from) {
   if (n < 1) return;
   work.assign(2 * static_cast<std::size_t>(n), 0.0);
   double* u = work.data();
   double* p = u + n;
-  for (int i = n - 1; i >= 1; --i) d[i] = reflect_row(team, a, n, i, rows_before, e, u, p);
+  for (int i = n - 1; i >= 1; --i)
+    d[i] = reflect_row(team, a, n, i, rows_before, e, u, p, share_from);
   d[0] = 0.0;
   e[0] = 0.0;
   for (int i = 0; i < n; ++i) {
-    if (d[i] != 0.0) accumulate_row(team, a, n, i, u);
+    if (d[i] != 0.0) accumulate_row(team, a, n, i, u, share_from);
     double* col_i = column(a, n, i);
     d[i] = col_i[i];
     col_i[i] = 1.0;

@@ -15,9 +15,17 @@
 
 namespace kalvorin {
 
+// Steps of the reduction with fewer multiply-adds than this run on the
+// caller alone. Each step ends in a wait for every member, thousands of
+// steps follow one another, and a member's rows meet columns that other
+// members wrote in the step before: below about 2,000 rows a shared step
+// costs more processor time than it saves in wall time.
+inline constexpr std::size_t kReductionShareFrom = 2 * 1024 * 1024;
+
 // As householder_tridiagonalize.
 void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before, double* d,
-                                double* e, std::vector<double>& work);
+                                double* e, std::vector<double>& work,
+                                std::size_t share_from = kReductionShareFrom);
 
 // Plane rotations of the columns of a column-major block, gathered in their
 // order and applied in batches, each member of the team taking a band of

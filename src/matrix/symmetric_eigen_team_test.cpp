@@ -47,7 +47,8 @@ Decomposition decompose(std::vector<double> a, int n, int rows_before, ThreadTea
   if (team == nullptr) {
     householder_tridiagonalize(a.data(), n, rows_before, d.data(), e.data(), work);
   } else {
-    householder_tridiagonalize(*team, a.data(), n, rows_before, d.data(), e.data(), work);
+    // Steps shared from a small size on, so that the small cases share too.
+    householder_tridiagonalize(*team, a.data(), n, rows_before, d.data(), e.data(), work, 1024);
   }
   out.tridiagonal_d = d;
   out.tridiagonal_e = e;
@@ -85,8 +86,8 @@ TEST(SymmetricEigenTeamTest, EveryTeamSizeGivesTheOneThreadBits) {
     int rows_before;
     unsigned seed;
   };
-  for (const Case c : {Case{1, 0, 1}, Case{2, 0, 2}, Case{3, 5, 3}, Case{17, 0, 4},
-                       Case{130, 0, 5}, Case{257, 0, 6}, Case{260, 3, 7}, Case{411, 0, 8}}) {
+  for (const Case c : {Case{1, 0, 1}, Case{2, 0, 2}, Case{3, 5, 3}, Case{17, 0, 4}, Case{130, 0, 5},
+                       Case{257, 0, 6}, Case{260, 3, 7}, Case{411, 0, 8}}) {
     const std::vector<double> a = symmetric_matrix(c.n, c.seed);
     const Decomposition one = decompose(a, c.n, c.rows_before, nullptr);
     for (unsigned members : {1u, 2u, 3u, 7u, 16u}) {
