@@ -42,6 +42,58 @@ IndexRange triangle_columns(int l, unsigned member, unsigned size) {
   return {cut(member), cut(member + 1)};
 }
 
+// Columns k to k + 3 of the product p = A u, rows below r1 being another
+// member's: four chains of additions side by side, where one column at a
+// time waits on each addition. Each p[r] still takes its terms in column
+// order, and each column's own sum starts from p[k] once the columns
+// before it have added theirs.
+void own_columns_of_four(const double* a, int n, int k, int l, int r1, const double* u, double* p) {
+  const double* c0 = a + static_cast<std::size_t>(k) * n;
+  const double* c1 = c0 + n;
+  const double* c2 = c1 + n;
+  const double* c3 = c2 + n;
+  const double u0 = u[k];
+  const double u1 = u[k + 1];
+  const double u2 = u[k + 2];
+  const double u3 = u[k + 3];
+  double acc0 = p[k] + c0[k] * u0;
+  acc0 += c0[k + 1] * u[k + 1];
+  p[k + 1] += c0[k + 1] * u0;
+  double acc1 = p[k + 1] + c1[k + 1] * u1;
+  acc0 += c0[k + 2] * u[k + 2];
+  p[k + 2] += c0[k + 2] * u0;
+  acc1 += c1[k + 2] * u[k + 2];
+  p[k + 2] += c1[k + 2] * u1;
+  double acc2 = p[k + 2] + c2[k + 2] * u2;
+  acc0 += c0[k + 3] * u[k + 3];
+  p[k + 3] += c0[k + 3] * u0;
+  acc1 += c1[k + 3] * u[k + 3];
+  p[k + 3] += c1[k + 3] * u1;
+  acc2 += c2[k + 3] * u[k + 3];
+  p[k + 3] += c2[k + 3] * u2;
+  double acc3 = p[k + 3] + c3[k + 3] * u3;
+  int r = k + 4;
+  for (; r < r1; ++r) {
+    const double ur = u[r];
+    acc0 += c0[r] * ur;
+    acc1 += c1[r] * ur;
+    acc2 += c2[r] * ur;
+    acc3 += c3[r] * ur;
+    p[r] = (((p[r] + c0[r] * u0) + c1[r] * u1) + c2[r] * u2) + c3[r] * u3;
+  }
+  for (; r < l; ++r) {
+    const double ur = u[r];
+    acc0 += c0[r] * ur;
+    acc1 += c1[r] * ur;
+    acc2 += c2[r] * ur;
+    acc3 += c3[r] * ur;
+  }
+  p[k] = acc0;
+  p[k + 1] = acc1;
+  p[k + 2] = acc2;
+  p[k + 3] = acc3;
+}
+
 double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, double* e, double* u,
                    double* p, std::size_t share_from) {
   const int l = i;  // number of elements left of the diagonal
@@ -78,13 +130,16 @@ double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, d
         const int r0 = static_cast<int>(band.first);
         const int r1 = static_cast<int>(band.last);
         std::fill(p + r0, p + r1, 0.0);
-        for (int k = 0; k < r1; ++k) {
+        for (int k = 0; k < r0; ++k) {
           const double* col_k = column(a, n, k);
           const double uk = u[k];
-          if (k < r0) {
-            for (int r = r0; r < r1; ++r) p[r] += col_k[r] * uk;
-            continue;
-          }
+          for (int r = r0; r < r1; ++r) p[r] += col_k[r] * uk;
+        }
+        int k = r0;
+        for (; k + 4 <= r1; k += 4) own_columns_of_four(a, n, k, l, r1, u, p);
+        for (; k < r1; ++k) {
+          const double* col_k = column(a, n, k);
+          const double uk = u[k];
           double acc = p[k] + col_k[k] * uk;
           int r = k + 1;
           for (; r < r1; ++r) {
