@@ -159,8 +159,9 @@ void decompose(SensitivityAnalysis& a) {
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
   std::vector<double> work;
   // One team for the whole decomposition: thousands of short steps. Past
-  // eight members the waits of each step cost more than the members save.
-  ThreadTeam team(std::min(hardware_threads(), 8u));
+  // eight members the waits of each step cost more than the members save;
+  // a small matrix is done before threads would have started.
+  ThreadTeam team(n >= 128 ? std::min(hardware_threads(), 8u) : 1u);
   householder_tridiagonalize(team, vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(),
                              work);
   ColumnRotations rotations(team, vectors.data(), n);
