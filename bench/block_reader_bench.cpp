@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/words.h"
@@ -41,6 +42,7 @@ void read_block(benchmark::State& state, bool table) {
   for (auto _ : state) {
     unit_open(kInputUnit, path, FileStatus::kOld, FileAction::kRead);
     const BlockEntries entries = UTL_READBLOCK(
+        legacy_context(),
         {.label = "OBSERVATION_DATA", .inunit = kInputUnit, .iout = 0, .keyitem = "OBSNAME"});
     benchmark::DoNotOptimize(entries.number);
     unit_close(kInputUnit);
@@ -63,7 +65,7 @@ void BM_WordsOfLongLine(benchmark::State& state) {
     int nextcol = 1, istart = 0, istop = 0, ivalue = 0, words = 0;
     double rvalue = 0.0;
     while (true) {
-      UTL_NEXTWORD(-1, 3, false, nextcol, line, istart, istop, ivalue, rvalue, -1,
+      UTL_NEXTWORD(legacy_context(), -1, 3, false, nextcol, line, istart, istop, ivalue, rvalue, -1,
                    kModelLineLength);
       if (istart == kModelLineLength) break;
       ++words;

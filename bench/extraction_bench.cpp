@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "model/extraction.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
@@ -62,9 +63,9 @@ struct Fixture {
     ins.close();
     if (!install_model_output_files(mio, {"model.out"}, {"model.ins"}, {"0"})) std::abort();
     int ifail = 0;
-    MIO_INI_INSTRUCT1(mio, ifail);
-    MIO_INI_INSTRUCTALLOC(mio, kObservations, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(legacy_context(), mio, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio, kObservations, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     simulated.assign(kObservations, 0.0);
   }
@@ -72,7 +73,7 @@ struct Fixture {
   bool extract() {
     int ifail = 0;
     std::string instruction;
-    MIO_EXT(mio, ifail, -1, names, {true}, simulated, instruction);
+    MIO_EXT(legacy_context(), mio, ifail, -1, names, {true}, simulated, instruction);
     return ifail == 0;
   }
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
 #include "matrix/symmetric_eigen.h"
@@ -37,12 +38,13 @@ std::vector<double> correlated_block(int n) {
 // `blocks` copies of the n x n block on the diagonal of one matrix.
 CDMATRIX block_diagonal(int blocks, int n) {
   CDMATRIX block;
-  kalvorin::UTL_ARR2CDMATRIX_D(n, n, correlated_block(n), block, 0, "cov");
+  kalvorin::UTL_ARR2CDMATRIX_D(kalvorin::legacy_context(), n, n, correlated_block(n), block, 0,
+                               "cov");
   CDMATRIX a = block;
   for (int b = 1; b < blocks; ++b) {
     CDMATRIX scratch;
     kalvorin::UTL_COPYCDMATRIX(scratch, a);
-    kalvorin::UTL_COMBINESQMATRIX(scratch, block, a, "cov");
+    kalvorin::UTL_COMBINESQMATRIX(kalvorin::legacy_context(), scratch, block, a, "cov");
   }
   return a;
 }

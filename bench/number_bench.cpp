@@ -84,7 +84,7 @@ void wrtsig(benchmark::State& state, int nw, int precpr) {
   double tval = 0.0;
   for (auto _ : state) {
     for (double v : values) {
-      kalvorin::UTL_WRTSIG(ifail, v, word, nw, precpr, tval, 0);
+      kalvorin::UTL_WRTSIG(ctx, ifail, v, word, nw, precpr, tval, 0);
       benchmark::DoNotOptimize(tval);
     }
   }
@@ -98,7 +98,7 @@ std::vector<int> written_digits(int nw, int precpr) {
     int ifail = 0;
     std::string word;
     double tval = 0.0;
-    kalvorin::UTL_WRTSIG(ifail, v, word, nw, precpr, tval, 0);
+    kalvorin::UTL_WRTSIG(ctx, ifail, v, word, nw, precpr, tval, 0);
     std::size_t end = word.find_first_of("ED");
     int count = 0;
     bool leading = true;

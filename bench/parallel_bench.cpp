@@ -4,7 +4,6 @@
 // time of the batch and the share of it that the dispatcher spent on the
 // processor. The runners' start-up search is outside the timing.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "model/instruction_set.h"
 #include "model/model_files.h"
@@ -90,12 +90,12 @@ class Problem {
   }
 
   ~Problem() {
-    if (!pids_.empty()) PLL_STOP_RUNNERS(dispatcher_);
+    if (!pids_.empty()) PLL_STOP_RUNNERS(ctx_, dispatcher_);
     for (pid_t pid : pids_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    PLL_CLN(dispatcher_);
+    PLL_CLN(ctx_, dispatcher_);
     unit_close_all();
     forget_opened_files();
     fs::current_path(fs::temp_directory_path());
@@ -105,12 +105,15 @@ class Problem {
   // The runs one after another, the way the serial control loop makes them.
   void serial_batch() {
     for (const std::vector<double>& values : runs_) {
-      const ModelRunResult run = make_model_run(mio_, setup_, {values, shape_.command, 0, 0});
+      const ModelRunResult run =
+          make_model_run(legacy_context(), mio_, setup_, {values, shape_.command, 0, 0});
       if (run.stage != ModelRunStage::kDone) std::abort();
     }
   }
 
-  void parallel_batch() { PLL_MAKE_RUNS(dispatcher_, kRuns, runs_, shape_.command, simulated_); }
+  void parallel_batch() {
+    PLL_MAKE_RUNS(ctx_, dispatcher_, kRuns, runs_, shape_.command, simulated_);
+  }
 
  private:
   void read_model_interface() {
@@ -121,13 +124,13 @@ class Problem {
     unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead);
     unit_open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
     int ifail = 0;
-    MIO_INI_ALLOC(mio_, ifail, shape_.parameters);
-    MIO_INI_INPUTFILES(mio_, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, shape_.parameters, names_, setup_.widths);
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, shape_.observations, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
+    MIO_INI_ALLOC(legacy_context(), mio_, ifail, shape_.parameters);
+    MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, shape_.parameters, names_, setup_.widths);
+    MIO_INI_INSTRUCT1(legacy_context(), mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio_, shape_.observations, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio_, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     unit_close(IN);
     setup_.parameter_names = names_;
@@ -165,7 +168,7 @@ class Problem {
     bool parallel = false;
     // Wait until every runner is up, so that each batch has all of them.
     usleep(300000);
-    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, copies, setup_, parallel);
+    PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, copies, setup_, parallel);
     unit_close(IN);
     if (!parallel) std::abort();
   }
@@ -174,6 +177,9 @@ class Problem {
   fs::path root_;
   std::vector<std::string> names_;
   std::vector<std::string> observations_;
+  // The code these tests drive beside the parallel runs (the block readers,
+  // the model interface's set-up) still works on the transitional context.
+  RunContext& ctx_ = legacy_context();
   DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;

@@ -108,17 +108,18 @@ struct LargeCase {
     // Variance-covariance: diagonal, then blocks of 0.5^|i-j|.
     const int diagonal = observations - kCorrelatedBlocks * kBlock;
     CDMATRIX vc;
-    UTL_VEC2CDMATRIX_D(diagonal, std::vector<double>(diagonal, 0.04), vc);
+    UTL_VEC2CDMATRIX_D(kalvorin::legacy_context(), diagonal, std::vector<double>(diagonal, 0.04),
+                       vc);
     std::vector<double> block(kBlock * kBlock);
     for (int c = 0; c < kBlock; ++c) {
       for (int r = 0; r < kBlock; ++r) block[c * kBlock + r] = std::pow(0.5, std::abs(r - c));
     }
     CDMATRIX one_block;
-    UTL_ARR2CDMATRIX_D(kBlock, kBlock, block, one_block);
+    UTL_ARR2CDMATRIX_D(kalvorin::legacy_context(), kBlock, kBlock, block, one_block);
     for (int b = 0; b < kCorrelatedBlocks; ++b) {
       CDMATRIX scratch;
       UTL_COPYCDMATRIX(scratch, vc);
-      UTL_COMBINESQMATRIX(scratch, one_block, vc);
+      UTL_COMBINESQMATRIX(kalvorin::legacy_context(), scratch, one_block, vc);
     }
     SystemEnv env;
     RunContext ctx(env);
@@ -186,8 +187,8 @@ void BM_ObservationFiles(benchmark::State& state) {
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
   const SensitivityAnalysis analysis = analyse_sensitivities(legacy_context(), c.input);
   measure(state, [&](const SensitivityReportInput& input) {
-    const ObservationInfluence influence = observation_influence(input, analysis);
-    const std::vector<GroupShare> groups = group_shares(input, influence);
+    const ObservationInfluence influence = observation_influence(legacy_context(), input, analysis);
+    const std::vector<GroupShare> groups = group_shares(legacy_context(), input, influence);
     write_residuals_csv(legacy_context(), root + ".residuals.csv", input, influence);
     write_groups_csv(legacy_context(), root + ".groups.csv", input, groups);
     write_sensitivities_csv(legacy_context(), root + ".sensitivities.csv", input);
@@ -205,7 +206,7 @@ void BM_Leverages(benchmark::State& state) {
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
   const SensitivityAnalysis analysis = analyse_sensitivities(legacy_context(), c.input);
   measure(state, [&](const SensitivityReportInput& input) {
-    const ObservationInfluence influence = observation_influence(input, analysis);
+    const ObservationInfluence influence = observation_influence(legacy_context(), input, analysis);
     benchmark::DoNotOptimize(influence.leverage.data());
   });
 }

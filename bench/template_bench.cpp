@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "model/model_interface.h"
 #include "model/template_writer.h"
@@ -51,8 +52,8 @@ struct Fixture {
     }
     if (!install_model_input_files(mio, {"big.in"}, {"big.tpl"})) std::abort();
     int ifail = 0;
-    MIO_INI_ALLOC(mio, ifail, kParameters);
-    MIO_INI_TEMPLATE(mio, ifail, kParameters, names, nw);
+    MIO_INI_ALLOC(legacy_context(), mio, ifail, kParameters);
+    MIO_INI_TEMPLATE(legacy_context(), mio, ifail, kParameters, names, nw);
     if (ifail != 0) std::abort();
   }
 };
@@ -93,7 +94,7 @@ void BM_WriteModelInput(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<double> values = f.values;
     int ifail = 0;
-    MIO_ADA_WRITEMODELINPUT(f.mio, ifail, f.names, 0, f.nw, 0, values);
+    MIO_ADA_WRITEMODELINPUT(legacy_context(), f.mio, ifail, f.names, 0, f.nw, 0, values);
     if (ifail != 0) state.SkipWithError("write failed");
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "fuzz_support.h"
 #include "input/block_reader.h"
@@ -97,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const fuzz::BlockCall& call : fuzz::block_calls()) {
     BlockEntries entries;
     bool read = fuzz::run_reader([&] {
-      UTL_READBLOCK({.label = call.label,
+      UTL_READBLOCK(legacy_context(),
+                    {.label = call.label,
                      .inunit = IN,
                      .iout = IOUT,
                      .keyitem = call.keyitem,

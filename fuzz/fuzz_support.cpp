@@ -91,7 +91,7 @@ std::vector<std::string_view> split_files(std::string_view data, std::size_t par
 }
 
 std::vector<std::string> read_lines(const std::string& name) {
-  int unit = UTL_FREEUNIT(11, kMaxUnit);
+  int unit = UTL_FREEUNIT(legacy_context(), 11, kMaxUnit);
   require(unit > 0 && unit_open(unit, name, FileStatus::kOld, FileAction::kRead) == 0,
           "cannot open a file the reader wrote");
   std::vector<std::string> lines;

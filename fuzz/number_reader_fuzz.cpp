@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "fuzz_support.h"
 #include "input/format_reader.h"
 #include "input/free_value.h"
@@ -148,7 +149,8 @@ void check_words(const std::vector<std::string>& lines) {
         for (int words = 0;; ++words) {
           require(words <= kInputLineLength, "the word reader does not move on");
           const int before = nextcol;
-          UTL_NEXTWORD(-1, ncode, quotes, nextcol, line, istart, istop, ivalue, rvalue);
+          UTL_NEXTWORD(legacy_context(), -1, ncode, quotes, nextcol, line, istart, istop, ivalue,
+                       rvalue);
           if (istart == kInputLineLength) break;
           require(nextcol > before, "the word reader went back");
         }
@@ -160,7 +162,7 @@ void check_words(const std::vector<std::string>& lines) {
     for (int tokens = 0;; ++tokens) {
       require(tokens <= kInputLineLength, "the token reader does not move on");
       const int before = nextcol;
-      UTL_NEXTTOKEN(nerr, -1, -1, 0, nextcol, line, istart, istop, word);
+      UTL_NEXTTOKEN(legacy_context(), nerr, -1, -1, 0, nextcol, line, istart, istop, word);
       if (istart == kInputLineLength) break;
       require(nextcol > before, "the token reader went back");
     }

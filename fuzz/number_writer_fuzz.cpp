@@ -35,7 +35,7 @@ void check_written(double value, int width, int protocol, int nopoint) {
   int ifail = -9;
   std::string word;
   double tval = 0.0;
-  UTL_WRTSIG(ifail, value, word, width, protocol, tval, nopoint);
+  UTL_WRTSIG(ctx, ifail, value, word, width, protocol, tval, nopoint);
   if (ifail != 0) {
     require(word.empty(), "a failed write left a text");
     return;

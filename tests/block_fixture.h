@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/key_item_list.h"
@@ -43,7 +44,8 @@ class BlockReaderTest : public ::testing::Test {
   // Reads one block from the main input file into the fixture's chain.
   int read(const std::string& label, const std::string& keyitem, bool required,
            const std::vector<std::string>& defaults = {}) {
-    UTL_READBLOCK({.label = label,
+    UTL_READBLOCK(ctx,
+                  {.label = label,
                    .inunit = IN,
                    .iout = IOUT,
                    .keyitem = keyitem,
@@ -74,10 +76,12 @@ class BlockReaderTest : public ::testing::Test {
   // The next significant line of the main input file.
   std::string next_line() {
     std::string line;
-    UTL_NEXTLINE(IN, 0, line);
+    UTL_NEXTLINE(ctx, IN, 0, line);
     return line;
   }
 
+  // The context the readers run in: the one the fixture's units are open in.
+  RunContext& ctx = legacy_context();
   TempDir dir_;
   BlockEntries entries_;
 };

@@ -101,7 +101,7 @@ class FakeRunner {
     if (unit_open(unit, path(kAssignmentFile), FileStatus::kOld, FileAction::kRead) != 0) return;
     RunAssignment a;
     std::string failed;
-    const bool read = read_assignment(unit, npt_of_file(), a, failed);
+    const bool read = read_assignment(legacy_context(), unit, npt_of_file(), a, failed);
     unit_close(unit, true);
     if (!read) return;
     current_ = a;

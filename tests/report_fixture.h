@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
 #include "report/sensitivity_report.h"
@@ -51,14 +52,14 @@ struct ReportProblem {
   void variances(const std::vector<double>& v) {
     std::vector<double> root(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) root[i] = 1.0 / std::sqrt(v[i]);
-    UTL_VEC2CDMATRIX_D(static_cast<int>(v.size()), root, sqrt_weights);
+    UTL_VEC2CDMATRIX_D(legacy_context(), static_cast<int>(v.size()), root, sqrt_weights);
   }
 
   // Square-root weights of one variance-covariance matrix (column-major),
   // through the same inversion the observations' weighting uses.
   void covariance(int n, const std::vector<double>& full) {
     CDMATRIX vc;
-    UTL_ARR2CDMATRIX_D(n, n, full, vc);
+    UTL_ARR2CDMATRIX_D(legacy_context(), n, n, full, vc);
     SystemEnv env;
     RunContext ctx(env);
     if (UTL_SVD(ctx, vc, sqrt_weights).ifail != 0)

@@ -108,6 +108,12 @@ void open_main_input(const std::string& text) {
     throw std::runtime_error("cannot open main.in");
 }
 
+void open_main_input(RunContext& ctx, const std::string& text) {
+  write_file("main.in", text);
+  if (ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0)
+    throw std::runtime_error("cannot open main.in");
+}
+
 ModelInterfaceTable& test_model_interface() {
   static ModelInterfaceTable table;
   return table;
@@ -127,10 +133,26 @@ CapturedOutput::CapturedOutput(const std::string& path) : path_(path) {
   unit_open(10, path_, FileStatus::kReplace, FileAction::kWrite);
 }
 
-CapturedOutput::~CapturedOutput() { unit_close(10); }
+CapturedOutput::CapturedOutput(UnitTable& units, const std::string& path)
+    : units_(&units), path_(path) {
+  units.close(10);
+  units.open(10, path_, FileStatus::kReplace, FileAction::kWrite);
+}
+
+CapturedOutput::~CapturedOutput() {
+  if (units_) {
+    units_->close(10);
+  } else {
+    unit_close(10);
+  }
+}
 
 std::string CapturedOutput::text() {
-  unit_close(10);
+  if (units_) {
+    units_->close(10);
+  } else {
+    unit_close(10);
+  }
   return read_file(path_);
 }
 

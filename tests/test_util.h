@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "base/run_context.h"
 #include "model/model_interface.h"
+#include "platform/env.h"
+#include "platform/units.h"
 
 namespace kalvorin::testing {
 
@@ -59,6 +64,22 @@ std::string mask_clock_lines(const std::string& text);
 
 // Writes TEXT as "main.in" and opens it as the main input file (unit 9).
 void open_main_input(const std::string& text);
+// The same in the unit table of CTX.
+void open_main_input(RunContext& ctx, const std::string& text);
+
+// A run context of its own on the system's environment, for a test.
+struct TestContext {
+  SystemEnv system;
+  RunContext ctx{system};
+};
+
+// A test fixture with a run context of its own, CTX, made fresh for each
+// test and closed (every unit) at its end.
+class ContextTest : public ::testing::Test {
+ protected:
+  SystemEnv system_;
+  RunContext ctx{system_};
+};
 
 // Closes every unit and resets the program-wide state between unit tests.
 void reset_program_state();
@@ -77,11 +98,14 @@ namespace kalvorin::testing {
 class CapturedOutput {
  public:
   explicit CapturedOutput(const std::string& path = "captured.out");
+  // The same in UNITS, the unit table of a test's own run context.
+  explicit CapturedOutput(UnitTable& units, const std::string& path = "captured.out");
   ~CapturedOutput();
   // Closes the unit and returns the whole text written.
   std::string text();
 
  private:
+  UnitTable* units_ = nullptr;  // absent: the transitional context's
   std::string path_;
 };
 

@@ -15,7 +15,7 @@ namespace {
 
 // Joins BLOCKS into one block-diagonal matrix. Pairs are joined level by
 // level, so every stored entry is copied only about log2(blocks) times.
-void join_blocks(std::vector<CDMATRIX>& blocks, CDMATRIX& vc) {
+void join_blocks(RunContext& ctx, std::vector<CDMATRIX>& blocks, CDMATRIX& vc) {
   if (blocks.size() == 1) {
     UTL_COPYCDMATRIX(vc, blocks.front());
     return;
@@ -23,7 +23,7 @@ void join_blocks(std::vector<CDMATRIX>& blocks, CDMATRIX& vc) {
   while (blocks.size() > 1) {
     std::vector<CDMATRIX> joined((blocks.size() + 1) / 2);
     for (std::size_t i = 0; i + 1 < blocks.size(); i += 2) {
-      UTL_COMBINESQMATRIX(blocks[i], blocks[i + 1], joined[i / 2]);
+      UTL_COMBINESQMATRIX(ctx, blocks[i], blocks[i + 1], joined[i / 2]);
       UTL_DESTROYCDMATRIX(blocks[i]);
       UTL_DESTROYCDMATRIX(blocks[i + 1]);
     }
@@ -50,7 +50,8 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
       const int k = d - first + 1;
       const DependentGroup* group = finder.find(dep.group);
       if (!group && ctx.VERBOSE >= 1) {
-        write_line(ctx, iout, " WARNING: No match found for group \"" + dep.group + "\" (UTL_COVMAT)");
+        write_line(ctx, iout,
+                   " WARNING: No match found for group \"" + dep.group + "\" (UTL_COVMAT)");
       }
       const std::string covmatrix = group ? trim_right(group->COVMATRIX) : std::string();
       int im = -1;
@@ -61,13 +62,15 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
         }
       }
       if (im < 0) {
-        write_line(ctx, iout, " ERROR: No match found for CovMatrix \"" + covmatrix + "\" (UTL_COVMAT)");
+        write_line(ctx, iout,
+                   " ERROR: No match found for CovMatrix \"" + covmatrix + "\" (UTL_COVMAT)");
         UTL_STOP(ctx);
       }
       if (matrix_used[im]) {
         write_line(ctx, iout, "");
         write_line(
-            ctx, iout, " WARNING: Covariance matrix \"" + covmatrix + "\" is being used more than once");
+            ctx, iout,
+            " WARNING: Covariance matrix \"" + covmatrix + "\" is being used more than once");
         write_line(ctx, iout, "   in populating a variance-covariance matrix for all members.");
         write_line(ctx, iout, "   The last member in the group causing the problem is");
         write_line(ctx, iout, "   \"" + dep.name + "\" (UTL_COVMAT)");
@@ -78,8 +81,9 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
         write_line(ctx, iout, "");
         write_line(ctx, iout,
                    " ERROR: Number of contiguous members listed for group \"" + dep.group + "\"");
-        write_line(ctx, iout, "   is " + edit_I(k, 6) + ", which is inconsistent with dimension (" +
-                             edit_I(matrix.NR, 6) + " by " + edit_I(matrix.NC, 6) + ")");
+        write_line(ctx, iout,
+                   "   is " + edit_I(k, 6) + ", which is inconsistent with dimension (" +
+                       edit_I(matrix.NR, 6) + " by " + edit_I(matrix.NC, 6) + ")");
         write_line(ctx, iout, "   of covariance matrix \"" + covmatrix + "\" (UTL_COVMAT)");
         UTL_STOP(ctx);
       }
@@ -91,17 +95,17 @@ CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>
       variances.reserve(d - first + 1);
       for (int i = first; i <= d; ++i) variances.push_back(deps[i].variance);
       blocks.emplace_back();
-      UTL_VEC2CDMATRIX_D(static_cast<int>(variances.size()), variances, blocks.back());
+      UTL_VEC2CDMATRIX_D(ctx, static_cast<int>(variances.size()), variances, blocks.back());
     }
     first = d + 1;
   }
   CDMATRIX vc;
   if (blocks.empty()) {
     // No used observation: an empty matrix of order 0.
-    UTL_CONSTRUCTCDMATRIX(1, 0, 0, vc);
+    UTL_CONSTRUCTCDMATRIX(ctx, 1, 0, 0, vc);
     return vc;
   }
-  join_blocks(blocks, vc);
+  join_blocks(ctx, blocks, vc);
   return vc;
 }
 

@@ -25,7 +25,7 @@ class CovarianceTest : public DependentsTest {
   }
   static CDMATRIX named_matrix(const char* name, int n, const std::vector<double>& columns) {
     CDMATRIX m;
-    UTL_ARR2CDMATRIX_D(n, n, columns, m, 0, name);
+    UTL_ARR2CDMATRIX_D(legacy_context(), n, n, columns, m, 0, name);
     return m;
   }
   // Every element of VC, column by column.

@@ -24,7 +24,7 @@ const std::vector<std::string> kObservationColumns = {"OBSNAME",  "OBSVALUE",  "
 void echo_list(RunContext& ctx, int iout, const char* title, const KeyItemListPtr& head) {
   write_line(ctx, iout, "");
   write_line(ctx, iout, std::string(" ") + title);
-  UTL_WRITELIST(head, iout);
+  UTL_WRITELIST(ctx, head, iout);
 }
 
 // Copies the group entries' values into the group table.
@@ -39,12 +39,12 @@ void fill_group_table(RunContext& ctx, int iout, const KeyItemListPtr& grouphead
     std::vector<double> multipliers(ngroup, 1.0);
     std::vector<std::string> covmatrices(ngroup);
     int nerr = 0;
-    UTL_FILTERLIST_C(grouphead,
+    UTL_FILTERLIST_C(ctx, grouphead,
                      {.keyitem = "GROUPNAME", .ndim = ngroup, .length = kGroupNameLength}, names);
-    UTL_FILTERLIST_L(grouphead, {"USEFLAG", ngroup}, useflags);
-    nerr += UTL_FILTERLIST_I(grouphead, iout, {"PLOTSYMBOL", ngroup}, plotsymbols).nerr;
-    nerr += UTL_FILTERLIST_D(grouphead, iout, {"WTMULTIPLIER", ngroup}, multipliers).nerr;
-    UTL_FILTERLIST_C(grouphead,
+    UTL_FILTERLIST_L(ctx, grouphead, {"USEFLAG", ngroup}, useflags);
+    nerr += UTL_FILTERLIST_I(ctx, grouphead, iout, {"PLOTSYMBOL", ngroup}, plotsymbols).nerr;
+    nerr += UTL_FILTERLIST_D(ctx, grouphead, iout, {"WTMULTIPLIER", ngroup}, multipliers).nerr;
+    UTL_FILTERLIST_C(ctx, grouphead,
                      {.keyitem = "COVMATRIX", .ndim = ngroup, .length = kGroupNameLength},
                      covmatrices);
     // The filters have named every value that does not convert.
@@ -122,11 +122,11 @@ DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit,
                              bool keep_copy) {
   state = DependentState{};
 
-  auto [grouphead, grouptail, ngroupentries] = UTL_READBLOCK({.label = "OBSERVATION_GROUPS",
-                                                              .inunit = inunit,
-                                                              .iout = iout,
-                                                              .keyitem = "GROUPNAME",
-                                                              .required = false});
+  auto [grouphead, grouptail, ngroupentries] = UTL_READBLOCK(ctx, {.label = "OBSERVATION_GROUPS",
+                                                                   .inunit = inunit,
+                                                                   .iout = iout,
+                                                                   .keyitem = "GROUPNAME",
+                                                                   .required = false});
   if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo OBSERVATION_GROUPS input:", grouphead);
 
   fill_group_table(ctx, iout, grouphead, ngroupentries, state.groups);
@@ -136,13 +136,14 @@ DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit,
     write_group_table(ctx, iout, state.groups);
   }
 
-  BlockEntries observations = UTL_READBLOCK({.label = "OBSERVATION_DATA",
-                                             .inunit = inunit,
-                                             .iout = iout,
-                                             .keyitem = "OBSNAME",
-                                             .default_order = kObservationColumns});
+  BlockEntries observations = UTL_READBLOCK(ctx, {.label = "OBSERVATION_DATA",
+                                                  .inunit = inunit,
+                                                  .iout = iout,
+                                                  .keyitem = "OBSNAME",
+                                                  .default_order = kObservationColumns});
   if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", observations.head);
-  UTL_READBLOCK({.label = "DERIVED_OBSERVATIONS",
+  UTL_READBLOCK(ctx,
+                {.label = "DERIVED_OBSERVATIONS",
                  .inunit = inunit,
                  .iout = iout,
                  .keyitem = "OBSNAME",
@@ -155,7 +156,8 @@ DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit,
   if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
   if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", state.entries);
 
-  UTL_GROUPLIST(kDefaultObservationGroup, grouphead, iout, state.entries, ngroupentries, nread);
+  UTL_GROUPLIST(ctx, kDefaultObservationGroup, grouphead, iout, state.entries, ngroupentries,
+                nread);
   UTL_RELEASELIST(grouphead);
   if (ctx.VERBOSE == 5) {
     echo_list(ctx, iout, "Observations after inserting group information:", state.entries);
@@ -237,14 +239,14 @@ void DEP_INI_ALLOC(DependentState& state) {
 
 void write_group_table(RunContext& ctx, int iout, const std::vector<DependentGroup>& groups) {
   write_line(ctx, iout, "");
-  write_line(ctx, iout, std::string(15, ' ') + "NUM. OF" + std::string(9, ' ') + "PLOT" +
-                       std::string(5, ' ') + "WEIGHT" + std::string(4, ' ') + "COV. MATRIX" +
-                       std::string(5, ' ') + "DEP.");
+  write_line(ctx, iout,
+             std::string(15, ' ') + "NUM. OF" + std::string(9, ' ') + "PLOT" + std::string(5, ' ') +
+                 "WEIGHT" + std::string(4, ' ') + "COV. MATRIX" + std::string(5, ' ') + "DEP.");
   write_line(ctx, iout, " GROUP NAME    MEMBERS  USE?  SYMBOL  MULTIPLIER  IF CORRELATED   TYPE");
-  write_line(ctx, iout, " " + std::string(12, '-') + "  " + std::string(7, '-') + "  " +
-                       std::string(4, '-') + "  " + std::string(6, '-') + "  " +
-                       std::string(10, '-') + "  " + std::string(13, '-') + "  " +
-                       std::string(6, '-'));
+  write_line(ctx, iout,
+             " " + std::string(12, '-') + "  " + std::string(7, '-') + "  " + std::string(4, '-') +
+                 "  " + std::string(6, '-') + "  " + std::string(10, '-') + "  " +
+                 std::string(13, '-') + "  " + std::string(6, '-'));
   for (const DependentGroup& g : groups) {
     std::string line = " " + fit(g.GROUPNAME, 12) + "  " + edit_I(g.members, 7) + "   " +
                        (g.USEFLAG ? "T" : "F") + "    " + edit_I(g.PLOTSYMBOL, 6) + "  " +

@@ -89,10 +89,8 @@ TEST_F(DependentInputTest, GroupsWithUnusedAndCorrelatedGroupInTheGroupTable) {
     const char* group;
     int symbol;
   };
-  const Case cases[] = {{2, "ALL", "FLOWS", 1},
-                        {4, "ALL", "CONC", 12},
-                        {5, "ALL", "", -1},
-                        {0, "ALL", "", -1}};
+  const Case cases[] = {
+      {2, "ALL", "FLOWS", 1}, {4, "ALL", "CONC", 12}, {5, "ALL", "", -1}, {0, "ALL", "", -1}};
   for (const Case& c : cases) {
     const EntryGroup found = DEP_GET_GROUP(ctx_, state_, c.i, c.depset);
     EXPECT_EQ(found.group, c.group) << c.i;

@@ -24,7 +24,7 @@ void DEP_INI_STORE(RunContext& ctx, DependentState& state, EquationStore& equati
   CDMATRIX& ws = weights.sqrt_weight_matrix;
   vc = UTL_COVMAT(ctx, iout, state.groups, weights.covariance_matrices, state.table);
 
-  UTL_CONSTRUCTCDMATRIX(1, ndep, ndep, ws);
+  UTL_CONSTRUCTCDMATRIX(ctx, 1, ndep, ndep, ws);
   weights.log_determinant = 0.0;
   if (ndep > 0) {
     bool correlated = false;
@@ -48,7 +48,7 @@ void DEP_INI_STORE(RunContext& ctx, DependentState& state, EquationStore& equati
     write_line(ctx, iout, " OBSERVATION INFORMATION:");
     DEP_INI_WRITEDEPS(ctx, iout, state.table, weights.names, vc);
   }
-  UTL_CHECK_NAMES(iout, ndep, weights.names);
+  UTL_CHECK_NAMES(ctx, iout, ndep, weights.names);
   if (ctx.VERBOSE >= 3) {
     write_line(ctx, iout, "");
     write_line(ctx, iout, "");
@@ -68,8 +68,7 @@ void DEP_INI_WRITEDEPS(RunContext& ctx, int iout, const std::vector<DependentRow
              " OBSERVATION NAME" + std::string(9, ' ') + "GROUP" + std::string(7, ' ') +
                  "OBS. VALUE" + std::string(6, ' ') + "WEIGHT");
   const std::string dashes(12, '-');
-  write_line(ctx, iout,
-             " " + std::string(20, '-') + "  " + dashes + "  " + dashes + "  " + dashes);
+  write_line(ctx, iout, " " + std::string(20, '-') + "  " + dashes + "  " + dashes + "  " + dashes);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const DependentRow& row = table[i];
     std::string line = " " + fit(names[i], kDependentNameLength) + "  " + fit(row.group, 12) +

@@ -19,7 +19,7 @@ class DependentStoreTest : public DependentsTest {
     ndep_ = read_observations(text);
     if (!columns.empty()) {
       covmats_.resize(1);
-      UTL_ARR2CDMATRIX_D(2, 2, columns, covmats_[0], 0, "covC");
+      UTL_ARR2CDMATRIX_D(ctx_, 2, 2, columns, covmats_[0], 0, "covC");
     }
     weights_.covariance_matrices = covmats_;
     DEP_INI_STORE(ctx_, state_, equations_, IOUT, 0, weights_);
@@ -105,7 +105,7 @@ TEST_F(DependentStoreTest, CorrelatedGroupGetsItsMatrixAndWeightsItsResidualsTog
   // Residuals (0.25, 1, 2): weighted 2 x 0.25, then the block's inverse
   // square root applied to (1, 2).
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(observed(), {1.0, 2.0, 2.0}, ws_, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx_, observed(), {1.0, 2.0, 2.0}, ws_, residuals, weighted);
   ASSERT_EQ(weighted.size(), 3u);
   EXPECT_NEAR(weighted[0], 0.5, 1e-13);
   EXPECT_NEAR(weighted[1], (std::sqrt(3.0) - 1.0) / 2.0, 1e-13);
@@ -146,7 +146,7 @@ TEST_F(DependentStoreTest, AllGroupsUnusedLeavesNoObservationAndEmptyMatrices) {
   EXPECT_EQ(ws_.NR, 0);
   EXPECT_EQ(logdet_, 0.0);
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(observed(), {}, ws_, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx_, observed(), {}, ws_, residuals, weighted);
   EXPECT_TRUE(weighted.empty());
 }
 

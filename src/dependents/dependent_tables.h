@@ -86,7 +86,7 @@ int DEP_GET_PLOTSYMBOL(const std::vector<DependentGroup>& groups, std::string_vi
 
 // The group of an entry and the group's plot symbol.
 struct EntryGroup {
-  std::string group;   // blank when there is no such entry
+  std::string group;    // blank when there is no such entry
   int plotsymbol = -1;  // -1 when there is no such entry
 };
 

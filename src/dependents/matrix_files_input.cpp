@@ -34,6 +34,7 @@ std::vector<CDMATRIX> BAS_INI_MATRIXFILES(RunContext &ctx, int inunit, int iout,
   write_line(ctx, iout, " MATRICES");
 
   auto [head, tail, nentries] = UTL_READBLOCK(
+      ctx,
       {.label = "MATRIX_FILES", .inunit = inunit, .iout = iout, .keyitem = "MATRIXFILE"});
   if (nentries == 0) {
     stop_with_error_text(ctx, iout, "No matrix files found in MATRIX_FILES input block");
@@ -43,11 +44,10 @@ std::vector<CDMATRIX> BAS_INI_MATRIXFILES(RunContext &ctx, int inunit, int iout,
   for (int k = 1; k <= nentries && nread < ncovmat; ++k) {
     std::string file;
     int nmatrices = 1;
-    int ierr = 0;
-    UTL_FILTER_C(ierr, head, iout, "MATRIXFILE", file, k, kValueLength);
-    UTL_FILTER_I(ierr, head, iout, "NMATRICES", nmatrices, k);
+    UTL_FILTER_C(ctx, head, iout, "MATRIXFILE", file, k, kValueLength);
+    UTL_FILTER_I(ctx, head, iout, "NMATRICES", nmatrices, k);
     file = trim_right(file);
-    const int unit = UTL_NEXTUNIT();
+    const int unit = UTL_NEXTUNIT(ctx);
     if (ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
       stop_with_error_text(ctx, iout, "Error opening file: \"" + file + "\"");
     }

@@ -18,14 +18,14 @@ void put_at(std::string& line, std::size_t column, std::string_view text) {
 
 }  // namespace
 
-void DEP_UEV_RESIDUALS(const std::vector<double>& observed, const std::vector<double>& simulated,
-                       const CDMATRIX& ws, std::vector<double>& residuals,
-                       std::vector<double>& weighted) {
+void DEP_UEV_RESIDUALS(RunContext& ctx, const std::vector<double>& observed,
+                       const std::vector<double>& simulated, const CDMATRIX& ws,
+                       std::vector<double>& residuals, std::vector<double>& weighted) {
   const int ndep = static_cast<int>(observed.size());
   residuals.assign(ndep, 0.0);
   for (int i = 0; i < ndep; ++i) residuals[i] = observed[i] - simulated[i];
   weighted.assign(ndep, 0.0);
-  if (ndep > 0) UTL_MATMULVEC_SUB_CDM_ODV_D(ndep, ws, residuals, weighted);
+  if (ndep > 0) UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, ndep, ws, residuals, weighted);
 }
 
 void DEP_UEV_WRITERESIDUALS(RunContext& ctx, int iout, const std::vector<std::string>& names,
@@ -36,7 +36,8 @@ void DEP_UEV_WRITERESIDUALS(RunContext& ctx, int iout, const std::vector<std::st
   const std::size_t ndep = names.size();
   write_line(ctx, iout, "");
   write_line(ctx, iout, "");
-  write_line(ctx, iout, " OBSERVED AND MODEL-CALCULATED VALUES, WITH RESIDUALS AND WEIGHTED RESIDUALS:");
+  write_line(ctx, iout,
+             " OBSERVED AND MODEL-CALCULATED VALUES, WITH RESIDUALS AND WEIGHTED RESIDUALS:");
   write_line(ctx, iout, "");
   std::string header;
   put_at(header, 2, "OBSERVATION");

@@ -12,9 +12,9 @@ namespace kalvorin {
 
 // RESIDUALS = OBSERVED - SIMULATED for the used observations;
 // WEIGHTED = WS x RESIDUALS.
-void DEP_UEV_RESIDUALS(const std::vector<double>& observed, const std::vector<double>& simulated,
-                       const CDMATRIX& ws, std::vector<double>& residuals,
-                       std::vector<double>& weighted);
+void DEP_UEV_RESIDUALS(RunContext& ctx, const std::vector<double>& observed,
+                       const std::vector<double>& simulated, const CDMATRIX& ws,
+                       std::vector<double>& residuals, std::vector<double>& weighted);
 
 // Writes the table of the OBSERVED and SIMULATED values of the observations
 // NAMES with residuals and weighted residuals, and the sum of squared

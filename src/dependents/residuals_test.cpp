@@ -14,7 +14,7 @@ class ResidualsTest : public DependentsTest {
   // Square matrix of order N from its elements, column by column.
   static CDMATRIX square(int n, const std::vector<double>& columns) {
     CDMATRIX m;
-    UTL_ARR2CDMATRIX_D(n, n, columns, m);
+    UTL_ARR2CDMATRIX_D(legacy_context(), n, n, columns, m);
     return m;
   }
 };
@@ -34,7 +34,7 @@ TEST_F(ResidualsTest, DiagonalWeightsScaleEachResidual) {
   const CDMATRIX ws = square(3, {0.5, 0, 0, 0, 2.0, 0, 0, 0, 1.0});
   const std::vector<double> simulated = {9.0, 5.5, 4.0};
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(observed_, simulated, ws, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx_, observed_, simulated, ws, residuals, weighted);
   EXPECT_EQ(residuals, (std::vector<double>{1.0, -0.5, 0.0}));
   EXPECT_EQ(weighted, (std::vector<double>{0.5, -1.0, 0.0}));
 
@@ -68,7 +68,7 @@ TEST_F(ResidualsTest, CorrelatedBlockMixesTheResidualsOfItsMembers) {
   const CDMATRIX ws = square(3, {2.0, 0, 0, 0, a, b, 0, b, a});
   const std::vector<double> simulated = {1.0, 2.0, 2.0};
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(observed_, simulated, ws, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx_, observed_, simulated, ws, residuals, weighted);
   EXPECT_EQ(residuals, (std::vector<double>{0.25, 1.0, 2.0}));
   ASSERT_EQ(weighted.size(), 3u);
   EXPECT_DOUBLE_EQ(weighted[0], 0.5);
@@ -91,7 +91,7 @@ TEST_F(ResidualsTest, NoObservationsGiveAnEmptyTableAndAZeroSum) {
   observed_.clear();
   CDMATRIX ws;
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(observed_, {}, ws, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx_, observed_, {}, ws, residuals, weighted);
   EXPECT_TRUE(residuals.empty());
   DEP_UEV_WRITERESIDUALS(ctx_, IOUT, {}, observed_, {}, residuals, weighted);
   const std::vector<std::string> expected = {

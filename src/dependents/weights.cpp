@@ -46,35 +46,34 @@ struct EntryValues {
 
 EntryValues read_entry(RunContext& ctx, const KeyItemListPtr& entry, int iout) {
   EntryValues v;
-  int ierr = 0;
-  UTL_FILTER_C(ierr, entry, iout, "OBSNAME", v.name, 1, kDependentNameLength);
-  UTL_FILTER_C(ierr, entry, iout, "PREDNAME", v.name, 1, kDependentNameLength);
+  UTL_FILTER_C(ctx, entry, iout, "OBSNAME", v.name, 1, kDependentNameLength);
+  UTL_FILTER_C(ctx, entry, iout, "PREDNAME", v.name, 1, kDependentNameLength);
   v.name = trim_right(v.name);
   v.has_group = first_value(*entry, "GROUPNAME", v.group);
   v.group = to_upper(trim_right(v.group)).substr(0, kGroupNameLength);
   for (const char* key : {"VALUE", "OBSVALUE", "REFVALUE"}) {
     if (has_pair(*entry, key)) {
       v.has_observed = true;
-      UTL_FILTER_D(ierr, entry, iout, key, v.observed);
+      UTL_FILTER_D(ctx, entry, iout, key, v.observed);
     }
   }
-  UTL_FILTER_D(ierr, entry, iout, "STATISTIC", v.statistic);
-  UTL_FILTER_D(ierr, entry, iout, "MEASSTATISTIC", v.statistic);
+  UTL_FILTER_D(ctx, entry, iout, "STATISTIC", v.statistic);
+  UTL_FILTER_D(ctx, entry, iout, "MEASSTATISTIC", v.statistic);
   for (const char* key : {"STATFLAG", "MEASSTATFLAG"}) {
     if (has_pair(*entry, key)) {
       v.has_statflag = true;
-      UTL_FILTER_C(ierr, entry, iout, key, v.statflag, 1, 6);
+      UTL_FILTER_C(ctx, entry, iout, key, v.statflag, 1, 6);
     }
   }
   v.statflag = to_upper(trim_right(v.statflag));
-  UTL_FILTER_C(ierr, entry, iout, "EQUATION", v.equation, 1, kValueLength);
+  UTL_FILTER_C(ctx, entry, iout, "EQUATION", v.equation, 1, kValueLength);
   std::string nondetect;
-  UTL_FILTER_C(ierr, entry, iout, "NONDETECT", nondetect);
+  UTL_FILTER_C(ctx, entry, iout, "NONDETECT", nondetect);
   // Anything but a true word, an unreadable one included, leaves it off.
   bool nondetect_flag = false;
   v.nondetect = read_logical_word(trim(nondetect), nondetect_flag) && nondetect_flag;
-  UTL_FILTER_D(ierr, entry, iout, "WTOSCONSTANT", v.wtosconstant);
-  UTL_FILTER_C(ierr, entry, iout, "WTOSUSE", v.wtosuse, 1, 9);
+  UTL_FILTER_D(ctx, entry, iout, "WTOSCONSTANT", v.wtosconstant);
+  UTL_FILTER_C(ctx, entry, iout, "WTOSUSE", v.wtosuse, 1, 9);
   v.wtosuse = to_upper(trim(v.wtosuse));
   if (v.wtosuse != "DEFAULT" && v.wtosuse != "OBS" && v.wtosuse != "CONVERTOS" &&
       v.wtosuse != "SIM" && v.wtosuse != "NONE") {
@@ -107,8 +106,9 @@ bool UTL_CALCWEIGHT(RunContext& ctx, int iunit, const WeightStatistic& given, do
   } else if (flag == "CV") {
     const double sd = value * given.observed;
     if (sd == 0.0) {
-      write_line(ctx, iunit, " *** Error: STATFLAG cannot be CV for dependent " + quoted +
-                            " because observed value is zero");
+      write_line(ctx, iunit,
+                 " *** Error: STATFLAG cannot be CV for dependent " + quoted +
+                     " because observed value is zero");
       ok = false;
     } else {
       weight = 1.0 / (sd * sd);

@@ -167,11 +167,10 @@ TEST_F(WeightsTest, BadObservationStopsWithItsMessage) {
     TearDown();
     SetUp();
     read_observations(std::string("BEGIN OBSERVATION_DATA\n") +
-                                       "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n  " +
-                                       c.entry + "\nEND OBSERVATION_DATA\n");
+                      "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n  " + c.entry +
+                      "\nEND OBSERVATION_DATA\n");
     ::testing::internal::CaptureStdout();
-    EXPECT_THROW(DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0),
-                 StopRequest);
+    EXPECT_THROW(DEP_INI_FILTERLIST(ctx_, state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
     const std::vector<std::string> lines = output_lines();
     ASSERT_FALSE(lines.empty());

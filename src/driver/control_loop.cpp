@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
@@ -75,8 +76,8 @@ class Cycle {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
                                           &par_.perturbmin};
     for (;;) {
-      MAIN_NEXT_JOB(jobs_, IOUT, problem_.commands.forward_and_derivatives, state_, perturbation,
-                    par_.perturbation);
+      MAIN_NEXT_JOB(ctx_, jobs_, IOUT, problem_.commands.forward_and_derivatives, state_,
+                    perturbation, par_.perturbation);
       if (state_.done) return;
       job_ = job_name(jobs_, state_.ijob);
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
@@ -101,8 +102,8 @@ class Cycle {
     if (job_ == "FORWARD" || job_ == "FORWARD&SENS") {
       // The values as their template fields carry them are the base of every
       // later job, so each divisor is a difference of values the model read.
-      BAS_ADA_PARVALUES(kNoDecimalPoint, npar_, par_.template_width, kDoublePrecisionWriting,
-                        par_.value, par_.name);
+      BAS_ADA_PARVALUES(ctx_, kNoDecimalPoint, npar_, par_.template_width,
+                        kDoublePrecisionWriting, par_.value, par_.name);
     }
     if (job_ == "FORWARD") {
       std::copy(par_.value.begin(), par_.value.end(), tables_.parvals.column(1).begin());
@@ -153,9 +154,10 @@ class Cycle {
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
       }
-      const SelectedCommand selected = job_ == "SENSITIVITY"
-                                           ? SEN_EXE_SELECT(problem_.commands, IOUT, iperturb_ == 0)
-                                           : BAS_EXE_SELECT(problem_.commands, IOUT, job_);
+      const SelectedCommand selected =
+          job_ == "SENSITIVITY"
+              ? SEN_EXE_SELECT(ctx_, problem_.commands, IOUT, iperturb_ == 0)
+              : BAS_EXE_SELECT(ctx_, problem_.commands, IOUT, job_);
       batch.icommand = selected.number;
       batch.command = selected.command;
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
@@ -189,14 +191,14 @@ class Cycle {
         " For perturbed parameter \"" + trim_right(par_.name[i]) + "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
-    DEP_UEV_RESIDUALS(deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids,
-                           wtdresids);
+    DEP_UEV_RESIDUALS(ctx_, deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids,
+                      wtdresids);
+    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids, wtdresids);
   }
 
   void report_fit() {
-    DEP_UEV_RESIDUALS(deps_.observed, forward_.simvals, deps_.weights.sqrt_weight_matrix,
-                      forward_.resids, forward_.wtdresids);
+    DEP_UEV_RESIDUALS(ctx_, deps_.observed, forward_.simvals,
+                      deps_.weights.sqrt_weight_matrix, forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
     STA_UEV_FIT(ctx_, IOUT,

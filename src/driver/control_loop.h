@@ -7,10 +7,10 @@
 
 #include "base/run_context.h"
 #include "driver/problem.h"
-#include "dx/dx_files.h"
 #include "driver/run_maker.h"
-#include "sensitivity/sensitivity_state.h"
+#include "dx/dx_files.h"
 #include "progress/progress.h"
+#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 

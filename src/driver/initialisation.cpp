@@ -8,6 +8,7 @@
 #include "dependents/dependent_store.h"
 #include "dependents/dependent_tables.h"
 #include "dependents/matrix_files_input.h"
+#include "driver/morris_job.h"
 #include "input/key_item_list.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
@@ -15,15 +16,14 @@
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "platform/memory.h"
-#include "driver/morris_job.h"
 #include "sensitivity/derivatives_interface.h"
 
 namespace kalvorin {
 namespace {
 
 // A routine that reported failure has already said why.
-void stop_on_failure(int ifail) {
-  if (ifail != 0) UTL_STOP();
+void stop_on_failure(RunContext& ctx, int ifail) {
+  if (ifail != 0) UTL_STOP(ctx);
 }
 
 // The observations' tables of the problem, read through the dependents'
@@ -55,27 +55,28 @@ void read_dependents(RunContext& ctx, int& ncovmat, Problem& problem,
   return_free_memory();
 }
 
-void read_model_interface(Problem& problem) {
+void read_model_interface(RunContext& ctx, Problem& problem) {
   ModelInterfaceTable& mio = problem.model_interface;
   ParameterTable& p = problem.parameters;
   int ifail = 0;
-  MIO_INI_ALLOC(mio, ifail, p.npar());
-  stop_on_failure(ifail);
-  MIO_INI_INPUTFILES(mio, IN, IOUT);
-  MIO_INI_OUTPUTFILES(mio, IN, IOUT);
-  MIO_INI_TEMPLATE(mio, ifail, p.npar(), p.name, p.template_width);
-  stop_on_failure(ifail);
-  MIO_INI_INSTRUCT1(mio, ifail);
-  stop_on_failure(ifail);
-  MIO_INI_INSTRUCTALLOC(mio, problem.ndep(), ifail);
-  stop_on_failure(ifail);
-  MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
-  stop_on_failure(ifail);
+  MIO_INI_ALLOC(ctx, mio, ifail, p.npar());
+  stop_on_failure(ctx, ifail);
+  MIO_INI_INPUTFILES(ctx, mio, IN, IOUT);
+  MIO_INI_OUTPUTFILES(ctx, mio, IN, IOUT);
+  MIO_INI_TEMPLATE(ctx, mio, ifail, p.npar(), p.name, p.template_width);
+  stop_on_failure(ctx, ifail);
+  MIO_INI_INSTRUCT1(ctx, mio, ifail);
+  stop_on_failure(ctx, ifail);
+  MIO_INI_INSTRUCTALLOC(ctx, mio, problem.ndep(), ifail);
+  stop_on_failure(ctx, ifail);
+  MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
+  stop_on_failure(ctx, ifail);
 }
 
-void read_derivatives_interface(const Problem& problem, SensitivityState& sensitivity) {
-  stop_on_failure(SEN_INI(legacy_context(), sensitivity, problem.options.derivatives_interface_file,
-                          IOUT, sensitivity_problem(problem)));
+void read_derivatives_interface(RunContext& ctx, const Problem& problem,
+                                SensitivityState& sensitivity) {
+  stop_on_failure(ctx, SEN_INI(ctx, sensitivity, problem.options.derivatives_interface_file, IOUT,
+                               sensitivity_problem(problem)));
 }
 
 }  // namespace
@@ -84,28 +85,28 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
                            const std::function<void()>& step_begins) {
   Problem problem;
   step_begins();
-  BAS_INI_OPTIONS(IN, IOUT, problem.options);
+  BAS_INI_OPTIONS(ctx, IN, IOUT, problem.options);
   int ncovmat = 0;  // the matrices the observation groups name, for the matrix files
   step_begins();
-  MAIN_INI_CONTROL(IN, IOUT, problem.options, ncovmat);
+  MAIN_INI_CONTROL(ctx, IN, IOUT, problem.options, ncovmat);
   step_begins();
-  problem.commands = BAS_INI_MODELEXEC(IN, IOUT, problem.options.derivatives_interface_file);
+  problem.commands = BAS_INI_MODELEXEC(ctx, IN, IOUT, problem.options.derivatives_interface_file);
   step_begins();
-  MAININIT(IN, IOUT, problem.parameters);
-  check_screening_ranges(legacy_context(), problem.options.screening,
-                         adjustable_ranges(problem.parameters), IOUT);
+  MAININIT(ctx, IN, IOUT, problem.parameters);
+  check_screening_ranges(ctx, problem.options.screening, adjustable_ranges(problem.parameters),
+                         IOUT);
   step_begins();
   read_dependents(ctx, ncovmat, problem, step_begins);
   step_begins();
-  read_model_interface(problem);
+  read_model_interface(ctx, problem);
   step_begins();
-  read_derivatives_interface(problem, run.sensitivity);
+  read_derivatives_interface(ctx, problem, run.sensitivity);
   return problem;
 }
 
-void run_clean_up(RunState& run) {
+void run_clean_up(RunContext& ctx, RunState& run) {
   SEN_CLN(run.sensitivity);
-  PLL_CLN(run.dispatcher);
+  PLL_CLN(ctx, run.dispatcher);
 }
 
 }  // namespace kalvorin

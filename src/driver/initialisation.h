@@ -14,11 +14,11 @@ namespace kalvorin {
 // Calls the initialisation routines of every subsystem in their fixed order
 // and returns the problem they read; the subsystems' own tables go into RUN.
 // Stops on any error. STEP_BEGINS is called before each routine.
-Problem run_initialisation(RunContext& ctx, RunState& run,
-                           const std::function<void()>& step_begins = [] {});
+Problem run_initialisation(
+    RunContext& ctx, RunState& run, const std::function<void()>& step_begins = [] {});
 
 // Releases the tables that the subsystems keep for themselves and those of RUN.
-void run_clean_up(RunState& run);
+void run_clean_up(RunContext& ctx, RunState& run);
 
 }  // namespace kalvorin
 

@@ -72,10 +72,10 @@ TEST(InitialisationTest, ReturnsTheProblemItRead) {
   EXPECT_EQ(mio.marker_delimiter, (std::vector<char>{'@'}));
   EXPECT_EQ(mio.CATEGORY, (std::vector<std::string>{"0"}));
 
-  const ModelRunSetup setup = model_run_setup(problem, -1);
+  const ModelRunSetup setup = model_run_setup(legacy_context(), problem, -1);
   EXPECT_EQ(setup.parameter_names, (std::vector<std::string>{"a", "bb", "c"}));
   EXPECT_EQ(setup.observation_names, d.weights.names);
-  run_clean_up(run);
+  run_clean_up(legacy_context(), run);
   testing::reset_program_state();
 }
 
@@ -92,7 +92,7 @@ TEST(InitialisationTest, ASecondReadInTheSameProcessGivesTheSameDependents) {
     testing::CapturedOutput out;
     RunState run;
     problems.push_back(run_initialisation(legacy_context(), run));
-    run_clean_up(run);
+    run_clean_up(legacy_context(), run);
   }
   testing::reset_program_state();
   const ProblemDependents& first = problems[0].dependents;

@@ -26,7 +26,8 @@ class JobSelectionTest : public ::testing::Test {
     const JobList list = standard_job_list();
     std::size_t next = 0;
     while (!state.done && jobs.size() < 10) {
-      MAIN_NEXT_JOB(list, IOUT, forward_and_derivatives, state, inputs_, increments);
+      MAIN_NEXT_JOB(legacy_context(), list, IOUT, forward_and_derivatives, state, inputs_,
+                    increments);
       jobs.push_back(job_name(list, state.ijob));
       if (jobs.back() == "SENSITIVITY" || jobs.back() == "FORWARD&SENS")
         state.sensdone = next < sensdone_after.size() ? sensdone_after[next++] : true;
@@ -57,13 +58,13 @@ TEST_F(JobSelectionTest, JobSequences) {
 TEST_F(JobSelectionTest, AnnouncesTheJobAndSetsSignedIncrements) {
   perturbmin_[0] = 0.001;
   values_[0] = 0.0;
-  VERBOSE = 2;
+  legacy_context().VERBOSE = 2;
   JobState state;
   state.ijob = 1;  // FORWARD just finished
   std::vector<double> increments;
   CapturedOutput out;
   const std::string console = testing::console_of_stop([&] {
-    MAIN_NEXT_JOB(standard_job_list(), IOUT, false, state, inputs_, increments);
+    MAIN_NEXT_JOB(legacy_context(), standard_job_list(), IOUT, false, state, inputs_, increments);
     throw StopRequest{};
   });
   EXPECT_EQ(state.ijob, 3);

@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "base/diagnostics.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/number_format.h"
 #include "input/text_util.h"
 #include "model/model_commands.h"
 #include "model/template_writer.h"
-#include "platform/output.h"
 #include "progress/progress.h"
 #include "report/sensitivity_report.h"
 #include "screening/morris_design.h"
@@ -131,8 +131,9 @@ class MorrisJob {
     batch_.job = "MORRIS";
     batch_.nruns = nruns;
     const ModelCommands& commands = problem_.commands;
-    const SelectedCommand selected = BAS_EXE_SELECT(
-        commands, IOUT, commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
+    const SelectedCommand selected =
+        BAS_EXE_SELECT(ctx_, commands, IOUT,
+                       commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
     batch_.icommand = selected.number;
     batch_.command = selected.command;
     makers_.progress.job_started(batch_.job, nruns);
@@ -164,7 +165,7 @@ class MorrisJob {
     auto write = [&](const std::vector<int>& widths, const std::vector<std::string>& names,
                      std::vector<double>& values) {
       std::vector<std::string> texts;
-      if (write_value_texts(settings, widths, names, values, texts)) return;
+      if (write_value_texts(ctx_, settings, widths, names, values, texts)) return;
       UTL_PRINT_ERROR_TEXT(ctx_, IOUT);
       UTL_STOP(ctx_);
     };

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "driver/control_loop.h"
 #include "driver/problem.h"
 #include "screening/morris_options.h"

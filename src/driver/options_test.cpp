@@ -71,7 +71,7 @@ TEST_F(OptionsTest, VerboseLevelsEchoAndHelpLine) {
     input(c.text);
     CapturedOutput out;
     RunOptions options;
-    BAS_INI_OPTIONS(IN, IOUT, options);
+    BAS_INI_OPTIONS(legacy_context(), IN, IOUT, options);
     EXPECT_EQ(VERBOSE, c.verbose);
     EXPECT_EQ(options.derivatives_interface_file, c.derivatives);
     EXPECT_EQ(out.text(), c.output);
@@ -99,7 +99,7 @@ TEST_F(OptionsTest, ReportKeywordSwitchesTheReportAndLeavesTheEchoAlone) {
     options.report = !c.report;  // a stale setting is not kept
     input(std::string("BEGIN OPTIONS\n ") + c.options + "\nEND OPTIONS\n" + kControl);
     CapturedOutput out;
-    BAS_INI_OPTIONS(IN, IOUT, options);
+    BAS_INI_OPTIONS(legacy_context(), IN, IOUT, options);
     EXPECT_EQ(options.report, c.report);
     EXPECT_EQ(out.text(), level3);
   }
@@ -108,7 +108,7 @@ TEST_F(OptionsTest, ReportKeywordSwitchesTheReportAndLeavesTheEchoAlone) {
   RunOptions options;
   options.report = false;
   CapturedOutput out;
-  BAS_INI_OPTIONS(IN, IOUT, options);
+  BAS_INI_OPTIONS(legacy_context(), IN, IOUT, options);
   EXPECT_TRUE(options.report);  // no OPTIONS block: the default
 }
 
@@ -131,7 +131,7 @@ TEST_F(OptionsTest, ControlDataGivesOutnameAndEmptiesTheCovarianceCount) {
     input(c.text);
     CapturedOutput out;
     int ncovmat = 4;
-    MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
+    MAIN_INI_CONTROL(legacy_context(), IN, IOUT, options, ncovmat);
     EXPECT_EQ(ncovmat, 0);
     EXPECT_EQ(options.outname, c.outname);
   }

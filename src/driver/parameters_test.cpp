@@ -53,7 +53,7 @@ TEST_F(ParametersTest, TablesGroupsAndMergedValues) {
   input(kBlocks);
   CapturedOutput out;
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(legacy_context(), IN, IOUT, p);
   EXPECT_EQ(p.npar(), 3);
   EXPECT_EQ(p.nadj(), 2);
   EXPECT_EQ(p.iptr, (std::vector<int>{1, 3}));
@@ -93,7 +93,7 @@ TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
       "END PARAMETER_DATA\n");
   CapturedOutput out;
   ParameterTable p;
-  EXPECT_THROW(MAININIT(IN, IOUT, p), StopRequest);
+  EXPECT_THROW(MAININIT(legacy_context(), IN, IOUT, p), StopRequest);
   std::string text = out.text();
   EXPECT_EQ(
       text.find(
@@ -112,7 +112,7 @@ TEST_F(ParametersTest, NoAdjustableParameterWarns) {
   input("BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n");
   CapturedOutput out;
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(legacy_context(), IN, IOUT, p);
   EXPECT_EQ(p.nadj(), 0);
   std::string text = out.text();
   EXPECT_NE(text.find("\n\n *** Warning: No parameters for which ADJUSTABLE=\"YES\"\n\n\n"),
@@ -160,7 +160,7 @@ TEST_F(ParametersTest, VerboseFiveEchoesEveryStage) {
       "BEGIN PARAMETER_VALUES TABLE\n NROW=1 NCOL=2\n K1 3.5\nEND PARAMETER_VALUES\n");
   CapturedOutput out;
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(legacy_context(), IN, IOUT, p);
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const Pairs group = {{"GROUPNAME", "g1"}, {"PERTURBRAT", "0.05"}};
   const Pairs own = {
@@ -195,7 +195,7 @@ TEST_F(ParametersTest, AdjustableNumbersAndLogTransformFlags) {
       "END PARAMETER_DATA\n");
   CapturedOutput out;
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(legacy_context(), IN, IOUT, p);
   EXPECT_EQ(p.npar(), 6);
   EXPECT_EQ(p.nadj(), 2);
   EXPECT_EQ(p.iptr, (std::vector<int>{3, 5}));

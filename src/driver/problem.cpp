@@ -1,11 +1,12 @@
 // What every model run of the problem shares.
 #include "driver/problem.h"
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 
 namespace kalvorin {
 
-ModelRunSetup model_run_setup(const Problem& problem, int progress_unit) {
+ModelRunSetup model_run_setup(RunContext& ctx, const Problem& problem, int progress_unit) {
   ModelRunSetup setup;
   setup.parameter_names = problem.parameters.name;
   setup.widths = problem.parameters.template_width;
@@ -15,7 +16,7 @@ ModelRunSetup model_run_setup(const Problem& problem, int progress_unit) {
   setup.read_category = {true};
   setup.progress_unit = progress_unit;
   setup.extraction_unit = IOUT;
-  setup.cleared_files = model_output_files_to_clear(problem.model_interface);
+  setup.cleared_files = model_output_files_to_clear(ctx, problem.model_interface);
   return setup;
 }
 

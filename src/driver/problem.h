@@ -10,8 +10,8 @@
 #include "dependents/weight_matrices.h"
 #include "driver/options.h"
 #include "driver/parameters.h"
-#include "model/model_commands.h"
 #include "equations/equation_store.h"
+#include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
 #include "sensitivity/sensitivity_problem.h"
@@ -44,7 +44,7 @@ struct Problem {
 // What every model run of PROBLEM shares, with the progress lines of the
 // command on PROGRESS_UNIT (as BAS_EXE_RUN's IUNIT) and the extraction's
 // list on IOUT. Observations are read from category 1 only.
-ModelRunSetup model_run_setup(const Problem& problem, int progress_unit);
+ModelRunSetup model_run_setup(RunContext& ctx, const Problem& problem, int progress_unit);
 
 // The tables of PROBLEM that the sensitivity routines read; it refers to
 // PROBLEM, which must outlive it.

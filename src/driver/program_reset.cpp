@@ -5,8 +5,6 @@
 
 namespace kalvorin {
 
-void reset_run_state() {
-  reset_legacy_context();
-}
+void reset_run_state() { reset_legacy_context(); }
 
 }  // namespace kalvorin

@@ -38,9 +38,9 @@ TEST(ReportStep, WritesTheFilesUnlessReportIsNo) {
     RunOptions options;
     {
       testing::CapturedOutput out;
-      BAS_INI_OPTIONS(IN, IOUT, options);
+      BAS_INI_OPTIONS(legacy_context(), IN, IOUT, options);
       int ncovmat = 0;
-      MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
+      MAIN_INI_CONTROL(legacy_context(), IN, IOUT, options, ncovmat);
     }
     unit_close(IN);
     const std::size_t before = files_in(".");

@@ -5,8 +5,8 @@
 #define KALVORIN_DRIVER_RUN_STATE_H_
 
 #include "dx/dx_files.h"
-#include "sensitivity/sensitivity_state.h"
 #include "parallel/dispatcher_state.h"
+#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 

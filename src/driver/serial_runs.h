@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/run_context.h"
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "model/model_run.h"
@@ -16,10 +17,12 @@ class SerialRuns final : public RunMaker {
   // DERIVATIVES_FILE: where the model writes its derivatives in a
   // model-calculated run (blank: none). Long runs keep PROGRESS moving while
   // they go on.
-  SerialRuns(Problem& problem, std::string derivatives_file, ProgressLine& progress);
+  SerialRuns(RunContext& ctx, Problem& problem, std::string derivatives_file,
+             ProgressLine& progress);
   void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
 
  private:
+  RunContext& ctx_;
   ModelInterfaceTable& model_interface_;
   const ModelRunSetup setup_;
   ModelRunRequest request_;

@@ -64,7 +64,7 @@ int UTL_DX_OPEN(RunContext& ctx, DxRegistry& registry, std::string_view outname,
   if (is_blank(ext)) return -1;
   const std::string how = normal_status(status);
   std::string lower;
-  UTL_CASE(ext, lower, -1, kDxExtensionLength);
+  UTL_CASE(ctx, ext, lower, -1, kDxExtensionLength);
   DxEntry* entry = find(registry, lower);
   if (!entry) {
     if (registry.entries.size() >= static_cast<std::size_t>(MAXDX)) {
@@ -76,7 +76,7 @@ int UTL_DX_OPEN(RunContext& ctx, DxRegistry& registry, std::string_view outname,
   }
   entry->record_length = recl ? *recl : dx_record_length(lower, how);
   if (entry->unit > 0 && ctx.units.is_open(entry->unit)) ctx.units.close(entry->unit);
-  const int unit = UTL_NEXTUNIT();
+  const int unit = UTL_NEXTUNIT(ctx);
   const FileAction action = how == "OLD" ? FileAction::kRead : FileAction::kWrite;
   const bool opened =
       ctx.units.open(unit, dx_file_name(outname, lower), file_status(how), action) == 0;
@@ -91,8 +91,9 @@ bool UTL_DX_CLOSE(RunContext& ctx, DxRegistry& registry, std::string_view ext,
     const std::string stars = " " + std::string(75, '*');
     write_line(ctx, 0, "");
     write_line(ctx, 0, stars);
-    write_line(ctx, 0, "      WARNING: \"" + trim_right(ext) +
-                      "\" has not been defined as an extension for a data-exchange file");
+    write_line(ctx, 0,
+               "      WARNING: \"" + trim_right(ext) +
+                   "\" has not been defined as an extension for a data-exchange file");
     write_line(ctx, 0, "      (UTL_DX_CLOSE)");
     write_line(ctx, 0, stars);
     write_line(ctx, 0, "");

@@ -37,12 +37,11 @@ std::string dx_file_name(std::string_view outname, std::string_view ext);
 // "REPLACE", "SCRATCH", "OLD", "NEW", "UNKNOWN").
 int dx_record_length(std::string_view ext, std::string_view status);
 
-// Opens, on a unit of CTX, the data-exchange file of REGISTRY of extension EXT (at most 13 characters, any
-// case). STATUS "REPLACE", "SCRATCH", "OLD" or "NEW" in any case, anything
-// else "UNKNOWN"; "OLD" opens for reading, the others for writing. RECL
-// overrides the record length of the extension. A file of the extension
-// still open is closed first. Returns the unit, -1 for a blank EXT, -2 when
-// the open failed. Stops beyond MAXDX extensions or for an EXT too long.
+// Opens, on a unit of CTX, the data-exchange file of REGISTRY of extension EXT (at most 13
+// characters, any case). STATUS "REPLACE", "SCRATCH", "OLD" or "NEW" in any case, anything else
+// "UNKNOWN"; "OLD" opens for reading, the others for writing. RECL overrides the record length of
+// the extension. A file of the extension still open is closed first. Returns the unit, -1 for a
+// blank EXT, -2 when the open failed. Stops beyond MAXDX extensions or for an EXT too long.
 int UTL_DX_OPEN(RunContext& ctx, DxRegistry& registry, std::string_view outname,
                 std::string_view ext, std::optional<std::string_view> status = {},
                 std::optional<int> recl = {});

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "importer/interface_files.h"
 #include "importer/main_input_writer.h"
 #include "importer/pst_problem.h"
@@ -37,9 +37,9 @@ std::string default_name(const std::string& control_file) {
   return name;
 }
 
-std::string read_text(const std::string& path, const std::string& what) {
+std::string read_text(RunContext& ctx, const std::string& path, const std::string& what) {
   std::string text;
-  if (!legacy_context().env().read_file(path, text)) {
+  if (!ctx.env().read_file(path, text)) {
     throw ImportFailure("cannot read the " + what + " \"" + path + "\"");
   }
   return text;
@@ -50,14 +50,15 @@ struct Target {
   std::string text;
 };
 
-void write_target(const Target& target, bool force) {
-  const int unit = UTL_FREEUNIT(11, kMaxUnit);
+void write_target(RunContext& ctx, const Target& target, bool force) {
+  const int unit = UTL_FREEUNIT(ctx, 11, kMaxUnit);
   const FileStatus status = force ? FileStatus::kReplace : FileStatus::kNew;
-  if (unit < 0 || unit_open(unit, target.path, status, FileAction::kWrite) != 0) {
+  if (unit < 0 || ctx.units.open(unit, target.path, status, FileAction::kWrite) != 0) {
     throw ImportFailure("cannot write \"" + target.path + "\"");
   }
-  const bool written = unit_write_text(unit, target.text);
-  if (!unit_close(unit) || !written) throw ImportFailure("cannot write \"" + target.path + "\"");
+  const bool written = ctx.units.write_text(unit, target.text);
+  if (!ctx.units.close(unit) || !written)
+    throw ImportFailure("cannot write \"" + target.path + "\"");
 }
 
 // Refuses targets that would replace a file of the problem itself, two
@@ -91,9 +92,9 @@ std::string copy_name(const std::string& name, const std::string& path) {
   return folder_of(path) + name + "." + last_part(path);
 }
 
-ImportResult import_control_file(const ImportRequest& request) {
+ImportResult import_control_file(RunContext& ctx, const ImportRequest& request) {
   const std::string& control = request.control_file;
-  const PstProblem problem = read_control_file(read_text(control, "control file"), control);
+  const PstProblem problem = read_control_file(read_text(ctx, control, "control file"), control);
   const std::string folder = folder_of(control);
   const std::string name = request.name.empty() ? default_name(control) : request.name;
   if (name.empty() || name.find('/') != std::string::npos ||
@@ -131,14 +132,14 @@ ImportResult import_control_file(const ImportRequest& request) {
   for (const PstParameter& p : problem.parameters) parameters.push_back(p.name);
   for (const PstFilePair& f : problem.templates) {
     add(f.interface_file, [&](const std::string& source) {
-      return convert_template(read_text(source, "template file"), source, parameters);
+      return convert_template(read_text(ctx, source, "template file"), source, parameters);
     });
   }
   std::vector<std::string> observations;
   for (const PstObservation& o : problem.observations) observations.push_back(o.name);
   for (const PstFilePair& f : problem.instructions) {
     add(f.interface_file, [&](const std::string& source) {
-      return convert_instructions(read_text(source, "instruction file"), source, observations);
+      return convert_instructions(read_text(ctx, source, "instruction file"), source, observations);
     });
   }
   for (const PstObservationGroup& g : problem.observation_groups) {
@@ -150,14 +151,15 @@ ImportResult import_control_file(const ImportRequest& request) {
       throw ImportFailure(at_line(control, g.line) + ": observation group \"" + g.name +
                           "\" has a COVFILE but no observations");
     }
-    const NamedMatrix matrix = read_pest_matrix(read_text(source, "covariance matrix file"), source);
+    const NamedMatrix matrix =
+        read_pest_matrix(read_text(ctx, source, "covariance matrix file"), source);
     targets.push_back({beside(folder, copy_of(g.covfile)),
                        complete_matrix_file(matrix, g.name, members, source)});
   }
 
   check_targets(targets, sources, request.force);
   for (const Target& target : targets) {
-    write_target(target, request.force);
+    write_target(ctx, target, request.force);
     result.written.push_back(target.path);
   }
   return result;

@@ -2,7 +2,6 @@
 // line whose first pair has the block's keyitem.
 #include <string>
 
-#include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/block_formats.h"
 #include "input/keyword_tables.h"
@@ -29,7 +28,7 @@ struct KeywordsRead {
 bool end_names_label(BlockRead& block, int nextcol) {
   int istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  UTL_NEXTWORD(0, 0, true, nextcol, block.line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(block.ctx, 0, 0, true, nextcol, block.line, istart, istop, ivalue, rvalue);
   return block_word(word_at(block.line, istart, istop)) == block.label;
 }
 
@@ -38,7 +37,7 @@ bool end_names_label(BlockRead& block, int nextcol) {
 std::string next_pair_token(BlockRead& block, int& nextcol, int& nerr, int iout) {
   int istart = 0, istop = 0;
   std::string token;
-  UTL_NEXTTOKEN(nerr, block.inunit, iout, 0, nextcol, block.line, istart, istop, token);
+  UTL_NEXTTOKEN(block.ctx, nerr, block.inunit, iout, 0, nextcol, block.line, istart, istop, token);
   UTL_SQUEEZE_EQUALS(token);
   return token;
 }
@@ -47,7 +46,7 @@ std::string next_pair_token(BlockRead& block, int& nextcol, int& nerr, int iout)
 void UTL_FINDLISTSTART(KeywordsRead& read) {
   BlockRead& block = read.block;
   while (true) {
-    UTL_NEXTLINE(block.inunit, block.iout, block.line);
+    UTL_NEXTLINE(block.ctx, block.inunit, block.iout, block.line);
     if (is_blank(block.line)) {
       read.ended = true;
       return;
@@ -99,8 +98,9 @@ bool UTL_READLIST(KeywordsRead& read) {
 
     if (pairs > 0 && upper.find(read.search_key) != std::string::npos) {
       if (line_pairs > 0) {
-        write_line(block.iout, " *** ERROR: Keyitem " + block.keyitem + " out of place in block " +
-                                   block.label + ": " + token);
+        write_line(block.ctx, block.iout,
+                   " *** ERROR: Keyitem " + block.keyitem + " out of place in block " +
+                       block.label + ": " + token);
         ++nerr;
       }
       break;
@@ -122,24 +122,25 @@ bool UTL_READLIST(KeywordsRead& read) {
           continue;
         }
         warn_unknown_keyword(block, block.inunit, upper.substr(0, equals));
-        UTL_ADDNODE(block.iout, upper.substr(0, equals), entry, value);
+        UTL_ADDNODE(upper.substr(0, equals), entry, value);
         ++pairs;
         ++line_pairs;
         continue;
       }
       // A keyitem without a value: the rest of the line is not read.
       if (upper == read.search_key) {
-        write_line(block.iout, " *** ERROR: No value following \"" + read.search_key + "\" in " +
-                                   block.label + " block");
+        write_line(block.ctx, block.iout,
+                   " *** ERROR: No value following \"" + read.search_key + "\" in " + block.label +
+                       " block");
         ++nerr;
       }
       next_line = true;
     }
     if (!next_line) continue;
 
-    UTL_NEXTLINE(block.inunit, block.iout, block.line);
+    UTL_NEXTLINE(block.ctx, block.inunit, block.iout, block.line);
     if (is_blank(block.line)) {
-      write_line(block.iout,
+      write_line(block.ctx, block.iout,
                  " *** ERROR: Did not find \"END " + block.label + "\" -- (UTL_READLIST)");
       read.ended = true;
       found_end = false;
@@ -151,9 +152,10 @@ bool UTL_READLIST(KeywordsRead& read) {
   }
 
   if (nerr > 0) {
-    write_line(block.iout, std::string(" ").append(edit_I(nerr, 5)) +
-                               " Errors found -- STOP EXECUTION (UTL_READLIST)");
-    UTL_STOP();
+    write_line(block.ctx, block.iout,
+               std::string(" ").append(edit_I(nerr, 5)) +
+                   " Errors found -- STOP EXECUTION (UTL_READLIST)");
+    UTL_STOP(block.ctx);
   }
   return found_end;
 }
@@ -164,12 +166,13 @@ void write_warning_box(const BlockRead& block) {
     // The closing "*" stands in the box's 65th column when the text fits.
     return " *" + text + std::string(text.size() < 63 ? 63 - text.size() : 0, ' ') + "*";
   };
-  write_lines(block.iout, {"", " " + stars,
-                           boxed("  WARNING: Expected to find keyitem \"" + block.keyitem + "\""),
-                           boxed("    in input block labeled \"" + block.label + "\""),
-                           boxed("    for which blockformat = KEYWORDS (the default),"),
-                           boxed("    but keyitem \"" + block.keyitem + "\" was not found."),
-                           boxed("  Is blockformat specified correctly?"), " " + stars, ""});
+  write_lines(
+      block.ctx, block.iout,
+      {"", " " + stars, boxed("  WARNING: Expected to find keyitem \"" + block.keyitem + "\""),
+       boxed("    in input block labeled \"" + block.label + "\""),
+       boxed("    for which blockformat = KEYWORDS (the default),"),
+       boxed("    but keyitem \"" + block.keyitem + "\" was not found."),
+       boxed("  Is blockformat specified correctly?"), " " + stars, ""});
 }
 
 }  // namespace
@@ -179,15 +182,15 @@ void UTL_READBLOCKKEYS(BlockRead& block) {
   const int number_before = block.entries->number;
   UTL_FINDLISTSTART(read);
   while (!read.ended) {
-    UTL_NEWLIST("", block.entries->head, block.iout, block.entries->tail);
+    UTL_NEWLIST("", block.entries->head, block.entries->tail);
     block.entries->tail->BLOCK = known_block_label(block.label);
     if (!UTL_READLIST(read)) {
-      write_line(block.iout, " Error reading " + block.label + " block");
-      UTL_STOP();
+      write_line(block.ctx, block.iout, " Error reading " + block.label + " block");
+      UTL_STOP(block.ctx);
     }
     ++block.entries->number;
   }
-  if (block.entries->number == number_before && VERBOSE >= 1) write_warning_box(block);
+  if (block.entries->number == number_before && block.ctx.VERBOSE >= 1) write_warning_box(block);
 }
 
 }  // namespace kalvorin

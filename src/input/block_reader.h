@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
 #include "input/key_item_list.h"
 
 namespace kalvorin {
@@ -31,15 +32,15 @@ struct BlockEntries {
 
 // Reads the block REQUEST asks for and appends its entries to ENTRIES. An
 // absent optional block leaves ENTRIES unchanged. Every error stops the run.
-void UTL_READBLOCK(const BlockRequest& request, BlockEntries& entries);
+void UTL_READBLOCK(RunContext& ctx, const BlockRequest& request, BlockEntries& entries);
 
 // The entries of the block alone (none when an optional block is absent).
-BlockEntries UTL_READBLOCK(const BlockRequest& request);
+BlockEntries UTL_READBLOCK(RunContext& ctx, const BlockRequest& request);
 
 // Warns of every BEGIN line from the current position of INUNIT to its end
 // whose label names no block this program reads: the blocks after the last
 // one read are otherwise never looked at.
-void warn_unread_blocks(int inunit);
+void warn_unread_blocks(RunContext& ctx, int inunit);
 
 }  // namespace kalvorin
 

@@ -13,7 +13,7 @@ bool is_quote(char c) { return c == '\'' || c == '"'; }
 
 }  // namespace
 
-ListReader::ListReader(int unit) : ValueReader(unit) {}
+ListReader::ListReader(RunContext& ctx, int unit) : ValueReader(ctx, unit) {}
 
 ListReader::ListReader(std::string_view text, std::string name)
     : ValueReader(text, std::move(name)) {}

@@ -29,11 +29,11 @@ enum class Layout { kExponent99, kExponent9, kLeadingZero, kOneDigit };
 // Outcome of one stage of the writer.
 enum class Next { kFinish, kExponentForm, kFail };
 
-char exponent_letter(int precpr) {
+char exponent_letter(RunContext& ctx, int precpr) {
   if (precpr == 0 || precpr == 1) return 'E';
   if (precpr == 2) return 'D';
-  set_error_text("Programmer ERROR in UTL_WRTSIG--PRECPR must be 0, 1, or 2");
-  UTL_STOP({}, IOUT);
+  set_error_text(ctx, "Programmer ERROR in UTL_WRTSIG--PRECPR must be 0, 1, or 2");
+  UTL_STOP(ctx, {}, IOUT);
 }
 
 // Exponent without plus sign or leading zeros.
@@ -63,6 +63,7 @@ std::string full_width_form(double value, bool single) {
 }
 
 struct Writer {
+  RunContext& ctx;  // for the stop on a wrong precision code
   double value;
   double magnitude;
   int pos;   // 1 for a value >= 0
@@ -157,7 +158,7 @@ struct Writer {
         break;
       }
     }
-    const char letter = exponent_letter(precpr);
+    const char letter = exponent_letter(ctx, precpr);
     word.clear();
     if (pos == 0) word.push_back('-');
     if (layout == Layout::kLeadingZero) {
@@ -185,7 +186,7 @@ struct Writer {
 
   // Step 7 with a whole-number mantissa: the most digits that fit.
   Next exponent_form_without_point() {
-    const char letter = exponent_letter(precpr);
+    const char letter = exponent_letter(ctx, precpr);
     const int l = iexp - w + 3;
     int digits = l >= 100   ? w - 4
                  : l >= 10  ? w - 3
@@ -247,8 +248,8 @@ struct Writer {
 
 }  // namespace
 
-void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, double& tval,
-                int nopoint, int word_length) {
+void UTL_WRTSIG(RunContext& ctx, int& ifail, double val, std::string& word, int nw, int precpr,
+                double& tval, int nopoint, int word_length) {
   word.clear();
   if (std::isnan(val)) {
     ifail = -3;  // no text reads back as NaN
@@ -273,15 +274,11 @@ void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, d
   ifail = 0;
   const int pos = val >= 0 ? 1 : 0;
   const int np = nopoint == 1 ? 1 : 0;
-  Writer writer{val,
-                magnitude,
-                pos,
-                iexp,
-                std::min(nw, single ? kSingleWidth : kDoubleWidth),
-                precpr,
-                static_cast<std::size_t>(std::max(word_length, 0)),
-                word,
-                ifail};
+  Writer writer{ctx,       val,
+                magnitude, pos,
+                iexp,      std::min(nw, single ? kSingleWidth : kDoubleWidth),
+                precpr,    static_cast<std::size_t>(std::max(word_length, 0)),
+                word,      ifail};
   const int w = writer.w;
 
   Next next = Next::kExponentForm;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 // IFAIL 0 success; 1 and 2 exponent beyond the single or double protocol;
@@ -13,8 +15,8 @@ namespace kalvorin {
 // WORD_LENGTH is the length of the caller's text (23 or 25 in this system).
 // An infinite value gives IFAIL 1 or 2 (beyond either protocol), NaN -3, and
 // a width below 1 gives 3. WORD is empty whenever IFAIL is not 0.
-void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, double& tval,
-                int nopoint, int word_length = 25);
+void UTL_WRTSIG(RunContext& ctx, int& ifail, double val, std::string& word, int nw, int precpr,
+                double& tval, int nopoint, int word_length = 25);
 
 // IVAL left-aligned in a field of min(TEXT_LENGTH, 30, NMAX) characters;
 // "#" characters filling the field when it does not fit. The result has

@@ -136,7 +136,7 @@ TEST_F(BlockReaderTest, UnreadBlocksAtTheEndAreLookedAt) {
   read("MODEL_OUTPUT_FILES", "MODOUTFILE", true);
   read("PARALLEL_CONTROL", "*", false);
   ::testing::internal::CaptureStderr();
-  warn_unread_blocks(IN);
+  warn_unread_blocks(ctx, IN);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "kalvorin: warning: unknown block \"PARALLEL_CONTROLS\" (file \"main.in\", line 4) is "
             "not read; did you mean PARALLEL_CONTROL?\n"
@@ -168,14 +168,13 @@ TEST_F(BlockReaderTest, ReadersTakeOnlyTabledKeywords) {
       "END SOME_BLOCK\n");
   ::testing::internal::CaptureStderr();
   read("OPTIONS", "*", false);
-  int ierr = 0;
   int verbose = 0;
-  UTL_FILTER_I(ierr, entries_.head, IOUT, "verbose", verbose);
+  UTL_FILTER_I(ctx, entries_.head, IOUT, "verbose", verbose);
   EXPECT_EQ(verbose, 2);
   std::string colour;
-  EXPECT_THROW(UTL_FILTER_C(ierr, entries_.head, IOUT, "COLOUR", colour), StopRequest);
+  EXPECT_THROW(UTL_FILTER_C(ctx, entries_.head, IOUT, "COLOUR", colour), StopRequest);
   std::vector<std::string> colours(1);
-  EXPECT_THROW(UTL_FILTERLIST_C(entries_.head, {"COLOUR", 1}, colours), StopRequest);
+  EXPECT_THROW(UTL_FILTERLIST_C(ctx, entries_.head, {"COLOUR", 1}, colours), StopRequest);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("kalvorin: error: keyword COLOUR of block OPTIONS is read but missing from "
                      "the keyword tables\n"),
@@ -183,8 +182,8 @@ TEST_F(BlockReaderTest, ReadersTakeOnlyTabledKeywords) {
 
   // A block of no reader of this program is not held to the tables.
   const KeyItemListPtr other =
-      UTL_READBLOCK({.label = "SOME_BLOCK", .inunit = IN, .iout = IOUT}).head;
-  UTL_FILTER_C(ierr, other, IOUT, "COLOUR", colour);
+      UTL_READBLOCK(ctx, {.label = "SOME_BLOCK", .inunit = IN, .iout = IOUT}).head;
+  UTL_FILTER_C(ctx, other, IOUT, "COLOUR", colour);
   EXPECT_EQ(colour, "blue");
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "platform/console.h"
@@ -21,6 +22,8 @@ using testing::write_file;
 
 class WordsTest : public ::testing::Test {
  protected:
+  // The context the tested readers run in: the one the test units are open in.
+  RunContext& ctx = legacy_context();
   void SetUp() override { testing::reset_program_state(); }
   void TearDown() override { testing::reset_program_state(); }
 
@@ -46,11 +49,14 @@ struct Word {
 
 // Every word of `line` until there is none.
 std::vector<Word> all_words(std::string line, bool quotes, int length = kInputLineLength) {
+  // Nothing is written or opened: a context of its own does.
+  SystemEnv env;
+  RunContext ctx(env);
   std::vector<Word> words;
   int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
   for (int guard = 0; guard < 20; ++guard) {
-    UTL_NEXTWORD(-1, 0, quotes, nextcol, line, istart, istop, ivalue, rvalue, -1, length);
+    UTL_NEXTWORD(ctx, -1, 0, quotes, nextcol, line, istart, istop, ivalue, rvalue, -1, length);
     if (istart == length && istop == length) break;
     words.push_back({word_at(line, istart, istop), istart, istop});
   }
@@ -93,17 +99,17 @@ TEST_F(WordsTest, EndOfLineAndColumnLimits) {
   double rvalue = 0.0;
   std::string line = "ab cd";
   int nextcol = 4;
-  UTL_NEXTWORD(-1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, -1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
   EXPECT_EQ(nextcol, 7);
   // Past the last word the search ends at the line length.
-  UTL_NEXTWORD(-1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, -1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
   EXPECT_EQ(istart, kInputLineLength);
   EXPECT_EQ(istop, kInputLineLength);
   EXPECT_EQ(nextcol, kInputLineLength);
   // A start column outside 1..length-1 finds nothing and is kept.
   for (int start : {0, -3, kInputLineLength}) {
     nextcol = start;
-    UTL_NEXTWORD(-1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
+    UTL_NEXTWORD(ctx, -1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
     EXPECT_EQ(istart, kInputLineLength);
     EXPECT_EQ(nextcol, start);
   }
@@ -118,9 +124,9 @@ TEST_F(WordsTest, UpperCaseInPlace) {
   std::string line = "ab Cd-e 'xy'";
   int nextcol = 4, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  UTL_NEXTWORD(-1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, -1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
   EXPECT_EQ(line, "ab CD-E 'xy'");
-  UTL_NEXTWORD(-1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, -1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
   EXPECT_EQ(line, "ab CD-E 'XY'");
 }
 
@@ -151,7 +157,7 @@ TEST_F(WordsTest, NumbersFromWords) {
     std::string line = c.line;
     int nextcol = 1, istart = 0, istop = 0, ivalue = -99;
     double rvalue = -99.0;
-    UTL_NEXTWORD(-1, c.ncode, true, nextcol, line, istart, istop, ivalue, rvalue);
+    UTL_NEXTWORD(ctx, -1, c.ncode, true, nextcol, line, istart, istop, ivalue, rvalue);
     EXPECT_NE(line.size() >= 2000 ? line[1999] : ' ', 'E');
     if (c.ncode == 2) {
       EXPECT_EQ(ivalue, static_cast<int>(c.expected));
@@ -175,7 +181,7 @@ TEST_F(WordsTest, SilentConversionErrorsFlagTheLastColumn) {
     std::string line = c.line;
     int nextcol = 1, istart = 0, istop = 0, ivalue = 5;
     double rvalue = 5.0;
-    UTL_NEXTWORD(-1, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue);
+    UTL_NEXTWORD(ctx, -1, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue);
     ASSERT_EQ(line.size(), 2000u);
     EXPECT_EQ(line[1999], 'E');
     EXPECT_EQ(ivalue, 0);
@@ -185,8 +191,8 @@ TEST_F(WordsTest, SilentConversionErrorsFlagTheLastColumn) {
   std::string line = "1.5 2";
   int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  UTL_NEXTWORD(-1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
-  UTL_NEXTWORD(-1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, -1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, -1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
   EXPECT_EQ(line[1999], ' ');
   EXPECT_EQ(ivalue, 2);
 }
@@ -210,9 +216,9 @@ TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
     std::string line = c.ncode == 2 ? "  x=1  1.5   " : "  x=1  1.5x   ";
     int nextcol = 6, istart = 0, istop = 0, ivalue = 0;
     double rvalue = 0.0;
-    EXPECT_THROW(
-        UTL_NEXTWORD(10, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue, c.inunit),
-        StopRequest);
+    EXPECT_THROW(UTL_NEXTWORD(ctx, 10, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue,
+                              c.inunit),
+                 StopRequest);
     const std::vector<std::string> expected = {"", c.first_line,
                                                c.ncode == 2 ? "   x=1  1.5" : "   x=1  1.5x"};
     EXPECT_EQ(output(), expected);
@@ -226,7 +232,7 @@ TEST_F(WordsTest, ConversionErrorOnTheConsoleNamesTheUnit) {
   double rvalue = 0.0;
   console_flush();
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_NEXTWORD(0, 2, false, nextcol, line, istart, istop, ivalue, rvalue, 20),
+  EXPECT_THROW(UTL_NEXTWORD(ctx, 0, 2, false, nextcol, line, istart, istop, ivalue, rvalue, 20),
                StopRequest);
   console_flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
@@ -258,7 +264,7 @@ TEST_F(WordsTest, Tokens) {
     std::vector<int> starts;
     for (std::size_t i = 0; i < c.tokens.size(); ++i) {
       std::string word = "garbage";
-      UTL_NEXTTOKEN(nerr, 20, 10, 0, nextcol, line, istart, istop, word);
+      UTL_NEXTTOKEN(ctx, nerr, 20, 10, 0, nextcol, line, istart, istop, word);
       tokens.push_back(word);
       starts.push_back(istart);
     }
@@ -267,7 +273,7 @@ TEST_F(WordsTest, Tokens) {
     EXPECT_EQ(nerr, c.errors);
     // Nothing follows the last token.
     std::string rest = "garbage";
-    UTL_NEXTTOKEN(nerr, 20, 10, 0, nextcol, line, istart, istop, rest);
+    UTL_NEXTTOKEN(ctx, nerr, 20, 10, 0, nextcol, line, istart, istop, rest);
     EXPECT_EQ(rest, "");
     std::vector<std::string> expected_output;
     if (c.errors > 0) expected_output = {" *** ERROR: Unmatched quotes in line:", " it's ok"};
@@ -280,7 +286,7 @@ TEST_F(WordsTest, Tokens) {
   int nerr = 0, nextcol = 1, istart = 0, istop = 0;
   std::string word;
   ::testing::internal::CaptureStdout();
-  UTL_NEXTTOKEN(nerr, 20, -1, 0, nextcol, line, istart, istop, word);
+  UTL_NEXTTOKEN(ctx, nerr, 20, -1, 0, nextcol, line, istart, istop, word);
   console_flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(nerr, 1);
@@ -326,17 +332,17 @@ TEST_F(WordsTest, CaseConversionAndComparison) {
   };
   for (const Case& c : cases) {
     std::string out;
-    UTL_CASE(c.in, out, c.direction, 20);
+    UTL_CASE(ctx, c.in, out, c.direction, 20);
     EXPECT_EQ(out, c.out);
   }
   std::string out;
-  UTL_CASE("abcd    ", out, 1, 4);  // trailing blanks do not count
+  UTL_CASE(ctx, "abcd    ", out, 1, 4);  // trailing blanks do not count
   EXPECT_EQ(out, "ABCD");
 
   open_files();
   console_flush();
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_CASE("abcde", out, 1, 4), StopRequest);
+  EXPECT_THROW(UTL_CASE(ctx, "abcde", out, 1, 4), StopRequest);
   console_flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n STRING-LENGTH ERROR IN UTL_CASE\n");
 
@@ -375,26 +381,26 @@ TEST_F(WordsTest, SmallTextRoutines) {
 }
 
 TEST_F(WordsTest, UnitAllocation) {
-  EXPECT_EQ(UTL_NEXTUNIT(), 10);
-  EXPECT_EQ(UTL_FREEUNIT(7, 1000), 7);
+  EXPECT_EQ(UTL_NEXTUNIT(ctx), 10);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), 7);
   write_file("f.txt", "x\n");
   for (int unit : {7, 8, 10, 11})
     ASSERT_EQ(unit_open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
-  EXPECT_EQ(UTL_NEXTUNIT(), 12);
-  EXPECT_EQ(UTL_FREEUNIT(7, 1000), 9);
-  EXPECT_EQ(UTL_FREEUNIT(10, 11), -1);
-  EXPECT_EQ(UTL_FREEUNIT(999, 1200), 999);
-  EXPECT_EQ(UTL_FREEUNIT(1001, 1200), -1);  // beyond the table: never free
+  EXPECT_EQ(UTL_NEXTUNIT(ctx), 12);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), 9);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 10, 11), -1);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 999, 1200), 999);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 1001, 1200), -1);  // beyond the table: never free
 
   for (int unit = 7; unit <= 1000; ++unit) {
     if (!unit_is_open(unit)) {
       ASSERT_EQ(unit_open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
     }
   }
-  EXPECT_EQ(UTL_FREEUNIT(7, 1000), -1);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), -1);
   console_flush();
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_NEXTUNIT(), StopRequest);
+  EXPECT_THROW(UTL_NEXTUNIT(ctx), StopRequest);
   console_flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " *** No more unit numbers to open files ***\n");
@@ -407,13 +413,13 @@ TEST_F(WordsTest, NextLineSkipsCommentsAndBlankLines) {
     open_files("# first comment\n\n   \n #not a comment\r\n#\nlast\n");
     VERBOSE = verbose;
     std::string line;
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, " #not a comment");
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, "last");
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, "");
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, "");
     std::vector<std::string> echoed;
     if (verbose == 4) echoed = {"# first comment", "#"};
@@ -421,20 +427,20 @@ TEST_F(WordsTest, NextLineSkipsCommentsAndBlankLines) {
   }
   // A unit that is not open reads as the end of a file.
   std::string line = "x";
-  UTL_NEXTLINE(55, 10, line);
+  UTL_NEXTLINE(ctx, 55, 10, line);
   EXPECT_EQ(line, "");
 }
 
 TEST_F(WordsTest, NextLineCutsLongLinesWithoutPadding) {
   open_files("short\n" + std::string(60000, 'a') + "\n");
   std::string line;
-  UTL_NEXTLINE(20, 10, line);
+  UTL_NEXTLINE(ctx, 20, 10, line);
   EXPECT_EQ(line, "short");
-  UTL_NEXTLINE(20, 10, line, kModelLineLength);
+  UTL_NEXTLINE(ctx, 20, 10, line, kModelLineLength);
   EXPECT_EQ(line.size(), static_cast<std::size_t>(kModelLineLength));
   testing::reset_program_state();
   open_files(std::string(2500, 'b') + "\n");
-  UTL_NEXTLINE(20, 10, line);
+  UTL_NEXTLINE(ctx, 20, 10, line);
   EXPECT_EQ(line, std::string(2000, 'b'));
 }
 

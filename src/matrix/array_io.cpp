@@ -76,13 +76,13 @@ void report_reading(RunContext& ctx, int iout, std::string_view name, int unit,
 int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout,
                       ArrayElements& elements, int iprn) {
   std::string line;
-  UTL_NEXTLINE(unit, -1, line);
+  UTL_NEXTLINE(ctx, unit, -1, line);
   if (is_blank(line)) stop_at_end_of_file(ctx, iout, name, unit);
   const std::string record = line;  // the word reader changes the line
 
   int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const std::string keyword = word_at(line, istart, istop);
   bool constant = false;
   bool open_close = false;
@@ -94,17 +94,20 @@ int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout
     constant = keyword == "CONSTANT";
     open_close = keyword == "OPEN/CLOSE";
     if (open_close) {
-      UTL_NEXTWORD(iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+      UTL_NEXTWORD(ctx, iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
+                   unit);
       file = word_at(line, istart, istop);
       source = take_unit_for(ctx, iout, file);
     }
-    UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    UTL_NEXTWORD(ctx, iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue,
+                 unit);
     multiplier = rvalue;
     if (!constant) {
-      UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+      UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
+                   unit);
       format = word_at(line, istart, istop);
       if (open_close) open_named_file(ctx, iout, unit, source, file);
-      UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+      UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
       iprn = ivalue;
     }
   } else {

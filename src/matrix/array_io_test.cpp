@@ -175,7 +175,7 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
 TEST_F(ArrayIoTest, CompressedMatrixToArray) {
   const double v[] = {0.0, 2.0, 0.0, 0.0, 0.0, 3.0};
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(2, 3, v, a);
+  UTL_ARR2CDMATRIX_D(legacy_context(), 2, 3, v, a);
   std::vector<double> array(6, -1.0);
   UTL_CDMATRIX2ARR_D(legacy_context(), array, a);
   EXPECT_EQ(array, std::vector<double>(std::begin(v), std::end(v)));

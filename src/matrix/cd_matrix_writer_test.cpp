@@ -40,7 +40,7 @@ class CdMatrixWriterTest : public ::testing::Test {
 CDMATRIX example(const char* name = "covA") {
   const double v[] = {1.0, 0.0, 0.5, -2.25};
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(2, 2, v, a, 0, name);
+  UTL_ARR2CDMATRIX_D(legacy_context(), 2, 2, v, a, 0, name);
   return a;
 }
 
@@ -140,7 +140,7 @@ TEST_F(CdMatrixWriterTest, ListingOfStoredEntries) {
 TEST_F(CdMatrixWriterTest, EmptyMatrixAndNoUnit) {
   const double zeros[4] = {};
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(2, 2, zeros, a, 0, "zero");
+  UTL_ARR2CDMATRIX_D(legacy_context(), 2, 2, zeros, a, 0, "zero");
   const std::vector<std::string> expected = {
       "", " CDMATRIX structure \"zero\" contains no nonzero entries"};
   EXPECT_EQ(written([&](int u) { UTL_WRITECDMATRIX(legacy_context(), a, 1, u); }), expected);

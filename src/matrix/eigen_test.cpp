@@ -177,7 +177,7 @@ CDMATRIX compressed(const Full& a, int n) {
       column_major[(i - 1) + static_cast<std::size_t>(j - 1) * n] = pattern[i][j];
   }
   CDMATRIX c;
-  UTL_ARR2CDMATRIX_D(n, n, column_major, c);
+  UTL_ARR2CDMATRIX_D(legacy_context(), n, n, column_major, c);
   CDMATRIX p;
   SystemEnv env;
   RunContext ctx(env);
@@ -258,7 +258,7 @@ TEST(EigenTest, MatricesWithoutTheBlockStructureAreRefused) {
   testing::reset_program_state();
   const double v[] = {2.0, 1.0, 0.0, 2.0};  // lower triangle only: not a full block
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(2, 2, v, a);
+  UTL_ARR2CDMATRIX_D(legacy_context(), 2, 2, v, a);
   std::vector<double> d(2), e(2);
   SystemEnv env;
   RunContext ctx(env);

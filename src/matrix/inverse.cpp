@@ -182,9 +182,9 @@ MatrixInversion UTL_INVERT_DIAG_CDM(RunContext& ctx, CDMATRIX& a, CDMATRIX& b) {
     }
   }
   const std::string name = a.ARRAYNAME;
-  UTL_CONSTRUCTCDMATRIX(n, n, n, b, name + "SQRT");
+  UTL_CONSTRUCTCDMATRIX(ctx, n, n, n, b, name + "SQRT");
   for (int i = 1; i <= n; ++i) {
-    const int k = UTL_GETPOS_CDM(a, i, i);
+    const int k = UTL_GETPOS_CDM(ctx, a, i, i);
     const double v = k > 0 ? a.DVAL[k - 1] : 0.0;
     // A NaN is no positive variance either.
     if (!(v > 0.0)) {
@@ -219,7 +219,7 @@ void UTL_PREPINVERSE(RunContext& ctx, const CDMATRIX& a, CDMATRIX& p, std::strin
   }
   // The result is built aside, so that P may be A itself.
   CDMATRIX result;
-  UTL_CONSTRUCTCDMATRIX(static_cast<int>(stored), n, n, result, name);
+  UTL_CONSTRUCTCDMATRIX(ctx, static_cast<int>(stored), n, n, result, name);
   result.NNZ = static_cast<int>(stored);
   // Column j's block rows are held consecutively from ICOL(j), so an entry
   // of A finds its place in P without a search.

@@ -33,7 +33,7 @@ CDMATRIX from_dense(const Dense& m, const char* name = "") {
     for (int j = 0; j < n; ++j) column_major[i + static_cast<std::size_t>(j) * n] = m[i][j];
   }
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(n, n, column_major, a, 0, name);
+  UTL_ARR2CDMATRIX_D(legacy_context(), n, n, column_major, a, 0, name);
   return a;
 }
 
@@ -145,7 +145,7 @@ TEST_F(InverseTest, DiagonalInverseFailsAtTheFirstValueNotPositive) {
 
 TEST_F(InverseTest, DiagonalInverseAcceptsStoredZerosOffTheDiagonal) {
   CDMATRIX a;
-  UTL_CONSTRUCTCDMATRIX(3, 2, 2, a);
+  UTL_CONSTRUCTCDMATRIX(legacy_context(), 3, 2, 2, a);
   a.NNZ = 3;
   a.IPOS = {1, 2, 4};
   a.DVAL = {2.0, 0.0, 8.0};
@@ -161,7 +161,7 @@ TEST_F(InverseTest, ProgrammingErrorsStopWithTheirMessage) {
   CDMATRIX b;
   const double v[] = {1.0, 2.0};
   CDMATRIX wide;
-  UTL_ARR2CDMATRIX_D(1, 2, v, wide);
+  UTL_ARR2CDMATRIX_D(legacy_context(), 1, 2, v, wide);
   CDMATRIX correlated = from_dense({{1.0, 0.5}, {0.5, 1.0}});
   EXPECT_EQ(testing::console_of_stop([&] { UTL_INVERT_DIAG_CDM(ctx_, wide, b); }),
             "\n Programmer ERROR: \"A\" matrix not square in UTL_INVERT_DIAG_CDM\n");
@@ -250,7 +250,8 @@ TEST_F(InverseTest, PrepInverseFindsTheBlocks) {
     const Dense full = to_dense(p);
     for (std::size_t i = 0; i < c.a.size(); ++i) {
       for (std::size_t j = 0; j < c.a.size(); ++j) {
-        if (UTL_GETPOS_CDM(p, static_cast<int>(i) + 1, static_cast<int>(j) + 1) > 0) {
+        if (UTL_GETPOS_CDM(legacy_context(), p, static_cast<int>(i) + 1, static_cast<int>(j) + 1) >
+            0) {
           EXPECT_EQ(full[i][j], c.a[i][j]);
         }
       }

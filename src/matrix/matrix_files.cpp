@@ -28,6 +28,7 @@ std::string unit7(int unit) { return edit_I(unit, 7); }
 
 // The words of a dimension line: integers, then one word upper-cased.
 struct DimensionLine {
+  RunContext& ctx;
   std::string line;
   int nextcol = 1;
   int unit;
@@ -36,19 +37,21 @@ struct DimensionLine {
   int integer() {
     int istart = 0, istop = 0, ivalue = 0;
     double rvalue = 0.0;
-    UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue,
+                 unit);
     return ivalue;
   }
   std::string upper_word() {
     int istart = 0, istop = 0, ivalue = 0;
     double rvalue = 0.0;
-    UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
+                 unit);
     return word_at(line, istart, istop);
   }
 };
 
 DimensionLine read_dimension_line(RunContext& ctx, int unit, int iout, std::string_view name) {
-  DimensionLine dims{std::string(), 1, unit, iout};
+  DimensionLine dims{ctx, std::string(), 1, unit, iout};
   read_required_line(ctx, unit, iout, dims.line,
                      "the dimension line of matrix \"" + trim_right(name) + "\"");
   return dims;
@@ -87,8 +90,9 @@ void store_entry(RunContext& ctx, CompressedEntries& a, int k, const MatrixEntry
 }
 
 // A := the matrix of ENTRIES, every one of the IDIM entries read.
-void build_compressed(CompressedEntries& entries, int idim, CDMATRIX& a, std::string_view name) {
-  UTL_CONSTRUCTCDMATRIX(0, entries.nr, entries.nc, a, name);
+void build_compressed(RunContext& ctx, CompressedEntries& entries, int idim, CDMATRIX& a,
+                      std::string_view name) {
+  UTL_CONSTRUCTCDMATRIX(ctx, 0, entries.nr, entries.nc, a, name);
   a.IDIM = idim;
   a.NNZ = idim;
   a.IPOS = std::move(entries.positions);
@@ -120,11 +124,11 @@ void UTL_READMATRIX_CDM(RunContext& ctx, int unit, int iout, CDMATRIX& a) {
                " on unit " + unit7(unit) + " (UTL_READMATRIX_CDM)"});
   }
   std::string line;
-  UTL_NEXTLINE(unit, iout, line);
+  UTL_NEXTLINE(ctx, unit, iout, line);
   int nerr = 0, nextcol = 1, istart = 0, istop = 0;
   std::string keyword, name;
-  UTL_NEXTTOKEN(nerr, unit, iout, 0, nextcol, line, istart, istop, keyword);
-  UTL_NEXTTOKEN(nerr, unit, iout, 0, nextcol, line, istart, istop, name);
+  UTL_NEXTTOKEN(ctx, nerr, unit, iout, 0, nextcol, line, istart, istop, keyword);
+  UTL_NEXTTOKEN(ctx, nerr, unit, iout, 0, nextcol, line, istart, istop, name);
   if (nerr > 0) UTL_STOP(ctx);
   keyword = to_upper(keyword.substr(0, std::min<std::size_t>(keyword.size(), 16)));
   name = matrix_name(name);
@@ -152,7 +156,7 @@ void UTL_READ_STDMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   const int nc = dims.integer();
   const bool control_record = dims.upper_word() == "CONTROLRECORD";
   // A shape that holds no element ends with the shape message of the builder.
-  if (nr < 1 || nc < 1) UTL_ARR2CDMATRIX_D(nr, nc, {}, a, 1, name);
+  if (nr < 1 || nc < 1) UTL_ARR2CDMATRIX_D(ctx, nr, nc, {}, a, 1, name);
 
   // Storage is claimed as the values arrive: a dimension line alone, however
   // large, claims none.
@@ -164,7 +168,7 @@ void UTL_READ_STDMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
     values.read_rows(elements);
   }
   try {
-    elements.to_matrix(a, name);
+    elements.to_matrix(ctx, a, name);
   } catch (const std::bad_alloc&) {
     stop_with(ctx, iout, {" Error: Memory allocation failure (UTL_READ_STDMATRIX_CDM)"});
   } catch (const std::length_error&) {
@@ -207,12 +211,12 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
     for (int k = 1; k <= idim; ++k) {
       store_entry(ctx, entries, k, read_entry_line(ctx, unit, iout, what), unit, iout, name);
     }
-    build_compressed(entries, idim, a, name);
+    build_compressed(ctx, entries, idim, a, name);
     return;
   }
 
   std::string line;
-  UTL_NEXTLINE(unit, -1, line);
+  UTL_NEXTLINE(ctx, unit, -1, line);
   if (is_blank(line)) {
     stop_with(ctx, iout,
               {"", " *** ERROR: End-of-file encountered while attempting to read:",
@@ -220,12 +224,13 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   }
   int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
   double rvalue = 0.0;
-  UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const std::string keyword = word_at(line, istart, istop);
   const bool open_close = keyword == "OPEN/CLOSE";
   std::string file;
   if (open_close) {
-    UTL_NEXTWORD(iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+    UTL_NEXTWORD(ctx, iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
+                 unit);
     file = word_at(line, istart, istop);
   } else if (keyword != "INTERNAL") {
     stop_with(
@@ -237,16 +242,16 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   if (open_close) {
     source = take_unit_for(ctx, iout, file);
   }
-  UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const double multiplier = rvalue;
-  UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const std::string format = word_at(line, istart, istop);
   if (open_close &&
       (source < 0 || ctx.units.open(source, file, FileStatus::kOld, FileAction::kRead) != 0)) {
     stop_reading(ctx, iout, unit,
                  "Cannot open file \"" + file + "\" named in the control record of " + what);
   }
-  UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
+  UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
   const int iprn = ivalue;
   if (ctx.VERBOSE >= 4) {
     write_line(ctx, iout, "");
@@ -261,7 +266,7 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
     entry.value *= multiplier;
     store_entry(ctx, entries, k, entry, source, iout, name);
   }
-  build_compressed(entries, idim, a, name);
+  build_compressed(ctx, entries, idim, a, name);
   if (open_close) ctx.units.close(source);
 
   if (iprn >= 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "input/list_reader.h"
@@ -43,7 +44,7 @@ void stop_reading(RunContext& ctx, int iout, int unit, std::string_view problem)
 }
 
 int take_unit_for(RunContext& ctx, int iout, const std::string& file) {
-  const int file_unit = UTL_FREEUNIT(7, 1000);
+  const int file_unit = UTL_FREEUNIT(ctx, 7, 1000);
   if (ctx.VERBOSE >= 4) {
     write_line(ctx, iout, "");
     write_line(ctx, iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
@@ -54,7 +55,7 @@ int take_unit_for(RunContext& ctx, int iout, const std::string& file) {
 
 void read_required_line(RunContext& ctx, int unit, int iout, std::string& line,
                         std::string_view what) {
-  const ReadStatus status = ctx.units.read_line(unit, line, kInputLineLength + 1);
+  const ReadStatus status = read_line(ctx, unit, line, kInputLineLength + 1);
   if (status == ReadStatus::kOk && line.size() > kInputLineLength) {
     stop_reading(ctx, iout, unit,
                  "A line longer than " + std::to_string(kInputLineLength) + " characters in " +
@@ -88,7 +89,7 @@ MatrixValues::MatrixValues(RunContext& ctx, int unit, int iout, std::string_view
                            std::string what, int record_unit)
     : ctx_(ctx), unit_(unit), iout_(iout), what_(std::move(what)) {
   std::string error;
-  reader_ = make_value_reader(unit, format, error);
+  reader_ = make_value_reader(ctx, unit, format, error);
   if (!reader_) {
     stop_reading(ctx, iout, record_unit,
                  "Cannot read " + what_ + " with the format \"" + trim(format) + "\"");

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/legacy_context.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -18,7 +19,7 @@ CDMATRIX from_dense(const Dense& m) {
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) column_major[i + static_cast<std::size_t>(j) * n] = m[i][j];
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(n, n, column_major, a);
+  UTL_ARR2CDMATRIX_D(legacy_context(), n, n, column_major, a);
   return a;
 }
 
@@ -58,7 +59,7 @@ TEST(SymmetryTest, TheFirstElementThatDiffersFromItsMirror) {
 // A stored zero is the same as an element that is not stored.
 TEST(SymmetryTest, AStoredZeroMatchesAMissingMirror) {
   CDMATRIX a;
-  UTL_CONSTRUCTCDMATRIX(3, 2, 2, a);
+  UTL_CONSTRUCTCDMATRIX(legacy_context(), 3, 2, 2, a);
   a.IPOS = {1, 2, 4};
   a.DVAL = {1.0, 0.0, 1.0};
   a.ICOL = {1, 3};

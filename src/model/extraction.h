@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "model/model_interface.h"
 
 namespace kalvorin {
@@ -16,9 +17,9 @@ namespace kalvorin {
 // the message and INSTRUCTION the instruction line being executed (blank
 // when no line was). The set is compiled on first use and only executed
 // after.
-void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, const std::vector<std::string>& obsnam,
-             const std::vector<bool>& read_category, std::vector<double>& simval,
-             std::string& instruction);
+void MIO_EXT(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int iout,
+             const std::vector<std::string>& obsnam, const std::vector<bool>& read_category,
+             std::vector<double>& simval, std::string& instruction);
 
 }  // namespace kalvorin
 

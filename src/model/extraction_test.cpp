@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "fake_env.h"
@@ -29,6 +30,8 @@ struct Result {
 
 class ExtractionTest : public ::testing::Test {
  protected:
+  // The context the tested readers run in: the one the test units are open in.
+  RunContext& ctx = legacy_context();
   void SetUp() override { testing::reset_program_state(); }
   void TearDown() override { testing::reset_program_state(); }
 
@@ -46,11 +49,12 @@ class ExtractionTest : public ::testing::Test {
   // Both passes and the allocation; the first failing flag, or 0.
   int store() {
     int ifail = 0;
-    MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+    MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail);
     if (ifail) return ifail;
-    MIO_INI_INSTRUCTALLOC(testing::test_model_interface(), static_cast<int>(names.size()), ifail);
+    MIO_INI_INSTRUCTALLOC(ctx, testing::test_model_interface(), static_cast<int>(names.size()),
+                          ifail);
     if (ifail) return ifail;
-    MIO_INI_INSTRUCTSTORE(testing::test_model_interface(), ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCTSTORE(ctx, testing::test_model_interface(), ifail, 1, {"OBS"});
     return ifail;
   }
 
@@ -58,7 +62,8 @@ class ExtractionTest : public ::testing::Test {
     Result r;
     r.values.assign(names.size(), -999.0);
     ERROR_TEXT.clear();
-    MIO_EXT(testing::test_model_interface(), r.ifail, IOUT, names, {true}, r.values, r.instruction);
+    MIO_EXT(ctx, testing::test_model_interface(), r.ifail, IOUT, names, {true}, r.values,
+            r.instruction);
     r.error = ERROR_TEXT;
     return r;
   }
@@ -374,7 +379,7 @@ TEST_F(ExtractionTest, BadInstructionFilesFailTheFirstPass) {
     testing::reset_program_state();
     add_file(c.contents, "1\n");
     int ifail = 0;
-    MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+    MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail);
     EXPECT_EQ(ifail, 1) << c.contents;
     EXPECT_EQ(ERROR_TEXT, c.error) << c.contents;
   }
@@ -384,7 +389,7 @@ TEST_F(ExtractionTest, BadInstructionFilesFailTheFirstPass) {
   testing::test_model_interface().INSTRUCTIONFILE = {"my ins.txt"};
   testing::test_model_interface().CATEGORY = {"0"};
   int ifail = 0;
-  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+  MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT, "Cannot open instruction file \"my ins.txt\".");
 }
@@ -392,22 +397,22 @@ TEST_F(ExtractionTest, BadInstructionFilesFailTheFirstPass) {
 TEST_F(ExtractionTest, StandardFileCountsAreChecked) {
   add_file("vif ~\nstandardfile 0 1 3\na\nb\n", "");
   int ifail = 0;
-  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: Number of names read does not equal NREAD for file \"ins.txt\"");
 
   testing::reset_program_state();
   add_file("vif ~\nstandardfile 0 0 1\na\n", "");
-  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: READCOLUMN for STANDARDFILE < 1");
 }
 
 TEST_F(ExtractionTest, CategoriesOtherThanObservationsAreRejected) {
   add_file("vif ~\nl1 !a! !b!\n", "1 2\n", "ins.txt", "out.txt", "OBSERV");
   int ifail = 0;
-  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+  MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail);
   ASSERT_EQ(ifail, 0);
-  MIO_INI_INSTRUCTALLOC(testing::test_model_interface(), 2, ifail);
-  MIO_INI_INSTRUCTSTORE(testing::test_model_interface(), ifail, 1, {"OBS"});
+  MIO_INI_INSTRUCTALLOC(ctx, testing::test_model_interface(), 2, ifail);
+  MIO_INI_INSTRUCTSTORE(ctx, testing::test_model_interface(), ifail, 1, {"OBS"});
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT, "Error: Model-output file \"out.txt\" has invalid CATEGORY: OBSERV");
 }
@@ -449,7 +454,7 @@ TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
   console_flush();
   ::testing::internal::CaptureStdout();
   int ifail = 0;
-  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+  MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail);
   console_flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " ERROR: Blank line encountered in instruction file \"\"my ins.txt\"\"\n");
@@ -457,7 +462,7 @@ TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
 
   testing::reset_program_state();
   add_file("vif ~\nstandardfile 0 1 3\na\n", "", "my ins.txt");
-  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ctx, testing::test_model_interface(), ifail), StopRequest);
   EXPECT_EQ(ERROR_TEXT,
             "Error: Number of names read does not equal NREAD for file \"\"my ins.txt\"\"");
 
@@ -477,9 +482,9 @@ TEST_F(ExtractionTest, HugeReadColumnIsCutAndStopsAtExtraction) {
   std::string instruction;
   std::vector<double> values(1);
   int ifail = 0;
-  EXPECT_THROW(
-      MIO_EXT(testing::test_model_interface(), ifail, IOUT, names, {true}, values, instruction),
-      StopRequest);
+  EXPECT_THROW(MIO_EXT(ctx, testing::test_model_interface(), ifail, IOUT, names, {true}, values,
+                       instruction),
+               StopRequest);
 }
 
 }  // namespace

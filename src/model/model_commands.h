@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 inline constexpr std::size_t kCommandLength = 2000;
@@ -33,16 +35,18 @@ struct SelectedCommand {
 
 // Reads and checks MODEL_COMMAND_LINES from unit IN, echoing it to IOUT;
 // stops on any error.
-ModelCommands BAS_INI_MODELEXEC(int in, int iout,
+ModelCommands BAS_INI_MODELEXEC(RunContext& ctx, int in, int iout,
                                 const std::string& derivatives_interface_file = {});
 
 // The command for job JOB ("FORWARD" or "FORWARD&SENS"). Stops when there is
 // none.
-SelectedCommand BAS_EXE_SELECT(const ModelCommands& commands, int iout, std::string_view job);
+SelectedCommand BAS_EXE_SELECT(RunContext& ctx, const ModelCommands& commands, int iout,
+                               std::string_view job);
 
 // The command for a sensitivity job: a DERIVATIVES or FORWARD&DER command
 // when the sensitivities are MODEL_CALCULATED, else a FORWARD command.
-SelectedCommand SEN_EXE_SELECT(const ModelCommands& commands, int iout, bool model_calculated);
+SelectedCommand SEN_EXE_SELECT(RunContext& ctx, const ModelCommands& commands, int iout,
+                               bool model_calculated);
 
 }  // namespace kalvorin
 

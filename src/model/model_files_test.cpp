@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "model/model_interface.h"
@@ -17,6 +18,8 @@ using testing::write_file;
 
 class ModelFilesTest : public ::testing::Test {
  protected:
+  // The context the tested readers run in: the one the test units are open in.
+  RunContext& ctx = legacy_context();
   void SetUp() override { testing::reset_program_state(); }
   void TearDown() override { testing::reset_program_state(); }
   testing::TempDir dir;
@@ -34,8 +37,8 @@ TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
       "  MODOUTFILE=B.Out INSTRUCTIONFILE=b.ins CATEGORY=obs\n"
       "END MODEL_OUTPUT_FILES\n");
   CapturedOutput out;
-  MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT);
-  MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT);
+  MIO_INI_INPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
+  MIO_INI_OUTPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
   const ModelInterfaceTable& mio = testing::test_model_interface();
   EXPECT_EQ(mio.MODINFILE, (std::vector<std::string>{"model.in", "my input.dat"}));
   EXPECT_EQ(mio.TEMPLATEFILE, (std::vector<std::string>{"model.tpl", "my template.tpl"}));
@@ -63,8 +66,8 @@ TEST_F(ModelFilesTest, NothingIsEchoedBelowVerbose3AndLongCategoriesAreCut) {
       "  MODOUTFILE=a.out INSTRUCTIONFILE=a.ins CATEGORY=observation\n"
       "END MODEL_OUTPUT_FILES\n");
   CapturedOutput out;
-  MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT);
-  MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT);
+  MIO_INI_INPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
+  MIO_INI_OUTPUTFILES(ctx, testing::test_model_interface(), IN, IOUT);
   EXPECT_EQ(out.text(), "");
   EXPECT_EQ(testing::test_model_interface().TEMPLATEFILE, (std::vector<std::string>{""}));
   EXPECT_EQ(testing::test_model_interface().CATEGORY, (std::vector<std::string>{"OBSERV"}));
@@ -74,14 +77,14 @@ TEST_F(ModelFilesTest, EmptyBlocksStop) {
   testing::open_main_input(
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "END MODEL_INPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT), StopRequest);
+  EXPECT_THROW(MIO_INI_INPUTFILES(ctx, testing::test_model_interface(), IN, IOUT), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: No model-input files were specified.");
 
   testing::reset_program_state();
   testing::open_main_input(
       "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
       "END MODEL_OUTPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT), StopRequest);
+  EXPECT_THROW(MIO_INI_OUTPUTFILES(ctx, testing::test_model_interface(), IN, IOUT), StopRequest);
   EXPECT_EQ(ERROR_TEXT, "Error: No model-output files were specified.");
 }
 
@@ -131,14 +134,14 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
 
 TEST_F(ModelFilesTest, ValueTextsAreAllocatedOnce) {
   int ifail = -1;
-  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 0);
+  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 0);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
-  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 3);
+  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 3);
   EXPECT_EQ(ifail, 0);
   testing::test_model_interface().parameter_value_text[2] = "1.5";
-  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 5);
+  MIO_INI_ALLOC(ctx, testing::test_model_interface(), ifail, 5);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(testing::test_model_interface().parameter_value_text.size(), 3u);
   EXPECT_EQ(testing::test_model_interface().parameter_value_text[2], "1.5");

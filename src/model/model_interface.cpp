@@ -66,10 +66,11 @@ bool install_instructions(ModelInterfaceTable& mio, std::string text, std::vecto
 
 std::string shown_file_name(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
 
-void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt) {
+void MIO_INI_ALLOC(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int npt) {
   ifail = 0;
   if (npt < 1) {
-    set_error_text("Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
+    set_error_text(ctx,
+                   "Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
     ifail = 1;
     return;
   }
@@ -78,6 +79,7 @@ void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt) {
     mio.parameter_value_text.assign(static_cast<std::size_t>(npt), std::string());
   } catch (const std::bad_alloc&) {
     set_error_text(
+        ctx,
         "Error in subroutine MIO_INI_ALLOC: CANNOT ALLOCATE SUFFICIENT MEMORY TO STORE MODEL "
         "INTERFACE WORK ARRAYS.");
     ifail = 1;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "model/instruction_program.h"
 
 namespace kalvorin {
@@ -84,7 +85,8 @@ bool install_instructions(ModelInterfaceTable& mio, std::string text, std::vecto
 std::string shown_file_name(const std::string& file);
 
 // Allocates NPT parameter value texts; nothing when they already exist.
-void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt);
+// A failure is said in the context's ERROR_TEXT.
+void MIO_INI_ALLOC(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int npt);
 
 // The counts of a model interface and of the runs made with it, in the
 // order the description sent to a runner holds them. MIO_INI_DIMS fills

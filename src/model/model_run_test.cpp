@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "fake_env.h"
@@ -29,6 +30,8 @@ using testing::write_file;
 
 class ModelRunTest : public ::testing::Test {
  protected:
+  // The context the tested readers run in: the one the test units are open in.
+  RunContext& ctx = legacy_context();
   void SetUp() override { testing::reset_program_state(); }
   void TearDown() override { testing::reset_program_state(); }
 
@@ -52,22 +55,22 @@ class ModelRunTest : public ::testing::Test {
     write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
     write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
     VERBOSE = 0;
-    commands = BAS_INI_MODELEXEC(IN, IOUT);
+    commands = BAS_INI_MODELEXEC(ctx, IN, IOUT);
     int ifail = 0;
-    MIO_INI_ALLOC(mio, ifail, 2);
-    MIO_INI_INPUTFILES(mio, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio, IN, IOUT);
-    MIO_INI_TEMPLATE(mio, ifail, 2, setup.parameter_names, setup.widths);
+    MIO_INI_ALLOC(ctx, mio, ifail, 2);
+    MIO_INI_INPUTFILES(ctx, mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(ctx, mio, IN, IOUT);
+    MIO_INI_TEMPLATE(ctx, mio, ifail, 2, setup.parameter_names, setup.widths);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio, ifail);
+    MIO_INI_INSTRUCT1(ctx, mio, ifail);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCTALLOC(ctx, mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
   }
 
   std::string forward_command() {
-    return trim_right(BAS_EXE_SELECT(commands, IOUT, "FORWARD").command);
+    return trim_right(BAS_EXE_SELECT(ctx, commands, IOUT, "FORWARD").command);
   }
 
   testing::TempDir dir;
@@ -81,7 +84,7 @@ TEST_F(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
   EXPECT_EQ(setup.widths, (std::vector<int>{8, 6}));
   testing::CapturedOutput out;
   for (double k : {1.0 / 3.0, 25.0}) {
-    const ModelRunResult result = make_model_run(mio, setup, {{k, 0.125}, forward_command()});
+    const ModelRunResult result = make_model_run(ctx, mio, setup, {{k, 0.125}, forward_command()});
     ASSERT_EQ(result.stage, ModelRunStage::kDone)
         << ERROR_TEXT << " [" << result.instruction << "]";
     // The model read the written texts: the values the program goes on with.
@@ -97,7 +100,7 @@ TEST_F(ModelRunTest, FailuresNameTheirStage) {
   testing::FakeEnv env;
   // A value beyond the single-precision protocol: nothing is written and no
   // command runs.
-  ModelRunResult result = make_model_run(mio, setup, {{1.0e300, 0.125}, "sh model.sh"});
+  ModelRunResult result = make_model_run(ctx, mio, setup, {{1.0e300, 0.125}, "sh model.sh"});
   EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
   EXPECT_EQ(ERROR_TEXT,
             "Error writing parameters to model input file(s): exponent of parameter "
@@ -106,7 +109,7 @@ TEST_F(ModelRunTest, FailuresNameTheirStage) {
   EXPECT_TRUE(env.commands.empty());
   // The model writes nothing: the extraction fails after the retries, and
   // the command was asked for once.
-  result = make_model_run(mio, setup, {{1.0, 0.125}, "sh model.sh", 3, 7});
+  result = make_model_run(ctx, mio, setup, {{1.0, 0.125}, "sh model.sh", 3, 7});
   EXPECT_EQ(result.stage, ModelRunStage::kExtractionFailed);
   EXPECT_EQ(ERROR_TEXT,
             "Error reading model output file(s): cannot open model output file "
@@ -122,7 +125,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   // Only the real output files: none that the run has read, such as the
   // instruction file, even when it is named as an output as well.
   mio.MODOUTFILE.push_back("model.ins");
-  setup.cleared_files = model_output_files_to_clear(mio);
+  setup.cleared_files = model_output_files_to_clear(ctx, mio);
   EXPECT_EQ(setup.cleared_files, (std::vector<std::string>{"model.out"}));
   testing::FakeEnv env;
   bool output_seen = true;
@@ -134,7 +137,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   write_file("derivs.dat", "1\n");
   ModelRunRequest request{{1.0, 0.125}, "sh model.sh"};
   request.derivatives_file = "derivs.dat";
-  ModelRunResult result = make_model_run(mio, setup, request);
+  ModelRunResult result = make_model_run(ctx, mio, setup, request);
   EXPECT_FALSE(output_seen);
   EXPECT_FALSE(std::filesystem::exists("derivs.dat"));
   EXPECT_TRUE(std::filesystem::exists("model.ins"));
@@ -144,7 +147,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   // before anything is written or run, naming it.
   std::filesystem::create_directories("model.out/held");
   std::filesystem::remove("model.in");
-  result = make_model_run(mio, setup, request);
+  result = make_model_run(ctx, mio, setup, request);
   EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
   EXPECT_EQ(ERROR_TEXT,
             "Cannot delete file model.out before the model run, which must write it again: "
@@ -166,12 +169,12 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
                                          copies.CATEGORY, copies.marker_delimiter));
   ASSERT_TRUE(
       install_instructions(runner, copies.instructions.text, copies.instructions.line_start));
-  MIO_INI_ALLOC(runner, ifail, 2);
+  MIO_INI_ALLOC(ctx, runner, ifail, 2);
   std::vector<int> widths;
-  MIO_INI_TEMPLATE(runner, ifail, 2, setup.parameter_names, widths);
+  MIO_INI_TEMPLATE(ctx, runner, ifail, 2, setup.parameter_names, widths);
   ASSERT_EQ(ifail, 0) << ERROR_TEXT;
   EXPECT_EQ(widths, setup.widths);
-  const ModelRunResult result = make_model_run(runner, setup, {{0.5, 4.0}, forward_command()});
+  const ModelRunResult result = make_model_run(ctx, runner, setup, {{0.5, 4.0}, forward_command()});
   ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT;
   EXPECT_EQ(result.simulated, (std::vector<double>{1.0, 8.0}));
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "base/legacy_context.h"
 #include "base/stop.h"
 #include "model/model_interface.h"
 #include "platform/units.h"
@@ -18,6 +19,8 @@ using testing::write_file;
 
 class TemplateTest : public ::testing::Test {
  protected:
+  // The context the tested readers run in: the one the test units are open in.
+  RunContext& ctx = legacy_context();
   void SetUp() override { testing::reset_program_state(); }
   void TearDown() override { testing::reset_program_state(); }
 
@@ -33,14 +36,14 @@ class TemplateTest : public ::testing::Test {
 
   int check() {
     int ifail = -1;
-    MIO_INI_TEMPLATE(testing::test_model_interface(), ifail, static_cast<int>(names.size()), names,
-                     nw);
+    MIO_INI_TEMPLATE(ctx, testing::test_model_interface(), ifail, static_cast<int>(names.size()),
+                     names, nw);
     return ifail;
   }
 
   int write(std::vector<double>& values) {
     int ifail = -1;
-    MIO_ADA_WRITEMODELINPUT(testing::test_model_interface(), ifail, names, 0, nw, 0, values);
+    MIO_ADA_WRITEMODELINPUT(ctx, testing::test_model_interface(), ifail, names, 0, nw, 0, values);
     return ifail;
   }
 
@@ -112,7 +115,7 @@ TEST_F(TemplateTest, MissingNamesAndFilesAreReported) {
   EXPECT_EQ(ERROR_TEXT, "Cannot open template file absent.tpl.");
 
   int ifail = 0;
-  MIO_INI_TEMPLATE(testing::test_model_interface(), ifail, 0, names, nw);
+  MIO_INI_TEMPLATE(ctx, testing::test_model_interface(), ifail, 0, names, nw);
   EXPECT_EQ(ifail, 1);
   EXPECT_EQ(ERROR_TEXT,
             "Error in subroutine MIO_INI_TEMPLATE: value supplied for NPT is zero or negative.");

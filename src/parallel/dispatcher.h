@@ -20,23 +20,23 @@ namespace kalvorin {
 // that announce themselves later). PARALLEL tells the caller whether runs
 // go to the runners.
 // Stops the run when none is found or the blocks are wrong.
-void PLL_INI_DISPATCHER(DispatcherState& s, int in, int iout, ModelInterfaceTable model_interface,
-                        ModelRunSetup setup, bool& parallel);
+void PLL_INI_DISPATCHER(RunContext& ctx, DispatcherState& s, int in, int iout,
+                        ModelInterfaceTable model_interface, ModelRunSetup setup, bool& parallel);
 
 // Reads and checks the same blocks as PLL_INI_DISPATCHER without looking
 // for the runners or writing to their directories.
-void PLL_INI_CHECK(DispatcherState& s, int in, int iout, bool& parallel);
+void PLL_INI_CHECK(RunContext& ctx, DispatcherState& s, int in, int iout, bool& parallel);
 
 // Writes "vdispatch.rdy" to runner RUNNER (from 1); status 2 on success.
-void PLL_WRITE_DISPATCH(DispatcherState& s, int runner);
+void PLL_WRITE_DISPATCH(RunContext& ctx, DispatcherState& s, int runner);
 
 // Tells every runner to stop (or reset), waits for them and reports their
 // status on the console.
-void PLL_STOP_RUNNERS(DispatcherState& s);
+void PLL_STOP_RUNNERS(RunContext& ctx, DispatcherState& s);
 
 // Releases the runner table and the stored blocks, and restores the
 // defaults.
-void PLL_CLN(DispatcherState& s);
+void PLL_CLN(RunContext& ctx, DispatcherState& s);
 
 }  // namespace kalvorin
 

@@ -51,8 +51,8 @@ class DispatcherTest : public testing::FakeRunnersTest {
     unit_close(IN);
     testing::open_main_input(blocks);
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, two_parameter_interface(), two_parameter_setup(),
-                       parallel_);
+    PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, two_parameter_interface(),
+                       two_parameter_setup(), parallel_);
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -60,11 +60,14 @@ class DispatcherTest : public testing::FakeRunnersTest {
     unit_close(IN);
     testing::open_main_input(blocks);
     return testing::console_of_stop([&] {
-      PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, two_parameter_interface(), two_parameter_setup(),
-                         parallel_);
+      PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, two_parameter_interface(),
+                         two_parameter_setup(), parallel_);
     });
   }
 
+  // The code these tests drive beside the parallel runs (the block readers,
+  // the model interface's set-up) still works on the transitional context.
+  RunContext& ctx_ = legacy_context();
   DispatcherState dispatcher_;
   bool parallel_ = true;
 };
@@ -138,8 +141,8 @@ TEST_F(DispatcherTest, DirectoryWithoutFinalSlashStopsAndWritesNothingBesideIt) 
                            "BEGIN PARALLEL_RUNNERS KEYWORDS\n  RUNNERNAME=r1 RUNNERDIR='" + bare +
                            "'\nEND PARALLEL_RUNNERS\n");
   testing::console_of_stop([&] {
-    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, two_parameter_interface(), two_parameter_setup(),
-                       parallel_);
+    PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, two_parameter_interface(),
+                       two_parameter_setup(), parallel_);
   });
   const std::string text = out.text();
   EXPECT_NE(text.find("\n ERROR: The following directory name does not end in a back slash or "
@@ -285,7 +288,7 @@ TEST_F(DispatcherTest, StatusReportShowsWhoAnsweredTheStop) {
   testing::CapturedOutput out;
   start(std::string(kParallelOn) + runner_rows());
   ::testing::internal::CaptureStdout();
-  PLL_STOP_RUNNERS(dispatcher_);
+  PLL_STOP_RUNNERS(ctx_, dispatcher_);
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(answers.stop_signal, "STOP\n");
   EXPECT_FALSE(answers.exists(kRunnerStoppedFile));  // taken by the dispatcher

@@ -24,7 +24,7 @@ class ProgressLine;
 // soon as its simulated values are in, so that a finished run is recorded
 // while the batch goes on. PROGRESS, when given, shows the runs done and
 // the runners busy.
-void PLL_MAKE_RUNS(DispatcherState& s, int nruns,
+void PLL_MAKE_RUNS(RunContext& ctx, DispatcherState& s, int nruns,
                    const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
                    const std::function<void(int)>& on_result = {},
@@ -32,21 +32,21 @@ void PLL_MAKE_RUNS(DispatcherState& s, int nruns,
 
 // Writes "vdispar.rdy" for run RUN (from 1) of NRUNS to runner RUNNER (from
 // 1). IFAIL 1 when the assignment could not be written.
-void PLL_WRITE_DISPAR(const DispatcherState& s, int& ifail, int run, int runner, int nruns,
-                      const std::vector<double>& values);
+void PLL_WRITE_DISPAR(RunContext& ctx, const DispatcherState& s, int& ifail, int run, int runner,
+                      int nruns, const std::vector<double>& values);
 
 // Removes a "vrundep.rdy" left in RUNNER's directory; true when none is left.
-bool PLL_CLEAR_RUNDEP(const DispatcherState& s, int runner);
+bool PLL_CLEAR_RUNDEP(RunContext& ctx, const DispatcherState& s, int runner);
 
 // Reads and deletes RUNNER's "vrundep.rdy" for run RUN. IERR 0 values read
 // and file deleted; 1 the file cannot be opened or read; 2 it belongs to
 // another run (values not read); 3 values read but the file not deleted.
 // PROBLEM, when given, receives what was wrong with the file (IERR 1, 2).
-void PLL_READ_RUNDEP(const DispatcherState& s, int& ierr, int run, int runner, int nextract,
-                     std::vector<double>& values, std::string* problem = nullptr);
+void PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int& ierr, int run, int runner,
+                     int nextract, std::vector<double>& values, std::string* problem = nullptr);
 
 // Seconds since START on the monotonic clock.
-double UTL_ELAPSEDSECONDS(double start);
+double UTL_ELAPSEDSECONDS(RunContext& ctx, double start);
 
 }  // namespace kalvorin
 

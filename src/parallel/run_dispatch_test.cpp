@@ -54,7 +54,8 @@ class RunDispatchTest : public testing::FakeRunnersTest,
     testing::CapturedOutput out;
     bool parallel = false;
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, ModelInterfaceTable{}, two_value_setup(), parallel);
+    PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, ModelInterfaceTable{}, two_value_setup(),
+                       parallel);
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(parallel);
   }
@@ -69,7 +70,8 @@ class RunDispatchTest : public testing::FakeRunnersTest,
   std::string make_runs(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(dispatcher_, static_cast<int>(values.size()), values, "model", simulated_);
+      PLL_MAKE_RUNS(ctx_, dispatcher_, static_cast<int>(values.size()), values, "model",
+                    simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped the program:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -85,6 +87,9 @@ class RunDispatchTest : public testing::FakeRunnersTest,
 
   const RunnerRow& row(int i) const { return dispatcher_.runners[i - 1]; }
 
+  // The code these tests drive beside the parallel runs (the block readers,
+  // the model interface's set-up) still works on the transitional context.
+  RunContext& ctx_ = legacy_context();
   DispatcherState dispatcher_;
   std::vector<std::vector<double>> simulated_;
 };
@@ -220,8 +225,8 @@ TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
   runner.fault = Fault::kFailOnRun;
   start();
   const auto values = runs(2);
-  const std::string console =
-      testing::console_of_stop([&] { PLL_MAKE_RUNS(dispatcher_, 2, values, "model", simulated_); });
+  const std::string console = testing::console_of_stop(
+      [&] { PLL_MAKE_RUNS(ctx_, dispatcher_, 2, values, "model", simulated_); });
   EXPECT_NE(console.find(" Warning: WAIT time may be too small\n No runners active -- Stopping\n"),
             std::string::npos)
       << console;
@@ -231,8 +236,8 @@ TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
 TEST_P(RunDispatchTest, BatchWithoutACommandStops) {
   add_runner(1.0);
   start();
-  const std::string console =
-      testing::console_of_stop([&] { PLL_MAKE_RUNS(dispatcher_, 1, runs(1), "  ", simulated_); });
+  const std::string console = testing::console_of_stop(
+      [&] { PLL_MAKE_RUNS(ctx_, dispatcher_, 1, runs(1), "  ", simulated_); });
   EXPECT_NE(console.find("Error in PLL_MAKE_RUNS -- No command to execute"), std::string::npos)
       << console;
 }
@@ -323,7 +328,7 @@ TEST_P(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesEl
 
 TEST_P(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
   simulated_ = {{7.0}};
-  PLL_MAKE_RUNS(dispatcher_, 1, runs(1), "model", simulated_);
+  PLL_MAKE_RUNS(ctx_, dispatcher_, 1, runs(1), "model", simulated_);
   EXPECT_EQ(simulated_, (std::vector<std::vector<double>>{{7.0}}));
   EXPECT_TRUE(env_.sleeps.empty());
 }

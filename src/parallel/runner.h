@@ -33,44 +33,45 @@ struct RunnerState {
 // returns; on any other stop signal ends the runner. RESTART is also set
 // when the announcement cannot be written. BANNER, when given, is written
 // first.
-void PLL_INI_RUNNER_DIM(RunnerState& r, int unit, bool& restart, ModelInterfaceCounts& counts,
-                        const std::string& banner = {});
+void PLL_INI_RUNNER_DIM(RunContext& ctx, RunnerState& r, int unit, bool& restart,
+                        ModelInterfaceCounts& counts, const std::string& banner = {});
 
 // Reads the rest of the description from UNIT and sets up the model
 // interface from it; ends the runner on failure.
-void PLL_INI_RUNNER_ARRAYS(RunnerState& r, int unit, const ModelInterfaceCounts& counts);
+void PLL_INI_RUNNER_ARRAYS(RunContext& ctx, RunnerState& r, int unit,
+                           const ModelInterfaceCounts& counts);
 
 // Reads and deletes "vdispar.rdy" with NPE values into the runner state.
 // IFAIL 1 when the file went away between a failed read and the retry.
-void PLL_READ_DISPAR(RunnerState& r, int& ifail, int npe);
+void PLL_READ_DISPAR(RunContext& ctx, RunnerState& r, int& ifail, int npe);
 
 // Writes the model input files for VALUES; ends the runner on failure.
-void PLL_RUNNER_INPUT(RunnerState& r, std::vector<double>& values);
+void PLL_RUNNER_INPUT(RunContext& ctx, RunnerState& r, std::vector<double>& values);
 
 // Runs the run command once, its result not examined.
-void PLL_RUNNER_COMMAND(RunnerState& r, int run, int runs);
+void PLL_RUNNER_COMMAND(RunContext& ctx, RunnerState& r, int run, int runs);
 
 // Runs the run command, trying again while it cannot be started; false
 // (TEXT and PLL_MESSAGE saying why) after the last attempt.
-bool PLL_RUNNER_TRYCOMMAND(RunnerState& r, int run, int runs, std::string& text);
+bool PLL_RUNNER_TRYCOMMAND(RunContext& ctx, RunnerState& r, int run, int runs, std::string& text);
 
 // Reads the simulated values; ends the runner on failure.
-void PLL_RUNNER_EXTRACT(RunnerState& r, std::vector<double>& values);
+void PLL_RUNNER_EXTRACT(RunContext& ctx, RunnerState& r, std::vector<double>& values);
 
 // Writes "vrundep.rdy" for run RUN; ends the runner when it cannot.
-void PLL_WRITE_RUNDEP(RunnerState& r, int run, const std::vector<double>& values);
+void PLL_WRITE_RUNDEP(RunContext& ctx, RunnerState& r, int run, const std::vector<double>& values);
 
 // Removes the runner's signal files, reports a failure when ERROR is set,
 // writes "vrunner.fin" and ends the runner (through UTL_STOP).
-[[noreturn]] void PLL_RUNNER_STOP(RunnerState& r, bool error = false);
+[[noreturn]] void PLL_RUNNER_STOP(RunContext& ctx, RunnerState& r, bool error = false);
 
 // Deletes the signal files that an earlier runner or dispatcher left in the
 // current directory; a runner that is just starting has nothing to answer.
-void remove_stale_signal_files();
+void remove_stale_signal_files(RunContext& ctx);
 
 // The main sequence of the runner program: announce, take the description,
 // make runs until told to stop. Never returns.
-[[noreturn]] void runner_main_sequence(RunnerState& r);
+[[noreturn]] void runner_main_sequence(RunContext& ctx, RunnerState& r);
 
 }  // namespace kalvorin
 

@@ -1,34 +1,37 @@
 // The runner's own model interface, built from the description it receives.
 #include "parallel/runner_model.h"
 
+#include "base/legacy_context.h"
 #include "model/extraction.h"
 #include "model/template_writer.h"
 #include "platform/units.h"
 
 namespace kalvorin {
 
-bool allocate_runner_values(RunnerModel& model, int npt) {
+bool allocate_runner_values(RunContext& ctx, RunnerModel& model, int npt) {
   int ifail = 0;
-  MIO_INI_ALLOC(model.mio, ifail, npt);
+  MIO_INI_ALLOC(ctx, model.mio, ifail, npt);
   return ifail == 0;
 }
 
-RunnerSetupStep install_model_description(RunnerModel& model, const ModelInterfaceTable& received,
+RunnerSetupStep install_model_description(RunContext& ctx, RunnerModel& model,
+                                          const ModelInterfaceTable& received,
                                           const ModelRunSetup& received_setup) {
   model.mio = ModelInterfaceTable{};
   // The only files a runner has opened are signal files, since deleted; a
   // model input file may now hold one of their file numbers, and the check
   // against files opened before would take it for the same file.
-  forget_opened_files();
+  ctx.units.forget_opened_files();
   ModelInterfaceTable& mio = model.mio;
   if (!install_model_input_files(mio, received.MODINFILE, received.TEMPLATEFILE)) {
     return RunnerSetupStep::kInputFiles;
   }
   int ifail = 0;
   const int npt = static_cast<int>(received_setup.parameter_names.size());
-  MIO_INI_ALLOC(mio, ifail, npt);
+  MIO_INI_ALLOC(ctx, mio, ifail, npt);
   std::vector<int> widths;
-  if (ifail == 0) MIO_INI_TEMPLATE(mio, ifail, npt, received_setup.parameter_names, widths);
+  if (ifail == 0)
+    MIO_INI_TEMPLATE(ctx, mio, ifail, npt, received_setup.parameter_names, widths);
   if (ifail != 0) return RunnerSetupStep::kTemplates;
   if (!install_model_output_files(mio, received.MODOUTFILE, received.INSTRUCTIONFILE,
                                   received.CATEGORY, received.marker_delimiter)) {
@@ -46,27 +49,28 @@ RunnerSetupStep install_model_description(RunnerModel& model, const ModelInterfa
   setup = received_setup;
   setup.progress_unit = 0;     // the runner writes its own progress lines
   setup.extraction_unit = 0;   // no listing; its messages go to the console
-  setup.cleared_files = model_output_files_to_clear(mio);
+  setup.cleared_files = model_output_files_to_clear(ctx, mio);
   return RunnerSetupStep::kNone;
 }
 
-bool clear_runner_model_output(const RunnerModel& model) {
-  return clear_model_output(model.setup.cleared_files);
+bool clear_runner_model_output(RunContext& ctx, const RunnerModel& model) {
+  return clear_model_output(ctx, model.setup.cleared_files);
 }
 
-bool write_runner_model_input(RunnerModel& model, std::vector<double>& values) {
+bool write_runner_model_input(RunContext& ctx, RunnerModel& model, std::vector<double>& values) {
   int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(model.mio, ifail, model.setup.parameter_names, model.setup.nopoint,
-                          model.setup.widths, model.setup.double_protocol, values);
+  MIO_ADA_WRITEMODELINPUT(ctx, model.mio, ifail, model.setup.parameter_names,
+                          model.setup.nopoint, model.setup.widths, model.setup.double_protocol,
+                          values);
   return ifail == 0;
 }
 
-bool extract_runner_values(RunnerModel& model, std::vector<double>& values,
+bool extract_runner_values(RunContext& ctx, RunnerModel& model, std::vector<double>& values,
                            std::string& instruction) {
   int ifail = 0;
   values.assign(model.setup.observation_names.size(), 0.0);
-  MIO_EXT(model.mio, ifail, model.setup.extraction_unit, model.setup.observation_names,
-          model.setup.read_category, values, instruction);
+  MIO_EXT(ctx, model.mio, ifail, model.setup.extraction_unit,
+          model.setup.observation_names, model.setup.read_category, values, instruction);
   return ifail == 0;
 }
 

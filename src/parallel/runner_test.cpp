@@ -50,15 +50,15 @@ class RunnerTest : public ::testing::Test {
     int ifail = 0;
     testing::CapturedOutput out;
     ModelInterfaceTable mio;
-    MIO_INI_ALLOC(mio, ifail, 2);
-    MIO_INI_INPUTFILES(mio, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio, IN, IOUT);
+    MIO_INI_ALLOC(legacy_context(), mio, ifail, 2);
+    MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
     ModelRunSetup setup;
-    MIO_INI_TEMPLATE(mio, ifail, 2, names, setup.widths);
+    MIO_INI_TEMPLATE(legacy_context(), mio, ifail, 2, names, setup.widths);
     EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio, ifail);
-    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(legacy_context(), mio, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio, ifail, 1, {"OBS"});
     EXPECT_EQ(ifail, 0) << ERROR_TEXT;
     setup.parameter_names = names;
     setup.double_protocol = 1;
@@ -80,6 +80,9 @@ class RunnerTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::FakeEnv env_;
+  // The code these tests drive beside the parallel runs (the block readers,
+  // the model interface's set-up) still works on the transitional context.
+  RunContext& ctx_ = legacy_context();
   RunnerState runner_;
 };
 
@@ -101,28 +104,28 @@ TEST_F(RunnerTest, TakesTheDescriptionMakesARunAndReturnsItsResult) {
   bool restart = false;
   ModelInterfaceCounts counts;
   ::testing::internal::CaptureStdout();
-  PLL_INI_RUNNER_DIM(runner_, 20, restart, counts);
+  PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts);
   ASSERT_FALSE(restart);
   EXPECT_EQ(counts.NPT, 2);
   EXPECT_EQ(counts.NEXTRACT, 2);
-  PLL_INI_RUNNER_ARRAYS(runner_, 20, counts);
-  PLL_DELETE_FILE(20, kDescriptionFile);
+  PLL_INI_RUNNER_ARRAYS(ctx_, runner_, 20, counts);
+  PLL_DELETE_FILE(ctx_, 20, kDescriptionFile);
   EXPECT_EQ(runner_.RUNNERLABEL, "r1");
 
   env_.on_sleep = nullptr;
   RunAssignment assignment{"model", 4, 9, {1.5, 2.0}};
   deliver(kAssignmentFile, format_assignment(assignment));
   int ifail = 0;
-  PLL_READ_DISPAR(runner_, ifail, counts.NPT);
+  PLL_READ_DISPAR(ctx_, runner_, ifail, counts.NPT);
   ASSERT_EQ(ifail, 0);
   EXPECT_FALSE(exists(kAssignmentFile));
   std::vector<double> values = runner_.assignment.RUNVALUES;
-  PLL_RUNNER_INPUT(runner_, values);
+  PLL_RUNNER_INPUT(ctx_, runner_, values);
   std::string text;
-  EXPECT_TRUE(PLL_RUNNER_TRYCOMMAND(runner_, 4, 9, text));
+  EXPECT_TRUE(PLL_RUNNER_TRYCOMMAND(ctx_, runner_, 4, 9, text));
   std::vector<double> simulated;
-  PLL_RUNNER_EXTRACT(runner_, simulated);
-  PLL_WRITE_RUNDEP(runner_, 4, simulated);
+  PLL_RUNNER_EXTRACT(ctx_, runner_, simulated);
+  PLL_WRITE_RUNDEP(ctx_, runner_, 4, simulated);
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(read_file(kResultFile),
             "         4\n    3.500000000000000        3.000000000000000    \n");
@@ -156,7 +159,8 @@ TEST_F(RunnerTest, StopSignalEndsTheRunnerAndResetAsksForANewAnnouncement) {
     ModelInterfaceCounts counts;
     std::string console;
     if (std::string(c.signal) == "STOP") {
-      console = testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(runner_, 20, restart, counts); });
+      console =
+          testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts); });
       EXPECT_TRUE(exists(kRunnerStoppedFile)) << c.label;
       EXPECT_FALSE(exists(kRunnerReadyFile));
       EXPECT_FALSE(exists(kStopSignalFile));
@@ -168,7 +172,7 @@ TEST_F(RunnerTest, StopSignalEndsTheRunnerAndResetAsksForANewAnnouncement) {
       std::remove(kRunnerStoppedFile);
     } else {
       ::testing::internal::CaptureStdout();
-      PLL_INI_RUNNER_DIM(runner_, 20, restart, counts);
+      PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts);
       console = ::testing::internal::GetCapturedStdout();
       EXPECT_TRUE(restart);
       EXPECT_TRUE(exists(kStopSignalFile));  // the runner program removes it
@@ -183,7 +187,8 @@ TEST_F(RunnerTest, FailureLeavesBothReportsWithTheTwoTexts) {
   set_error_text("Parameter A does not fit");
   write_file(kRunnerReadyFile, "");
   write_file(kResultFile, "stale");
-  const std::string console = testing::console_of_stop([this] { PLL_RUNNER_STOP(runner_, true); });
+  const std::string console =
+      testing::console_of_stop([this] { PLL_RUNNER_STOP(ctx_, runner_, true); });
   EXPECT_EQ(read_file(kRunnerFailedFile),
             " Parameter A does not fit  Error: Runner cannot write model-input file(s).\n");
   EXPECT_TRUE(exists(kRunnerStoppedFile));
@@ -204,7 +209,7 @@ TEST_F(RunnerTest, DescriptionThatNeverReadsStopsAfterTenRetries) {
   bool restart = false;
   ModelInterfaceCounts counts;
   const std::string console =
-      testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(runner_, 20, restart, counts); });
+      testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts); });
   EXPECT_NE(console.find(" Error reading variable \"NPT\" from file \"vdispatch.rdy\"\n"
                          " Closing file and making attempt: 10\n"),
             std::string::npos)
@@ -221,7 +226,7 @@ TEST_F(RunnerTest, AssignmentThatGoesAwayAfterAFailedReadIsNoFailure) {
   env_.on_sleep = [] { std::remove(kAssignmentFile); };
   int ifail = 0;
   ::testing::internal::CaptureStdout();
-  PLL_READ_DISPAR(runner_, ifail, 2);
+  PLL_READ_DISPAR(ctx_, runner_, ifail, 2);
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ifail, 1);
   EXPECT_FALSE(runner_.stopped);
@@ -235,7 +240,7 @@ TEST_F(RunnerTest, CommandThatCannotStartIsTriedTwentyTwoTimes) {
   runner_.assignment.COMMAND = "model";
   std::string text;
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(PLL_RUNNER_TRYCOMMAND(runner_, 1, 1, text));
+  EXPECT_FALSE(PLL_RUNNER_TRYCOMMAND(ctx_, runner_, 1, 1, text));
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(env_.commands.size(), 22u);
   EXPECT_EQ(text, "Error running command: \"model\"");

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <thread>
 
-#include "base/legacy_context.h"
 #include "base/run_settings.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
@@ -22,13 +21,13 @@ namespace {
 constexpr std::size_t kValuesPerLine = 3;
 constexpr std::size_t kValueSlot = 25;  // 1X G24.16
 
-bool read_line(int unit, std::string& line) {
-  return unit_read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
+bool read_line(RunContext& ctx, int unit, std::string& line) {
+  return ctx.units.read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
 }
 
-bool read_integer_line(int unit, int& value) {
+bool read_integer_line(RunContext& ctx, int unit, int& value) {
   std::string line;
-  if (!read_line(unit, line)) return false;
+  if (!read_line(ctx, unit, line)) return false;
   line.resize(10, ' ');
   return read_integer_field(line, value);
 }
@@ -43,13 +42,13 @@ bool read_slot(std::string_view line, std::size_t k, double& value) {
   return read_real_token(slot, value, true);
 }
 
-bool read_values(int unit, int count, std::vector<double>& values) {
+bool read_values(RunContext& ctx, int unit, int count, std::vector<double>& values) {
   values.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
   std::string_view line;
-  if (count <= 0) return unit_read_line_view(unit, line, kSignalLineLength) == ReadStatus::kOk;
+  if (count <= 0) return ctx.units.read_line_view(unit, line, kSignalLineLength) == ReadStatus::kOk;
   int filled = 0;
   while (filled < count) {
-    if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    if (ctx.units.read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
     for (std::size_t k = 0; k < kValuesPerLine && filled < count; ++k) {
       if (!read_slot(line, k, values[filled])) return false;
       ++filled;
@@ -67,12 +66,12 @@ constexpr std::size_t kLineSlots = kValuesPerLine * kValueSlot;
 // dispatcher's time per run: the lines are gathered in one pass, each cut or
 // padded to its three slots, and converted on several threads at once, so
 // that the runner waits less for its next run. Same values, same verdict.
-bool read_values_threaded(int unit, int count, std::vector<double>& values) {
+bool read_values_threaded(RunContext& ctx, int unit, int count, std::vector<double>& values) {
   const std::size_t lines = (static_cast<std::size_t>(count) + kValuesPerLine - 1) / kValuesPerLine;
   std::string text(lines * kLineSlots, ' ');
   std::string_view line;
   for (std::size_t i = 0; i < lines; ++i) {
-    if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    if (ctx.units.read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
     line = line.substr(0, kLineSlots);
     std::copy(line.begin(), line.end(), text.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
   }
@@ -166,12 +165,13 @@ void append_block(std::string& out, const std::vector<std::string>& items, int p
   }
 }
 
-bool read_block(int unit, int count, int per_line, int width, std::vector<std::string>& slots) {
+bool read_block(RunContext& ctx, int unit, int count, int per_line, int width,
+                std::vector<std::string>& slots) {
   slots.clear();
   std::string line;
-  if (count <= 0) return read_line(unit, line);
+  if (count <= 0) return read_line(ctx, unit, line);
   while (static_cast<int>(slots.size()) < count) {
-    if (!read_line(unit, line)) return false;
+    if (!read_line(ctx, unit, line)) return false;
     line.resize(static_cast<std::size_t>(per_line * width), ' ');
     for (int k = 0; k < per_line && static_cast<int>(slots.size()) < count; ++k) {
       slots.push_back(line.substr(static_cast<std::size_t>(k * width),
@@ -215,9 +215,9 @@ std::string format_description(const DescriptionHead& head, const ModelInterface
   return out;
 }
 
-bool read_head_item(int unit, int index, DescriptionHead& head) {
+bool read_head_item(RunContext& ctx, int unit, int index, DescriptionHead& head) {
   std::string line;
-  if (!read_line(unit, line)) return false;
+  if (!read_line(ctx, unit, line)) return false;
   ModelInterfaceCounts& c = head.counts;
   int* const counts[] = {&c.NINSTCHARS, &c.NINSTLINES, &c.NMODIN,     &c.NMODOUT,
                          &c.NPT,        &c.NOPOINT,    &c.DOUBLEFLAG, &c.NCATEGORIES,
@@ -242,13 +242,13 @@ bool read_head_item(int unit, int index, DescriptionHead& head) {
   }
 }
 
-bool read_description_blocks(int unit, const ModelInterfaceCounts& c, ModelInterfaceTable& mio,
-                             ModelRunSetup& setup, std::string& failed) {
+bool read_description_blocks(RunContext& ctx, int unit, const ModelInterfaceCounts& c,
+                             ModelInterfaceTable& mio, ModelRunSetup& setup, std::string& failed) {
   InstructionSet& instructions = mio.instructions;
   std::vector<std::string> slots;
   auto block = [&](const char* name, int count, int per_line, int width) {
     failed = name;
-    return read_block(unit, count, per_line, width, slots);
+    return read_block(ctx, unit, count, per_line, width, slots);
   };
   const int file_slot = static_cast<int>(kSignalLineLength);
   if (!block("MODINFILE", c.NMODIN, 1, file_slot)) return false;
@@ -308,17 +308,17 @@ std::string format_assignment(const RunAssignment& a) {
   return out;
 }
 
-bool read_assignment(int unit, int npe, RunAssignment& a, std::string& failed) {
+bool read_assignment(RunContext& ctx, int unit, int npe, RunAssignment& a, std::string& failed) {
   failed = "COMMAND";
   std::string line;
-  if (!read_line(unit, line)) return false;
+  if (!read_line(ctx, unit, line)) return false;
   a.COMMAND = trim_right(line);
   failed = "RUNNUMBER";
-  if (!read_integer_line(unit, a.RUNNUMBER)) return false;
+  if (!read_integer_line(ctx, unit, a.RUNNUMBER)) return false;
   failed = "RUNCOUNT";
-  if (!read_integer_line(unit, a.RUNCOUNT)) return false;
+  if (!read_integer_line(ctx, unit, a.RUNCOUNT)) return false;
   failed = "RUNVALUES";
-  if (!read_values(unit, npe, a.RUNVALUES)) return false;
+  if (!read_values(ctx, unit, npe, a.RUNVALUES)) return false;
   failed.clear();
   return true;
 }
@@ -330,73 +330,82 @@ std::string format_result(int run, const std::vector<double>& values) {
   return out;
 }
 
-bool read_result_run(int unit, int& run) { return read_integer_line(unit, run); }
-
-bool read_result_values(int unit, int nvalues, std::vector<double>& values) {
-  if (nvalues >= kThreadedValues) return read_values_threaded(unit, nvalues, values);
-  return read_values(unit, nvalues, values);
+bool read_result_run(RunContext& ctx, int unit, int& run) {
+  return read_integer_line(ctx, unit, run);
 }
 
+bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values) {
+  if (nvalues >= kThreadedValues) return read_values_threaded(ctx, unit, nvalues, values);
+  return read_values(ctx, unit, nvalues, values);
+}
 
-void UTL_SLEEP(double seconds) {
+void UTL_SLEEP(RunContext& ctx, double seconds) {
   const double milliseconds = std::round(seconds * 1000.0);
   if (!(milliseconds >= 0.0)) return;
-  env().sleep_milliseconds(static_cast<long>(milliseconds));
+  ctx.env().sleep_milliseconds(static_cast<long>(milliseconds));
 }
 
 namespace {
 
-bool delete_attempt(int unit, const std::string& name) {
-  if (!env().file_exists(name)) {
-    unit_close(unit);
+bool delete_attempt(RunContext& ctx, int unit, const std::string& name) {
+  if (!ctx.env().file_exists(name)) {
+    ctx.units.close(unit);
     return true;
   }
-  if (!unit_is_open(unit) &&
-      unit_open(unit, name, FileStatus::kOld, FileAction::kRead) != 0) {
+  if (!ctx.units.is_open(unit) &&
+      ctx.units.open(unit, name, FileStatus::kOld, FileAction::kRead) != 0) {
     return false;
   }
-  unit_close(unit, true);
-  return !env().file_exists(name);
+  ctx.units.close(unit, true);
+  return !ctx.env().file_exists(name);
 }
 
 }  // namespace
 
-int PLL_DELETE_FILE(int unit, const std::string& name, int retries, std::optional<double> pause) {
-  const double p = pause.value_or(WAIT);
+int PLL_DELETE_FILE(RunContext& ctx, int unit, const std::string& name, int retries,
+                    std::optional<double> pause) {
+  const double p = pause.value_or(ctx.WAIT);
   for (int attempt = 0; attempt <= retries; ++attempt) {
-    if (delete_attempt(unit, name)) return 0;
-    UTL_SLEEP(p);
+    if (delete_attempt(ctx, unit, name)) return 0;
+    UTL_SLEEP(ctx, p);
   }
-  unit_close(unit);
-  if (env().file_delete(name) || !env().file_exists(name)) return 0;
-  if (VERBOSE > 0) console_write_line(" Warning: Unable to delete file \"" + name + "\"");
+  ctx.units.close(unit);
+  if (ctx.env().file_delete(name) || !ctx.env().file_exists(name)) return 0;
+  if (ctx.VERBOSE > 0) ctx.console.write_line(" Warning: Unable to delete file \"" + name + "\"");
   return 1;
 }
 
-int signal_unit() { return UTL_FREEUNIT(7, kMaxUnit); }
+int signal_unit(RunContext& ctx) {
+  // The first unit from 7 that the context's own table has free.
+  for (int unit = 7; unit <= kMaxUnit; ++unit) {
+    if (!ctx.units.is_open(unit)) return unit;
+  }
+  return -1;
+}
 
-TempWrite write_temporary(const std::string& path, std::string_view text, int open_attempts) {
-  const int unit = signal_unit();
+TempWrite write_temporary(RunContext& ctx, const std::string& path, std::string_view text,
+                          int open_attempts) {
+  const int unit = signal_unit(ctx);
   if (unit < 0) return TempWrite::kNotOpened;
   bool opened = false;
   for (int attempt = 1; attempt <= open_attempts; ++attempt) {
-    if (unit_open(unit, path, FileStatus::kFresh, FileAction::kWrite) == 0) {
+    if (ctx.units.open(unit, path, FileStatus::kFresh, FileAction::kWrite) == 0) {
       opened = true;
       break;
     }
-    if (attempt < open_attempts) UTL_SLEEP(WAIT);
+    if (attempt < open_attempts) UTL_SLEEP(ctx, ctx.WAIT);
   }
   if (!opened) return TempWrite::kNotOpened;
-  const bool written = unit_write_text(unit, text);
-  if (!unit_close(unit) || !written) {
-    env().file_delete(path);
+  const bool written = ctx.units.write_text(unit, text);
+  if (!ctx.units.close(unit) || !written) {
+    ctx.env().file_delete(path);
     return TempWrite::kNotWritten;
   }
   return TempWrite::kDone;
 }
 
-bool rename_into_place(const std::string& from, const std::string& to) {
-  return env().file_rename(from, to);
+bool rename_into_place(RunContext& ctx, const std::string& from, const std::string& to) {
+  return ctx.env().file_rename(from, to);
 }
 
 std::string rename_shown(const std::string& from, const std::string& to) {
@@ -411,18 +420,18 @@ std::string failure_report_line(std::string_view error_text, std::string_view me
   return line;
 }
 
-bool read_failure_report(const std::string& path, std::string& line, int attempts) {
+bool read_failure_report(RunContext& ctx, const std::string& path, std::string& line,
+                         int attempts) {
   // A pause long enough for a writer on another machine, whatever WAIT is.
-  const double pause = std::max(WAIT, 0.05);
+  const double pause = std::max(ctx.WAIT, 0.05);
   std::string text;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     text.clear();
     // One line's worth: a report of any length is never read whole.
-    if (auto file = legacy_context().env().open_reader(path))
-      file->read_more(text, kSignalLineLength + 2);
+    if (auto file = ctx.env().open_reader(path)) file->read_more(text, kSignalLineLength + 2);
     // A line end, or more than the report holds: nothing more to wait for.
     if (text.find('\n') != std::string::npos || text.size() > kSignalLineLength) break;
-    if (attempt < attempts) UTL_SLEEP(pause);
+    if (attempt < attempts) UTL_SLEEP(ctx, pause);
   }
   if (text.empty()) return false;
   text = text.substr(0, text.find('\n'));

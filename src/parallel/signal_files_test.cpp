@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "fake_env.h"
-
+#include "platform/env.h"
 #include "platform/units.h"
 #include "test_util.h"
 
@@ -50,9 +50,9 @@ Description small_description() {
 
 class SignalFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
   testing::TempDir dir_;
+  SystemEnv system_;
+  RunContext ctx_{system_};
 };
 
 TEST_F(SignalFilesTest, DescriptionHasTheFixedLayout) {
@@ -107,10 +107,10 @@ TEST_F(SignalFilesTest, DescriptionReadsBackAsWritten) {
   DescriptionHead head{"runner one", "ren", 0.25, 5, counts_of(d.mio, d.setup)};
   write_file("vdispatch.rdy", format_description(head, d.mio, d.setup));
 
-  ASSERT_EQ(unit_open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  ASSERT_EQ(ctx_.units.open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
   DescriptionHead read_head;
   for (int item = 0; item < kHeadItems; ++item) {
-    ASSERT_TRUE(read_head_item(20, item, read_head)) << kHeadItemNames[item];
+    ASSERT_TRUE(read_head_item(ctx_, 20, item, read_head)) << kHeadItemNames[item];
   }
   EXPECT_EQ(read_head.RUNNERLABEL, "runner one");
   EXPECT_EQ(read_head.RENAMECMD, "ren   ");
@@ -120,9 +120,9 @@ TEST_F(SignalFilesTest, DescriptionReadsBackAsWritten) {
   EXPECT_EQ(read_head.counts.NCATEGORIES, 0);
   Description back;
   std::string failed;
-  ASSERT_TRUE(read_description_blocks(20, read_head.counts, back.mio, back.setup, failed))
+  ASSERT_TRUE(read_description_blocks(ctx_, 20, read_head.counts, back.mio, back.setup, failed))
       << failed;
-  unit_close(20);
+  ctx_.units.close(20);
   EXPECT_EQ(back.mio.MODINFILE, d.mio.MODINFILE);
   EXPECT_EQ(back.mio.TEMPLATEFILE, d.mio.TEMPLATEFILE);
   EXPECT_EQ(back.setup.parameter_names, d.setup.parameter_names);
@@ -146,12 +146,14 @@ TEST_F(SignalFilesTest, CutShortDescriptionNamesTheFirstMissingBlock) {
   // Drop the last three lines: read flags, instruction text, line starts.
   for (int i = 0; i < 4; ++i) text.erase(text.rfind('\n', text.size() - 2) + 1);
   write_file("vdispatch.rdy", text);
-  ASSERT_EQ(unit_open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  ASSERT_EQ(ctx_.units.open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
   DescriptionHead read_head;
-  for (int item = 0; item < kHeadItems; ++item) ASSERT_TRUE(read_head_item(20, item, read_head));
+  for (int item = 0; item < kHeadItems; ++item) {
+    ASSERT_TRUE(read_head_item(ctx_, 20, item, read_head));
+  }
   Description back;
   std::string failed;
-  EXPECT_FALSE(read_description_blocks(20, read_head.counts, back.mio, back.setup, failed));
+  EXPECT_FALSE(read_description_blocks(ctx_, 20, read_head.counts, back.mio, back.setup, failed));
   EXPECT_EQ(failed, "MRKDEL");
 }
 
@@ -166,11 +168,11 @@ TEST_F(SignalFilesTest, AssignmentAndResultCarrySixteenDigits) {
                                "   -2.000000000000000    \n";
   EXPECT_EQ(format_assignment(a), expected);
   write_file("vdispar.rdy", expected);
-  ASSERT_EQ(unit_open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  ASSERT_EQ(ctx_.units.open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
   RunAssignment back;
   std::string failed;
-  ASSERT_TRUE(read_assignment(20, 4, back, failed)) << failed;
-  unit_close(20);
+  ASSERT_TRUE(read_assignment(ctx_, 20, 4, back, failed)) << failed;
+  ctx_.units.close(20);
   EXPECT_EQ(back.COMMAND, "sh model.sh");
   EXPECT_EQ(back.RUNNUMBER, 7);
   EXPECT_EQ(back.RUNCOUNT, 12);
@@ -192,12 +194,12 @@ TEST_F(SignalFilesTest, ValuesThatDoNotReadAreRefused) {
   };
   for (const Case& c : cases) {
     write_file("vdispar.rdy", c.text);
-    ASSERT_EQ(unit_open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx_.units.open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
     RunAssignment back;
     std::string failed;
-    EXPECT_FALSE(read_assignment(20, 2, back, failed)) << c.text;
+    EXPECT_FALSE(read_assignment(ctx_, 20, 2, back, failed)) << c.text;
     EXPECT_EQ(failed, c.failed) << c.text;
-    unit_close(20);
+    ctx_.units.close(20);
   }
 }
 
@@ -209,14 +211,14 @@ TEST_F(SignalFilesTest, LargeResultReadsEveryValueAndRefusesASpoiltOne) {
   // Quarters and eighths: exact in 16 digits, so the oracle is the list.
   for (int k = 0; k < n; ++k) values.push_back((k % 2 == 0 ? 1 : -1) * (0.125 * k + 0.25));
   const std::string text = format_result(9, values);
-  auto read_back = [](const std::string& file_text, std::vector<double>& back) {
+  auto read_back = [this](const std::string& file_text, std::vector<double>& back) {
     write_file("vrundep.rdy", file_text);
-    EXPECT_EQ(unit_open(20, "vrundep.rdy", FileStatus::kOld, FileAction::kRead), 0);
+    EXPECT_EQ(ctx_.units.open(20, "vrundep.rdy", FileStatus::kOld, FileAction::kRead), 0);
     int run = 0;
-    EXPECT_TRUE(read_result_run(20, run));
+    EXPECT_TRUE(read_result_run(ctx_, 20, run));
     EXPECT_EQ(run, 9);
-    const bool read = read_result_values(20, n, back);
-    unit_close(20);
+    const bool read = read_result_values(ctx_, 20, n, back);
+    ctx_.units.close(20);
     return read;
   };
   std::vector<double> back;
@@ -240,10 +242,9 @@ TEST_F(SignalFilesTest, LargeResultReadsEveryValueAndRefusesASpoiltOne) {
 
 class SignalIoTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
   testing::TempDir dir_;
   testing::FakeEnv env_;
+  RunContext ctx_{env_};
 };
 
 TEST_F(SignalIoTest, PauseIsRoundedToWholeMillisecondsHalvesAwayFromZero) {
@@ -256,28 +257,28 @@ TEST_F(SignalIoTest, PauseIsRoundedToWholeMillisecondsHalvesAwayFromZero) {
   };
   for (const Case& c : cases) {
     env_.sleeps.clear();
-    UTL_SLEEP(c.seconds);
+    UTL_SLEEP(ctx_, c.seconds);
     EXPECT_EQ(env_.sleeps, c.slept) << c.seconds;
   }
 }
 
 TEST_F(SignalIoTest, DeletionSucceedsForAFileAndForNoFile) {
   testing::write_file("x.rdy", "");
-  EXPECT_EQ(PLL_DELETE_FILE(30, "x.rdy"), 0);
+  EXPECT_EQ(PLL_DELETE_FILE(ctx_, 30, "x.rdy"), 0);
   EXPECT_FALSE(std::filesystem::exists("x.rdy"));
-  EXPECT_EQ(PLL_DELETE_FILE(30, "x.rdy"), 0);
+  EXPECT_EQ(PLL_DELETE_FILE(ctx_, 30, "x.rdy"), 0);
   EXPECT_TRUE(env_.sleeps.empty());
 }
 
 TEST_F(SignalIoTest, WrittenFileAppearsWholeUnderItsNameAndReplacesAnOldOne) {
   testing::write_file("vdispar.rdy", "old and longer\n");
-  ASSERT_EQ(write_temporary("v_temp.rdy", "new\n"), TempWrite::kDone);
-  EXPECT_TRUE(rename_into_place("v_temp.rdy", "vdispar.rdy"));
+  ASSERT_EQ(write_temporary(ctx_, "v_temp.rdy", "new\n"), TempWrite::kDone);
+  EXPECT_TRUE(rename_into_place(ctx_, "v_temp.rdy", "vdispar.rdy"));
   EXPECT_EQ(testing::read_file("vdispar.rdy"), "new\n");
   EXPECT_FALSE(std::filesystem::exists("v_temp.rdy"));
   // A directory that is not there: the open fails after its attempts.
   env_.sleeps.clear();
-  EXPECT_EQ(write_temporary("missing/v_temp.rdy", "x\n", 3), TempWrite::kNotOpened);
+  EXPECT_EQ(write_temporary(ctx_, "missing/v_temp.rdy", "x\n", 3), TempWrite::kNotOpened);
   EXPECT_EQ(env_.sleeps.size(), 2u);
 }
 
@@ -294,12 +295,12 @@ TEST_F(SignalIoTest, FailureReportKeepsTheStartOfALongMessageOnItsOneLine) {
   // of another writer with a line of megabytes.
   testing::write_file("vrunfail.fin", " " + message + "\n");
   std::string read;
-  ASSERT_TRUE(read_failure_report("vrunfail.fin", read, 3));
+  ASSERT_TRUE(read_failure_report(ctx_, "vrunfail.fin", read, 3));
   EXPECT_EQ(read, (" " + message).substr(0, kSignalLineLength));
   EXPECT_TRUE(env_.sleeps.empty());
   // Empty and never finished: read again after pauses, then given up.
   testing::write_file("vrunfail.fin", "");
-  EXPECT_FALSE(read_failure_report("vrunfail.fin", read, 3));
+  EXPECT_FALSE(read_failure_report(ctx_, "vrunfail.fin", read, 3));
   EXPECT_EQ(env_.sleeps, (std::vector<long>{50, 50}));
 }
 

@@ -18,16 +18,17 @@ constexpr std::size_t kFileCount = sizeof kLookedFor / sizeof kLookedFor[0];
 
 }  // namespace
 
-SignalLooks::SignalLooks(const std::vector<RunnerRow>& runners)
-    : runners_(runners),
-      watcher_(env().dir_watcher()),
+SignalLooks::SignalLooks(Env& env, const std::vector<RunnerRow>& runners)
+    : env_(env),
+      runners_(runners),
+      watcher_(env.dir_watcher()),
       watched_(runners.size(), 0),
       absent_(runners.size(), 0) {
   if (watcher_ == nullptr) return;
   for (std::size_t i = 0; i < runners.size(); ++i) {
     watched_[i] = watcher_->add(runners[i].path("")) ? 1 : 0;
   }
-  last_full_look_ = env().monotonic_seconds();
+  last_full_look_ = env_.monotonic_seconds();
 }
 
 unsigned SignalLooks::bit_of(const char* file, bool inquiry) {
@@ -39,13 +40,13 @@ unsigned SignalLooks::bit_of(const char* file, bool inquiry) {
 
 void SignalLooks::forget_all() {
   absent_.assign(absent_.size(), 0);
-  last_full_look_ = env().monotonic_seconds();
+  last_full_look_ = env_.monotonic_seconds();
 }
 
 void SignalLooks::refresh() {
   if (watcher_ == nullptr) return;
   const bool lost = watcher_->take_changes(changed_);
-  if (lost || env().monotonic_seconds() - last_full_look_ >= kFullLookSeconds) {
+  if (lost || env_.monotonic_seconds() - last_full_look_ >= kFullLookSeconds) {
     forget_all();
     return;
   }
@@ -57,7 +58,7 @@ void SignalLooks::refresh() {
 FileInquiry SignalLooks::inquire(std::size_t i, const char* file) {
   const unsigned bit = bit_of(file, true);
   if ((absent_[i] & bit) != 0) return FileInquiry::kAbsent;
-  const FileInquiry answer = env().inquire(runners_[i].path(file));
+  const FileInquiry answer = env_.inquire(runners_[i].path(file));
   if (answer == FileInquiry::kAbsent && watched_[i] != 0) absent_[i] |= bit;
   return answer;
 }
@@ -65,7 +66,7 @@ FileInquiry SignalLooks::inquire(std::size_t i, const char* file) {
 bool SignalLooks::exists(std::size_t i, const char* file) {
   const unsigned bit = bit_of(file, false);
   if ((absent_[i] & bit) != 0) return false;
-  const bool answer = env().file_exists(runners_[i].path(file));
+  const bool answer = env_.file_exists(runners_[i].path(file));
   if (!answer && watched_[i] != 0) absent_[i] |= bit;
   return answer;
 }

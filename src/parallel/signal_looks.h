@@ -12,6 +12,7 @@
 
 #include "parallel/dispatcher_state.h"
 #include "platform/dir_watcher.h"
+#include "platform/env.h"
 #include "platform/file_checks.h"
 
 namespace kalvorin {
@@ -19,8 +20,9 @@ namespace kalvorin {
 class SignalLooks {
  public:
   // Watches the directories of RUNNERS (kept by reference, in this order)
-  // when the environment offers a watcher.
-  explicit SignalLooks(const std::vector<RunnerRow>& runners);
+  // when ENV, which every look asks and which outlives this value, offers a
+  // watcher.
+  SignalLooks(Env& env, const std::vector<RunnerRow>& runners);
 
   // Forgets the answers of the directories that changed since the last
   // call; all of them after lost events, and at least once a second for
@@ -28,7 +30,7 @@ class SignalLooks {
   // Called before every round of looks.
   void refresh();
 
-  // env().inquire and env().file_exists of FILE in runner I's directory.
+  // The environment's inquire and file_exists of FILE in runner I's directory.
   FileInquiry inquire(std::size_t i, const char* file);
   bool exists(std::size_t i, const char* file);
 
@@ -37,6 +39,7 @@ class SignalLooks {
   static unsigned bit_of(const char* file, bool inquiry);
   void forget_all();
 
+  Env& env_;
   const std::vector<RunnerRow>& runners_;
   std::unique_ptr<DirWatcher> watcher_;
   std::vector<char> watched_;

@@ -93,13 +93,13 @@ class SignalLooksTest : public ::testing::Test {
 
 TEST_F(SignalLooksTest, WithoutAWatcherEveryLookAsksTheFileSystem) {
   env_.give_watcher = false;
-  SignalLooks looks(runners_);
+  SignalLooks looks(env_, runners_);
   EXPECT_EQ(round(looks), 4U);
   EXPECT_EQ(round(looks), 4U);
 }
 
 TEST_F(SignalLooksTest, AbsenceIsKeptUntilItsDirectoryChanges) {
-  SignalLooks looks(runners_);
+  SignalLooks looks(env_, runners_);
   EXPECT_EQ(round(looks), 4U);
   EXPECT_EQ(round(looks), 0U);
   env_.changes = {0, 1};
@@ -109,7 +109,7 @@ TEST_F(SignalLooksTest, AbsenceIsKeptUntilItsDirectoryChanges) {
 }
 
 TEST_F(SignalLooksTest, LostEventsAndTheSecondsPaceAskEverythingAgain) {
-  SignalLooks looks(runners_);
+  SignalLooks looks(env_, runners_);
   EXPECT_EQ(round(looks), 4U);
   env_.lose = true;
   EXPECT_EQ(round(looks), 4U);
@@ -122,13 +122,13 @@ TEST_F(SignalLooksTest, LostEventsAndTheSecondsPaceAskEverythingAgain) {
 
 TEST_F(SignalLooksTest, DirectoryThatCannotBeWatchedIsAlwaysAsked) {
   env_.watchable = {false, true};
-  SignalLooks looks(runners_);
+  SignalLooks looks(env_, runners_);
   EXPECT_EQ(round(looks), 4U);
   EXPECT_EQ(round(looks), 2U);
 }
 
 TEST_F(SignalLooksTest, FilesThatAreThereOrCannotBeAskedAreAskedAgain) {
-  SignalLooks looks(runners_);
+  SignalLooks looks(env_, runners_);
   std::ofstream(runners_[0].path(kResultFile)) << "1\n";
   std::filesystem::remove(dir_.file("r2"));
   for (int look = 0; look < 2; ++look) {

@@ -116,6 +116,8 @@ class UnitTable {
   // Reads the next line into `line` without its line end (a carriage return
   // before the newline is dropped), cut to `max_length` characters. A line
   // longer than kMaxLineBytes gives kTooLong, and the file is not read on.
+  // Code of the run reads through base/line_reads.h, which stops the run
+  // there; a caller of its own must handle kTooLong.
   ReadStatus read_line(int unit, std::string& line, std::size_t max_length);
 
   // The same without a copy: LINE views the unit's own buffer and stays valid

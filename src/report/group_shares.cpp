@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "base/legacy_context.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
 
@@ -17,7 +18,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
+std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInput& input,
                                      const ObservationInfluence& influence) {
   const auto ndep = input.observations.size();
   const auto nadj = input.parameters.size();
@@ -37,7 +38,7 @@ std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
 
   std::vector<double> column(ndep);
   for (std::size_t j = 0; j < nadj; ++j) {
-    UTL_MATMULVEC_SUB_CDM_ODV_D(static_cast<int>(ndep), *input.sqrt_weights,
+    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
                                 input.sensitivities.subspan(j * ndep, ndep), column);
     double total = 0.0;
     for (std::size_t i = 0; i < ndep; ++i) {

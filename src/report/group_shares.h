@@ -21,7 +21,7 @@ struct GroupShare {
 };
 
 // The groups in the order of their first observation.
-std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
+std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInput& input,
                                      const ObservationInfluence& influence);
 
 // group,observations,phi,phi_share, then the parameter names; a share that

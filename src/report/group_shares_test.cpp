@@ -30,7 +30,7 @@ TEST(GroupShares, PhiAndInformationByGroup) {
   ObservationInfluence f;
   f.weighted = {0.5, -0.5, 0.5};
   f.phi = 0.75;
-  const std::vector<GroupShare> groups = group_shares(p.input(), f);
+  const std::vector<GroupShare> groups = group_shares(legacy_context(), p.input(), f);
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].name, "G1");
   EXPECT_EQ(groups[0].observations, 2);
@@ -55,7 +55,7 @@ TEST(GroupShares, InterleavedGroupsAndAPerfectFit) {
   p.variances({1.0, 1.0, 1.0, 1.0});
   ObservationInfluence f;
   f.weighted = {0.0, 0.0, 0.0, 0.0};
-  const std::vector<GroupShare> groups = group_shares(p.input(), f);
+  const std::vector<GroupShare> groups = group_shares(legacy_context(), p.input(), f);
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].name, "B");
   EXPECT_EQ(groups[1].name, "A");

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/legacy_context.h"
 #include "report/parallel_rows.h"
 
 namespace kalvorin {
@@ -163,7 +164,7 @@ void set_cooks(const SensitivityAnalysis& a, ObservationInfluence& f) {
 
 }  // namespace
 
-ObservationInfluence observation_influence(const SensitivityReportInput& input,
+ObservationInfluence observation_influence(RunContext& ctx, const SensitivityReportInput& input,
                                            const SensitivityAnalysis& analysis) {
   ObservationInfluence f;
   const auto ndep = static_cast<std::size_t>(analysis.ndep);
@@ -172,7 +173,8 @@ ObservationInfluence observation_influence(const SensitivityReportInput& input,
     f.residuals[i] = input.observations[i].observed - input.observations[i].simulated;
   }
   f.weighted.resize(ndep);
-  UTL_MATMULVEC_SUB_CDM_ODV_D(analysis.ndep, *input.sqrt_weights, f.residuals, f.weighted);
+  UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, analysis.ndep, *input.sqrt_weights, f.residuals,
+                              f.weighted);
   for (double r : f.weighted) f.phi += r * r;
   set_leverage(analysis, f);
   set_cooks(analysis, f);

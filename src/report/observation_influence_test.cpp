@@ -26,7 +26,7 @@ void set_values(ReportProblem& p, const std::vector<double>& observed,
 
 ObservationInfluence influence_of(ReportProblem& p) {
   const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
-  return observation_influence(p.input(), a);
+  return observation_influence(legacy_context(), p.input(), a);
 }
 
 // Unscaled weighted columns a1 = (0.5, 0, -4) and a2 = (0, 3, 2):

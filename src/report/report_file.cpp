@@ -20,7 +20,7 @@ constexpr std::size_t kBlock = 1 << 20;
 }  // namespace
 
 ReportFile::ReportFile(RunContext& ctx, std::string name) : ctx_(ctx), name_(std::move(name)) {
-  unit_ = UTL_NEXTUNIT();
+  unit_ = UTL_NEXTUNIT(ctx_);
   if (ctx_.units.open(unit_, name_, FileStatus::kReplace, FileAction::kWrite) != 0) {
     unit_ = 0;
     stop_on_file(ctx_, "Error opening file", name_);

@@ -152,7 +152,7 @@ std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
 // Eigenvalues of the normal matrix become the squared singular values and
 // its eigenvectors the right singular vectors; the correlations come from
 // its inverse when every singular value is resolvable.
-void decompose(SensitivityAnalysis& a) {
+void decompose(RunContext& ctx, SensitivityAnalysis& a) {
   const int n = a.nadj;
   std::vector<double> vectors = normal_matrix(a.dss, a.ndep, n);
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
@@ -165,7 +165,7 @@ void decompose(SensitivityAnalysis& a) {
   householder_tridiagonalize(team, vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(),
                              work);
   ColumnRotations rotations(team, vectors.data(), n);
-  ql_implicit(legacy_context(), n, eigenvalues.data(), offdiagonal.data(),
+  ql_implicit(ctx, n, eigenvalues.data(), offdiagonal.data(),
               [&](int i, double c, double s) { rotations.add(i, c, s); });
   rotations.finish();
 
@@ -236,7 +236,7 @@ SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityRepo
     set_scale(p, q);
     set_raw_measures(p, x, q);
     const std::span<double> column(a.dss.data() + j * ndep, ndep);
-    UTL_MATMULVEC_SUB_CDM_ODV_D(a.ndep, *input.sqrt_weights, x, column);
+    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, a.ndep, *input.sqrt_weights, x, column);
     double sum = 0.0;
     for (double& v : column) {
       v *= q.scale;
@@ -253,7 +253,7 @@ SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityRepo
   for (ParameterQuality& q : a.parameters) q.css_ratio = q.css / largest_css;
 
   if (a.finite) {
-    decompose(a);
+    decompose(ctx, a);
   } else {
     a.condition_number = kNaN;
     for (ParameterQuality& q : a.parameters) q.identifiability = kNaN;

@@ -33,8 +33,8 @@ void write_sensitivity_report(RunContext& ctx, const SensitivityReportInput& inp
   } else {
     write_pcc_csv(ctx, names.pcc, input, analysis);
   }
-  const ObservationInfluence influence = observation_influence(input, analysis);
-  const std::vector<GroupShare> groups = group_shares(input, influence);
+  const ObservationInfluence influence = observation_influence(ctx, input, analysis);
+  const std::vector<GroupShare> groups = group_shares(ctx, input, influence);
   write_residuals_csv(ctx, names.residuals, input, influence);
   write_groups_csv(ctx, names.groups, input, groups);
   write_sensitivities_csv(ctx, names.sensitivities, input);

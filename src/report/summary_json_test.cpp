@@ -37,9 +37,9 @@ class SummaryJsonTest : public ::testing::Test {
 
   std::vector<std::string> summary_lines(ReportProblem& p) {
     const SensitivityAnalysis a = analyse_sensitivities(legacy_context(), p.input());
-    const ObservationInfluence f = observation_influence(p.input(), a);
+    const ObservationInfluence f = observation_influence(legacy_context(), p.input(), a);
     write_summary_json(legacy_context(), "case.summary.json", p.input(), a, f,
-                       group_shares(p.input(), f));
+                       group_shares(legacy_context(), p.input(), f));
     testing::write_file("read.py", kReadScript);
     const testing::ProcessResult r = testing::run_process("python3 read.py case.summary.json");
     EXPECT_EQ(r.exit_status, 0) << r.output;

@@ -38,13 +38,12 @@ void stop_on_errors(RunContext& ctx, const std::vector<std::string>& errors, int
 
 void read_screening_options(RunContext& ctx, const KeyItemListPtr& head, int iout,
                             ScreeningOptions& options) {
-  int ierr = 0;
   std::string global = "NONE";
   int seed = static_cast<int>(options.seed);
-  UTL_FILTER_C(ierr, head, iout, "GLOBAL", global);
-  UTL_FILTER_I(ierr, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
-  UTL_FILTER_I(ierr, head, iout, "MORRIS_LEVELS", options.levels);
-  UTL_FILTER_I(ierr, head, iout, "SEED", seed);
+  UTL_FILTER_C(ctx, head, iout, "GLOBAL", global);
+  UTL_FILTER_I(ctx, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
+  UTL_FILTER_I(ctx, head, iout, "MORRIS_LEVELS", options.levels);
+  UTL_FILTER_I(ctx, head, iout, "SEED", seed);
   options.seed = seed;
 
   std::vector<std::string> errors;

@@ -27,7 +27,7 @@ class ScreeningOptionsTest : public ::testing::Test {
                              "\nEND OPTIONS\nBEGIN CONTROL_DATA\nEND CONTROL_DATA\n");
     CapturedOutput out;
     try {
-      BAS_INI_OPTIONS(IN, IOUT, options);
+      BAS_INI_OPTIONS(legacy_context(), IN, IOUT, options);
     } catch (const StopRequest&) {
       output_ = out.text();
       throw;

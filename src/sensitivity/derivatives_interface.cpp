@@ -26,13 +26,13 @@ namespace {
 constexpr std::size_t kOrientationLength = 10;
 
 // The first token of LINE, as the token reader returns it (quotes removed).
-std::string first_word(int unit, int iout, std::string& line) {
+std::string first_word(RunContext& ctx, int unit, int iout, std::string& line) {
   int nerr = 0;
   int nextcol = 1;
   int istart = 0;
   int istop = 0;
   std::string word;
-  UTL_NEXTTOKEN(nerr, unit, iout, 0, nextcol, line, istart, istop, word);
+  UTL_NEXTTOKEN(ctx, nerr, unit, iout, 0, nextcol, line, istart, istop, word);
   return word;
 }
 
@@ -44,7 +44,7 @@ std::string cut(std::string_view text, std::size_t length) {
 // reader's message (naming the file and the line) when one does not read.
 void read_integers(RunContext& ctx, int unit, int iout, const std::string& file,
                    std::string_view what, std::initializer_list<int*> values) {
-  ListReader reader(unit);
+  ListReader reader(ctx, unit);
   reader.begin();
   for (int* value : values) {
     long long read = 0;
@@ -101,7 +101,7 @@ std::vector<std::string> read_names(RunContext& ctx, int unit, int iout, const s
   std::string line;
   if (ctx.units.read_line(unit, line, kInputLineLength) != ReadStatus::kOk) line.clear();
   std::string shown = line;
-  if (first_word(unit, iout, line) != word) {
+  if (first_word(ctx, unit, iout, line) != word) {
     write_line(ctx, iout, "");
     write_line(ctx, iout,
                " ERROR in SEN_INI_DI:  Expected: \"" + std::string(word) + "\" in file \"" + file +
@@ -112,7 +112,7 @@ std::vector<std::string> read_names(RunContext& ctx, int unit, int iout, const s
   // Grown name by name: a count far beyond the names in the file must end at
   // its end, not in storage for the whole count.
   std::vector<std::string> names;
-  ListReader reader(unit);
+  ListReader reader(ctx, unit);
   reader.begin();
   std::size_t in_a_row = 0;
   while (static_cast<int>(names.size()) < block.count) {
@@ -258,7 +258,7 @@ void SEN_INI_DI(RunContext& ctx, SensitivityState& state, int iout,
   // and every message after this one.
   const int held = ctx.units.holding_file(file);
   if (held >= 0 && held != IN && held != IOUT) ctx.units.close(held);
-  const int unit = UTL_FREEUNIT(7, 10000);
+  const int unit = UTL_FREEUNIT(ctx, 7, 10000);
   if (unit < 0 || ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     write_line(ctx, iout, "");
     write_line(ctx, iout,
@@ -267,14 +267,14 @@ void SEN_INI_DI(RunContext& ctx, SensitivityState& state, int iout,
   }
 
   std::string line;
-  UTL_NEXTLINE(unit, iout, line);
-  di.derivatives_file = first_word(unit, iout, line);
+  UTL_NEXTLINE(ctx, unit, iout, line);
+  di.derivatives_file = first_word(ctx, unit, iout, line);
   read_integers(ctx, unit, iout, file, "NSKIP", {&di.nskip});
   read_integers(ctx, unit, iout, file, "NDEP and the number of parameters", {&di.ndep, &di.npar});
-  UTL_NEXTLINE(unit, iout, line);
-  di.orientation = to_upper(cut(first_word(unit, iout, line), kOrientationLength));
-  UTL_NEXTLINE(unit, iout, line);
-  di.read_format = to_upper(first_word(unit, iout, line));
+  UTL_NEXTLINE(ctx, unit, iout, line);
+  di.orientation = to_upper(cut(first_word(ctx, unit, iout, line), kOrientationLength));
+  UTL_NEXTLINE(ctx, unit, iout, line);
+  di.read_format = to_upper(first_word(ctx, unit, iout, line));
 
   int nerr = 0;
   if (di.nskip < 0) {

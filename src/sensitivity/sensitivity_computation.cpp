@@ -177,7 +177,7 @@ void SEN_UEV_POPX_METHOD0(RunContext& ctx, SensitivityState& state, int iout, in
   if (unit >= 0 && unit != IN && unit != IOUT) {
     ctx.units.close(unit);
   } else {
-    unit = UTL_NEXTUNIT();
+    unit = UTL_NEXTUNIT(ctx);
   }
   if (ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
     write_line(ctx, iout, "");
@@ -196,7 +196,8 @@ void SEN_UEV_POPX_METHOD0(RunContext& ctx, SensitivityState& state, int iout, in
     }
   }
   std::string error;
-  std::unique_ptr<ValueReader> reader = make_value_reader(unit, di.read_format, error);
+  std::unique_ptr<ValueReader> reader =
+      make_value_reader(ctx, unit, di.read_format, error);
   if (!reader) {
     stop_reading(ctx, iout, file,
                  "The read format \"" + trim(di.read_format) +

@@ -136,7 +136,7 @@ PerturbedRun SEN_EXE_PERTURB(RunContext& ctx, SensitivityState& state, std::stri
   int ifail = 0;
   double written = 0.0;
   std::string text;
-  UTL_WRTSIG(ifail, perturbed, text, problem.template_width[i - 1], problem.double_protocol,
+  UTL_WRTSIG(ctx, ifail, perturbed, text, problem.template_width[i - 1], problem.double_protocol,
              written, problem.nopoint, 25);
   if (ifail != 0) {
     set_error_text(ctx, value_text_error(ifail, names[i - 1]));

@@ -108,15 +108,15 @@ TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
       "  COMMAND=fwd.sh PURPOSE=FORWARD\n"
       "  COMMAND=der.sh PURPOSE=DERIVATIVES\n"
       "END MODEL_COMMAND_LINES\n");
-  const ModelCommands commands = BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
+  const ModelCommands commands = BAS_INI_MODELEXEC(legacy_context(), IN, IOUT, "di.txt");
   state.interface.file = "di.txt";
   isenmethod = {0, 1, 0};
   // The control loop selects by the method SEN_DEF settles on.
   define("SENSITIVITY", 0, 1);
-  EXPECT_EQ(SEN_EXE_SELECT(commands, IOUT, state.IPERTURB == 0).number, 2);
+  EXPECT_EQ(SEN_EXE_SELECT(legacy_context(), commands, IOUT, state.IPERTURB == 0).number, 2);
   state.derivatives_taken = 2;
   define("SENSITIVITY", 1, 0);
-  EXPECT_EQ(SEN_EXE_SELECT(commands, IOUT, state.IPERTURB == 0).number, 1);
+  EXPECT_EQ(SEN_EXE_SELECT(legacy_context(), commands, IOUT, state.IPERTURB == 0).number, 1);
 }
 
 // Two values of the subsystem's state, as two runs in one process hold

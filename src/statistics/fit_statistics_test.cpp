@@ -31,7 +31,7 @@ class FitStatisticsTest : public ::testing::Test {
     const std::size_t n = names.size();
     std::vector<double> ones(n, 1.0);
     CDMATRIX ws;
-    UTL_VEC2CDMATRIX_D(static_cast<int>(n), ones, ws);
+    UTL_VEC2CDMATRIX_D(legacy_context(), static_cast<int>(n), ones, ws);
     const std::vector<bool> by_weight(n, false);
     const std::vector<double> detected(n, 0.0);
     STA_UEV_FIT(ctx_, IOUT, {names, ones, by_weight, detected, ws}, {ones, weighted, weighted},
@@ -54,7 +54,7 @@ TEST_F(FitStatisticsTest, WorkedExample) {
   const std::vector<double> nondetect = {0.0, 0.0, 0.001};
   const std::vector<double> diagonal = {1.0, 0.0, 14492.75};
   CDMATRIX ws;
-  UTL_VEC2CDMATRIX_D(3, diagonal, ws);
+  UTL_VEC2CDMATRIX_D(legacy_context(), 3, diagonal, ws);
   FitSums sums{9.0, 9.0, 9.0};
   MAIN_RESET_FITSUMS(sums);
   STA_UEV_FIT(ctx_, IOUT, {names, observed, matrix_weighted, nondetect, ws},

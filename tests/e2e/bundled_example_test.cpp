@@ -105,10 +105,10 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
 
     ModelRunRequest request;
     request.values = problem.parameters.value;
-    request.command = BAS_EXE_SELECT(problem.commands, IOUT, variant.job).command;
+    request.command = BAS_EXE_SELECT(legacy_context(), problem.commands, IOUT, variant.job).command;
     request.run = 0;
-    const ModelRunResult result =
-        make_model_run(problem.model_interface, model_run_setup(problem, 0), request);
+    const ModelRunResult result = make_model_run(legacy_context(), problem.model_interface,
+                                                 model_run_setup(kalvorin::legacy_context(), problem, 0), request);
     ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT << " [" << result.instruction << "]";
     const std::vector<std::string>& names = problem.dependents.weights.names;
     ASSERT_EQ(names.size(), std::size(kExpected));
@@ -135,7 +135,7 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
       }
       EXPECT_FALSE(std::getline(derivatives, line)) << "more rows than results: " << line;
     }
-    run_clean_up(run);
+    run_clean_up(kalvorin::legacy_context(), run);
     reset_program_state();
   }
 }

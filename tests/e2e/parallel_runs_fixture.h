@@ -72,14 +72,14 @@ class ParallelRunsTest : public ::testing::Test {
         "END MODEL_OUTPUT_FILES\n");
     CapturedOutput out("model_interface.out");
     int ifail = 0;
-    MIO_INI_ALLOC(mio_, ifail, 2);
-    MIO_INI_INPUTFILES(mio_, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, 2, kNames, setup_.widths);
+    MIO_INI_ALLOC(legacy_context(), mio_, ifail, 2);
+    MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, 2, kNames, setup_.widths);
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(legacy_context(), mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(legacy_context(), mio_, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(legacy_context(), mio_, ifail, 1, {"OBS"});
     ASSERT_EQ(ifail, 0) << ERROR_TEXT;
     unit_close(IN);
     setup_.parameter_names = kNames;
@@ -123,7 +123,7 @@ class ParallelRunsTest : public ::testing::Test {
     bool parallel = false;
     ::testing::internal::CaptureStdout();
     try {
-      PLL_INI_DISPATCHER(dispatcher_, IN, IOUT, copies, setup_, parallel);
+      PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, copies, setup_, parallel);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "start-up stopped:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -143,7 +143,8 @@ class ParallelRunsTest : public ::testing::Test {
   std::string batch(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(dispatcher_, static_cast<int>(values.size()), values, kCommand, simulated_);
+      PLL_MAKE_RUNS(ctx_, dispatcher_, static_cast<int>(values.size()), values, kCommand,
+                    simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -156,7 +157,8 @@ class ParallelRunsTest : public ::testing::Test {
   std::vector<std::vector<double>> serial(const std::vector<std::vector<double>>& values) {
     std::vector<std::vector<double>> results;
     for (const std::vector<double>& v : values) {
-      const ModelRunResult run = make_model_run(mio_, setup_, {v, kCommand, 0, 0});
+      const ModelRunResult run =
+          make_model_run(legacy_context(), mio_, setup_, {v, kCommand, 0, 0});
       EXPECT_EQ(run.stage, ModelRunStage::kDone) << ERROR_TEXT;
       results.push_back(run.simulated);
     }
@@ -165,7 +167,7 @@ class ParallelRunsTest : public ::testing::Test {
 
   std::string stop_runners() {
     ::testing::internal::CaptureStdout();
-    PLL_STOP_RUNNERS(dispatcher_);
+    PLL_STOP_RUNNERS(ctx_, dispatcher_);
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -179,6 +181,9 @@ class ParallelRunsTest : public ::testing::Test {
 
   TempDir dir_;
   RunnerProcesses processes_;
+  // The code these tests drive beside the parallel runs (the block readers,
+  // the model interface's set-up) still works on the transitional context.
+  RunContext& ctx_ = legacy_context();
   DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;
