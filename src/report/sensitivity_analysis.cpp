@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "base/thread_pool.h"
 #include "matrix/symmetric_eigen.h"
+#include "matrix/symmetric_eigen_team.h"
 
 namespace kalvorin {
 namespace {
@@ -157,9 +158,16 @@ void decompose(RunContext& ctx, SensitivityAnalysis& a) {
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
   std::vector<double> work;
-  householder_tridiagonalize(vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(), work);
+  // One team for the whole decomposition: thousands of short steps. Past
+  // eight members the waits of each step cost more than the members save;
+  // a small matrix is done before threads would have started.
+  ThreadTeam team(n >= 128 ? std::min(hardware_threads(), 8u) : 1u);
+  householder_tridiagonalize(team, vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(),
+                             work);
+  ColumnRotations rotations(team, vectors.data(), n);
   ql_implicit(ctx, n, eigenvalues.data(), offdiagonal.data(),
-              [&](int i, double c, double s) { rotate_columns(vectors.data(), n, i, c, s); });
+              [&](int i, double c, double s) { rotations.add(i, c, s); });
+  rotations.finish();
 
   std::vector<int> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 0);
@@ -195,7 +203,7 @@ void decompose(RunContext& ctx, SensitivityAnalysis& a) {
   if (a.rank < n) return;
 
   std::vector<double> inverse(static_cast<std::size_t>(n) * n);
-  eigen_product(vectors.data(), n, eigenvalues.data(), inverse.data(), work);
+  eigen_product(team, vectors.data(), n, eigenvalues.data(), inverse.data(), work);
   a.correlations.resize(static_cast<std::size_t>(n) * n);
   for (int k = 0; k < n; ++k) {
     for (int j = 0; j < n; ++j) {
