@@ -49,6 +49,9 @@ class FakeEnv : public Env {
   bool file_exists(const std::string& name) override { return system_.file_exists(name); }
   FileInquiry inquire(const std::string& name) override { return system_.inquire(name); }
   bool file_delete(const std::string& name) override { return system_.file_delete(name); }
+  int file_remove_if_present(const std::string& name) override {
+    return system_.file_remove_if_present(name);
+  }
   bool file_rename(const std::string& from, const std::string& to) override {
     return system_.file_rename(from, to);
   }

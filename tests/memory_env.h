@@ -35,6 +35,10 @@ class MemoryEnv : public FakeEnv {
     return file_exists(name) ? FileInquiry::kPresent : FileInquiry::kAbsent;
   }
   bool file_delete(const std::string& name) override { return files.erase(name) != 0; }
+  int file_remove_if_present(const std::string& name) override {
+    files.erase(name);
+    return 0;
+  }
   bool file_rename(const std::string& from, const std::string& to) override {
     auto found = files.find(from);
     if (found == files.end()) return false;

@@ -148,7 +148,7 @@ int check_problem(RunContext& ctx, const std::string& input_name) {
     if (!text.empty()) ctx.console.write_line(text);
   }
   ctx.units.close_all();
-  file_delete(echo.path);
+  ctx.env().file_delete(echo.path);
   ctx.console.flush();
   return sound ? 0 : 1;
 }

@@ -33,7 +33,8 @@ std::string beside(const std::string& folder, const std::string& path) {
 
 std::string default_name(const std::string& control_file) {
   std::string name = last_part(control_file);
-  if (name.size() > 4 && to_lower(name.substr(name.size() - 4)) == ".pst") name.resize(name.size() - 4);
+  if (name.size() > 4 && to_lower(name.substr(name.size() - 4)) == ".pst")
+    name.resize(name.size() - 4);
   return name;
 }
 
@@ -63,12 +64,13 @@ void write_target(RunContext& ctx, const Target& target, bool force) {
 
 // Refuses targets that would replace a file of the problem itself, two
 // copies under one name, and (without FORCE) any target that exists.
-void check_targets(const std::vector<Target>& targets, const std::vector<std::string>& sources,
-                   bool force) {
+void check_targets(Env& env, const std::vector<Target>& targets,
+                   const std::vector<std::string>& sources, bool force) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const std::string& path = targets[i].path;
     for (std::size_t j = 0; j < i; ++j) {
-      if (targets[j].path == path) throw ImportFailure("two converted files would both be \"" + path + "\"");
+      if (targets[j].path == path)
+        throw ImportFailure("two converted files would both be \"" + path + "\"");
     }
     if (std::find(sources.begin(), sources.end(), path) != sources.end()) {
       throw ImportFailure("\"" + path +
@@ -78,7 +80,7 @@ void check_targets(const std::vector<Target>& targets, const std::vector<std::st
   }
   if (force) return;
   for (const Target& target : targets) {
-    if (file_exists(target.path)) {
+    if (env.file_exists(target.path)) {
       throw ImportFailure("\"" + target.path +
                           "\" exists and is not replaced (give --force to replace the "
                           "converted files)");
@@ -157,7 +159,7 @@ ImportResult import_control_file(RunContext& ctx, const ImportRequest& request) 
                        complete_matrix_file(matrix, g.name, members, source)});
   }
 
-  check_targets(targets, sources, request.force);
+  check_targets(ctx.env(), targets, sources, request.force);
   for (const Target& target : targets) {
     write_target(ctx, target, request.force);
     result.written.push_back(target.path);

@@ -230,7 +230,7 @@ void UTL_READBLOCKFILES(BlockRead& block, const BlockRequest& request) {
                    " -- STOP EXECUTION (UTL_READBLOCKFILES)"});
       UTL_STOP(block.ctx);
     }
-    if (!file_exists(file)) {
+    if (!block.ctx.env().file_exists(file)) {
       write_lines(block.ctx, block.iout,
                   {"", " *** ERROR: File \"" + file + "\" does not exist",
                    " -- STOP EXECUTION (UTL_READBLOCKFILES)"});

@@ -62,7 +62,7 @@ std::vector<std::string> model_output_files_to_clear(RunContext& ctx,
 
 bool clear_model_output(RunContext& ctx, const std::vector<std::string>& files) {
   for (const std::string& file : files) {
-    if (const int error = file_remove_if_present(file)) {
+    if (const int error = ctx.env().file_remove_if_present(file)) {
       set_error_text(ctx, "Cannot delete file " + shown_file_name(file) +
                               " before the model run, which must write it again: " +
                               system_error_text(error) + ".");

@@ -15,6 +15,9 @@ CommandStatus SystemEnv::run_command(const std::string& command,
 bool SystemEnv::file_exists(const std::string& name) { return kalvorin::file_exists(name); }
 FileInquiry SystemEnv::inquire(const std::string& name) { return inquire_file(name); }
 bool SystemEnv::file_delete(const std::string& name) { return kalvorin::file_delete(name); }
+int SystemEnv::file_remove_if_present(const std::string& name) {
+  return kalvorin::file_remove_if_present(name);
+}
 bool SystemEnv::file_rename(const std::string& from, const std::string& to) {
   return os::rename_replacing(from, to);
 }

@@ -37,6 +37,9 @@ class Env {
   }
   // False when the file could not be deleted.
   virtual bool file_delete(const std::string& name) = 0;
+  // Deletes the file NAME when there is one (never a directory): 0 when it
+  // is gone or was never there, otherwise the system's error number.
+  virtual int file_remove_if_present(const std::string& name) = 0;
   // Renames FROM to TO, replacing TO; false on failure.
   virtual bool file_rename(const std::string& from, const std::string& to) = 0;
   virtual void sleep_milliseconds(long milliseconds) = 0;
@@ -80,6 +83,7 @@ class SystemEnv final : public Env {
   bool file_exists(const std::string& name) override;
   FileInquiry inquire(const std::string& name) override;
   bool file_delete(const std::string& name) override;
+  int file_remove_if_present(const std::string& name) override;
   bool file_rename(const std::string& from, const std::string& to) override;
   void sleep_milliseconds(long milliseconds) override;
   ClockReading wall_clock() override;

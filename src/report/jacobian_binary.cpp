@@ -53,7 +53,7 @@ void write_jacobian_binary(RunContext& ctx, const std::string& name,
     write_warning(ctx, "\"" + name + "\" not written: its 32-bit positions cannot number " +
                            std::to_string(ndep * nadj) + " elements");
     // One left by an earlier write would describe other sensitivities.
-    if (file_exists(name)) file_delete(name);
+    if (ctx.env().file_exists(name)) ctx.env().file_delete(name);
     return;
   }
   std::int32_t stored = 0;

@@ -29,7 +29,7 @@ void write_sensitivity_report(RunContext& ctx, const SensitivityReportInput& inp
   write_dss_csv(ctx, names.dss, input, analysis);
   if (analysis.correlations.empty()) {
     // A correlation file left by an earlier write would describe other sensitivities.
-    if (file_exists(names.pcc)) file_delete(names.pcc);
+    if (ctx.env().file_exists(names.pcc)) ctx.env().file_delete(names.pcc);
   } else {
     write_pcc_csv(ctx, names.pcc, input, analysis);
   }

@@ -248,7 +248,7 @@ void SEN_INI_DI(RunContext& ctx, SensitivityState& state, int iout,
     write_line(ctx, iout, " ERROR: Derivatives Interface file name is blank (SEN_INI_DI)");
     UTL_STOP(ctx);
   }
-  if (!file_exists(file)) {
+  if (!ctx.env().file_exists(file)) {
     write_line(ctx, iout, "");
     write_line(ctx, iout,
                " ERROR: Derivatives Interface file \"" + file + "\" does not exist (SEN_INI_DI)");

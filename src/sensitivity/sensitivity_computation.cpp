@@ -166,7 +166,7 @@ void SEN_UEV_POPX_METHOD0(RunContext& ctx, SensitivityState& state, int iout, in
     UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_POPX_METHOD0");
   }
   const std::string file = trim_right(di.derivatives_file);
-  if (!file_exists(file)) {
+  if (!ctx.env().file_exists(file)) {
     write_line(ctx, iout, "");
     write_line(ctx, iout, " ERROR: File of model-calculated derivatives \"" + file + "\"");
     write_line(ctx, iout, " does not exist (SEN_UEV_POPX_METHOD0)");
