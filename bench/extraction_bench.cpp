@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "model/extraction.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
+#include "platform/env.h"
 #include "platform/units.h"
 
 namespace {
@@ -28,6 +29,8 @@ using namespace kalvorin;
 constexpr int kObservations = 100000;
 
 struct Fixture {
+  SystemEnv system;
+  RunContext ctx{system};
   std::vector<std::string> names;
   std::vector<double> simulated;
   ModelInterfaceTable mio;
@@ -63,9 +66,9 @@ struct Fixture {
     ins.close();
     if (!install_model_output_files(mio, {"model.out"}, {"model.ins"}, {"0"})) std::abort();
     int ifail = 0;
-    MIO_INI_INSTRUCT1(legacy_context(), mio, ifail);
-    MIO_INI_INSTRUCTALLOC(legacy_context(), mio, kObservations, ifail);
-    MIO_INI_INSTRUCTSTORE(legacy_context(), mio, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(ctx, mio, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx, mio, kObservations, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     simulated.assign(kObservations, 0.0);
   }
@@ -73,7 +76,7 @@ struct Fixture {
   bool extract() {
     int ifail = 0;
     std::string instruction;
-    MIO_EXT(legacy_context(), mio, ifail, -1, names, {true}, simulated, instruction);
+    MIO_EXT(ctx, mio, ifail, -1, names, {true}, simulated, instruction);
     return ifail == 0;
   }
 };
@@ -84,14 +87,14 @@ Fixture& fixture() {
 }
 
 void BM_ReadLineByLine(benchmark::State& state) {
-  fixture();
+  UnitTable& units = fixture().ctx.units;
   std::string line;
   for (auto _ : state) {
-    unit_open(20, "model.out", FileStatus::kOld, FileAction::kRead);
+    units.open(20, "model.out", FileStatus::kOld, FileAction::kRead);
     long n = 0;
-    while (unit_read_line(20, line, 50000) == ReadStatus::kOk) n += static_cast<long>(line.size());
+    while (units.read_line(20, line, 50000) == ReadStatus::kOk) n += static_cast<long>(line.size());
     benchmark::DoNotOptimize(n);
-    unit_close(20);
+    units.close(20);
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
 }

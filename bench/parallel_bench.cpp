@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "model/instruction_set.h"
 #include "model/model_files.h"
@@ -26,6 +26,7 @@
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "parallel/run_dispatch.h"
+#include "platform/env.h"
 #include "platform/units.h"
 
 namespace {
@@ -67,6 +68,7 @@ void write_model_files(const fs::path& dir, const ModelShape& shape) {
 class Problem {
  public:
   Problem(const ModelShape& shape, int nrunners) : shape_(shape) {
+    ctx_.VERBOSE = 0;
     root_ = fs::temp_directory_path() / ("kalvorin_parallel_bench_" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -96,8 +98,8 @@ class Problem {
       waitpid(pid, nullptr, 0);
     }
     PLL_CLN(ctx_, dispatcher_);
-    unit_close_all();
-    forget_opened_files();
+    ctx_.units.close_all();
+    ctx_.units.forget_opened_files();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root_);
   }
@@ -106,7 +108,7 @@ class Problem {
   void serial_batch() {
     for (const std::vector<double>& values : runs_) {
       const ModelRunResult run =
-          make_model_run(legacy_context(), mio_, setup_, {values, shape_.command, 0, 0});
+          make_model_run(ctx_, mio_, setup_, {values, shape_.command, 0, 0});
       if (run.stage != ModelRunStage::kDone) std::abort();
     }
   }
@@ -121,18 +123,18 @@ class Problem {
                                 "END MODEL_INPUT_FILES\n"
                                 "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n  MODOUTFILE=m.out "
                                 "INSTRUCTIONFILE=m.ins\nEND MODEL_OUTPUT_FILES\n";
-    unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead);
-    unit_open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
+    ctx_.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead);
+    ctx_.units.open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
     int ifail = 0;
-    MIO_INI_ALLOC(legacy_context(), mio_, ifail, shape_.parameters);
-    MIO_INI_INPUTFILES(legacy_context(), mio_, IN, IOUT);
-    MIO_INI_OUTPUTFILES(legacy_context(), mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(legacy_context(), mio_, ifail, shape_.parameters, names_, setup_.widths);
-    MIO_INI_INSTRUCT1(legacy_context(), mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(legacy_context(), mio_, shape_.observations, ifail);
-    MIO_INI_INSTRUCTSTORE(legacy_context(), mio_, ifail, 1, {"OBS"});
+    MIO_INI_ALLOC(ctx_, mio_, ifail, shape_.parameters);
+    MIO_INI_INPUTFILES(ctx_, mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(ctx_, mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(ctx_, mio_, ifail, shape_.parameters, names_, setup_.widths);
+    MIO_INI_INSTRUCT1(ctx_, mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx_, mio_, shape_.observations, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx_, mio_, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
-    unit_close(IN);
+    ctx_.units.close(IN);
     setup_.parameter_names = names_;
     setup_.double_protocol = 1;
     setup_.observation_names = observations_;
@@ -161,7 +163,7 @@ class Problem {
                 "/' RUNTIME=1\n";
     }
     std::ofstream("parallel.in") << blocks << "END PARALLEL_RUNNERS\n";
-    unit_open(IN, "parallel.in", FileStatus::kOld, FileAction::kRead);
+    ctx_.units.open(IN, "parallel.in", FileStatus::kOld, FileAction::kRead);
     ModelInterfaceTable copies;
     int copied = 0;
     MIO_INI_ARRAYS(mio_, copied, MIO_INI_DIMS(mio_), copies);
@@ -169,7 +171,7 @@ class Problem {
     // Wait until every runner is up, so that each batch has all of them.
     usleep(300000);
     PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, copies, setup_, parallel);
-    unit_close(IN);
+    ctx_.units.close(IN);
     if (!parallel) std::abort();
   }
 
@@ -177,9 +179,8 @@ class Problem {
   fs::path root_;
   std::vector<std::string> names_;
   std::vector<std::string> observations_;
-  // The code these tests drive beside the parallel runs (the block readers,
-  // the model interface's set-up) still works on the transitional context.
-  RunContext& ctx_ = legacy_context();
+  SystemEnv system_;
+  RunContext ctx_{system_};
   DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;
@@ -196,7 +197,6 @@ double cpu_seconds() {
 }
 
 void batch(benchmark::State& state, const ModelShape& shape) {
-  VERBOSE = 0;
   const int nrunners = static_cast<int>(state.range(0));
   Problem problem(shape, nrunners);
   for (auto _ : state) {

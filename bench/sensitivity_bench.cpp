@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/run_settings.h"
+#include "base/run_context.h"
 #include "dx/dx_files.h"
+#include "platform/env.h"
 #include "platform/units.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_computation.h"
@@ -26,6 +28,8 @@ constexpr int kAdjustable = 200;
 constexpr int kObservations = 20000;
 
 struct Fixture {
+  SystemEnv system;
+  RunContext ctx{system};
   std::vector<std::string> parameters;
   std::vector<std::string> observations;
   std::vector<int> iptr;
@@ -56,7 +60,7 @@ struct Fixture {
     const auto dir = std::filesystem::temp_directory_path() / "kalvorin_sensitivity_bench";
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    VERBOSE = 0;
+    ctx.VERBOSE = 0;
     for (int k = 1; k <= kAdjustable; ++k) {
       parameters.push_back("p" + std::to_string(k));
       iptr.push_back(k);
@@ -67,7 +71,7 @@ struct Fixture {
     runs.resize(static_cast<std::size_t>(kObservations) * kAdjustable);
     for (std::size_t n = 0; n < runs.size(); ++n)
       runs[n] = 1.0 + 1e-3 * static_cast<double>(n % 997);
-    SEN_INI(legacy_context(), sensitivity, "", IOUT, problem(isenmethod));
+    SEN_INI(ctx, sensitivity, "", IOUT, problem(isenmethod));
     sensitivity.divisor.assign(kAdjustable, 0.02);
   }
 };
@@ -79,8 +83,8 @@ Fixture& fixture() {
 
 void BM_Quotients(benchmark::State& state) {
   Fixture& f = fixture();
+  RunContext& ctx = f.ctx;
   for (auto _ : state) {
-    RunContext& ctx = legacy_context();
     SEN_UEV_PERTURBATION(ctx, f.sensitivity, IOUT,
                          {"SENSITIVITY", runs_in_table(ctx, f.runs, kObservations), f.base},
                          f.problem(f.isenmethod), f.matrix);
@@ -92,10 +96,10 @@ BENCHMARK(BM_Quotients)->Unit(benchmark::kMillisecond);
 void BM_SensitivityTable(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
-    SEN_UEV_WRITESENTABLE(legacy_context(), IOUT, kUnscaledSensitivitiesTitle,
+    f.ctx.units.open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
+    SEN_UEV_WRITESENTABLE(f.ctx, IOUT, kUnscaledSensitivitiesTitle,
                           kSensitivityTableColumns, f.problem(f.isenmethod), f.matrix);
-    unit_close(IOUT);
+    f.ctx.units.close(IOUT);
   }
 }
 BENCHMARK(BM_SensitivityTable)->Unit(benchmark::kMillisecond);
@@ -105,7 +109,7 @@ void BM_SuFile(benchmark::State& state) {
   DxRegistry dx;
   const std::vector<int> plotsymbols(kObservations, -1);  // observations of no group
   for (auto _ : state) {
-    SEN_UEV_DX_SU_FILE(legacy_context(), dx, "bench", IOUT, f.problem(f.isenmethod), f.matrix, plotsymbols);
+    SEN_UEV_DX_SU_FILE(f.ctx, dx, "bench", IOUT, f.problem(f.isenmethod), f.matrix, plotsymbols);
   }
 }
 BENCHMARK(BM_SuFile)->Unit(benchmark::kMillisecond);
@@ -132,7 +136,7 @@ void BM_ReadDerivativesFile(benchmark::State& state) {
   }
   derivs.close();
   std::vector<int> model(kAdjustable, 0);
-  RunContext& ctx = legacy_context();
+  RunContext& ctx = f.ctx;
   SEN_INI(ctx, f.sensitivity, "di.txt", IOUT, f.problem(model));
   for (auto _ : state) SEN_UEV_MODELSENS(ctx, f.sensitivity, IOUT, f.problem(model), f.matrix);
 }

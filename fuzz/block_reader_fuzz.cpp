@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "fuzz_support.h"
 #include "input/block_reader.h"
@@ -90,15 +90,16 @@ void check_copy(const KeyItemListPtr& head) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kalvorin;
   fuzz::start_input();
+  RunContext& ctx = fuzz::input_context();
   std::vector<std::string_view> files =
       fuzz::split_files({reinterpret_cast<const char*>(data), size}, 2);
   fuzz::write_input("main.in", files[0]);
   fuzz::write_input("more.in", files[1]);
-  if (unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0) return 0;
+  if (ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0) return 0;
   for (const fuzz::BlockCall& call : fuzz::block_calls()) {
     BlockEntries entries;
     bool read = fuzz::run_reader([&] {
-      UTL_READBLOCK(legacy_context(),
+      UTL_READBLOCK(ctx,
                     {.label = call.label,
                      .inunit = IN,
                      .iout = IOUT,

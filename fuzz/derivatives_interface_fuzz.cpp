@@ -47,7 +47,7 @@ void run() {
                                    .increments = no_values,
                                    .dependent_names = kObservations};
   SensitivityState state;
-  if (SEN_INI(legacy_context(), state, "interface.txt", IOUT, problem) != 0) return;
+  if (SEN_INI(fuzz::input_context(), state, "interface.txt", IOUT, problem) != 0) return;
   const DerivativesInterface& di = state.interface;
   require(di.nskip >= 0, "a negative NSKIP was accepted");
   require(di.ndep == static_cast<int>(kObservations.size()), "another NDEP was accepted");

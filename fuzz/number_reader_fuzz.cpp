@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "fuzz_support.h"
 #include "input/format_reader.h"
 #include "input/free_value.h"
 #include "input/list_reader.h"
 #include "input/number_reader.h"
 #include "input/words.h"
+#include "platform/env.h"
 
 namespace kalvorin::fuzz {
 namespace {
@@ -140,6 +141,8 @@ void check_fields(const std::vector<std::string>& lines) {
 // The words and tokens of each line until none is left; each call must
 // move on, so that a caller's loop ends.
 void check_words(const std::vector<std::string>& lines) {
+  SystemEnv system;
+  RunContext ctx(system);
   for (const std::string& original : lines) {
     for (int ncode = 0; ncode <= 3; ++ncode) {
       for (bool quotes : {false, true}) {
@@ -149,8 +152,7 @@ void check_words(const std::vector<std::string>& lines) {
         for (int words = 0;; ++words) {
           require(words <= kInputLineLength, "the word reader does not move on");
           const int before = nextcol;
-          UTL_NEXTWORD(legacy_context(), -1, ncode, quotes, nextcol, line, istart, istop, ivalue,
-                       rvalue);
+          UTL_NEXTWORD(ctx, -1, ncode, quotes, nextcol, line, istart, istop, ivalue, rvalue);
           if (istart == kInputLineLength) break;
           require(nextcol > before, "the word reader went back");
         }
@@ -162,7 +164,7 @@ void check_words(const std::vector<std::string>& lines) {
     for (int tokens = 0;; ++tokens) {
       require(tokens <= kInputLineLength, "the token reader does not move on");
       const int before = nextcol;
-      UTL_NEXTTOKEN(legacy_context(), nerr, -1, -1, 0, nextcol, line, istart, istop, word);
+      UTL_NEXTTOKEN(ctx, nerr, -1, -1, 0, nextcol, line, istart, istop, word);
       if (istart == kInputLineLength) break;
       require(nextcol > before, "the token reader went back");
     }

@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/run_context.h"
 #include "fuzz_support.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/number_writer.h"
+#include "platform/env.h"
 
 namespace kalvorin::fuzz {
 namespace {
@@ -32,6 +34,8 @@ int last_digit_power(const std::string& text) {
 }
 
 void check_written(double value, int width, int protocol, int nopoint) {
+  SystemEnv system;
+  RunContext ctx(system);
   int ifail = -9;
   std::string word;
   double tval = 0.0;

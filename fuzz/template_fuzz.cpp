@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "fuzz_support.h"
 #include "input/text_util.h"
 #include "model/model_interface.h"
@@ -45,10 +45,10 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
   }
   if (!install_model_input_files(g_mio, model_inputs, template_files)) return false;
   int ifail = 0;
-  MIO_INI_TEMPLATE(legacy_context(), g_mio, ifail, static_cast<int>(kParameters.size()),
+  MIO_INI_TEMPLATE(fuzz::input_context(), g_mio, ifail, static_cast<int>(kParameters.size()),
                    kParameters, nw);
   if (ifail == 0) {
-    MIO_INI_ALLOC(legacy_context(), g_mio, ifail, static_cast<int>(kParameters.size()));
+    MIO_INI_ALLOC(fuzz::input_context(), g_mio, ifail, static_cast<int>(kParameters.size()));
   }
   return ifail == 0;
 }
@@ -58,7 +58,7 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
 std::vector<std::vector<std::string>> write_values(const std::vector<int>& nw,
                                                    std::vector<double>& values) {
   int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(legacy_context(), g_mio, ifail, kParameters, 0, nw, 0, values);
+  MIO_ADA_WRITEMODELINPUT(fuzz::input_context(), g_mio, ifail, kParameters, 0, nw, 0, values);
   if (ifail) return {};
   const ModelInterfaceTable& mio = g_mio;
   std::vector<std::vector<std::string>> files;

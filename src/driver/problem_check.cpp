@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
-#include "base/legacy_context.h"
 #include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
@@ -18,6 +17,7 @@
 #include "input/text_util.h"
 #include "model/model_commands.h"
 #include "parallel/dispatcher.h"
+#include "platform/env.h"
 #include "platform/temp_file.h"
 #include "platform/units.h"
 
@@ -115,7 +115,8 @@ int planned_model_runs(const Problem& problem) {
 }
 
 int check_main(int argc, const char* const* argv) {
-  RunContext& ctx = legacy_context();
+  SystemEnv system;
+  RunContext ctx(system);
   if (argc != 3 || is_blank(argv[2])) {
     ctx.console.write_error_line(
         "kalvorin: --check needs the input file as its one argument "

@@ -32,6 +32,7 @@
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/env.h"
 #include "platform/file_lock.h"
 #include "platform/output.h"
 #include "platform/units.h"
@@ -210,7 +211,8 @@ int run_in_context(RunContext& ctx) {
 
 int program_main(int argc, char** argv) {
   if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
-  RunContext& ctx = legacy_context();
+  SystemEnv system;
+  RunContext ctx(system);
   if (std::optional<int> status = handle_info_options(ctx, argc, argv, program_usage()))
     return *status;
   ctx.arguments = program_arguments(argc, argv);

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "cli/command_line.h"
 #include "importer/import_pst.h"
 #include "importer/pst_problem.h"
+#include "platform/env.h"
 #include "platform/process.h"
 
 namespace {
@@ -39,7 +40,8 @@ const char* const kImportUsage =
 
 int main(int argc, char** argv) {
   using namespace kalvorin;
-  RunContext& ctx = legacy_context();
+  SystemEnv system;
+  RunContext ctx(system);
   ctx.diagnostic_tag = "kalvorin-import-pst";
   importer::ImportRequest request;
   // The arguments in UTF-8 (on Windows too), the output as on POSIX.

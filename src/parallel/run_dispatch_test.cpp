@@ -48,13 +48,13 @@ class RunDispatchTest : public testing::FakeRunnersTest,
 
   // Starts the dispatcher with every runner added (RUNTIME seconds each).
   void start(double runtime = 5.0, const std::string& control = "") {
-    testing::open_main_input("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes " + control +
+    testing::open_main_input(ctx(), "BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes " + control +
                              "\nEND PARALLEL_CONTROL\n" +
                              runner_rows(" RUNTIME=" + std::to_string(runtime)));
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx().units);
     bool parallel = false;
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, ModelInterfaceTable{}, two_value_setup(),
+    PLL_INI_DISPATCHER(ctx(), dispatcher_, IN, IOUT, ModelInterfaceTable{}, two_value_setup(),
                        parallel);
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(parallel);
@@ -70,7 +70,7 @@ class RunDispatchTest : public testing::FakeRunnersTest,
   std::string make_runs(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(ctx_, dispatcher_, static_cast<int>(values.size()), values, "model",
+      PLL_MAKE_RUNS(ctx(), dispatcher_, static_cast<int>(values.size()), values, "model",
                     simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped the program:\n" << ::testing::internal::GetCapturedStdout();
@@ -87,9 +87,6 @@ class RunDispatchTest : public testing::FakeRunnersTest,
 
   const RunnerRow& row(int i) const { return dispatcher_.runners[i - 1]; }
 
-  // The code these tests drive beside the parallel runs (the block readers,
-  // the model interface's set-up) still works on the transitional context.
-  RunContext& ctx_ = legacy_context();
   DispatcherState dispatcher_;
   std::vector<std::vector<double>> simulated_;
 };
@@ -159,7 +156,7 @@ TEST_P(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
   };
   // RUNTIME 10: a 5 s run gives (2 * 10 + 5) / 3, a 14 s run gives 14.
   for (const Case c : {Case{5.0, 25.0 / 3.0}, Case{14.0, 14.0}}) {
-    testing::reset_program_state();
+    fresh_context();
     runners_.clear();
     add_runner(c.run_seconds);
     start(10.0);
@@ -184,7 +181,7 @@ TEST_P(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere
   EXPECT_EQ(other.runs_started, (std::vector<int>{2, 1}));
   expect_every_result(values);
   EXPECT_FALSE(failing.exists(kRunnerFailedFile));
-  EXPECT_EQ(ERROR_TEXT, "");
+  EXPECT_EQ(ctx().ERROR_TEXT, "");
   // Its "vrunner.fin" followed the failure report: no new work until it
   // announces itself again.
   EXPECT_EQ(row(1).RUNNERSTATUS, kTerminated);
@@ -226,7 +223,7 @@ TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
   start();
   const auto values = runs(2);
   const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(ctx_, dispatcher_, 2, values, "model", simulated_); });
+      [&] { PLL_MAKE_RUNS(ctx(), dispatcher_, 2, values, "model", simulated_); });
   EXPECT_NE(console.find(" Warning: WAIT time may be too small\n No runners active -- Stopping\n"),
             std::string::npos)
       << console;
@@ -237,7 +234,7 @@ TEST_P(RunDispatchTest, BatchWithoutACommandStops) {
   add_runner(1.0);
   start();
   const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(ctx_, dispatcher_, 1, runs(1), "  ", simulated_); });
+      [&] { PLL_MAKE_RUNS(ctx(), dispatcher_, 1, runs(1), "  ", simulated_); });
   EXPECT_NE(console.find("Error in PLL_MAKE_RUNS -- No command to execute"), std::string::npos)
       << console;
 }
@@ -249,7 +246,7 @@ TEST_P(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
   };
   for (const Case c : {Case{Fault::kJunkRunNumber, "its first line holds no run number"},
                        Case{Fault::kTooFewValues, "it holds fewer than 2 simulated values"}}) {
-    testing::reset_program_state();
+    fresh_context();
     runners_.clear();
     FakeRunner& junk = add_runner(1.0);
     junk.fault = c.fault;
@@ -304,7 +301,7 @@ TEST_P(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesEl
   FakeRunner& lost = add_runner(3.0);
   FakeRunner& other = add_runner(1.0);
   start(5.0);
-  VERBOSE = 3;
+  ctx().VERBOSE = 3;
   // Its directory goes away while it makes run 1.
   const std::string moved = lost.dir().substr(0, lost.dir().size() - 1) + ".gone";
   env_.on_sleep = [&] {
@@ -328,7 +325,7 @@ TEST_P(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesEl
 
 TEST_P(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
   simulated_ = {{7.0}};
-  PLL_MAKE_RUNS(ctx_, dispatcher_, 1, runs(1), "model", simulated_);
+  PLL_MAKE_RUNS(ctx(), dispatcher_, 1, runs(1), "model", simulated_);
   EXPECT_EQ(simulated_, (std::vector<std::vector<double>>{{7.0}}));
   EXPECT_TRUE(env_.sleeps.empty());
 }

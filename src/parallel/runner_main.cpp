@@ -7,11 +7,12 @@
 #include <string>
 
 #include "base/diagnostics.h"
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "base/stop.h"
 #include "cli/command_line.h"
 #include "parallel/runner.h"
 #include "platform/args.h"
+#include "platform/env.h"
 #include "platform/file_checks.h"
 
 namespace {
@@ -34,8 +35,8 @@ const char* const kRunnerUsage =
 
 int main(int argc, char** argv) {
   using namespace kalvorin;
-  // The run's context until the runner makes its own.
-  RunContext& ctx = legacy_context();
+  SystemEnv system;
+  RunContext ctx(system);
   ctx.diagnostic_tag = kRunnerProgramTag;
   if (std::optional<int> status = handle_info_options(ctx, argc, argv, kRunnerUsage)) {
     return *status;

@@ -29,17 +29,11 @@ bool exists(const char* name) { return std::filesystem::exists(name); }
 
 class RunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::reset_program_state();
-    VERBOSE = 3;
-  }
-  void TearDown() override { testing::reset_program_state(); }
-
   // The model interface of a two-parameter model, read from its blocks the
   // way the dispatcher reads it, then described for a runner.
   std::string description_text(const std::string& label) {
     testing::open_main_input(
-        "BEGIN MODEL_INPUT_FILES KEYWORDS\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"
+        ctx_, "BEGIN MODEL_INPUT_FILES KEYWORDS\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"
         "END MODEL_INPUT_FILES\n"
         "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n  MODOUTFILE=m.out INSTRUCTIONFILE=m.ins\n"
         "END MODEL_OUTPUT_FILES\n");
@@ -48,18 +42,18 @@ class RunnerTest : public ::testing::Test {
     const std::vector<std::string> names = {"A", "B"};
     const std::vector<std::string> observations = {"SUM", "PRODUCT"};
     int ifail = 0;
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx_.units);
     ModelInterfaceTable mio;
-    MIO_INI_ALLOC(legacy_context(), mio, ifail, 2);
-    MIO_INI_INPUTFILES(legacy_context(), mio, IN, IOUT);
-    MIO_INI_OUTPUTFILES(legacy_context(), mio, IN, IOUT);
+    MIO_INI_ALLOC(ctx_, mio, ifail, 2);
+    MIO_INI_INPUTFILES(ctx_, mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(ctx_, mio, IN, IOUT);
     ModelRunSetup setup;
-    MIO_INI_TEMPLATE(legacy_context(), mio, ifail, 2, names, setup.widths);
-    EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(legacy_context(), mio, ifail);
-    MIO_INI_INSTRUCTALLOC(legacy_context(), mio, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(legacy_context(), mio, ifail, 1, {"OBS"});
-    EXPECT_EQ(ifail, 0) << ERROR_TEXT;
+    MIO_INI_TEMPLATE(ctx_, mio, ifail, 2, names, setup.widths);
+    EXPECT_EQ(ifail, 0) << ctx_.ERROR_TEXT;
+    MIO_INI_INSTRUCT1(ctx_, mio, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx_, mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx_, mio, ifail, 1, {"OBS"});
+    EXPECT_EQ(ifail, 0) << ctx_.ERROR_TEXT;
     setup.parameter_names = names;
     setup.double_protocol = 1;
     setup.observation_names = observations;
@@ -68,7 +62,7 @@ class RunnerTest : public ::testing::Test {
     int copied = 0;
     MIO_INI_ARRAYS(mio, copied, MIO_INI_DIMS(mio), copies);
     DescriptionHead head{label, "mv", 0.001, 3, counts_of(copies, setup)};
-    unit_close(IN);
+    ctx_.units.close(IN);
     return format_description(head, copies, setup);
   }
 
@@ -80,9 +74,7 @@ class RunnerTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::FakeEnv env_;
-  // The code these tests drive beside the parallel runs (the block readers,
-  // the model interface's set-up) still works on the transitional context.
-  RunContext& ctx_ = legacy_context();
+  RunContext ctx_{env_};
   RunnerState runner_;
 };
 
@@ -184,7 +176,7 @@ TEST_F(RunnerTest, StopSignalEndsTheRunnerAndResetAsksForANewAnnouncement) {
 TEST_F(RunnerTest, FailureLeavesBothReportsWithTheTwoTexts) {
   runner_.RUNNERLABEL = "r1";
   runner_.PLL_MESSAGE = "Error: Runner cannot write model-input file(s).";
-  set_error_text("Parameter A does not fit");
+  set_error_text(ctx_, "Parameter A does not fit");
   write_file(kRunnerReadyFile, "");
   write_file(kResultFile, "stale");
   const std::string console =

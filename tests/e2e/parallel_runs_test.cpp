@@ -128,7 +128,7 @@ TEST_F(ParallelRunsTest, ResetLeavesTheRunnersWaitingForTheNextDispatcher) {
   for (pid_t pid : pids) EXPECT_TRUE(processes_.running(pid));
 
   // A second program finds the same runners and uses them.
-  PLL_CLN(ctx_, dispatcher_);
+  PLL_CLN(ctx(), dispatcher_);
   simulated_.clear();
   const std::string started = start_dispatcher({"a", "b"});
   EXPECT_NE(started.find("    2 runner(s) are active\n"), std::string::npos) << started;
@@ -177,7 +177,7 @@ TEST_F(ParallelRunsTest, InterruptFileAsksWhetherToStop) {
   {
     ConsoleAnswer answer("yes\n");
     const std::string console =
-        console_of_stop([&] { PLL_MAKE_RUNS(ctx_, dispatcher_, 2, values, kCommand, simulated_); });
+        console_of_stop([&] { PLL_MAKE_RUNS(ctx(), dispatcher_, 2, values, kCommand, simulated_); });
     EXPECT_NE(console.find(question), std::string::npos) << console;
     EXPECT_NE(console.find("     1  a                     Terminated      \n"), std::string::npos)
         << console;

@@ -103,7 +103,7 @@ TEST_F(PlantedFilesTest, ModelFileNamesOutsideTheRunnerDirectoryAreRefused) {
                        Case{"m.in", "sub/../../outside.txt"}}) {
     write_file(outside, "not the runner's\n");
     processes_.end_all();
-    reset_program_state();
+    fresh_context();
     const std::string dir = runner_dir("a");
     fs::remove(dir + kRunnerFailedFile);
     const pid_t pid = start_runner("a");

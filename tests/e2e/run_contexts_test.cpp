@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/legacy_context.h"
 #include "base/run_context.h"
 #include "control_loop_fixture.h"
 #include "driver/program.h"
@@ -79,11 +78,6 @@ RunResults in_a_fresh_context(const Problem& problem) {
   return in_this_process(ctx, problem);
 }
 
-bool same(const RunResults& a, const RunResults& b) {
-  return a.exit_status == b.exit_status && a.console == b.console && a.errors == b.errors &&
-         a.output == b.output && a.su == b.su;
-}
-
 void expect_same(const RunResults& in_process, const RunResults& alone) {
   EXPECT_EQ(in_process.exit_status, alone.exit_status);
   EXPECT_EQ(in_process.console, alone.console);
@@ -102,9 +96,7 @@ class RunContexts : public ::testing::Test {
     ASSERT_EQ(forward_alone_.exit_status, 0) << forward_alone_.output;
     ASSERT_NE(central_alone_.su, "");
     ASSERT_NE(forward_alone_.su, "");
-    reset_legacy_context();
   }
-  void TearDown() override { reset_legacy_context(); }
 
   RunResults central_alone_, forward_alone_;
 };
@@ -112,27 +104,6 @@ class RunContexts : public ::testing::Test {
 TEST_F(RunContexts, TwoRunsInOneProcessGiveWhatTwoProcessesGive) {
   const RunResults central = in_a_fresh_context(central_problem());
   const RunResults forward = in_a_fresh_context(forward_problem());
-  // TRANSITIONAL, to go with legacy_context(): the code not yet handed a
-  // context reads the main input file and writes KALVORIN.out through that
-  // one, so a run in a fresh context cannot be whole yet.
-  if (!same(central, central_alone_) || !same(forward, forward_alone_)) {
-    GTEST_SKIP() << "the runs still reach the transitional context; the first run stopped with: "
-                 << central.errors;
-  }
-  expect_same(central, central_alone_);
-  expect_same(forward, forward_alone_);
-}
-
-// TRANSITIONAL, to go with legacy_context(): the two runs on the one context
-// that main still uses, emptied between them as a new process finds it. The
-// tables that each run now owns (the problem, the sensitivity, dispatcher
-// and data-exchange states) must not carry over.
-TEST_F(RunContexts, TwoRunsOnTheTransitionalContextGiveWhatTwoProcessesGive) {
-  const RunResults central = in_this_process(legacy_context(), central_problem());
-  reset_legacy_context();
-  // The reset leaves the mark of the first run's normal end.
-  legacy_context().normal_termination = false;
-  const RunResults forward = in_this_process(legacy_context(), forward_problem());
   expect_same(central, central_alone_);
   expect_same(forward, forward_alone_);
 }
