@@ -16,9 +16,8 @@ namespace kalvorin::testing {
 
 class FakeEnv : public Env {
  public:
-  // Puts itself in place of the operating system until destroyed.
-  FakeEnv() { set_env(this); }
-  ~FakeEnv() override { set_env(nullptr); }
+  // Given to a run context in place of the operating system.
+  FakeEnv() = default;
   FakeEnv(const FakeEnv&) = delete;
   FakeEnv& operator=(const FakeEnv&) = delete;
 

@@ -63,9 +63,8 @@ ProcessResult run_process(const std::string& command, const std::string& input =
 // that outputs of different runs compare equal.
 std::string mask_clock_lines(const std::string& text);
 
-// Writes TEXT as "main.in" and opens it as the main input file (unit 9).
-void open_main_input(const std::string& text);
-// The same in the unit table of CTX.
+// Writes TEXT as "main.in" and opens it as the main input file (unit 9) of
+// CTX.
 void open_main_input(RunContext& ctx, const std::string& text);
 
 // A run context of its own on the system's environment, for a test.
@@ -92,31 +91,23 @@ class ContextTest : public ::testing::Test {
   RunContext& ctx = *context_;
 };
 
-// Closes every unit and resets the program-wide state between unit tests.
-void reset_program_state();
-
-// The model-interface description of the unit tests, emptied by
-// reset_program_state.
-ModelInterfaceTable& test_model_interface();
 
 }  // namespace kalvorin::testing
 
-
 namespace kalvorin::testing {
 
-// Opens `path` as the main output file on unit 10 for a unit test, and
-// returns what was written to it once the test closes it.
+// Opens `path` as the main output file on unit 10 of UNITS (the unit table
+// of a test's own run context), and returns what was written to it once the
+// test closes it.
 class CapturedOutput {
  public:
-  explicit CapturedOutput(const std::string& path = "captured.out");
-  // The same in UNITS, the unit table of a test's own run context.
   explicit CapturedOutput(UnitTable& units, const std::string& path = "captured.out");
   ~CapturedOutput();
   // Closes the unit and returns the whole text written.
   std::string text();
 
  private:
-  UnitTable* units_ = nullptr;  // absent: the transitional context's
+  UnitTable& units_;
   std::string path_;
 };
 

@@ -1,7 +1,7 @@
 // Diagnostic lines on standard error.
 #include "base/diagnostics.h"
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 
 namespace kalvorin {
 namespace {
@@ -32,15 +32,5 @@ void write_error_line(RunContext& ctx, std::string_view text) {
 void write_note(RunContext& ctx, std::string_view text) {
   ctx.console.write_error_line(note_text(ctx, text));
 }
-
-void set_diagnostic_tag(std::string_view tag) { legacy_context().diagnostic_tag = tag; }
-std::string warning_text(std::string_view text) { return warning_text(legacy_context(), text); }
-std::string error_line_text(std::string_view text) {
-  return error_line_text(legacy_context(), text);
-}
-std::string note_text(std::string_view text) { return note_text(legacy_context(), text); }
-void write_warning(std::string_view text) { write_warning(legacy_context(), text); }
-void write_error_line(std::string_view text) { write_error_line(legacy_context(), text); }
-void write_note(std::string_view text) { write_note(legacy_context(), text); }
 
 }  // namespace kalvorin

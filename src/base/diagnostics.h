@@ -23,15 +23,6 @@ void write_warning(RunContext& ctx, std::string_view text);
 void write_error_line(RunContext& ctx, std::string_view text);
 void write_note(RunContext& ctx, std::string_view text);
 
-// The same through the transitional context.
-void set_diagnostic_tag(std::string_view tag);
-std::string warning_text(std::string_view text);
-std::string error_line_text(std::string_view text);
-std::string note_text(std::string_view text);
-void write_warning(std::string_view text);
-void write_error_line(std::string_view text);
-void write_note(std::string_view text);
-
 }  // namespace kalvorin
 
 #endif  // KALVORIN_BASE_DIAGNOSTICS_H_

@@ -13,6 +13,4 @@ void flush_main_output(RunContext& ctx) {
   if (ctx.units.write_error(IOUT) != 0) throw StopRequest{};
 }
 
-void flush_main_output() { flush_main_output(legacy_context()); }
-
 }  // namespace kalvorin

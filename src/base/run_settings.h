@@ -3,7 +3,6 @@
 #ifndef KALVORIN_BASE_RUN_SETTINGS_H_
 #define KALVORIN_BASE_RUN_SETTINGS_H_
 
-#include "base/legacy_context.h"
 #include "base/run_context.h"
 #include "platform/main_units.h"
 
@@ -17,8 +16,6 @@ inline constexpr const char* kProgramName = "KALVORIN";
 // block's echo, before each model run and at every stop; costs one write
 // call for each of the two that holds anything.
 void flush_main_output(RunContext& ctx);
-// The same through the transitional context.
-void flush_main_output();
 
 }  // namespace kalvorin
 

@@ -77,16 +77,4 @@ void UTL_PROGRAMMER_ERROR(RunContext& ctx, std::string_view name) {
   UTL_STOP(ctx);
 }
 
-void set_error_text(std::string_view text) { set_error_text(legacy_context(), text); }
-void UTL_STOP(std::string_view msg, std::optional<int> iunit) {
-  UTL_STOP(legacy_context(), msg, iunit);
-}
-void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit, std::string_view errflag,
-                          std::string_view blankbefore, std::string_view blankafter) {
-  UTL_PRINT_ERROR_TEXT(legacy_context(), iunit, errflag, blankbefore, blankafter);
-}
-void UTL_PROGRAMMER_ERROR(std::string_view name) { UTL_PROGRAMMER_ERROR(legacy_context(), name); }
-void mark_normal_termination() { legacy_context().normal_termination = true; }
-bool normal_termination() { return legacy_context().normal_termination; }
-
 }  // namespace kalvorin

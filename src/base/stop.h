@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/legacy_context.h"
 #include "base/run_context.h"
 #include "platform/stop_request.h"
 
@@ -33,15 +32,6 @@ void UTL_PRINT_ERROR_TEXT(RunContext& ctx, std::optional<int> iunit = {},
 
 // Reports a wrong call between routines and stops.
 [[noreturn]] void UTL_PROGRAMMER_ERROR(RunContext& ctx, std::string_view name);
-
-// The same through the transitional context.
-void set_error_text(std::string_view text);
-[[noreturn]] void UTL_STOP(std::string_view msg = {}, std::optional<int> iunit = {});
-void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit = {}, std::string_view errflag = {},
-                          std::string_view blankbefore = {}, std::string_view blankafter = {});
-[[noreturn]] void UTL_PROGRAMMER_ERROR(std::string_view name);
-void mark_normal_termination();
-bool normal_termination();
 
 }  // namespace kalvorin
 

@@ -1,7 +1,7 @@
 // The runner's own model interface, built from the description it receives.
 #include "parallel/runner_model.h"
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "model/extraction.h"
 #include "model/template_writer.h"
 #include "platform/units.h"

@@ -15,10 +15,6 @@ std::vector<std::string> program_arguments(int argc, char** argv);
 // when absent.
 std::string argument(const std::vector<std::string>& arguments, int n);
 
-// The same through the transitional context (defined in base).
-void args_set(int argc, char** argv);
-std::string args_get(int n);
-
 }  // namespace kalvorin
 
 #endif  // KALVORIN_PLATFORM_ARGS_H_

@@ -49,17 +49,6 @@ class Console {
   long line_count_ = 0;
 };
 
-// The same for the run that has not been handed its console yet: each
-// forwards to the transitional context (defined in base).
-void console_write_line(std::string_view text);
-long console_line_count();
-void console_write_error_line(std::string_view text);
-bool console_read_line(std::string& line);
-void console_flush();
-void console_set_before_line(void (*hook)());
-bool console_error_is_terminal();
-void console_write_status(std::string_view text);
-
 }  // namespace kalvorin
 
 #endif  // KALVORIN_PLATFORM_CONSOLE_H_

@@ -100,12 +100,6 @@ class SystemEnv final : public Env {
   std::unique_ptr<DirWatcher> dir_watcher() override;
 };
 
-// The environment of the transitional context (defined in base), and the
-// switch that puts a test's double in its place (nullptr: the operating
-// system again).
-Env& env();
-void set_env(Env* replacement);
-
 }  // namespace kalvorin
 
 #endif  // KALVORIN_PLATFORM_ENV_H_

@@ -12,8 +12,6 @@ namespace kalvorin {
 // Writes `text` as one line to unit `iunit` of UNITS when it is above 0,
 // otherwise to the console. Returns false when the write failed.
 bool write_line(UnitTable& units, int iunit, std::string_view text);
-// The same through the transitional context (defined in base).
-bool write_line(int iunit, std::string_view text);
 
 // Lines for one unit gathered and written a block at a time, for the long
 // tables (a write per line costs more than the line's numbers). Lines for
@@ -21,8 +19,6 @@ bool write_line(int iunit, std::string_view text);
 class BlockedLines {
  public:
   BlockedLines(UnitTable& units, int iunit) : units_(&units), iunit_(iunit) {}
-  // Through the transitional context (defined in base).
-  explicit BlockedLines(int iunit);
   ~BlockedLines() { flush(); }
   BlockedLines(const BlockedLines&) = delete;
   BlockedLines& operator=(const BlockedLines&) = delete;

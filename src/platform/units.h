@@ -185,30 +185,6 @@ int file_remove_if_present(const std::string& name);
 // The system's description of error number ERROR ("No space left on device").
 std::string system_error_text(int error);
 
-// The same for code that has not been handed its unit table yet: each
-// forwards to the transitional context (defined in base).
-int unit_open(int unit, const std::string& name, FileStatus status, FileAction action);
-bool unit_close(int unit, bool delete_file = false);
-int unit_finish(int unit, bool delete_file = false);
-int unit_write_error(int unit);
-WrittenMessage unit_last_message(int unit);
-void unit_follow_messages(int unit);
-void unit_close_all();
-bool unit_is_open(int unit);
-bool unit_is_readable(int unit);
-const std::string& unit_file_name(int unit);
-long unit_line_number(int unit);
-ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length);
-ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max_length);
-bool unit_backspace(int unit);
-bool unit_write_line(int unit, std::string_view text);
-bool unit_write_text(int unit, std::string_view text);
-void unit_flush(int unit);
-int unit_holding_file(const std::string& name);
-const std::string* file_opened_before(const std::string& name);
-const std::vector<std::string>& files_read();
-void forget_opened_files();
-
 }  // namespace kalvorin
 
 #endif  // KALVORIN_PLATFORM_UNITS_H_

@@ -7,7 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
 

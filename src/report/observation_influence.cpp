@@ -9,7 +9,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "report/parallel_rows.h"
 
 namespace kalvorin {

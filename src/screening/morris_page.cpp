@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/legacy_context.h"
+#include "base/run_context.h"
 #include "input/text_util.h"
 #include "platform/units.h"
 #include "report/report_file.h"
