@@ -136,8 +136,8 @@ PerturbedRun SEN_EXE_PERTURB(RunContext& ctx, SensitivityState& state, std::stri
   double written = 0.0;
   std::string text;
   const int ifail = UTL_WRTSIG(
-      ctx, perturbed,
-      {problem.template_width[i - 1], problem.double_protocol, problem.nopoint, 25}, text, written);
+      ctx, perturbed, {problem.template_width[i - 1], problem.double_protocol, problem.nopoint, 25},
+      text, written);
   if (ifail != 0) {
     set_error_text(ctx, value_text_error(ifail, names[i - 1]));
     UTL_STOP(ctx);
