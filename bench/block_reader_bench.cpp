@@ -67,12 +67,12 @@ void BM_WordsOfLongLine(benchmark::State& state) {
   RunContext ctx(system);
   for (auto _ : state) {
     std::string line = model_line;
-    int nextcol = 1, istart = 0, istop = 0, ivalue = 0, words = 0;
-    double rvalue = 0.0;
+    WordCursor cursor{line};
+    WordValue number;
+    int words = 0;
     while (true) {
-      UTL_NEXTWORD(ctx, -1, 3, false, nextcol, line, istart, istop, ivalue, rvalue, -1,
-                   kModelLineLength);
-      if (istart == kModelLineLength) break;
+      UTL_NEXTWORD(ctx, {-1, 3, false, -1, kModelLineLength}, cursor, number);
+      if (cursor.istart == kModelLineLength) break;
       ++words;
     }
     benchmark::DoNotOptimize(words);

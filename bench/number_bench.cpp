@@ -84,11 +84,10 @@ void wrtsig(benchmark::State& state, int nw, int precpr) {
   kalvorin::SystemEnv system;
   kalvorin::RunContext ctx(system);
   std::string word;
-  int ifail = 0;
   double tval = 0.0;
   for (auto _ : state) {
     for (double v : values) {
-      kalvorin::UTL_WRTSIG(ctx, ifail, v, word, nw, precpr, tval, 0);
+      kalvorin::UTL_WRTSIG(ctx, v, {nw, precpr, 0}, word, tval);
       benchmark::DoNotOptimize(tval);
     }
   }
@@ -101,10 +100,9 @@ std::vector<int> written_digits(int nw, int precpr) {
   kalvorin::RunContext ctx(system);
   std::vector<int> digits;
   for (double v : sample_values()) {
-    int ifail = 0;
     std::string word;
     double tval = 0.0;
-    kalvorin::UTL_WRTSIG(ctx, ifail, v, word, nw, precpr, tval, 0);
+    kalvorin::UTL_WRTSIG(ctx, v, {nw, precpr, 0}, word, tval);
     std::size_t end = word.find_first_of("ED");
     int count = 0;
     bool leading = true;

@@ -36,10 +36,9 @@ int last_digit_power(const std::string& text) {
 void check_written(double value, int width, int protocol, int nopoint) {
   SystemEnv system;
   RunContext ctx(system);
-  int ifail = -9;
   std::string word;
   double tval = 0.0;
-  UTL_WRTSIG(ctx, ifail, value, word, width, protocol, tval, nopoint);
+  const int ifail = UTL_WRTSIG(ctx, value, {width, protocol, nopoint}, word, tval);
   if (ifail != 0) {
     require(word.empty(), "a failed write left a text");
     return;

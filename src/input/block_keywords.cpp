@@ -26,18 +26,17 @@ struct KeywordsRead {
 
 // The upper-case word after an END token, compared with the label.
 bool end_names_label(BlockRead& block, int nextcol) {
-  int istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(block.ctx, 0, 0, true, nextcol, block.line, istart, istop, ivalue, rvalue);
-  return block_word(word_at(block.line, istart, istop)) == block.label;
+  WordCursor cursor{block.line, nextcol};
+  UTL_NEXTWORD(block.ctx, {}, cursor);
+  return block_word(cursor.word()) == block.label;
 }
 
 // The next token of the current line, squeezed; `nerr` counts its errors,
 // which are written to `iout` unless it is negative.
 std::string next_pair_token(BlockRead& block, int& nextcol, int& nerr, int iout) {
-  int istart = 0, istop = 0;
-  std::string token;
-  UTL_NEXTTOKEN(block.ctx, nerr, block.inunit, iout, 0, nextcol, block.line, istart, istop, token);
+  WordCursor cursor{block.line, nextcol};
+  std::string token = UTL_NEXTTOKEN(block.ctx, {iout, 0, false, block.inunit}, cursor, nerr);
+  nextcol = cursor.nextcol;
   UTL_SQUEEZE_EQUALS(token);
   return token;
 }

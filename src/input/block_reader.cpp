@@ -104,11 +104,10 @@ class UnitCloser {
 
 std::vector<std::string> leading_words(RunContext& ctx, std::string& line, int count) {
   std::vector<std::string> words;
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
+  WordCursor cursor{line};
   for (int i = 0; i < count; ++i) {
-    UTL_NEXTWORD(ctx, 0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
-    std::string word = word_at(line, istart, istop);
+    UTL_NEXTWORD(ctx, {}, cursor);
+    std::string word = cursor.word();
     if (word.size() > kLabelLength) word.resize(kLabelLength);
     words.push_back(std::move(word));
   }
@@ -218,10 +217,9 @@ void UTL_READBLOCKFILES(BlockRead& block, const BlockRequest& request) {
       end_label_mismatch(block, "UTL_READBLOCKFILES");
     }
     // The file name keeps its case and its full length.
-    int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-    double rvalue = 0.0;
-    UTL_NEXTWORD(block.ctx, 0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
-    const std::string file = word_at(line, istart, istop);
+    WordCursor cursor{line};
+    UTL_NEXTWORD(block.ctx, {}, cursor);
+    const std::string file = cursor.word();
     if (has_control_character(file)) {
       write_lines(block.ctx, block.iout,
                   {"",

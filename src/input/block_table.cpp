@@ -57,14 +57,12 @@ bool read_header(BlockRead& block, Table& table) {
   UTL_NEXTLINE(block.ctx, block.inunit, block.iout, block.line);
   if (is_blank(block.line)) return false;
   UTL_SQUEEZE_EQUALS(block.line);
-  int nextcol = 1;
+  WordCursor cursor{block.line};
   while (true) {
-    int istart = 0, istop = 0;
-    std::string token;
     // An unmatched quote is counted with the rows' errors, so that the run
     // stops once the whole table has been read.
-    UTL_NEXTTOKEN(block.ctx, table.errors, block.inunit, block.iout, 0, nextcol, block.line, istart,
-                  istop, token);
+    std::string token =
+        UTL_NEXTTOKEN(block.ctx, {block.iout, 0, false, block.inunit}, cursor, table.errors);
     if (is_blank(token)) break;
     UTL_SQUEEZE_EQUALS(token);
     if (token.size() > kHeaderWordLength) token.resize(kHeaderWordLength);
@@ -115,11 +113,10 @@ void read_column_labels(BlockRead& block, Table& table) {
   if (table.columnlabels) {
     std::string line;
     kalvorin::read_line(block.ctx, block.inunit, line, kInputLineLength);
-    int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-    double rvalue = 0.0;
+    WordCursor cursor{line};
     for (int k = 0; k < ncol; ++k) {
-      UTL_NEXTWORD(block.ctx, 0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
-      const std::string word = word_at(line, istart, istop);
+      UTL_NEXTWORD(block.ctx, {}, cursor);
+      const std::string word = cursor.word();
       if (is_blank(word)) {
         write_lines(block.ctx, block.iout,
                     {"",
@@ -184,11 +181,9 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
 
   const int ncol = static_cast<int>(table.labels.size());
   std::vector<std::string> values(ncol);
-  int nextcol = 1;
+  WordCursor cursor{line};
   for (int k = 0; k < ncol; ++k) {
-    int istart = 0, istop = 0;
-    UTL_NEXTTOKEN(block.ctx, table.errors, unit, block.iout, 0, nextcol, line, istart, istop,
-                  values[k]);
+    values[k] = UTL_NEXTTOKEN(block.ctx, {block.iout, 0, false, unit}, cursor, table.errors);
     if (has_control_character(values[k])) {
       report_control_character(block, unit, table.labels[k]);
       ++table.errors;
@@ -217,10 +212,9 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
 // characters kept would open the file named by its first part instead, and
 // one with a control character another file again: both stop the run.
 std::string data_file_name(const BlockRead& block, std::string& line) {
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(block.ctx, 0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
-  std::string file = word_at(line, istart, istop);
+  WordCursor cursor{line};
+  UTL_NEXTWORD(block.ctx, {}, cursor);
+  std::string file = cursor.word();
   if (has_control_character(file)) {
     write_lines(block.ctx, block.iout,
                 {"",

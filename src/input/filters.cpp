@@ -55,11 +55,23 @@ void write_conversion(RunContext& ctx, int iout, const char* severity, const Key
   write_line(ctx, iout, std::string(" can't be interpreted as ") + type + " -- (" + routine + ")");
 }
 
-// The common walk of the numeric and logical single-value filters.
+// What a single-value filter looks for and how it reports a failure.
+struct SingleFilter {
+  int iout;
+  std::string_view keyitem;
+  int list;
+  const char* type;     // the type named in the conversion messages
+  const char* routine;  // the filter named in the messages
+  bool blank_after;     // a blank line after each conversion message
+};
+
+// The common walk of the numeric and logical single-value filters. TARGET
+// takes each value that converts, so it holds the last one even when a
+// later value stops the run.
 template <typename T, typename Convert>
-void filter_single(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
-                   T& target, int list, const char* type, const char* routine, bool blank_after,
-                   Convert convert) {
+void filter_single(RunContext& ctx, const KeyItemListPtr& head, const SingleFilter& request,
+                   T& target, Convert convert) {
+  const auto [iout, keyitem, list, type, routine, blank_after] = request;
   KeyItemList& entry = entry_or_stop(ctx, head, iout, list, routine);
   const std::string key = upper_key(keyitem);
   require_tabled(ctx, &entry, key, routine);
@@ -120,20 +132,20 @@ void write_list_error(RunContext& ctx, int iout, const KeyItemNode& node, const 
 void UTL_FILTER_I(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
                   int& ivar, int list) {
   filter_single(
-      ctx, head, iout, keyitem, ivar, list, "an INTEGER", "UTL_FILTER_I", false,
+      ctx, head, {iout, keyitem, list, "an INTEGER", "UTL_FILTER_I", false}, ivar,
       [](const KeyItemNode& node, int& value) { return read_free_integer(node.VALUE, value); });
 }
 
 void UTL_FILTER_D(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
                   double& dvar, int list) {
   filter_single(
-      ctx, head, iout, keyitem, dvar, list, "a DOUBLE PRECISION", "UTL_FILTER_D", false,
+      ctx, head, {iout, keyitem, list, "a DOUBLE PRECISION", "UTL_FILTER_D", false}, dvar,
       [](const KeyItemNode& node, double& value) { return read_free_real(node.VALUE, value); });
 }
 
 void UTL_FILTER_L(RunContext& ctx, const KeyItemListPtr& head, int iout, std::string_view keyitem,
                   bool& lvar, int list) {
-  filter_single(ctx, head, iout, keyitem, lvar, list, "a LOGICAL", "UTL_FILTER_L", true,
+  filter_single(ctx, head, {iout, keyitem, list, "a LOGICAL", "UTL_FILTER_L", true}, lvar,
                 [](const KeyItemNode& node, bool& value) {
                   std::string_view text(node.STRING);
                   return read_logical_word(text.substr(0, std::min(text.size(), kKeywordLength)),

@@ -248,30 +248,19 @@ struct Writer {
 
 }  // namespace
 
-void UTL_WRTSIG(RunContext& ctx, int& ifail, double val, std::string& word, int nw, int precpr,
-                double& tval, int nopoint, int word_length) {
+int UTL_WRTSIG(RunContext& ctx, double val, const NumberField& field, std::string& word,
+               double& tval) {
+  const auto [nw, precpr, nopoint, word_length] = field;
   word.clear();
-  if (std::isnan(val)) {
-    ifail = -3;  // no text reads back as NaN
-    return;
-  }
+  if (std::isnan(val)) return -3;  // no text reads back as NaN
   if (val == 0.0) val = 0.0;  // a zero is written without sign
   const bool single = precpr == 0;
   const double magnitude = std::fabs(val);
   const int iexp = std::isinf(val) ? 9999 : scientific_exponent16(magnitude);
-  if (single && std::abs(iexp) > kSingleExponent) {
-    ifail = 1;
-    return;
-  }
-  if (!single && std::abs(iexp) > kDoubleExponent) {
-    ifail = 2;
-    return;
-  }
-  if (nw < 1) {
-    ifail = 3;  // no text fits in no columns
-    return;
-  }
-  ifail = 0;
+  if (single && std::abs(iexp) > kSingleExponent) return 1;
+  if (!single && std::abs(iexp) > kDoubleExponent) return 2;
+  if (nw < 1) return 3;  // no text fits in no columns
+  int ifail = 0;
   const int pos = val >= 0 ? 1 : 0;
   const int np = nopoint == 1 ? 1 : 0;
   Writer writer{ctx,       val,
@@ -301,6 +290,7 @@ void UTL_WRTSIG(RunContext& ctx, int& ifail, double val, std::string& word, int 
   }
   if (next != Next::kFail) writer.finish(tval);
   if (ifail != 0) word.clear();
+  return ifail;
 }
 
 std::string UTL_INT2TEXT(long long ival, std::size_t text_length, int nmax) {

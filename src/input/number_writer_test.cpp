@@ -36,7 +36,7 @@ void expect_results(std::span<const WrtsigCase> cases) {
     int ifail = -99;
     std::string word;
     double tval = -7.0;
-    UTL_WRTSIG(ctx, ifail, c.value, word, c.nw, c.precpr, tval, c.nopoint);
+    ifail = UTL_WRTSIG(ctx, c.value, {c.nw, c.precpr, c.nopoint}, word, tval);
     SCOPED_TRACE(::testing::Message() << c.value << " in width " << c.nw << " PRECPR " << c.precpr
                                       << " NOPOINT " << c.nopoint);
     EXPECT_EQ(ifail, c.ifail);
@@ -145,13 +145,13 @@ TEST(Wrtsig, ValuesWithoutADecimalExponent) {
   int ifail = 0;
   std::string word;
   double tval = 0.0;
-  UTL_WRTSIG(ctx, ifail, std::numeric_limits<double>::quiet_NaN(), word, 12, 1, tval, 0);
+  ifail = UTL_WRTSIG(ctx, std::numeric_limits<double>::quiet_NaN(), {12, 1, 0}, word, tval);
   EXPECT_EQ(ifail, -3);
-  UTL_WRTSIG(ctx, ifail, std::numeric_limits<double>::infinity(), word, 12, 0, tval, 0);
+  ifail = UTL_WRTSIG(ctx, std::numeric_limits<double>::infinity(), {12, 0, 0}, word, tval);
   EXPECT_EQ(ifail, 1);
-  UTL_WRTSIG(ctx, ifail, -std::numeric_limits<double>::infinity(), word, 12, 1, tval, 0);
+  ifail = UTL_WRTSIG(ctx, -std::numeric_limits<double>::infinity(), {12, 1, 0}, word, tval);
   EXPECT_EQ(ifail, 2);
-  UTL_WRTSIG(ctx, ifail, -0.0, word, 5, 0, tval, 0);
+  ifail = UTL_WRTSIG(ctx, -0.0, {5, 0, 0}, word, tval);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(word, "0.000");
 }
@@ -169,10 +169,10 @@ TEST_F(WrtsigStop, UnknownPrecisionProtocolStopsInTheExponentForm) {
   std::string word;
   double tval = 0.0;
   // A fixed-notation text needs no exponent letter, so it is written.
-  UTL_WRTSIG(ctx, ifail, 1.5, word, 8, 3, tval, 0);
+  ifail = UTL_WRTSIG(ctx, 1.5, {8, 3, 0}, word, tval);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(word, "1.500000");
-  EXPECT_THROW(UTL_WRTSIG(ctx, ifail, 1.5e-20, word, 8, 3, tval, 0), StopRequest);
+  EXPECT_THROW(UTL_WRTSIG(ctx, 1.5e-20, {8, 3, 0}, word, tval), StopRequest);
   ctx.units.close(IOUT);
   EXPECT_NE(kalvorin::testing::read_file("out.txt").find(
                 "Programmer ERROR in UTL_WRTSIG--PRECPR must be 0, 1, or 2"),
@@ -204,7 +204,7 @@ TEST(Wrtsig, EveryTextFitsAndReadsBackRoundedAtItsLastDigit) {
           int ifail = -99;
           std::string word;
           double tval = 0.0;
-          UTL_WRTSIG(ctx, ifail, value, word, nw, precpr, tval, nopoint);
+          ifail = UTL_WRTSIG(ctx, value, {nw, precpr, nopoint}, word, tval);
           SCOPED_TRACE(::testing::Message() << value << " in width " << nw << " PRECPR " << precpr
                                             << " NOPOINT " << nopoint << ": " << word);
           ASSERT_TRUE(ifail == 0 || ifail == 1 || ifail == 2 || ifail == 3) << ifail;

@@ -30,23 +30,24 @@ void set_column(std::string& line, int col, char c) {
 
 // Writes the conversion-error message for `word` and stops, or flags the
 // error in the last column of the line when no message is wanted.
-void conversion_error(RunContext& ctx, int iout, int ncode, const std::string& word,
-                      std::string& line, int length, int inunit, int& ivalue, double& rvalue) {
+void conversion_error(RunContext& ctx, const WordRead& how, const std::string& word,
+                      std::string& line, WordValue& value) {
+  const int iout = how.iout;
+  const int length = how.length;
   if (iout < 0) {
-    ivalue = 0;
-    rvalue = 0.0;
+    value = WordValue{};
     set_column(line, length, 'E');
     return;
   }
-  const std::string type = ncode == 2 ? "AN INTEGER" : "A DOUBLE PRECISION NUMBER";
+  const std::string type = how.ncode == 2 ? "AN INTEGER" : "A DOUBLE PRECISION NUMBER";
   const std::string what = ": ERROR CONVERTING \"" + word + "\" TO " + type + " IN LINE:";
   std::string source;
-  if (inunit < 1) {
+  if (how.inunit < 1) {
     source = " KEYBOARD INPUT";
-  } else if (iout == 0 || ctx.units.file_name(inunit).empty()) {
-    source = " FILE UNIT " + edit_I(inunit, 4);
+  } else if (iout == 0 || ctx.units.file_name(how.inunit).empty()) {
+    source = " FILE UNIT " + edit_I(how.inunit, 4);
   } else {
-    source = " FILE \"" + ctx.units.file_name(inunit) + "\"";
+    source = " FILE \"" + ctx.units.file_name(how.inunit) + "\"";
   }
   std::string shown = line.substr(0, std::min(line.size(), static_cast<std::size_t>(length)));
   write_line(ctx, iout, "");
@@ -70,9 +71,13 @@ void UTL_NEXTLINE(RunContext& ctx, int inunit, int iout, std::string& line, int 
   }
 }
 
-void UTL_NEXTWORD(RunContext& ctx, int iout, int ncode, bool quotes, int& nextcol,
-                  std::string& line, int& istart, int& istop, int& ivalue, double& rvalue,
-                  int inunit, int length) {
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor, WordValue& value) {
+  const int ncode = how.ncode;
+  const int length = how.length;
+  std::string& line = cursor.line;
+  int& nextcol = cursor.nextcol;
+  int& istart = cursor.istart;
+  int& istop = cursor.istop;
   // The last column is reserved, so that every word ends before it.
   if (line.size() > static_cast<std::size_t>(length)) line.resize(length);
   set_column(line, length, ' ');
@@ -89,7 +94,7 @@ void UTL_NEXTWORD(RunContext& ctx, int iout, int ncode, bool quotes, int& nextco
     } else {
       const char first = line[c - 1];
       int end;  // column that ends the word (separator, closing quote or the last column)
-      if (quotes && is_quote(first)) {
+      if (how.quotes && is_quote(first)) {
         istart = c + 1;
         std::size_t close = line.find(first, c);
         end = close == std::string::npos || static_cast<int>(close) + 1 > length - 1
@@ -118,25 +123,29 @@ void UTL_NEXTWORD(RunContext& ctx, int iout, int ncode, bool quotes, int& nextco
   std::string word = istop >= istart ? word_at(line, istart, istop) : std::string();
   bool ok = word.size() <= kNumberFieldWidth;
   if (ok && ncode == 2) {
-    int value = 0;
-    ok = read_integer_field(word, value);
-    if (ok) ivalue = value;
+    int number = 0;
+    ok = read_integer_field(word, number);
+    if (ok) value.ivalue = number;
   } else if (ok) {
-    double value = 0.0;
-    ok = read_real_field(word, value);
-    if (ok) rvalue = value;
+    double number = 0.0;
+    ok = read_real_field(word, number);
+    if (ok) value.rvalue = number;
   }
-  if (!ok) conversion_error(ctx, iout, ncode, word, line, length, inunit, ivalue, rvalue);
+  if (!ok) conversion_error(ctx, how, word, line, value);
 }
 
-void UTL_NEXTTOKEN(RunContext& ctx, int& nerr, int inunit, int iout, int ncode, int& nextcol,
-                   std::string& line, int& istart, int& istop, std::string& word, int length) {
-  int ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(ctx, iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit,
-               length);
-  const int start = istart;
-  int stop = istop;  // last column of the last word taken into the token
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor) {
+  WordValue unused;
+  UTL_NEXTWORD(ctx, how, cursor, unused);
+}
+
+std::string UTL_NEXTTOKEN(RunContext& ctx, const WordRead& how, WordCursor& cursor, int& nerr) {
+  WordRead words = how;
+  words.quotes = false;
+  UTL_NEXTWORD(ctx, words, cursor);
+  const std::string& line = cursor.line;
+  const int start = cursor.istart;
+  int stop = cursor.istop;  // last column of the last word taken into the token
 
   auto count_quotes = [](std::string_view text, int& apostrophes, int& double_quotes) {
     for (char c : text) {
@@ -148,12 +157,11 @@ void UTL_NEXTTOKEN(RunContext& ctx, int& nerr, int inunit, int iout, int ncode, 
   int double_quotes = 0;
   count_quotes(word_at(line, start, stop), apostrophes, double_quotes);
   while (apostrophes % 2 != 0 || double_quotes % 2 != 0) {
-    UTL_NEXTWORD(ctx, iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit,
-                 length);
-    if (is_blank(word_at(line, istart, istop))) {
-      if (iout >= 0) {
-        write_line(ctx, iout, " *** ERROR: Unmatched quotes in line:");
-        write_line(ctx, iout, std::string(" ").append(trim_right_view(line)));
+    UTL_NEXTWORD(ctx, words, cursor);
+    if (is_blank(cursor.word())) {
+      if (how.iout >= 0) {
+        write_line(ctx, how.iout, " *** ERROR: Unmatched quotes in line:");
+        write_line(ctx, how.iout, std::string(" ").append(trim_right_view(line)));
       }
       ++nerr;
       break;
@@ -161,14 +169,15 @@ void UTL_NEXTTOKEN(RunContext& ctx, int& nerr, int inunit, int iout, int ncode, 
     // The separators between the words belong to the token; they hold no quotes.
     // Only the new columns are counted, so that a long token costs no more
     // than its length.
-    count_quotes(word_at(line, stop + 1, istop), apostrophes, double_quotes);
-    stop = istop;
+    count_quotes(word_at(line, stop + 1, cursor.istop), apostrophes, double_quotes);
+    stop = cursor.istop;
   }
-  word = word_at(line, start, stop);
+  std::string word = word_at(line, start, stop);
 
   if (word.size() > 1 && is_quote(word.front()) && word.back() == word.front())
     word = word.substr(1, word.size() - 2);
-  istart = start;
+  cursor.istart = start;
+  return word;
 }
 
 void UTL_SQUEEZE_EQUALS(std::string& line) {

@@ -22,18 +22,46 @@ inline constexpr int kModelLineLength = 50000;
 void UTL_NEXTLINE(RunContext& ctx, int inunit, int iout, std::string& line,
                   int length = kInputLineLength);
 
-// The next word of LINE at or after column NEXTCOL. NCODE: 0 word only,
-// 1 upper-cased in place, 2 read as integer, 3 read as double.
-void UTL_NEXTWORD(RunContext& ctx, int iout, int ncode, bool quotes, int& nextcol,
-                  std::string& line, int& istart, int& istop, int& ivalue, double& rvalue,
-                  int inunit = -1, int length = kInputLineLength);
+// A reader's place on LINE: the column it reads from next and the columns
+// ISTART..ISTOP of the word it read last (both LENGTH when there was none).
+struct WordCursor {
+  std::string& line;
+  int nextcol = 1;
+  int istart = 0;
+  int istop = 0;
 
-// The next token of LINE: a word extended while its quotes are unbalanced,
-// with enclosing quotes removed. With IOUT < 0 an unmatched quote is
-// counted in NERR but not written.
-void UTL_NEXTTOKEN(RunContext& ctx, int& nerr, int inunit, int iout, int ncode, int& nextcol,
-                   std::string& line, int& istart, int& istop, std::string& word,
-                   int length = kInputLineLength);
+  // The last word read, without trailing blanks.
+  std::string word() const;
+};
+
+// How a word is read. NCODE: 0 word only, 1 upper-cased in place, 2 read as
+// integer, 3 read as double. A conversion error is written to IOUT naming
+// INUNIT, or with IOUT < 0 flagged by an "E" in column LENGTH of the line.
+struct WordRead {
+  int iout = 0;
+  int ncode = 0;
+  bool quotes = true;
+  int inunit = -1;
+  int length = kInputLineLength;
+};
+
+// The number a word was read as: IVALUE for NCODE 2, RVALUE for 3; both 0
+// after a flagged conversion error, both left alone otherwise.
+struct WordValue {
+  int ivalue = 0;
+  double rvalue = 0.0;
+};
+
+// The next word of the cursor's line at or after its NEXTCOL.
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor, WordValue& value);
+// The same, for a caller that wants only the word.
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor);
+
+// The next token of the cursor's line: a word extended while its quotes are
+// unbalanced, with enclosing quotes removed; ISTART is where it starts.
+// Quotes do not group words here (HOW.QUOTES is not used). With IOUT < 0 an
+// unmatched quote is counted in NERR but not written.
+std::string UTL_NEXTTOKEN(RunContext& ctx, const WordRead& how, WordCursor& cursor, int& nerr);
 
 // Removes blanks and tabs around "=" signs that are not inside quotes.
 void UTL_SQUEEZE_EQUALS(std::string& line);
@@ -64,6 +92,8 @@ int UTL_FREEUNIT(const RunContext& ctx, int low, int high);
 // Columns ISTART..ISTOP of LINE without trailing blanks (empty when
 // ISTOP < ISTART).
 std::string word_at(const std::string& line, int istart, int istop);
+
+inline std::string WordCursor::word() const { return word_at(line, istart, istop); }
 
 }  // namespace kalvorin
 

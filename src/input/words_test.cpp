@@ -48,12 +48,11 @@ std::vector<Word> all_words(std::string line, bool quotes, int length = kInputLi
   SystemEnv env;
   RunContext ctx(env);
   std::vector<Word> words;
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
+  WordCursor cursor{line};
   for (int guard = 0; guard < 20; ++guard) {
-    UTL_NEXTWORD(ctx, -1, 0, quotes, nextcol, line, istart, istop, ivalue, rvalue, -1, length);
-    if (istart == length && istop == length) break;
-    words.push_back({word_at(line, istart, istop), istart, istop});
+    UTL_NEXTWORD(ctx, {-1, 0, quotes, -1, length}, cursor);
+    if (cursor.istart == length && cursor.istop == length) break;
+    words.push_back({cursor.word(), cursor.istart, cursor.istop});
   }
   return words;
 }
@@ -90,23 +89,22 @@ TEST_F(WordsTest, WordsAndTheirColumns) {
 }
 
 TEST_F(WordsTest, EndOfLineAndColumnLimits) {
-  int istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
   std::string line = "ab cd";
-  int nextcol = 4;
-  UTL_NEXTWORD(ctx, -1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
-  EXPECT_EQ(nextcol, 7);
+  const WordRead plain{-1, 0, false};
+  WordCursor cursor{line, 4};
+  UTL_NEXTWORD(ctx, plain, cursor);
+  EXPECT_EQ(cursor.nextcol, 7);
   // Past the last word the search ends at the line length.
-  UTL_NEXTWORD(ctx, -1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
-  EXPECT_EQ(istart, kInputLineLength);
-  EXPECT_EQ(istop, kInputLineLength);
-  EXPECT_EQ(nextcol, kInputLineLength);
+  UTL_NEXTWORD(ctx, plain, cursor);
+  EXPECT_EQ(cursor.istart, kInputLineLength);
+  EXPECT_EQ(cursor.istop, kInputLineLength);
+  EXPECT_EQ(cursor.nextcol, kInputLineLength);
   // A start column outside 1..length-1 finds nothing and is kept.
   for (int start : {0, -3, kInputLineLength}) {
-    nextcol = start;
-    UTL_NEXTWORD(ctx, -1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
-    EXPECT_EQ(istart, kInputLineLength);
-    EXPECT_EQ(nextcol, start);
+    cursor.nextcol = start;
+    UTL_NEXTWORD(ctx, plain, cursor);
+    EXPECT_EQ(cursor.istart, kInputLineLength);
+    EXPECT_EQ(cursor.nextcol, start);
   }
   // The last column is reserved: a line filling it loses its last character.
   std::vector<Word> words = all_words("abcdefgh", false, 6);
@@ -117,11 +115,10 @@ TEST_F(WordsTest, EndOfLineAndColumnLimits) {
 
 TEST_F(WordsTest, UpperCaseInPlace) {
   std::string line = "ab Cd-e 'xy'";
-  int nextcol = 4, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(ctx, -1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
+  WordCursor cursor{line, 4};
+  UTL_NEXTWORD(ctx, {-1, 1, true}, cursor);
   EXPECT_EQ(line, "ab CD-E 'xy'");
-  UTL_NEXTWORD(ctx, -1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, {-1, 1, true}, cursor);
   EXPECT_EQ(line, "ab CD-E 'XY'");
 }
 
@@ -150,14 +147,14 @@ TEST_F(WordsTest, NumbersFromWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string line = c.line;
-    int nextcol = 1, istart = 0, istop = 0, ivalue = -99;
-    double rvalue = -99.0;
-    UTL_NEXTWORD(ctx, -1, c.ncode, true, nextcol, line, istart, istop, ivalue, rvalue);
+    WordCursor cursor{line};
+    WordValue number{-99, -99.0};
+    UTL_NEXTWORD(ctx, {-1, c.ncode, true}, cursor, number);
     EXPECT_NE(line.size() >= 2000 ? line[1999] : ' ', 'E');
     if (c.ncode == 2) {
-      EXPECT_EQ(ivalue, static_cast<int>(c.expected));
+      EXPECT_EQ(number.ivalue, static_cast<int>(c.expected));
     } else {
-      EXPECT_DOUBLE_EQ(rvalue, c.expected);
+      EXPECT_DOUBLE_EQ(number.rvalue, c.expected);
     }
   }
 }
@@ -174,22 +171,22 @@ TEST_F(WordsTest, SilentConversionErrorsFlagTheLastColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string line = c.line;
-    int nextcol = 1, istart = 0, istop = 0, ivalue = 5;
-    double rvalue = 5.0;
-    UTL_NEXTWORD(ctx, -1, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue);
+    WordCursor cursor{line};
+    WordValue number{5, 5.0};
+    UTL_NEXTWORD(ctx, {-1, c.ncode, false}, cursor, number);
     ASSERT_EQ(line.size(), 2000u);
     EXPECT_EQ(line[1999], 'E');
-    EXPECT_EQ(ivalue, 0);
-    EXPECT_EQ(rvalue, 0.0);
+    EXPECT_EQ(number.ivalue, 0);
+    EXPECT_EQ(number.rvalue, 0.0);
   }
   // The next call clears the flag again.
   std::string line = "1.5 2";
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(ctx, -1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
-  UTL_NEXTWORD(ctx, -1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
+  WordCursor cursor{line};
+  WordValue number;
+  UTL_NEXTWORD(ctx, {-1, 2, false}, cursor, number);
+  UTL_NEXTWORD(ctx, {-1, 2, false}, cursor, number);
   EXPECT_EQ(line[1999], ' ');
-  EXPECT_EQ(ivalue, 2);
+  EXPECT_EQ(number.ivalue, 2);
 }
 
 TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
@@ -209,11 +206,8 @@ TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
     renew_context();
     open_files();
     std::string line = c.ncode == 2 ? "  x=1  1.5   " : "  x=1  1.5x   ";
-    int nextcol = 6, istart = 0, istop = 0, ivalue = 0;
-    double rvalue = 0.0;
-    EXPECT_THROW(UTL_NEXTWORD(ctx, 10, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue,
-                              c.inunit),
-                 StopRequest);
+    WordCursor cursor{line, 6};
+    EXPECT_THROW(UTL_NEXTWORD(ctx, {10, c.ncode, false, c.inunit}, cursor), StopRequest);
     const std::vector<std::string> expected = {"", c.first_line,
                                                c.ncode == 2 ? "   x=1  1.5" : "   x=1  1.5x"};
     EXPECT_EQ(output(), expected);
@@ -223,12 +217,10 @@ TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
 TEST_F(WordsTest, ConversionErrorOnTheConsoleNamesTheUnit) {
   open_files();
   std::string line = "abc";
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
+  WordCursor cursor{line};
   ctx.console.flush();
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_NEXTWORD(ctx, 0, 2, false, nextcol, line, istart, istop, ivalue, rvalue, 20),
-               StopRequest);
+  EXPECT_THROW(UTL_NEXTWORD(ctx, {0, 2, false, 20}, cursor), StopRequest);
   ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\n FILE UNIT   20: ERROR CONVERTING \"abc\" TO AN INTEGER IN LINE:\n abc\n");
@@ -254,22 +246,19 @@ TEST_F(WordsTest, Tokens) {
     renew_context();
     open_files();
     std::string line = c.line;
-    int nerr = 0, nextcol = 1, istart = 0, istop = 0;
+    int nerr = 0;
+    WordCursor cursor{line};
     std::vector<std::string> tokens;
     std::vector<int> starts;
     for (std::size_t i = 0; i < c.tokens.size(); ++i) {
-      std::string word = "garbage";
-      UTL_NEXTTOKEN(ctx, nerr, 20, 10, 0, nextcol, line, istart, istop, word);
-      tokens.push_back(word);
-      starts.push_back(istart);
+      tokens.push_back(UTL_NEXTTOKEN(ctx, {10, 0, false, 20}, cursor, nerr));
+      starts.push_back(cursor.istart);
     }
     EXPECT_EQ(tokens, c.tokens);
     EXPECT_EQ(starts, c.starts);
     EXPECT_EQ(nerr, c.errors);
     // Nothing follows the last token.
-    std::string rest = "garbage";
-    UTL_NEXTTOKEN(ctx, nerr, 20, 10, 0, nextcol, line, istart, istop, rest);
-    EXPECT_EQ(rest, "");
+    EXPECT_EQ(UTL_NEXTTOKEN(ctx, {10, 0, false, 20}, cursor, nerr), "");
     std::vector<std::string> expected_output;
     if (c.errors > 0) expected_output = {" *** ERROR: Unmatched quotes in line:", " it's ok"};
     EXPECT_EQ(output(), expected_output);
@@ -278,10 +267,10 @@ TEST_F(WordsTest, Tokens) {
   renew_context();
   open_files();
   std::string line = "it's ok";
-  int nerr = 0, nextcol = 1, istart = 0, istop = 0;
-  std::string word;
+  int nerr = 0;
+  WordCursor cursor{line};
   ::testing::internal::CaptureStdout();
-  UTL_NEXTTOKEN(ctx, nerr, 20, -1, 0, nextcol, line, istart, istop, word);
+  const std::string word = UTL_NEXTTOKEN(ctx, {-1, 0, false, 20}, cursor, nerr);
   ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(nerr, 1);

@@ -80,10 +80,10 @@ int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout
   if (is_blank(line)) stop_at_end_of_file(ctx, iout, name, unit);
   const std::string record = line;  // the word reader changes the line
 
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-  const std::string keyword = word_at(line, istart, istop);
+  WordCursor cursor{line};
+  WordValue number;
+  UTL_NEXTWORD(ctx, {iout, 1, true, unit}, cursor);
+  const std::string keyword = cursor.word();
   bool constant = false;
   bool open_close = false;
   int source = unit;
@@ -94,21 +94,18 @@ int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout
     constant = keyword == "CONSTANT";
     open_close = keyword == "OPEN/CLOSE";
     if (open_close) {
-      UTL_NEXTWORD(ctx, iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
-                   unit);
-      file = word_at(line, istart, istop);
+      UTL_NEXTWORD(ctx, {iout, 0, true, unit}, cursor);
+      file = cursor.word();
       source = take_unit_for(ctx, iout, file);
     }
-    UTL_NEXTWORD(ctx, iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue,
-                 unit);
-    multiplier = rvalue;
+    UTL_NEXTWORD(ctx, {iout, 3, true, unit}, cursor, number);
+    multiplier = number.rvalue;
     if (!constant) {
-      UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
-                   unit);
-      format = word_at(line, istart, istop);
+      UTL_NEXTWORD(ctx, {iout, 1, true, unit}, cursor);
+      format = cursor.word();
       if (open_close) open_named_file(ctx, iout, unit, source, file);
-      UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-      iprn = ivalue;
+      UTL_NEXTWORD(ctx, {iout, 2, true, unit}, cursor, number);
+      iprn = number.ivalue;
     }
   } else {
     // Fixed form, by columns: location, multiplier, format, print code.

@@ -35,18 +35,17 @@ struct DimensionLine {
   int iout;
 
   int integer() {
-    int istart = 0, istop = 0, ivalue = 0;
-    double rvalue = 0.0;
-    UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue,
-                 unit);
-    return ivalue;
+    WordCursor cursor{line, nextcol};
+    WordValue number;
+    UTL_NEXTWORD(ctx, {iout, 2, true, unit}, cursor, number);
+    nextcol = cursor.nextcol;
+    return number.ivalue;
   }
   std::string upper_word() {
-    int istart = 0, istop = 0, ivalue = 0;
-    double rvalue = 0.0;
-    UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue,
-                 unit);
-    return word_at(line, istart, istop);
+    WordCursor cursor{line, nextcol};
+    UTL_NEXTWORD(ctx, {iout, 1, true, unit}, cursor);
+    nextcol = cursor.nextcol;
+    return cursor.word();
   }
 };
 
@@ -125,10 +124,10 @@ void UTL_READMATRIX_CDM(RunContext& ctx, int unit, int iout, CDMATRIX& a) {
   }
   std::string line;
   UTL_NEXTLINE(ctx, unit, iout, line);
-  int nerr = 0, nextcol = 1, istart = 0, istop = 0;
-  std::string keyword, name;
-  UTL_NEXTTOKEN(ctx, nerr, unit, iout, 0, nextcol, line, istart, istop, keyword);
-  UTL_NEXTTOKEN(ctx, nerr, unit, iout, 0, nextcol, line, istart, istop, name);
+  int nerr = 0;
+  WordCursor cursor{line};
+  std::string keyword = UTL_NEXTTOKEN(ctx, {iout, 0, false, unit}, cursor, nerr);
+  std::string name = UTL_NEXTTOKEN(ctx, {iout, 0, false, unit}, cursor, nerr);
   if (nerr > 0) UTL_STOP(ctx);
   keyword = to_upper(keyword.substr(0, std::min<std::size_t>(keyword.size(), 16)));
   name = matrix_name(name);
@@ -222,16 +221,15 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
               {"", " *** ERROR: End-of-file encountered while attempting to read:",
                " " + trim_right(name), " from unit " + edit_I(unit, 6)});
   }
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-  const std::string keyword = word_at(line, istart, istop);
+  WordCursor cursor{line};
+  WordValue number;
+  UTL_NEXTWORD(ctx, {iout, 1, true, unit}, cursor);
+  const std::string keyword = cursor.word();
   const bool open_close = keyword == "OPEN/CLOSE";
   std::string file;
   if (open_close) {
-    UTL_NEXTWORD(ctx, iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue,
-                 unit);
-    file = word_at(line, istart, istop);
+    UTL_NEXTWORD(ctx, {iout, 0, true, unit}, cursor);
+    file = cursor.word();
   } else if (keyword != "INTERNAL") {
     stop_with(
         ctx, iout,
@@ -242,17 +240,17 @@ void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, in
   if (open_close) {
     source = take_unit_for(ctx, iout, file);
   }
-  UTL_NEXTWORD(ctx, iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-  const double multiplier = rvalue;
-  UTL_NEXTWORD(ctx, iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-  const std::string format = word_at(line, istart, istop);
+  UTL_NEXTWORD(ctx, {iout, 3, true, unit}, cursor, number);
+  const double multiplier = number.rvalue;
+  UTL_NEXTWORD(ctx, {iout, 1, true, unit}, cursor);
+  const std::string format = cursor.word();
   if (open_close &&
       (source < 0 || ctx.units.open(source, file, FileStatus::kOld, FileAction::kRead) != 0)) {
     stop_reading(ctx, iout, unit,
                  "Cannot open file \"" + file + "\" named in the control record of " + what);
   }
-  UTL_NEXTWORD(ctx, iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-  const int iprn = ivalue;
+  UTL_NEXTWORD(ctx, {iout, 2, true, unit}, cursor, number);
+  const int iprn = number.ivalue;
   if (ctx.VERBOSE >= 4) {
     write_line(ctx, iout, "");
     write_line(ctx, iout, " Reading " + trim_right(name));

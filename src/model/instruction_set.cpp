@@ -118,12 +118,13 @@ class InstructionFileReader {
   // The next word of LINE from column NEXTCOL, read as an integer when
   // AS_INTEGER (a missing word reads as 0).
   std::string next_word(std::string& line, int& nextcol, bool as_integer, int& value) {
-    int istart = 0, istop = 0;
-    double rvalue = 0.0;
+    WordCursor cursor{line, nextcol};
+    WordValue number;
     value = 0;
-    UTL_NEXTWORD(ctx_, IOUT, as_integer ? 2 : 0, false, nextcol, line, istart, istop, value, rvalue,
-                 -1, kModelLineLength);
-    return word_at(line, istart, istop);
+    UTL_NEXTWORD(ctx_, {IOUT, as_integer ? 2 : 0, false, -1, kModelLineLength}, cursor, number);
+    nextcol = cursor.nextcol;
+    value = number.ivalue;
+    return cursor.word();
   }
 
   void translate_first(std::string& line) {

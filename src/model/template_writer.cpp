@@ -435,10 +435,10 @@ bool write_value_texts(RunContext& ctx, const ValueTextSettings& settings,
   const std::size_t n = values.size();
   if (texts.size() < n) texts.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
-    int status = 0;
     double tval = 0.0;
-    UTL_WRTSIG(ctx, status, values[k], texts[k], nw[k], settings.double_protocol, tval, settings.nopoint,
-               settings.text_length);
+    const int status = UTL_WRTSIG(
+        ctx, values[k], {nw[k], settings.double_protocol, settings.nopoint, settings.text_length},
+        texts[k], tval);
     if (status == 0) {
       values[k] = tval;
       continue;

@@ -28,12 +28,8 @@ constexpr std::size_t kOrientationLength = 10;
 // The first token of LINE, as the token reader returns it (quotes removed).
 std::string first_word(RunContext& ctx, int unit, int iout, std::string& line) {
   int nerr = 0;
-  int nextcol = 1;
-  int istart = 0;
-  int istop = 0;
-  std::string word;
-  UTL_NEXTTOKEN(ctx, nerr, unit, iout, 0, nextcol, line, istart, istop, word);
-  return word;
+  WordCursor cursor{line};
+  return UTL_NEXTTOKEN(ctx, {iout, 0, false, unit}, cursor, nerr);
 }
 
 std::string cut(std::string_view text, std::size_t length) {

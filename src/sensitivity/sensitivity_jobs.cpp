@@ -133,11 +133,11 @@ PerturbedRun SEN_EXE_PERTURB(RunContext& ctx, SensitivityState& state, std::stri
   const double increment = problem.increments[k - 1];
   const double perturbed = forward ? value + increment : value - increment;
 
-  int ifail = 0;
   double written = 0.0;
   std::string text;
-  UTL_WRTSIG(ctx, ifail, perturbed, text, problem.template_width[i - 1], problem.double_protocol,
-             written, problem.nopoint, 25);
+  const int ifail = UTL_WRTSIG(
+      ctx, perturbed, {problem.template_width[i - 1], problem.double_protocol, problem.nopoint, 25},
+      text, written);
   if (ifail != 0) {
     set_error_text(ctx, value_text_error(ifail, names[i - 1]));
     UTL_STOP(ctx);
