@@ -143,7 +143,7 @@ void BM_ReportEigenKernels(benchmark::State& state) {
       kalvorin::eigen_product(a.data(), n, d.data(), t.data(), work);
     } else {
       kalvorin::ThreadTeam team(members);
-      kalvorin::householder_tridiagonalize(team, a.data(), n, 0, d.data(), e.data(), work);
+      kalvorin::householder_tridiagonalize(team, a.data(), n, 0, {d.data(), e.data(), work});
       lap(since, phase[0]);
       kalvorin::ColumnRotations rotations(team, a.data(), n);
       kalvorin::ql_implicit(ctx, n, d.data(), e.data(),

@@ -11,7 +11,7 @@ namespace kalvorin {
 void householder_tridiagonalize(double* a, int n, int rows_before, double* d, double* e,
                                 std::vector<double>& work) {
   ThreadTeam caller_only(1);
-  householder_tridiagonalize(caller_only, a, n, rows_before, d, e, work);
+  householder_tridiagonalize(caller_only, a, n, rows_before, {d, e, work});
 }
 
 void stop_too_many_ql_iterations(RunContext& ctx) {

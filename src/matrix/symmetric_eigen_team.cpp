@@ -94,8 +94,19 @@ void own_columns_of_four(const double* a, int n, int k, int l, int r1, const dou
   p[k + 3] = acc3;
 }
 
-double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, double* e, double* u,
-                   double* p, std::size_t share_from) {
+// The columns of one step of the reduction: E the off-diagonal being
+// written, U the reflector and P the product, of N values each.
+struct StepColumns {
+  double* e;
+  double* u;
+  double* p;
+};
+
+double reflect_row(ThreadTeam& team, double* a, int n, int i, int rows_before, StepColumns step,
+                   std::size_t share_from) {
+  double* const e = step.e;
+  double* const u = step.u;
+  double* const p = step.p;
   const int l = i;  // number of elements left of the diagonal
   double scale = 0.0;
   for (int k = 0; k < l; ++k) scale += std::fabs(a[i + static_cast<std::size_t>(k) * n]);
@@ -271,14 +282,17 @@ void rotate_band(double* a, std::size_t stride, std::size_t rows_given,
 
 }  // namespace
 
-void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before, double* d,
-                                double* e, std::vector<double>& work, std::size_t share_from) {
+void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before,
+                                const TridiagonalForm& out, std::size_t share_from) {
   if (n < 1) return;
+  double* const d = out.d;
+  double* const e = out.e;
+  std::vector<double>& work = out.work;
   work.assign(2 * static_cast<std::size_t>(n), 0.0);
   double* u = work.data();
   double* p = u + n;
   for (int i = n - 1; i >= 1; --i)
-    d[i] = reflect_row(team, a, n, i, rows_before, e, u, p, share_from);
+    d[i] = reflect_row(team, a, n, i, rows_before, {e, u, p}, share_from);
   d[0] = 0.0;
   e[0] = 0.0;
   for (int i = 0; i < n; ++i) {

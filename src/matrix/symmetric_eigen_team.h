@@ -22,9 +22,17 @@ namespace kalvorin {
 // costs more processor time than it saves in wall time.
 inline constexpr std::size_t kReductionShareFrom = 2 * 1024 * 1024;
 
-// As householder_tridiagonalize.
-void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before, double* d,
-                                double* e, std::vector<double>& work,
+// The tridiagonal form the reduction writes: the diagonal D and the
+// off-diagonal E, N values each, and the scratch it works in.
+struct TridiagonalForm {
+  double* d;
+  double* e;
+  std::vector<double>& work;
+};
+
+// As householder_tridiagonalize, on TEAM, into OUT.
+void householder_tridiagonalize(ThreadTeam& team, double* a, int n, int rows_before,
+                                const TridiagonalForm& out,
                                 std::size_t share_from = kReductionShareFrom);
 
 // Plane rotations of the columns of a column-major block, gathered in their

@@ -48,7 +48,7 @@ Decomposition decompose(std::vector<double> a, int n, int rows_before, ThreadTea
     householder_tridiagonalize(a.data(), n, rows_before, d.data(), e.data(), work);
   } else {
     // Steps shared from a small size on, so that the small cases share too.
-    householder_tridiagonalize(*team, a.data(), n, rows_before, d.data(), e.data(), work, 1024);
+    householder_tridiagonalize(*team, a.data(), n, rows_before, {d.data(), e.data(), work}, 1024);
   }
   out.tridiagonal_d = d;
   out.tridiagonal_e = e;

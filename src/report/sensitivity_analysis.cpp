@@ -162,8 +162,8 @@ void decompose(RunContext& ctx, SensitivityAnalysis& a) {
   // eight members the waits of each step cost more than the members save;
   // a small matrix is done before threads would have started.
   ThreadTeam team(n >= 128 ? std::min(hardware_threads(), 8u) : 1u);
-  householder_tridiagonalize(team, vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(),
-                             work);
+  householder_tridiagonalize(team, vectors.data(), n, 0,
+                             {eigenvalues.data(), offdiagonal.data(), work});
   ColumnRotations rotations(team, vectors.data(), n);
   ql_implicit(ctx, n, eigenvalues.data(), offdiagonal.data(),
               [&](int i, double c, double s) { rotations.add(i, c, s); });
