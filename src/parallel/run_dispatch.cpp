@@ -345,10 +345,9 @@ class Batch {
     runner.RUNNERSTATUS = kReading;
     run_status_[run - 1] = kReadingResult;
     const int nextract = static_cast<int>(s_.run_setup.observation_names.size());
-    int ierr = 0;
     std::string problem;
-    PLL_READ_RUNDEP(ctx_, s_, ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1],
-                    &problem);
+    const int ierr = PLL_READ_RUNDEP(ctx_, s_, run, static_cast<int>(i + 1), nextract,
+                                     simulated_[run - 1], &problem);
     if (ierr == 0 || ierr == 3) {
       runner.bad_answers = 0;
       if (on_result_) on_result_(run - 1);

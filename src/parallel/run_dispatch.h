@@ -42,12 +42,12 @@ void PLL_WRITE_DISPAR(RunContext& ctx, const DispatcherState& s, int& ifail, int
 // Removes a "vrundep.rdy" left in RUNNER's directory; true when none is left.
 bool PLL_CLEAR_RUNDEP(RunContext& ctx, const DispatcherState& s, int runner);
 
-// Reads and deletes RUNNER's "vrundep.rdy" for run RUN. IERR 0 values read
-// and file deleted; 1 the file cannot be opened or read; 2 it belongs to
-// another run (values not read); 3 values read but the file not deleted.
-// PROBLEM, when given, receives what was wrong with the file (IERR 1, 2).
-void PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int& ierr, int run, int runner,
-                     int nextract, std::vector<double>& values, std::string* problem = nullptr);
+// Reads and deletes RUNNER's "vrundep.rdy" for run RUN and returns IERR: 0
+// values read and file deleted; 1 the file cannot be opened or read; 2 it
+// belongs to another run (values not read); 3 values read but the file not
+// deleted. PROBLEM, when given, receives what was wrong with the file (IERR 1, 2).
+int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runner, int nextract,
+                    std::vector<double>& values, std::string* problem = nullptr);
 
 // Seconds since START on the monotonic clock.
 double UTL_ELAPSEDSECONDS(RunContext& ctx, double start);
