@@ -99,7 +99,9 @@ void BM_WriteModelInput(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
     std::vector<double> values = f.values;
-    if (MIO_ADA_WRITEMODELINPUT(f.ctx, f.mio, f.setup, values) != 0) state.SkipWithError("write failed");
+    if (MIO_ADA_WRITEMODELINPUT(f.ctx, f.mio, f.setup, values) != 0) {
+      state.SkipWithError("write failed");
+    }
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
 }

@@ -41,7 +41,9 @@ ModelRunResult make_model_run(RunContext& ctx, ModelInterfaceTable& mio, const M
   }
   const int ndep = static_cast<int>(setup.observation_names.size());
   result.simulated.assign(static_cast<std::size_t>(ndep), 0.0);
-  if (MIO_EXT(ctx, mio, setup, result.simulated, result.instruction) != 0) result.stage = ModelRunStage::kExtractionFailed;
+  if (MIO_EXT(ctx, mio, setup, result.simulated, result.instruction) != 0) {
+    result.stage = ModelRunStage::kExtractionFailed;
+  }
   return result;
 }
 
