@@ -34,6 +34,7 @@ struct Fixture {
   std::vector<std::string> names;
   std::vector<double> simulated;
   ModelInterfaceTable mio;
+  ModelRunSetup setup;  // NAMES, one category, values listed on the console
 
   explicit Fixture(bool round_trip) {
     auto dir = std::filesystem::temp_directory_path() /
@@ -71,13 +72,14 @@ struct Fixture {
     MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     simulated.assign(kObservations, 0.0);
+    setup.observation_names = names;
+    setup.read_category = {true};
+    setup.extraction_unit = -1;
   }
 
   bool extract() {
-    int ifail = 0;
     std::string instruction;
-    MIO_EXT(ctx, mio, ifail, -1, names, {true}, simulated, instruction);
-    return ifail == 0;
+    return MIO_EXT(ctx, mio, setup, simulated, instruction) == 0;
   }
 };
 

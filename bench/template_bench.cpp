@@ -31,6 +31,7 @@ struct Fixture {
   std::vector<int> nw;
   std::vector<double> values;
   ModelInterfaceTable mio;
+  ModelRunSetup setup;  // NAMES in their widths NW
 
   Fixture() {
     dir = std::filesystem::temp_directory_path() / "kalvorin_template_bench";
@@ -58,6 +59,8 @@ struct Fixture {
     MIO_INI_ALLOC(ctx, mio, ifail, kParameters);
     MIO_INI_TEMPLATE(ctx, mio, ifail, kParameters, names, nw);
     if (ifail != 0) std::abort();
+    setup.parameter_names = names;
+    setup.widths = nw;
   }
 };
 
@@ -96,9 +99,9 @@ void BM_WriteModelInput(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
     std::vector<double> values = f.values;
-    int ifail = 0;
-    MIO_ADA_WRITEMODELINPUT(f.ctx, f.mio, ifail, f.names, 0, f.nw, 0, values);
-    if (ifail != 0) state.SkipWithError("write failed");
+    if (MIO_ADA_WRITEMODELINPUT(f.ctx, f.mio, f.setup, values) != 0) {
+      state.SkipWithError("write failed");
+    }
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
 }

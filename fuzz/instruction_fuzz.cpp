@@ -39,7 +39,11 @@ Extraction extract() {
   std::string instruction;
   RunContext& ctx = input_context();
   ctx.ERROR_TEXT.clear();
-  MIO_EXT(ctx, g_mio, e.ifail, IOUT, kObservations, {true}, e.values, instruction);
+  ModelRunSetup setup;
+  setup.observation_names = kObservations;
+  setup.read_category = {true};
+  setup.extraction_unit = IOUT;
+  e.ifail = MIO_EXT(ctx, g_mio, setup, e.values, instruction);
   e.error = ctx.ERROR_TEXT;
   return e;
 }

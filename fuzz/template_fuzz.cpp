@@ -57,9 +57,10 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
 // when the writing failed.
 std::vector<std::vector<std::string>> write_values(const std::vector<int>& nw,
                                                    std::vector<double>& values) {
-  int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(fuzz::input_context(), g_mio, ifail, kParameters, 0, nw, 0, values);
-  if (ifail) return {};
+  ModelRunSetup setup;
+  setup.parameter_names = kParameters;
+  setup.widths = nw;
+  if (MIO_ADA_WRITEMODELINPUT(fuzz::input_context(), g_mio, setup, values) != 0) return {};
   const ModelInterfaceTable& mio = g_mio;
   std::vector<std::vector<std::string>> files;
   for (int i = 0; i < mio.NMODIN(); ++i) files.push_back(read_lines(mio.MODINFILE[i]));

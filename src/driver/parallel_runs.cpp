@@ -44,7 +44,7 @@ void ParallelRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     if (batch.on_run_done) batch.on_run_done(batch.runs[k]);
   };
   PLL_MAKE_RUNS(ctx_, dispatcher_, static_cast<int>(batch.runs.size()), values_,
-                trim_right(batch.command), simulated_, copy_run, &progress_);
+                trim_right(batch.command), simulated_, {copy_run, &progress_});
   for (std::size_t k = 0; k < batch.runs.size(); ++k) copy_run(static_cast<int>(k));
 }
 

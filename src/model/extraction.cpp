@@ -446,16 +446,18 @@ class Extractor {
 
 }  // namespace
 
-void MIO_EXT(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int iout,
-             const std::vector<std::string>& obsnam, const std::vector<bool>& read_category,
-             std::vector<double>& simval, std::string& instruction) {
+int MIO_EXT(RunContext& ctx, ModelInterfaceTable& mio, const ModelRunSetup& setup,
+            std::vector<double>& simval, std::string& instruction) {
+  const std::vector<std::string>& obsnam = setup.observation_names;
+  const std::vector<bool>& read_category = setup.read_category;
   const int ncat = static_cast<int>(read_category.size());
   const int ndep = static_cast<int>(obsnam.size());
   instruction.clear();
   std::shared_ptr<const InstructionProgram>& program = mio.instructions.program;
   if (!program || program->ndep != ndep) program = compile_instructions(mio, obsnam, ndep);
-  Extractor extractor(ctx, mio, *program, iout, ncat, obsnam, read_category, simval, instruction);
-  ifail = extractor.run() ? 0 : 1;
+  Extractor extractor(ctx, mio, *program, setup.extraction_unit, ncat, obsnam, read_category,
+                      simval, instruction);
+  return extractor.run() ? 0 : 1;
 }
 
 }  // namespace kalvorin

@@ -58,12 +58,20 @@ class ExtractionTest : public testing::ContextTest {
     return ifail;
   }
 
+  // The extraction's part of a run set-up: NAMES, one category read, listed on IOUT.
+  ModelRunSetup setup() const {
+    ModelRunSetup s;
+    s.observation_names = names;
+    s.read_category = {true};
+    s.extraction_unit = IOUT;
+    return s;
+  }
+
   Result extract() {
     Result r;
     r.values.assign(names.size(), -999.0);
     ctx.ERROR_TEXT.clear();
-    MIO_EXT(ctx, model_interface, r.ifail, IOUT, names, {true}, r.values,
-            r.instruction);
+    r.ifail = MIO_EXT(ctx, model_interface, setup(), r.values, r.instruction);
     r.error = ctx.ERROR_TEXT;
     return r;
   }
@@ -483,10 +491,7 @@ TEST_F(ExtractionTest, HugeReadColumnIsCutAndStopsAtExtraction) {
   EXPECT_EQ(stored_lines().back().size(), 50000u);
   std::string instruction;
   std::vector<double> values(1);
-  int ifail = 0;
-  EXPECT_THROW(MIO_EXT(ctx, model_interface, ifail, IOUT, names, {true}, values,
-                       instruction),
-               StopRequest);
+  EXPECT_THROW(MIO_EXT(ctx, model_interface, setup(), values, instruction), StopRequest);
 }
 
 }  // namespace

@@ -28,10 +28,7 @@ ModelRunResult make_model_run(RunContext& ctx, ModelInterfaceTable& mio, const M
       return result;
     }
   }
-  int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(ctx, mio, ifail, setup.parameter_names, setup.nopoint, setup.widths,
-                          setup.double_protocol, result.values);
-  if (ifail != 0) {
+  if (MIO_ADA_WRITEMODELINPUT(ctx, mio, setup, result.values) != 0) {
     result.stage = ModelRunStage::kInputFailed;
     return result;
   }
@@ -44,9 +41,9 @@ ModelRunResult make_model_run(RunContext& ctx, ModelInterfaceTable& mio, const M
   }
   const int ndep = static_cast<int>(setup.observation_names.size());
   result.simulated.assign(static_cast<std::size_t>(ndep), 0.0);
-  MIO_EXT(ctx, mio, ifail, setup.extraction_unit, setup.observation_names, setup.read_category,
-          result.simulated, result.instruction);
-  if (ifail != 0) result.stage = ModelRunStage::kExtractionFailed;
+  if (MIO_EXT(ctx, mio, setup, result.simulated, result.instruction) != 0) {
+    result.stage = ModelRunStage::kExtractionFailed;
+  }
   return result;
 }
 

@@ -13,24 +13,10 @@
 #include "base/run_context.h"
 #include "model/model_commands.h"
 #include "model/model_interface.h"
+#include "model/model_run_setup.h"
 #include "platform/command.h"
 
 namespace kalvorin {
-
-// What stays the same from one run to the next; set up once.
-struct ModelRunSetup {
-  std::vector<std::string> parameter_names;  // NPAR, in template order
-  std::vector<int> widths;                   // NPAR template widths
-  int nopoint = 0;                           // number-writer settings of the values
-  int double_protocol = 0;
-  std::vector<std::string> observation_names;  // NDEP
-  std::vector<bool> read_category;             // one flag per category
-  int progress_unit = 0;    // as IUNIT of BAS_EXE_RUN: file unit, below 0 console, 0 none
-  int extraction_unit = 0;  // where the extraction lists its values (from VERBOSE 4)
-  // Deleted before every run that runs a command, so that a failed run
-  // cannot leave the last run's output to be read as its own.
-  std::vector<std::string> cleared_files{};
-};
 
 struct ModelRunRequest {
   std::vector<double> values;  // NPAR values, rounded here to what is written

@@ -449,16 +449,13 @@ bool write_value_texts(RunContext& ctx, const ValueTextSettings& settings,
   return true;
 }
 
-void MIO_ADA_WRITEMODELINPUT(RunContext& ctx, ModelInterfaceTable& mio, int& ifail,
-                             const std::vector<std::string>& apar, int nopoint,
-                             const std::vector<int>& nw, int double_protocol,
-                             std::vector<double>& pval) {
-  ifail = 0;
-  const ValueTextSettings settings{nopoint, double_protocol,
+int MIO_ADA_WRITEMODELINPUT(RunContext& ctx, ModelInterfaceTable& mio, const ModelRunSetup& setup,
+                            std::vector<double>& pval) {
+  const std::vector<std::string>& apar = setup.parameter_names;
+  const ValueTextSettings settings{setup.nopoint, setup.double_protocol,
                                    static_cast<int>(kParameterTextLength)};
-  if (!write_value_texts(ctx, settings, nw, apar, pval, mio.parameter_value_text)) {
-    ifail = 1;
-    return;
+  if (!write_value_texts(ctx, settings, setup.widths, apar, pval, mio.parameter_value_text)) {
+    return 1;
   }
   const int npt = static_cast<int>(pval.size());
   ParameterNames names(npt, apar);
@@ -469,11 +466,9 @@ void MIO_ADA_WRITEMODELINPUT(RunContext& ctx, ModelInterfaceTable& mio, int& ifa
   const std::vector<SpaceFill> fills = space_fills(
       npt, checked ? mio.template_parameter_names : own_names, mio.parameter_value_text);
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!write_model_input(ctx, mio, i, names, fills)) {
-      ifail = 1;
-      return;
-    }
+    if (!write_model_input(ctx, mio, i, names, fills)) return 1;
   }
+  return 0;
 }
 
 }  // namespace kalvorin

@@ -42,9 +42,10 @@ class TemplateTest : public testing::ContextTest {
   }
 
   int write(std::vector<double>& values) {
-    int ifail = -1;
-    MIO_ADA_WRITEMODELINPUT(ctx, model_interface, ifail, names, 0, nw, 0, values);
-    return ifail;
+    ModelRunSetup setup;
+    setup.parameter_names = names;
+    setup.widths = nw;
+    return MIO_ADA_WRITEMODELINPUT(ctx, model_interface, setup, values);
   }
 
   testing::TempDir dir;

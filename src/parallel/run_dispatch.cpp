@@ -345,10 +345,9 @@ class Batch {
     runner.RUNNERSTATUS = kReading;
     run_status_[run - 1] = kReadingResult;
     const int nextract = static_cast<int>(s_.run_setup.observation_names.size());
-    int ierr = 0;
     std::string problem;
-    PLL_READ_RUNDEP(ctx_, s_, ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1],
-                    &problem);
+    const int ierr = PLL_READ_RUNDEP(ctx_, s_, run, static_cast<int>(i + 1), nextract,
+                                     simulated_[run - 1], &problem);
     if (ierr == 0 || ierr == 3) {
       runner.bad_answers = 0;
       if (on_result_) on_result_(run - 1);
@@ -462,7 +461,7 @@ class Batch {
 void PLL_MAKE_RUNS(RunContext& ctx, DispatcherState& s, int nruns,
                    const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result, ProgressLine* progress) {
+                   const BatchWatch& watch) {
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
     UTL_PROGRAMMER_ERROR(ctx, "PLL_MAKE_RUNS");
@@ -480,7 +479,7 @@ void PLL_MAKE_RUNS(RunContext& ctx, DispatcherState& s, int nruns,
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(ctx, s, nruns, parameter_values, simulated_values, on_result, progress).run();
+  Batch(ctx, s, nruns, parameter_values, simulated_values, watch.on_result, watch.progress).run();
 }
 
 }  // namespace kalvorin

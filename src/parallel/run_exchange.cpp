@@ -94,10 +94,9 @@ bool PLL_CLEAR_RUNDEP(RunContext& ctx, const DispatcherState& s, int runner_numb
   return false;
 }
 
-void PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int& ierr, int run,
-                     int runner_number, int nextract, std::vector<double>& values,
-                     std::string* problem) {
-  ierr = 0;
+int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runner_number,
+                    int nextract, std::vector<double>& values, std::string* problem) {
+  int ierr = 0;
   auto why = [problem](const std::string& text) {
     if (problem != nullptr) *problem = text;
   };
@@ -112,7 +111,7 @@ void PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int& ierr, int r
       }
       ierr = 1;
       why("it cannot be opened as a regular file");
-      return;
+      return ierr;
     }
     int run_read = 0;
     bool have_run = read_result_run(ctx, unit, run_read);
@@ -133,7 +132,7 @@ void PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int& ierr, int r
       why("its first line holds no run number");
       ctx.console.write_line(" Warning: WAIT time may be too small");
       ctx.units.close(unit);
-      return;
+      return ierr;
     }
     if (run_read != run) {
       ierr = 2;
@@ -158,7 +157,7 @@ void PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int& ierr, int r
       why("it holds fewer than " + std::to_string(nextract) +
           " simulated values, or one that does not read");
       ctx.console.write_line(" Warning: WAIT time may be too small");
-      return;
+      return ierr;
     }
     UTL_SLEEP(ctx, ctx.WAIT);
   }
@@ -174,6 +173,7 @@ void PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int& ierr, int r
     }
     if (ierr == 0) ierr = 3;
   }
+  return ierr;
 }
 
 }  // namespace kalvorin

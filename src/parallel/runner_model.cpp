@@ -58,20 +58,13 @@ bool clear_runner_model_output(RunContext& ctx, const RunnerModel& model) {
 }
 
 bool write_runner_model_input(RunContext& ctx, RunnerModel& model, std::vector<double>& values) {
-  int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(ctx, model.mio, ifail, model.setup.parameter_names,
-                          model.setup.nopoint, model.setup.widths, model.setup.double_protocol,
-                          values);
-  return ifail == 0;
+  return MIO_ADA_WRITEMODELINPUT(ctx, model.mio, model.setup, values) == 0;
 }
 
 bool extract_runner_values(RunContext& ctx, RunnerModel& model, std::vector<double>& values,
                            std::string& instruction) {
-  int ifail = 0;
   values.assign(model.setup.observation_names.size(), 0.0);
-  MIO_EXT(ctx, model.mio, ifail, model.setup.extraction_unit,
-          model.setup.observation_names, model.setup.read_category, values, instruction);
-  return ifail == 0;
+  return MIO_EXT(ctx, model.mio, model.setup, values, instruction) == 0;
 }
 
 }  // namespace kalvorin
