@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "base/run_context.h"
+#include "base/text_util.h"
 #include "fuzz_support.h"
-#include "input/text_util.h"
 #include "model/model_interface.h"
 #include "model/template_writer.h"
 

@@ -11,10 +11,10 @@
 
 #include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
 #include "equations/equation_store.h"
-#include "input/text_util.h"
 #include "platform/units.h"
 #include "test_util.h"
 

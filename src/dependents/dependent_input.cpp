@@ -5,13 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dependents/dependent_tables.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
+#include "dependents/dependent_tables.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

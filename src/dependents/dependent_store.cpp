@@ -1,15 +1,15 @@
 // Storage of the used observations and the weight matrices.
 #include "dependents/dependent_store.h"
 
+#include "base/run_settings.h"
+#include "base/stop.h"
+#include "base/text_util.h"
 #include "dependents/covariance.h"
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
 #include "dependents/weights.h"
-#include "base/run_settings.h"
-#include "base/stop.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "matrix/inverse.h"
 #include "platform/output.h"
 

@@ -2,7 +2,7 @@
 #include "dependents/dependent_tables.h"
 
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 
 namespace kalvorin {
 

@@ -5,10 +5,10 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "matrix/cd_matrix_writer.h"
 #include "matrix/matrix_files.h"

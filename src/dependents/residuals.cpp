@@ -1,9 +1,9 @@
 // Residuals, weighted residuals and the residual table.
 #include "dependents/residuals.h"
 
+#include "base/text_util.h"
 #include "dependents/dependent_tables.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

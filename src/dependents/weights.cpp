@@ -1,14 +1,14 @@
 // Weights from statistics and the table of used observations.
 #include "dependents/weights.h"
 
+#include "base/stop.h"
+#include "base/text_util.h"
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
-#include "base/stop.h"
 #include "equations/equation_store.h"
 #include "input/filters.h"
 #include "input/free_value.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

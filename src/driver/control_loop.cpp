@@ -6,11 +6,11 @@
 
 #include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
 #include "driver/report_step.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "model/model_commands.h"
 #include "model/model_run.h"
 #include "platform/output.h"

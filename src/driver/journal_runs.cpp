@@ -7,8 +7,8 @@
 
 #include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "dx/dx_files.h"
-#include "input/text_util.h"
 #include "model/model_commands.h"
 #include "platform/output.h"
 #include "platform/units.h"

@@ -7,9 +7,9 @@
 
 #include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

@@ -3,7 +3,7 @@
 #include "dx/dx_files.h"
 
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 #include "platform/units.h"

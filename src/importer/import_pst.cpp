@@ -5,11 +5,11 @@
 #include <algorithm>
 
 #include "base/run_context.h"
+#include "base/text_util.h"
 #include "importer/interface_files.h"
 #include "importer/main_input_writer.h"
 #include "importer/pst_problem.h"
 #include "importer/pst_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/units.h"
 

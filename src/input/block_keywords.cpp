@@ -3,10 +3,10 @@
 #include <string>
 
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_formats.h"
 #include "input/keyword_tables.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 

@@ -3,9 +3,9 @@
 #include "input/block_reader.h"
 
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_formats.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 #include "platform/units.h"

@@ -6,11 +6,11 @@
 
 #include "base/line_reads.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_formats.h"
 #include "input/keyword_tables.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 #include "platform/units.h"

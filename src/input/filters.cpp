@@ -6,9 +6,9 @@
 #include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/free_value.h"
 #include "input/keyword_tables.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

@@ -5,7 +5,7 @@
 #include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "test_util.h"
 
 namespace kalvorin {

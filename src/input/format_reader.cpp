@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "base/text_util.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {

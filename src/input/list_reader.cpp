@@ -1,8 +1,8 @@
 // Free-form reading: items, separators, repeat counts and the slash.
 #include "input/list_reader.h"
 
+#include "base/text_util.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

@@ -5,10 +5,10 @@
 
 #include "base/diagnostics.h"
 #include "base/line_reads.h"
+#include "base/text_util.h"
 #include "input/block_formats.h"
 #include "input/block_reader.h"
 #include "input/keyword_tables.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/units.h"
 

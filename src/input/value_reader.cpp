@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "base/line_reads.h"
+#include "base/text_util.h"
 #include "input/format_reader.h"
 #include "input/list_reader.h"
-#include "input/text_util.h"
 #include "platform/units.h"
 
 namespace kalvorin {

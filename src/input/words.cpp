@@ -5,9 +5,9 @@
 
 #include "base/line_reads.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "platform/units.h"
 
 namespace kalvorin {

@@ -6,7 +6,7 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "platform/console.h"
 
 namespace kalvorin {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

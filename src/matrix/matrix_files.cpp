@@ -7,8 +7,8 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "matrix/array_io.h"
 #include "matrix/matrix_reading.h"

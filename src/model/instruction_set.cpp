@@ -9,7 +9,7 @@
 #include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "input/words.h"
 #include "model/model_files.h"
 #include "model/model_interface.h"

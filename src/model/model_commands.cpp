@@ -2,10 +2,10 @@
 #include "model/model_commands.h"
 
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/key_item_list.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {

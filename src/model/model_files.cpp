@@ -6,10 +6,10 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/key_item_list.h"
-#include "input/text_util.h"
 #include "model/model_interface.h"
 #include "platform/output.h"
 

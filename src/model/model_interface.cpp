@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "input/words.h"
 
 namespace kalvorin {

@@ -6,8 +6,8 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "model/extraction.h"
 #include "model/template_writer.h"
 #include "platform/env.h"

@@ -11,8 +11,8 @@
 
 #include "base/line_reads.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_writer.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "model/model_interface.h"
 #include "model/name_search.h"

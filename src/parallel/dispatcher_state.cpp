@@ -1,7 +1,7 @@
 // The dispatcher's tables and the status texts of its final report.
 #include "parallel/dispatcher_state.h"
 
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "parallel/signal_files.h"
 
 namespace kalvorin {

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
 #include "parallel/signal_files.h"

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/console.h"
 #include "platform/env.h"

@@ -1,7 +1,7 @@
 // The report's entry point: compute, then replace the files.
 #include "report/sensitivity_report.h"
 
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "platform/units.h"
 #include "report/group_shares.h"
 #include "report/jacobian_binary.h"

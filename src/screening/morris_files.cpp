@@ -1,8 +1,8 @@
 // The screening's CSV files, through the report's file writer.
 #include "screening/morris_files.h"
 
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "report/report_file.h"
 
 namespace kalvorin {

@@ -5,9 +5,9 @@
 
 #include "base/diagnostics.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "base/run_context.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "platform/units.h"
 #include "report/report_file.h"
 #include "report/report_html.h"

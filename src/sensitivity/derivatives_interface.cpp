@@ -9,11 +9,11 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "dependents/dependent_tables.h"
 #include "input/format_reader.h"
 #include "input/list_reader.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/value_reader.h"
 #include "input/words.h"
 #include "platform/output.h"

@@ -6,9 +6,9 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
 #include "input/number_writer.h"
-#include "input/text_util.h"
 #include "model/template_writer.h"
 #include "platform/output.h"
 #include "sensitivity/sensitivity_state.h"

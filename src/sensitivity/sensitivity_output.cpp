@@ -6,10 +6,10 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "base/thread_pool.h"
 #include "dx/dx_files.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 #include "platform/units.h"
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {
