@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
@@ -92,22 +91,29 @@ void note_line(OpenFile& file, std::string_view line, bool has_error, long conso
 
 constexpr std::string_view kErrorWord = "ERROR";
 
-// The lines of TEXT in turn. "ERROR" is looked for once over the whole text
-// (a table's lines are full of the exponent letter, which makes a search
-// line by line slow); no match can span a line end.
+// The first "ERROR" in TEXT at or after FROM (TEXT's size when none). The
+// search goes from one "O" to the next: the letter that number tables
+// lack (their digits, signs, points and exponent letters), so a table's
+// block costs about one scan of its bytes.
+std::size_t find_error_word(std::string_view text, std::size_t from) {
+  constexpr std::size_t kO = 3;  // the place of the O in the word
+  for (std::size_t at = from + kO; at < text.size(); ++at) {
+    at = text.find('O', at);
+    if (at == std::string_view::npos) break;
+    if (text.compare(at - kO, kErrorWord.size(), kErrorWord) == 0) return at - kO;
+  }
+  return text.size();
+}
+
+// The lines of TEXT in turn, with one search for "ERROR" over the whole text
+// (no match can span a line end) instead of one per line.
 void note_lines(OpenFile& file, std::string_view text, long console_lines) {
-  const std::boyer_moore_horspool_searcher error_word(kErrorWord.begin(), kErrorWord.end());
-  auto next_error = [&](std::size_t from) {
-    const auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
-                                   error_word);
-    return static_cast<std::size_t>(found - text.begin());
-  };
-  std::size_t error_at = next_error(0);
+  std::size_t error_at = find_error_word(text, 0);
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    if (error_at < start) error_at = next_error(start);
+    if (error_at < start) error_at = find_error_word(text, start);
     note_line(file, text.substr(start, end - start), error_at < end, console_lines);
     start = end + 1;
   }

@@ -378,6 +378,7 @@ TEST(UnitsTest, ABlockOfLinesIsFollowedAsItsLinesOneByOne) {
       " 0.1E+01 0.2E+02\n \n 12 ERRORS 0.1E+01\n goes on\n\n",
       std::string(3000, 'E') + "\n trailing ERROR",
       "\n\n 0.5E+00 and at its end ERROR\n",
+      " OBS #  OBSERVATION\n ROR ERRO OERRORR\n",
   };
   for (std::size_t n = 0; n < blocks.size(); ++n) {
     SCOPED_TRACE(n);

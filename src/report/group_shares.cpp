@@ -53,10 +53,9 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
   return groups;
 }
 
-void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                      const std::vector<GroupShare>& groups) {
-  ReportFile file(ctx, name);
-  std::string& out = file.text();
+std::string groups_csv_text(const SensitivityReportInput& input,
+                            const std::vector<GroupShare>& groups) {
+  std::string out;
   append_parameter_names_header(out, "group,observations,phi,phi_share", input);
   for (const GroupShare& g : groups) {
     append_csv_field(out, g.name);
@@ -66,9 +65,13 @@ void write_groups_csv(RunContext& ctx, const std::string& name, const Sensitivit
     append_csv_number(out, g.phi_share);
     for (double share : g.information) append_csv_number(out, share);
     out.push_back('\n');
-    file.flush_if_full();
   }
-  file.close();
+  return out;
+}
+
+void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
+                      const std::vector<GroupShare>& groups) {
+  write_report_file(ctx, name, groups_csv_text(input, groups));
 }
 
 }  // namespace kalvorin

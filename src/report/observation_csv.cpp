@@ -25,11 +25,9 @@ double element_or_nan(const std::vector<double>& v, std::size_t i) {
 
 }  // namespace
 
-void write_residuals_csv(RunContext& ctx, const std::string& name,
-                         const SensitivityReportInput& input,
-                         const ObservationInfluence& influence) {
-  ReportFile file(ctx, name);
-  std::string& out = file.text();
+std::string residuals_csv_text(const SensitivityReportInput& input,
+                               const ObservationInfluence& influence) {
+  std::string out;
   out.append("observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d\n");
   for (std::size_t i = 0; i < input.observations.size(); ++i) {
     const ReportObservation& o = input.observations[i];
@@ -41,9 +39,14 @@ void write_residuals_csv(RunContext& ctx, const std::string& name,
     append_csv_number(out, element_or_nan(influence.leverage, i));
     append_csv_number(out, element_or_nan(influence.cooks, i));
     out.push_back('\n');
-    file.flush_if_full();
   }
-  file.close();
+  return out;
+}
+
+void write_residuals_csv(RunContext& ctx, const std::string& name,
+                         const SensitivityReportInput& input,
+                         const ObservationInfluence& influence) {
+  write_report_file(ctx, name, residuals_csv_text(input, influence));
 }
 
 void write_sensitivities_csv(RunContext& ctx, const std::string& name,
