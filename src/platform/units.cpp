@@ -389,8 +389,7 @@ bool UnitTable::write_line(int unit, std::string_view text) {
   if (!file || file->action != FileAction::kWrite) return false;
   errno = 0;
   if (file->follows_messages) {
-    note_line(*file, text, text.find(kErrorWord) != std::string_view::npos,
-              console_.line_count());
+    note_line(*file, text, text.find(kErrorWord) != std::string_view::npos, console_.line_count());
   }
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
     return note_write(*file, false);

@@ -221,8 +221,7 @@ bool decompose(SensitivityAnalysis& a) {
 
 // The analysis of INPUT, whose shapes fit; false in CONVERGED when the
 // decomposition did not converge.
-SensitivityAnalysis analyse(RunContext& ctx, const SensitivityReportInput& input,
-                            bool& converged) {
+SensitivityAnalysis analyse(RunContext& ctx, const SensitivityReportInput& input, bool& converged) {
   SensitivityAnalysis a;
   a.nadj = static_cast<int>(input.parameters.size());
   a.ndep = static_cast<int>(input.observations.size());
