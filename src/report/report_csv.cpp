@@ -19,7 +19,7 @@ void append_number(std::string& out, double value) {
 template <typename AppendRow>
 void write_rows(RunContext& ctx, const std::string& name, std::string_view first,
                 const SensitivityReportInput& input, int rows, AppendRow&& append_row,
-                unsigned threads = hardware_threads()) {
+                unsigned threads = format_threads()) {
   ReportFile file(ctx, name);
   std::string& out = file.text();
   append_parameter_names_header(out, first, input);

@@ -19,7 +19,7 @@ void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityRe
 // observation,group, then the parameter names; one row per observation,
 // formatted on THREADS threads (the same bytes for any number).
 void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis, unsigned threads = hardware_threads());
+                   const SensitivityAnalysis& analysis, unsigned threads = format_threads());
 
 // parameter, then the parameter names; the correlation matrix.
 // requires: the correlations exist.
