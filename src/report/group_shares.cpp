@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/run_context.h"
+#include "base/thread_pool.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
 
@@ -36,8 +37,10 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
   }
   for (GroupShare& g : groups) g.phi_share = influence.phi > 0.0 ? g.phi / influence.phi : kNaN;
 
-  std::vector<double> column(ndep);
-  for (std::size_t j = 0; j < nadj; ++j) {
+  // The parameters on threads of their own: each sums only its own shares,
+  // over the observations in order, as on one thread.
+  for_each_index(nadj, [&](std::size_t j) {
+    std::vector<double> column(ndep);
     UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
                                 input.sensitivities.subspan(j * ndep, ndep), column);
     double total = 0.0;
@@ -49,7 +52,7 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
     for (GroupShare& g : groups) {
       g.information[j] = total > 0.0 ? g.information[j] / total : kNaN;
     }
-  }
+  });
   return groups;
 }
 

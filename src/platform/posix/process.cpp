@@ -27,7 +27,7 @@ void lower_thread_priority() {
 #if defined(__linux__)
   // Linux keeps a nice value per thread: the thread's id as the "process"
   // changes that thread alone, and threads started from it inherit it.
-  constexpr int kLowerBy = 10;
+  constexpr int kLowerBy = 4;
   const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + kLowerBy);
 #endif
