@@ -224,7 +224,7 @@ class Cycle {
     std::unique_ptr<ReportAhead> ahead;
     if (state_.sensdone) {
       report = report_material();
-      if (problem_.options.report) {
+      if (problem_.options.report && worth_preparing_ahead(report->input)) {
         ahead = std::make_unique<ReportAhead>(ctx_.env(), report->input, problem_.options.outname);
       }
     }

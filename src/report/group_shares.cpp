@@ -38,7 +38,10 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
   for (GroupShare& g : groups) g.phi_share = influence.phi > 0.0 ? g.phi / influence.phi : kNaN;
 
   // The parameters on threads of their own: each sums only its own shares,
-  // over the observations in order, as on one thread.
+  // over the observations in order, as on one thread. A small matrix is
+  // done before threads would have started.
+  constexpr std::size_t kThreadedSensitivities = 1 << 16;
+  const unsigned threads = nadj * ndep < kThreadedSensitivities ? 1u : hardware_threads();
   for_each_index(nadj, [&](std::size_t j) {
     std::vector<double> column(ndep);
     UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
@@ -52,7 +55,7 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
     for (GroupShare& g : groups) {
       g.information[j] = total > 0.0 ? g.information[j] / total : kNaN;
     }
-  });
+  }, threads);
   return groups;
 }
 

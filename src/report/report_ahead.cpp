@@ -36,6 +36,11 @@ bool prepare_from_analysis(RunContext& ctx, const SensitivityReportInput& input,
 
 }  // namespace
 
+bool worth_preparing_ahead(const SensitivityReportInput& input) {
+  constexpr std::size_t kFewestSensitivities = 1 << 16;
+  return input.parameters.size() * input.observations.size() >= kFewestSensitivities;
+}
+
 PreparedReport prepare_report(RunContext& ctx, const SensitivityReportInput& input,
                               const std::string& title) {
   PreparedReport r;

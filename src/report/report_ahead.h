@@ -39,6 +39,10 @@ struct PreparedReport {
 PreparedReport prepare_report(RunContext& ctx, const SensitivityReportInput& input,
                               const std::string& title);
 
+// True when INPUT is large enough that preparing it ahead pays: a small
+// report is made in less time than its threads take to start.
+bool worth_preparing_ahead(const SensitivityReportInput& input);
+
 // The preparation started on a thread at construction. INPUT (and what its
 // spans show) must outlive this object and stay unchanged.
 class ReportAhead {
