@@ -8,7 +8,7 @@
 #include <unordered_map>
 
 #include "base/run_context.h"
-#include "base/thread_pool.h"
+#include "report/parallel_rows.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
 
@@ -37,25 +37,27 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
   }
   for (GroupShare& g : groups) g.phi_share = influence.phi > 0.0 ? g.phi / influence.phi : kNaN;
 
-  // The parameters on threads of their own: each sums only its own shares,
-  // over the observations in order, as on one thread. A small matrix is
-  // done before threads would have started.
+  // The parameters shared out over threads, each with one column of its
+  // own: each parameter's shares are summed over the observations in order,
+  // as on one thread. A small matrix is done before threads would start.
   constexpr std::size_t kThreadedSensitivities = 1 << 16;
-  const unsigned threads = nadj * ndep < kThreadedSensitivities ? 1u : hardware_threads();
-  for_each_index(nadj, [&](std::size_t j) {
+  const unsigned threads = nadj * ndep < kThreadedSensitivities ? 1u : report_threads(ndep);
+  run_on_threads(threads, [&](unsigned t) {
     std::vector<double> column(ndep);
-    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
-                                input.sensitivities.subspan(j * ndep, ndep), column);
-    double total = 0.0;
-    for (std::size_t i = 0; i < ndep; ++i) {
-      const double a2 = column[i] * column[i];
-      groups[group_of[i]].information[j] += a2;
-      total += a2;
+    for (std::size_t j = t; j < nadj; j += threads) {
+      UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
+                                  input.sensitivities.subspan(j * ndep, ndep), column);
+      double total = 0.0;
+      for (std::size_t i = 0; i < ndep; ++i) {
+        const double a2 = column[i] * column[i];
+        groups[group_of[i]].information[j] += a2;
+        total += a2;
+      }
+      for (GroupShare& g : groups) {
+        g.information[j] = total > 0.0 ? g.information[j] / total : kNaN;
+      }
     }
-    for (GroupShare& g : groups) {
-      g.information[j] = total > 0.0 ? g.information[j] / total : kNaN;
-    }
-  }, threads);
+  });
   return groups;
 }
 

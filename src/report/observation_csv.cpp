@@ -25,11 +25,13 @@ double element_or_nan(const std::vector<double>& v, std::size_t i) {
 
 }  // namespace
 
-std::string residuals_csv_text(const SensitivityReportInput& input,
-                               const ObservationInfluence& influence) {
-  std::string out;
-  out.append("observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d\n");
-  for (std::size_t i = 0; i < input.observations.size(); ++i) {
+void write_residuals_csv(RunContext& ctx, const std::string& name,
+                         const SensitivityReportInput& input,
+                         const ObservationInfluence& influence) {
+  ReportFile file(ctx, name);
+  file.text().append(
+      "observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d\n");
+  append_rows_in_parallel(file, input.observations.size(), [&](std::string& out, std::size_t i) {
     const ReportObservation& o = input.observations[i];
     append_observation(out, o);
     append_csv_number(out, o.observed);
@@ -39,14 +41,8 @@ std::string residuals_csv_text(const SensitivityReportInput& input,
     append_csv_number(out, element_or_nan(influence.leverage, i));
     append_csv_number(out, element_or_nan(influence.cooks, i));
     out.push_back('\n');
-  }
-  return out;
-}
-
-void write_residuals_csv(RunContext& ctx, const std::string& name,
-                         const SensitivityReportInput& input,
-                         const ObservationInfluence& influence) {
-  write_report_file(ctx, name, residuals_csv_text(input, influence));
+  });
+  file.close();
 }
 
 void write_sensitivities_csv(RunContext& ctx, const std::string& name,

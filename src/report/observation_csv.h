@@ -10,10 +10,6 @@ namespace kalvorin {
 
 // observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d;
 // a leverage or Cook's distance that does not exist is left empty.
-std::string residuals_csv_text(const SensitivityReportInput& input,
-                               const ObservationInfluence& influence);
-
-// Replaces the file NAME with that text.
 void write_residuals_csv(RunContext& ctx, const std::string& name,
                          const SensitivityReportInput& input,
                          const ObservationInfluence& influence);

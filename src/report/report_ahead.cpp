@@ -26,7 +26,6 @@ bool prepare_from_analysis(RunContext& ctx, const SensitivityReportInput& input,
   if (give_up) return false;
   r.groups = group_shares(ctx, input, r.influence);
   if (give_up) return false;
-  r.residuals = residuals_csv_text(input, r.influence);
   r.groups_csv = groups_csv_text(input, r.groups);
   r.summary = summary_json_text(input, r.analysis, r.influence, r.groups);
   if (give_up) return false;

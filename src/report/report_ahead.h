@@ -19,16 +19,16 @@
 
 namespace kalvorin {
 
-// What the report computes, and the texts of its files other than the large
-// per-observation tables (dss.csv, sensitivities.csv) and the binary Jacobian,
-// which are formatted as they are written.
+// What the report computes, and the texts of its files other than those that
+// grow with the observations (dss.csv, residuals.csv, sensitivities.csv and
+// the binary Jacobian), which are formatted in bounded blocks as they are
+// written.
 struct PreparedReport {
   SensitivityAnalysis analysis;
   ObservationInfluence influence;
   std::vector<GroupShare> groups;
   std::string css;
   std::string pcc;  // empty when the correlations do not exist
-  std::string residuals;
   std::string groups_csv;
   std::string summary;
   std::string html;

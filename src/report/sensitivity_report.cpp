@@ -36,7 +36,7 @@ void write_sensitivity_report(RunContext& ctx, const SensitivityReportInput& inp
   } else {
     write_report_file(ctx, names.pcc, report.pcc);
   }
-  write_report_file(ctx, names.residuals, report.residuals);
+  write_residuals_csv(ctx, names.residuals, input, report.influence);
   write_report_file(ctx, names.groups, report.groups_csv);
   write_sensitivities_csv(ctx, names.sensitivities, input);
   write_jacobian_binary(ctx, names.jacobian, input);

@@ -389,6 +389,45 @@ TEST_F(SensitivityReportTest, TheReportMadeAheadIsTheReportMadeInTurn) {
   EXPECT_FALSE(file_exists("run1.css.csv"));
 }
 
+// Enough observations for the per-observation files to be formatted on
+// threads: every row in its place, with the values the test composes.
+TEST_F(SensitivityReportTest, RowsFormattedOnThreadsStayInObservationOrder) {
+  constexpr int kObservations = 5000;
+  std::vector<double> a, b;
+  std::vector<std::string> groups;
+  for (int i = 0; i < kObservations; ++i) {
+    a.push_back(1.0 + i % 17);
+    b.push_back(i % 2 == 0 ? 0.5 : -0.25 * i);
+    groups.push_back(i % 3 == 0 ? "HEADS" : "FLOWS");
+  }
+  ReportProblem p({a, b}, {1.0, 2.0}, groups);
+  p.variances(std::vector<double>(kObservations, 4.0));  // square-root weight 0.5
+  for (int i = 0; i < kObservations; ++i) {
+    p.input().observations[i].observed = 0.125 * i;
+    p.input().observations[i].simulated = 3.0;
+  }
+  write_sensitivity_report(ctx, p.input(), "run1");
+  const std::vector<std::string> residuals = read_lines("run1.residuals.csv");
+  const std::vector<std::string> sensitivities = read_lines("run1.sensitivities.csv");
+  ASSERT_EQ(residuals.size(), kObservations + 1u);
+  ASSERT_EQ(sensitivities.size(), kObservations + 1u);
+  for (int i = 0; i < kObservations; ++i) {
+    const std::string name = "O" + std::to_string(i + 1) + "," + groups[i] + ",";
+    std::string expected = name;
+    append_shortest(expected, 0.125 * i);
+    for (double v : {3.0, 0.125 * i - 3.0, 0.5 * (0.125 * i - 3.0)}) {
+      expected += ",";
+      append_shortest(expected, v);
+    }
+    ASSERT_TRUE(residuals[i + 1].starts_with(expected + ",")) << residuals[i + 1];
+    expected = name;
+    append_shortest(expected, a[i]);
+    expected += ",";
+    append_shortest(expected, b[i]);
+    ASSERT_EQ(sensitivities[i + 1], expected);
+  }
+}
+
 TEST_F(SensitivityReportTest, NothingIsWrittenWithoutParametersOrObservations) {
   ReportProblem none({}, {}, {"G"});
   none.variances({1.0});
