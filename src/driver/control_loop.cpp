@@ -222,9 +222,9 @@ class Cycle {
     // own while the table and the "_su" file are written.
     std::unique_ptr<ReportMaterial> report;
     std::unique_ptr<ReportAhead> ahead;
-    if (state_.sensdone) {
+    if (state_.sensdone && problem_.options.report) {
       report = report_material();
-      if (problem_.options.report && worth_preparing_ahead(report->input)) {
+      if (worth_preparing_ahead(report->input)) {
         ahead = std::make_unique<ReportAhead>(ctx_.env(), report->input, problem_.options.outname);
       }
     }
@@ -232,7 +232,7 @@ class Cycle {
     if (state_.sensdone) {
       SEN_UEV_DX_SU_FILE(ctx_, dx_, problem_.options.outname, IOUT, sen_, sensitivities_,
                          deps_.plot_symbol);
-      MAIN_UEV_SENSITIVITY_REPORT(ctx_, report->input, problem_.options, ahead.get());
+      if (report) MAIN_UEV_SENSITIVITY_REPORT(ctx_, report->input, problem_.options, ahead.get());
     }
     ahead.reset();
     SEN_UEV_BSCALNOTE(ctx_, IOUT, sen_);
