@@ -33,8 +33,14 @@ class OrderedBlocks {
       {
         std::unique_lock lock(mutex_);
         // A block may start once its slot has been written out.
-        space_.wait(lock,
-                    [&] { return failed_ || next_ >= count_ || next_ < written_ + slots_.size(); });
+        auto may_start = [&] {
+          return failed_ || next_ >= count_ || next_ < written_ + slots_.size();
+        };
+        if (!may_start()) {
+          ++waiting_;
+          space_.wait(lock, may_start);
+          --waiting_;
+        }
         if (failed_ || next_ >= count_) return;
         block = next_++;
       }
@@ -68,12 +74,19 @@ class OrderedBlocks {
         return;
       }
       slot.text.clear();
+      bool wake = false;
       {
         std::lock_guard lock(mutex_);
         slot.ready = false;
         ++written_;
+        // The waiting workers are woken together once half the slots are
+        // free, not one per block: each wake costs the writer a system call,
+        // and a woken worker formats blocks until the slots are full again.
+        // Half the slots are always free again before the writer can run
+        // out of blocks taken, so no block waits for a wake that never comes.
+        wake = waiting_ > 0 && written_ + slots_.size() - next_ >= slots_.size() / 2;
       }
-      space_.notify_one();  // one more block may start
+      if (wake) space_.notify_all();
     }
     space_.notify_all();  // every block is taken: the idle workers end
   }
@@ -112,6 +125,7 @@ class OrderedBlocks {
   std::condition_variable space_;
   std::size_t next_ = 0;     // next block to format
   std::size_t written_ = 0;  // blocks written so far
+  std::size_t waiting_ = 0;  // workers waiting for a free slot
   bool failed_ = false;
   std::exception_ptr error_;
 };
@@ -119,6 +133,11 @@ class OrderedBlocks {
 }  // namespace
 
 unsigned hardware_threads() { return std::max(1u, std::thread::hardware_concurrency()); }
+
+unsigned format_threads() {
+  constexpr unsigned kMostFormatThreads = 8;
+  return std::min(hardware_threads(), kMostFormatThreads);
+}
 
 std::size_t rows_per_block(std::size_t row_bytes, std::size_t target_bytes) {
   return std::max<std::size_t>(1, target_bytes / std::max<std::size_t>(row_bytes, 1));

@@ -13,6 +13,11 @@ namespace kalvorin {
 // The hardware's number of threads (at least 1).
 unsigned hardware_threads();
 
+// The threads that format text for one writer: the hardware's, at most 8.
+// More take the processor from the writing thread, whose system calls are
+// the slowest part, when other work shares the machine.
+unsigned format_threads();
+
 // Formats blocks 0 to COUNT - 1 on up to THREADS threads (FORMAT appends
 // block b's text to the string it is given, which starts empty) and calls
 // WRITE with each block's text in block order on the calling thread. At
@@ -23,7 +28,7 @@ unsigned hardware_threads();
 void format_blocks_in_order(std::size_t count,
                             const std::function<void(std::size_t, std::string&)>& format,
                             const std::function<void(std::string&)>& write,
-                            unsigned threads = hardware_threads());
+                            unsigned threads = format_threads());
 
 // The size a block of text should have: large enough that the threads
 // rarely wait on one another, small enough that the blocks in flight (two

@@ -3,6 +3,7 @@
 #include "driver/control_loop.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/run_context.h"
 #include "base/run_settings.h"
@@ -15,6 +16,7 @@
 #include "model/model_run.h"
 #include "platform/output.h"
 #include "progress/progress.h"
+#include "report/report_ahead.h"
 #include "sensitivity/sensitivity_computation.h"
 #include "sensitivity/sensitivity_jobs.h"
 #include "sensitivity/sensitivity_matrix.h"
@@ -216,23 +218,41 @@ class Cycle {
     } else {
       state_.sensdone = SEN_UEV_MODELSENS(ctx_, sensitivity_, IOUT, sen_, sensitivities_);
     }
+    // The report's numbers and smaller files are made on a thread of their
+    // own while the table and the "_su" file are written.
+    std::unique_ptr<ReportMaterial> report;
+    std::unique_ptr<ReportAhead> ahead;
+    if (state_.sensdone && problem_.options.report) {
+      report = report_material();
+      if (worth_preparing_ahead(report->input)) {
+        ahead = std::make_unique<ReportAhead>(ctx_.env(), report->input, problem_.options.outname);
+      }
+    }
     SEN_UEV_WRITESENTABLE(ctx_, IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
     if (state_.sensdone) {
       SEN_UEV_DX_SU_FILE(ctx_, dx_, problem_.options.outname, IOUT, sen_, sensitivities_,
                          deps_.plot_symbol);
-      write_report();
+      if (report) MAIN_UEV_SENSITIVITY_REPORT(ctx_, report->input, problem_.options, ahead.get());
     }
+    ahead.reset();
     SEN_UEV_BSCALNOTE(ctx_, IOUT, sen_);
   }
+
+  // The report's input, with the quotients of central differences it shows.
+  struct ReportMaterial {
+    SensitivityReportInput input;
+    std::vector<std::vector<double>> quotients;
+  };
 
   // The scaled sensitivities beside the "_su" file. For central differences
   // the report compares the forward and backward quotients of the job just
   // made.
-  void write_report() {
-    SensitivityReportInput input;
+  std::unique_ptr<ReportMaterial> report_material() const {
+    auto material = std::make_unique<ReportMaterial>();
+    SensitivityReportInput& input = material->input;
+    std::vector<std::vector<double>>& quotients = material->quotients;
     input.sensitivities = sensitivities_.all();
     input.sqrt_weights = &deps_.weights.sqrt_weight_matrix;
-    std::vector<std::vector<double>> quotients;
     quotients.reserve(2 * static_cast<std::size_t>(nadj_));
     int column = job_ == "FORWARD&SENS" ? 2 : 1;
     for (int k = 1; k <= nadj_; ++k) {
@@ -258,7 +278,7 @@ class Cycle {
       input.observations.push_back(
           {names_[static_cast<std::size_t>(j)], deps_.group[static_cast<std::size_t>(j)],
            deps_.observed[static_cast<std::size_t>(j)], forward_.simvals[static_cast<std::size_t>(j)]});
-    MAIN_UEV_SENSITIVITY_REPORT(ctx_, input, problem_.options);
+    return material;
   }
 
   static std::vector<double> quotient(std::span<const double> a, std::span<const double> b,

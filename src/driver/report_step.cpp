@@ -5,8 +5,8 @@
 namespace kalvorin {
 
 void MAIN_UEV_SENSITIVITY_REPORT(RunContext& ctx, const SensitivityReportInput& input,
-                                 const RunOptions& options) {
-  if (options.report) write_sensitivity_report(ctx, input, options.outname);
+                                 const RunOptions& options, ReportAhead* ahead) {
+  if (options.report) write_sensitivity_report(ctx, input, options.outname, ahead);
 }
 
 }  // namespace kalvorin

@@ -8,9 +8,10 @@
 namespace kalvorin {
 
 // Called right after the "_su" file is written: writes the report files
-// from the root OUTNAME unless OPTIONS set REPORT = NO.
+// from the root OUTNAME unless OPTIONS set REPORT = NO. AHEAD, when given,
+// holds the report prepared for INPUT.
 void MAIN_UEV_SENSITIVITY_REPORT(RunContext& ctx, const SensitivityReportInput& input,
-                                 const RunOptions& options);
+                                 const RunOptions& options, ReportAhead* ahead = nullptr);
 
 }  // namespace kalvorin
 

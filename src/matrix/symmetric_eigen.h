@@ -10,6 +10,7 @@
 #define KALVORIN_MATRIX_SYMMETRIC_EIGEN_H_
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "base/run_context.h"
@@ -33,9 +34,11 @@ void householder_tridiagonalize(double* a, int n, int rows_before, double* d, do
 // in the order the iterations leave them; rotate(i, c, s) applies each plane
 // rotation to columns i and i + 1 (0-based) of the eigenvector matrix:
 // new col(i + 1) = s col(i) + c col(i + 1), new col(i) = c col(i) - s col(i + 1).
+// False, with the work left half done, when an eigenvalue needs more than
+// 30 iterations.
 template <typename Rotate>
-void ql_implicit(RunContext& ctx, int n, double* d, double* e, Rotate&& rotate) {
-  if (n <= 1) return;
+bool ql_implicit_converges(int n, double* d, double* e, Rotate&& rotate) {
+  if (n <= 1) return true;
   for (int i = 1; i < n; ++i) e[i - 1] = e[i];
   e[n - 1] = 0.0;
   for (int l = 0; l < n; ++l) {
@@ -47,7 +50,7 @@ void ql_implicit(RunContext& ctx, int n, double* d, double* e, Rotate&& rotate) 
         if (std::fabs(e[m]) + dd == dd) break;
       }
       if (m == l) break;
-      if (iterations == 30) stop_too_many_ql_iterations(ctx);
+      if (iterations == 30) return false;
       ++iterations;
       double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
       double r = std::sqrt(g * g + 1.0);
@@ -82,6 +85,15 @@ void ql_implicit(RunContext& ctx, int n, double* d, double* e, Rotate&& rotate) 
       e[l] = g;
       e[m] = 0.0;
     }
+  }
+  return true;
+}
+
+// The same, stopping the run when the iterations do not converge.
+template <typename Rotate>
+void ql_implicit(RunContext& ctx, int n, double* d, double* e, Rotate&& rotate) {
+  if (!ql_implicit_converges(n, d, e, std::forward<Rotate>(rotate))) {
+    stop_too_many_ql_iterations(ctx);
   }
 }
 

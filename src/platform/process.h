@@ -25,6 +25,12 @@ std::string current_directory();
 
 bool stream_is_terminal(std::FILE* stream);
 
+// Lowers the calling thread's scheduling priority (and that of the threads
+// it starts from then on), for work done ahead that must not take the
+// processor from the threads whose output is awaited. Best effort: a
+// refusal changes nothing.
+void lower_thread_priority();
+
 }  // namespace kalvorin::os
 
 #endif  // KALVORIN_PLATFORM_PROCESS_H_

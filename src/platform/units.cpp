@@ -70,8 +70,9 @@ void append_line(WrittenMessage& m, std::string_view line, std::size_t first) {
   m.text.append(line.substr(first, std::min(length, kMessageTextLength - m.text.size())));
 }
 
-// Follows the lines written to FILE for its last message.
-void note_line(OpenFile& file, std::string_view line, long console_lines) {
+// Follows the lines written to FILE for its last message; HAS_ERROR tells
+// whether LINE holds "ERROR".
+void note_line(OpenFile& file, std::string_view line, bool has_error, long console_lines) {
   ++file.lines_written;
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) {
@@ -83,18 +84,38 @@ void note_line(OpenFile& file, std::string_view line, long console_lines) {
   append_line(file.paragraph, line, first);
   const bool error_going_on =
       file.error.first_line != 0 && file.error.console_lines == console_lines;
-  if (!error_going_on && line.find("ERROR") != std::string_view::npos)
-    start_message(file.error, file.lines_written, console_lines);
+  if (!error_going_on && has_error) start_message(file.error, file.lines_written, console_lines);
   if (file.error.first_line != 0 && file.error.console_lines == console_lines)
     append_line(file.error, line, first);
 }
 
+constexpr std::string_view kErrorWord = "ERROR";
+
+// The first "ERROR" in TEXT at or after FROM (TEXT's size when none). The
+// search goes from one "O" to the next: the letter that number tables
+// lack (their digits, signs, points and exponent letters), so a table's
+// block costs about one scan of its bytes.
+std::size_t find_error_word(std::string_view text, std::size_t from) {
+  constexpr std::size_t kO = 3;  // the place of the O in the word
+  for (std::size_t at = from + kO; at < text.size(); ++at) {
+    at = text.find('O', at);
+    if (at == std::string_view::npos) break;
+    if (text.compare(at - kO, kErrorWord.size(), kErrorWord) == 0) return at - kO;
+  }
+  return text.size();
+}
+
+// The lines of TEXT in turn, with one search for "ERROR" over the whole text
+// (no match can span a line end) instead of one per line.
 void note_lines(OpenFile& file, std::string_view text, long console_lines) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    note_line(file, text.substr(0, end), console_lines);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+  std::size_t error_at = find_error_word(text, 0);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (error_at < start) error_at = find_error_word(text, start);
+    note_line(file, text.substr(start, end - start), error_at < end, console_lines);
+    start = end + 1;
   }
 }
 
@@ -367,7 +388,9 @@ bool UnitTable::write_line(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
   errno = 0;
-  if (file->follows_messages) note_line(*file, text, console_.line_count());
+  if (file->follows_messages) {
+    note_line(*file, text, text.find(kErrorWord) != std::string_view::npos, console_.line_count());
+  }
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
     return note_write(*file, false);
   return note_write(*file, std::fputc('\n', file->stream) != EOF);

@@ -368,6 +368,47 @@ TEST(UnitsTest, TheLastMessageWrittenIsKnownWithItsLine) {
   units.close(20);
 }
 
+// A block of lines is followed as the same lines written one by one: the
+// word "ERROR" at a block's start, its end, beside the exponent letters of
+// a table, after a blank-only line, and cut by a line end (no match).
+TEST(UnitsTest, ABlockOfLinesIsFollowedAsItsLinesOneByOne) {
+  const std::vector<std::string> blocks = {
+      "ERROR at the start\n 0.1E+01 0.2E-01\n",
+      " 0.1E+01  0.2E+02 ERR\nOR 0.3E-03\n   \n last\n",
+      " 0.1E+01 0.2E+02\n \n 12 ERRORS 0.1E+01\n goes on\n\n",
+      std::string(3000, 'E') + "\n trailing ERROR",
+      "\n\n 0.5E+00 and at its end ERROR\n",
+      " OBS #  OBSERVATION\n ROR ERRO OERRORR\n",
+  };
+  for (std::size_t n = 0; n < blocks.size(); ++n) {
+    SCOPED_TRACE(n);
+    Console console;
+    UnitTable units(console);
+    testing::TempDir dir;
+    ASSERT_EQ(units.open(20, "block.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    ASSERT_EQ(units.open(21, "lines.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    units.follow_messages(20);
+    units.follow_messages(21);
+    for (std::size_t b = 0; b <= n; ++b) {
+      units.write_text(20, blocks[b]);
+      std::string_view rest = blocks[b];
+      while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        units.write_line(21, rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      }
+      if (b == 1) console.write_line("");
+    }
+    const WrittenMessage block = units.last_message(20);
+    const WrittenMessage lines = units.last_message(21);
+    EXPECT_EQ(block.first_line, lines.first_line);
+    EXPECT_EQ(block.text, lines.text);
+    EXPECT_EQ(block.console_lines, lines.console_lines);
+    units.close(20);
+    units.close(21);
+  }
+}
+
 TEST(UnitsTest, CommandsDoNotInheritOpenUnits) {
   Console console;
   UnitTable units(console);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "base/run_context.h"
+#include "report/parallel_rows.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
 
@@ -36,27 +37,33 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
   }
   for (GroupShare& g : groups) g.phi_share = influence.phi > 0.0 ? g.phi / influence.phi : kNaN;
 
-  std::vector<double> column(ndep);
-  for (std::size_t j = 0; j < nadj; ++j) {
-    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
-                                input.sensitivities.subspan(j * ndep, ndep), column);
-    double total = 0.0;
-    for (std::size_t i = 0; i < ndep; ++i) {
-      const double a2 = column[i] * column[i];
-      groups[group_of[i]].information[j] += a2;
-      total += a2;
+  // The parameters shared out over threads, each with one column of its
+  // own: each parameter's shares are summed over the observations in order,
+  // as on one thread. A small matrix is done before threads would start.
+  constexpr std::size_t kThreadedSensitivities = 1 << 16;
+  const unsigned threads = nadj * ndep < kThreadedSensitivities ? 1u : report_threads(ndep);
+  run_on_threads(threads, [&](unsigned t) {
+    std::vector<double> column(ndep);
+    for (std::size_t j = t; j < nadj; j += threads) {
+      UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
+                                  input.sensitivities.subspan(j * ndep, ndep), column);
+      double total = 0.0;
+      for (std::size_t i = 0; i < ndep; ++i) {
+        const double a2 = column[i] * column[i];
+        groups[group_of[i]].information[j] += a2;
+        total += a2;
+      }
+      for (GroupShare& g : groups) {
+        g.information[j] = total > 0.0 ? g.information[j] / total : kNaN;
+      }
     }
-    for (GroupShare& g : groups) {
-      g.information[j] = total > 0.0 ? g.information[j] / total : kNaN;
-    }
-  }
+  });
   return groups;
 }
 
-void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                      const std::vector<GroupShare>& groups) {
-  ReportFile file(ctx, name);
-  std::string& out = file.text();
+std::string groups_csv_text(const SensitivityReportInput& input,
+                            const std::vector<GroupShare>& groups) {
+  std::string out;
   append_parameter_names_header(out, "group,observations,phi,phi_share", input);
   for (const GroupShare& g : groups) {
     append_csv_field(out, g.name);
@@ -66,9 +73,13 @@ void write_groups_csv(RunContext& ctx, const std::string& name, const Sensitivit
     append_csv_number(out, g.phi_share);
     for (double share : g.information) append_csv_number(out, share);
     out.push_back('\n');
-    file.flush_if_full();
   }
-  file.close();
+  return out;
+}
+
+void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
+                      const std::vector<GroupShare>& groups) {
+  write_report_file(ctx, name, groups_csv_text(input, groups));
 }
 
 }  // namespace kalvorin

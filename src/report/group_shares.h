@@ -26,6 +26,10 @@ std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInp
 
 // group,observations,phi,phi_share, then the parameter names; a share that
 // does not exist is left empty.
+std::string groups_csv_text(const SensitivityReportInput& input,
+                            const std::vector<GroupShare>& groups);
+
+// Replaces the file NAME with that text.
 void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                       const std::vector<GroupShare>& groups);
 

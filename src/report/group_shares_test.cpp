@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/run_settings.h"
 #include "platform/units.h"
@@ -62,6 +64,44 @@ TEST(GroupShares, InterleavedGroupsAndAPerfectFit) {
   EXPECT_EQ(groups[1].observations, 2);
   EXPECT_DOUBLE_EQ(groups[1].information[0], 0.5);
   EXPECT_TRUE(std::isnan(groups[0].phi_share));
+}
+
+// A matrix large enough for the parameters to be shared out over threads:
+// every share is the one the sums in observation order give, bit for bit
+// (square-root weights 0.5, exact in binary), a zero column included.
+TEST(GroupShares, SharesMadeOnThreadsAreThoseOfTheSumsInOrder) {
+  testing::TestContext t;
+  constexpr int kParameters = 21;
+  constexpr int kObservations = 4000;
+  std::vector<std::vector<double>> rows(kParameters, std::vector<double>(kObservations, 0.0));
+  std::vector<std::string> names;
+  for (int i = 0; i < kObservations; ++i) names.push_back(i % 7 < 2 ? "A" : i % 7 < 5 ? "B" : "C");
+  for (int k = 0; k + 1 < kParameters; ++k) {
+    for (int i = 0; i < kObservations; ++i) rows[k][i] = std::sin(0.1 * i + k) * (k + 1);
+  }
+  ReportProblem p(rows, std::vector<double>(kParameters, 1.0), names);
+  p.variances(std::vector<double>(kObservations, 4.0));
+  ObservationInfluence f;
+  f.weighted.assign(kObservations, 1.0);
+  f.phi = kObservations;
+  const std::vector<GroupShare> groups = group_shares(t.ctx, p.input(), f);
+  ASSERT_EQ(groups.size(), 3u);
+  for (int k = 0; k < kParameters; ++k) {
+    double by_group[3] = {0.0, 0.0, 0.0};
+    double total = 0.0;
+    for (int i = 0; i < kObservations; ++i) {
+      const double a = 0.5 * rows[k][i];
+      by_group[names[i][0] - 'A'] += a * a;
+      total += a * a;
+    }
+    for (int g = 0; g < 3; ++g) {
+      if (total == 0.0) {
+        EXPECT_TRUE(std::isnan(groups[g].information[k]));
+      } else {
+        EXPECT_EQ(groups[g].information[k], by_group[g] / total) << k << " " << g;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -29,9 +29,9 @@ void write_residuals_csv(RunContext& ctx, const std::string& name,
                          const SensitivityReportInput& input,
                          const ObservationInfluence& influence) {
   ReportFile file(ctx, name);
-  std::string& out = file.text();
-  out.append("observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d\n");
-  for (std::size_t i = 0; i < input.observations.size(); ++i) {
+  file.text().append(
+      "observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d\n");
+  append_rows_in_parallel(file, input.observations.size(), [&](std::string& out, std::size_t i) {
     const ReportObservation& o = input.observations[i];
     append_observation(out, o);
     append_csv_number(out, o.observed);
@@ -41,8 +41,7 @@ void write_residuals_csv(RunContext& ctx, const std::string& name,
     append_csv_number(out, element_or_nan(influence.leverage, i));
     append_csv_number(out, element_or_nan(influence.cooks, i));
     out.push_back('\n');
-    file.flush_if_full();
-  }
+  });
   file.close();
 }
 

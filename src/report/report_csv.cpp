@@ -19,7 +19,7 @@ void append_number(std::string& out, double value) {
 template <typename AppendRow>
 void write_rows(RunContext& ctx, const std::string& name, std::string_view first,
                 const SensitivityReportInput& input, int rows, AppendRow&& append_row,
-                unsigned threads = hardware_threads()) {
+                unsigned threads = format_threads()) {
   ReportFile file(ctx, name);
   std::string& out = file.text();
   append_parameter_names_header(out, first, input);
@@ -44,10 +44,8 @@ void write_rows(RunContext& ctx, const std::string& name, std::string_view first
 
 }  // namespace
 
-void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis) {
-  ReportFile file(ctx, name);
-  std::string& out = file.text();
+std::string css_csv_text(const SensitivityReportInput& input, const SensitivityAnalysis& analysis) {
+  std::string out;
   out.append("parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities\n");
   for (int j = 0; j < analysis.nadj; ++j) {
     const ReportParameter& p = input.parameters[j];
@@ -64,7 +62,12 @@ void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityRe
     out.append(std::to_string(q.zero_sensitivities));
     out.push_back('\n');
   }
-  file.close();
+  return out;
+}
+
+void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis) {
+  write_report_file(ctx, name, css_csv_text(input, analysis));
 }
 
 void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
@@ -80,12 +83,20 @@ void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityRe
       threads);
 }
 
-void write_pcc_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis) {
-  write_rows(ctx, name, "parameter", input, analysis.nadj, [&](std::string& out, int j) {
+std::string pcc_csv_text(const SensitivityReportInput& input, const SensitivityAnalysis& analysis) {
+  std::string out;
+  append_parameter_names_header(out, "parameter", input);
+  for (int j = 0; j < analysis.nadj; ++j) {
     append_csv_field(out, input.parameters[j].name);
     for (int k = 0; k < analysis.nadj; ++k) append_number(out, analysis.correlation(j, k));
-  });
+    out.push_back('\n');
+  }
+  return out;
+}
+
+void write_pcc_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
+                   const SensitivityAnalysis& analysis) {
+  write_report_file(ctx, name, pcc_csv_text(input, analysis));
 }
 
 }  // namespace kalvorin

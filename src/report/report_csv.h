@@ -11,16 +11,20 @@
 namespace kalvorin {
 
 // parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities
+std::string css_csv_text(const SensitivityReportInput& input, const SensitivityAnalysis& analysis);
+// Replaces the file NAME with that text.
 void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis);
 
 // observation,group, then the parameter names; one row per observation,
 // formatted on THREADS threads (the same bytes for any number).
 void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis, unsigned threads = hardware_threads());
+                   const SensitivityAnalysis& analysis, unsigned threads = format_threads());
 
 // parameter, then the parameter names; the correlation matrix.
 // requires: the correlations exist.
+std::string pcc_csv_text(const SensitivityReportInput& input, const SensitivityAnalysis& analysis);
+// Replaces the file NAME with that text.
 void write_pcc_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis);
 

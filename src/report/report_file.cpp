@@ -37,6 +37,11 @@ void ReportFile::write_buffer() {
   buffer_.clear();
 }
 
+void ReportFile::write(std::string_view text) {
+  write_buffer();
+  if (!ctx_.units.write_text(unit_, text)) stop_on_file(ctx_, "Error writing file", name_);
+}
+
 void ReportFile::flush_if_full() {
   if (buffer_.size() >= kBlock) write_buffer();
 }
@@ -46,6 +51,12 @@ void ReportFile::close() {
   const int unit = unit_;
   unit_ = 0;
   if (!ctx_.units.close(unit)) stop_on_file(ctx_, "Error writing file", name_);
+}
+
+void write_report_file(RunContext& ctx, const std::string& name, std::string_view text) {
+  ReportFile file(ctx, name);
+  file.write(text);
+  file.close();
 }
 
 void append_csv_field(std::string& out, std::string_view text) {

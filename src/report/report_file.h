@@ -20,6 +20,8 @@ class ReportFile {
   // The text not yet written; append to it, then call flush_if_full().
   std::string& text() { return buffer_; }
   void flush_if_full();
+  // Writes what the text holds, then TEXT itself.
+  void write(std::string_view text);
   // Writes the rest and closes the file.
   void close();
 
@@ -31,6 +33,9 @@ class ReportFile {
   std::string buffer_;
   int unit_ = 0;
 };
+
+// Replaces the file NAME with TEXT (stops as a ReportFile does).
+void write_report_file(RunContext& ctx, const std::string& name, std::string_view text);
 
 // TEXT as one CSV field: quoted, with doubled quotes, when it holds a
 // comma, a quote or a line end.

@@ -294,12 +294,11 @@ void append_influence(std::string& out, const SensitivityReportInput& input,
 
 }  // namespace
 
-void write_report_html(RunContext& ctx, const std::string& name, const std::string& title,
-                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
-                       const ObservationInfluence& influence,
-                       const std::vector<GroupShare>& groups) {
-  ReportFile file(ctx, name);
-  std::string& out = file.text();
+std::string report_html_text(const std::string& title, const SensitivityReportInput& input,
+                             const SensitivityAnalysis& analysis,
+                             const ObservationInfluence& influence,
+                             const std::vector<GroupShare>& groups) {
+  std::string out;
   out.append(
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n");
   out.append("<meta charset=\"utf-8\"/>\n");
@@ -317,7 +316,6 @@ void write_report_html(RunContext& ctx, const std::string& name, const std::stri
               "square of its dimensionless scaled sensitivities. Orange bars lie below 1% of the "
               "largest; the observations hardly inform those parameters.");
   append_css_chart(out, input, analysis);
-  file.flush_if_full();
 
   append_heading(out, "Dimensionless scaled sensitivities");
   if (analysis.ndep > kLargestHeatMapRows) {
@@ -332,7 +330,6 @@ void write_report_html(RunContext& ctx, const std::string& name, const std::stri
                 "its value under the pointer.");
   }
   append_dss_map(out, input, analysis);
-  file.flush_if_full();
 
   append_heading(out, "Objective function by observation group");
   append_note(out,
@@ -342,7 +339,6 @@ void write_report_html(RunContext& ctx, const std::string& name, const std::stri
   append_phi_chart(out, groups);
   append_heading(out, "Observations that matter");
   append_influence(out, input, analysis, influence);
-  file.flush_if_full();
 
   append_heading(out, "Parameter correlation coefficients");
   if (!analysis.correlations.empty()) {
@@ -353,7 +349,6 @@ void write_report_html(RunContext& ctx, const std::string& name, const std::stri
   } else {
     append_note(out, "Not computed: some scaled sensitivities are not finite.");
   }
-  file.flush_if_full();
 
   append_heading(out, "Singular values");
   if (analysis.finite) {
@@ -377,7 +372,14 @@ void write_report_html(RunContext& ctx, const std::string& name, const std::stri
               "nonlinearity or of too few digits in the model output.");
   append_quality_table(out, input, analysis);
   out.append(kReportPageEnd);
-  file.close();
+  return out;
+}
+
+void write_report_html(RunContext& ctx, const std::string& name, const std::string& title,
+                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
+                       const ObservationInfluence& influence,
+                       const std::vector<GroupShare>& groups) {
+  write_report_file(ctx, name, report_html_text(title, input, analysis, influence, groups));
 }
 
 }  // namespace kalvorin

@@ -20,7 +20,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void check_shapes(RunContext& ctx, const SensitivityReportInput& input, int nadj, int ndep) {
+bool shapes_fit(const SensitivityReportInput& input, int nadj, int ndep) {
   const auto cells = static_cast<std::size_t>(nadj) * static_cast<std::size_t>(ndep);
   bool ok = nadj >= 1 && ndep >= 1 && input.sensitivities.size() == cells &&
             input.sqrt_weights != nullptr && input.sqrt_weights->NR == ndep &&
@@ -32,7 +32,7 @@ void check_shapes(RunContext& ctx, const SensitivityReportInput& input, int nadj
       ok = false;
     }
   }
-  if (!ok) UTL_PROGRAMMER_ERROR(ctx, "analyse_sensitivities");
+  return ok;
 }
 
 // |value|, replaced by BSCAL for a parameter that is not log-transformed
@@ -152,7 +152,8 @@ std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
 // Eigenvalues of the normal matrix become the squared singular values and
 // its eigenvectors the right singular vectors; the correlations come from
 // its inverse when every singular value is resolvable.
-void decompose(RunContext& ctx, SensitivityAnalysis& a) {
+// False when the QL iterations did not converge; A is then half made.
+bool decompose(SensitivityAnalysis& a) {
   const int n = a.nadj;
   std::vector<double> vectors = normal_matrix(a.dss, a.ndep, n);
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
@@ -165,8 +166,10 @@ void decompose(RunContext& ctx, SensitivityAnalysis& a) {
   householder_tridiagonalize(team, vectors.data(), n, 0,
                              {eigenvalues.data(), offdiagonal.data(), work});
   ColumnRotations rotations(team, vectors.data(), n);
-  ql_implicit(ctx, n, eigenvalues.data(), offdiagonal.data(),
-              [&](int i, double c, double s) { rotations.add(i, c, s); });
+  if (!ql_implicit_converges(n, eigenvalues.data(), offdiagonal.data(),
+                             [&](int i, double c, double s) { rotations.add(i, c, s); })) {
+    return false;
+  }
   rotations.finish();
 
   std::vector<int> order(static_cast<std::size_t>(n));
@@ -200,7 +203,7 @@ void decompose(RunContext& ctx, SensitivityAnalysis& a) {
     for (int k = 0; k < a.rank; ++k) sum += a.right_vector(j, k) * a.right_vector(j, k);
     a.parameters[j].identifiability = sum;
   }
-  if (a.rank < n) return;
+  if (a.rank < n) return true;
 
   std::vector<double> inverse(static_cast<std::size_t>(n) * n);
   eigen_product(team, vectors.data(), n, eigenvalues.data(), inverse.data(), work);
@@ -213,15 +216,15 @@ void decompose(RunContext& ctx, SensitivityAnalysis& a) {
       a.correlations[static_cast<std::size_t>(k) * n + j] = j == k ? 1.0 : c / std::sqrt(djj * dkk);
     }
   }
+  return true;
 }
 
-}  // namespace
-
-SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input) {
+// The analysis of INPUT, whose shapes fit; false in CONVERGED when the
+// decomposition did not converge.
+SensitivityAnalysis analyse(RunContext& ctx, const SensitivityReportInput& input, bool& converged) {
   SensitivityAnalysis a;
   a.nadj = static_cast<int>(input.parameters.size());
   a.ndep = static_cast<int>(input.observations.size());
-  check_shapes(ctx, input, a.nadj, a.ndep);
   const auto ndep = static_cast<std::size_t>(a.ndep);
 
   a.parameters.resize(input.parameters.size());
@@ -253,11 +256,35 @@ SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityRepo
   for (ParameterQuality& q : a.parameters) q.css_ratio = q.css / largest_css;
 
   if (a.finite) {
-    decompose(ctx, a);
+    converged = decompose(a);
   } else {
     a.condition_number = kNaN;
     for (ParameterQuality& q : a.parameters) q.identifiability = kNaN;
   }
+  return a;
+}
+
+}  // namespace
+
+bool report_input_fits(const SensitivityReportInput& input) {
+  return shapes_fit(input, static_cast<int>(input.parameters.size()),
+                    static_cast<int>(input.observations.size()));
+}
+
+SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input) {
+  if (!report_input_fits(input)) UTL_PROGRAMMER_ERROR(ctx, "analyse_sensitivities");
+  bool converged = true;
+  SensitivityAnalysis a = analyse(ctx, input, converged);
+  if (!converged) stop_too_many_ql_iterations(ctx);
+  return a;
+}
+
+std::optional<SensitivityAnalysis> analyse_sensitivities_if_converged(
+    RunContext& ctx, const SensitivityReportInput& input) {
+  if (!report_input_fits(input)) return std::nullopt;
+  bool converged = true;
+  SensitivityAnalysis a = analyse(ctx, input, converged);
+  if (!converged) return std::nullopt;
   return a;
 }
 

@@ -5,6 +5,7 @@
 #define KALVORIN_REPORT_SENSITIVITY_ANALYSIS_H_
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "report/sensitivity_report.h"
@@ -71,7 +72,16 @@ struct SensitivityAnalysis {
 // requires: NADJ >= 1 and NDEP >= 1, the sensitivities NADJ x NDEP, the
 // weights NDEP x NDEP, and NDEP quotients of each kind for every parameter
 // that has them.
+// Stops the run when the decomposition does not converge.
 SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input);
+
+// True when INPUT meets the requirements above.
+bool report_input_fits(const SensitivityReportInput& input);
+
+// The same analysis without a stop: none when INPUT does not fit or the
+// decomposition does not converge. Nothing is written through CTX.
+std::optional<SensitivityAnalysis> analyse_sensitivities_if_converged(
+    RunContext& ctx, const SensitivityReportInput& input);
 
 }  // namespace kalvorin
 

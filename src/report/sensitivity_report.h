@@ -67,8 +67,10 @@ ReportFileNames report_file_names(const std::string& outname_root);
 // "{root}.summary.json". Writes nothing when there is no
 // adjustable parameter or no observation. A file that cannot be written
 // stops the run with a message naming it.
+// AHEAD, when given, holds the report prepared for INPUT on its own thread.
+class ReportAhead;
 void write_sensitivity_report(RunContext& ctx, const SensitivityReportInput& input,
-                              const std::string& outname_root);
+                              const std::string& outname_root, ReportAhead* ahead = nullptr);
 
 }  // namespace kalvorin
 

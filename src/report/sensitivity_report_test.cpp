@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <tuple>
 
 #include "base/run_settings.h"
 #include "input/number_format.h"
 #include "platform/units.h"
+#include "report/report_ahead.h"
 #include "report/report_charts.h"
 #include "report_fixture.h"
 #include "test_util.h"
@@ -323,6 +325,107 @@ TEST_F(SensitivityReportTest, ManyObservationsAreShownByGroup) {
             "cooks=20 css-bars=2 dss-cells=6 leverage=20 pcc-cells=4 phi-bars=3 quality=2 sv-bars=2\n");
   EXPECT_NE(read_file("run1.report.html").find("HEADS (667)"), std::string::npos);
   EXPECT_EQ(read_lines("run1.dss.csv").size(), static_cast<std::size_t>(n) + 1);
+}
+
+// The report prepared on its own thread while other files are written gives
+// the files of the report made in turn (whose contents the tests above
+// check): a regular problem, a singular one (no correlation file, an old one
+// deleted), one shown by group, and the problem of 140 parameters whose
+// decomposition runs on a team. An input that does not fit stops through
+// the caller's context as it does without the thread.
+TEST_F(SensitivityReportTest, TheReportMadeAheadIsTheReportMadeInTurn) {
+  std::vector<std::string> many_groups;
+  std::vector<double> a, b;
+  for (int i = 0; i <= kLargestHeatMapRows; ++i) {
+    many_groups.push_back(i % 3 == 0 ? "HEADS" : "FLOWS");
+    a.push_back(1.0 + i);
+    b.push_back(i % 2 == 0 ? 1.0 : -std::sqrt(i + 1.0));
+  }
+  std::vector<std::vector<double>> wide_rows(140);
+  for (std::size_t k = 0; k < wide_rows.size(); ++k) {
+    for (int i = 0; i < 300; ++i) wide_rows[k].push_back(std::sin(0.3 + 1.7 * k + 0.11 * i * k));
+  }
+  std::vector<ReportProblem> problems = {
+      diagonal_problem(),
+      ReportProblem({{1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}, {1.0, 0.0, 0.0}}, {1.0, 3.0, 1.0},
+                    {"G", "G", "G"}),
+      ReportProblem({a, b}, {1.0, 1.0}, many_groups),
+      ReportProblem(wide_rows, std::vector<double>(140, 1.5), std::vector<std::string>(300, "G")),
+  };
+  problems[1].variances({1.0, 1.0, 1.0});
+  problems[2].variances(std::vector<double>(a.size(), 1.0));
+  problems[3].variances(std::vector<double>(300, 2.0));
+  const std::vector<std::string> extensions = {
+      ".css.csv",    ".dss.csv",           ".pcc.csv", ".report.html", ".residuals.csv",
+      ".groups.csv", ".sensitivities.csv", ".jcb",     ".summary.json"};
+  for (std::size_t n = 0; n < problems.size(); ++n) {
+    SCOPED_TRACE(n);
+    testing::write_file("rootB.pcc.csv", "from an earlier write\n");
+    write_sensitivity_report(ctx, problems[n].input(), "rootA");
+    {
+      ReportAhead ahead(ctx.env(), problems[n].input(), " rootB ");
+      write_sensitivity_report(ctx, problems[n].input(), " rootB ", &ahead);
+    }
+    for (const std::string& extension : extensions) {
+      SCOPED_TRACE(extension);
+      ASSERT_EQ(file_exists("rootB" + extension), file_exists("rootA" + extension));
+      if (!file_exists("rootA" + extension)) continue;
+      std::string turn = read_file("rootA" + extension);
+      // The page's title names its root.
+      for (std::size_t at; (at = turn.find("rootA")) != std::string::npos;) turn[at + 4] = 'B';
+      EXPECT_EQ(read_file("rootB" + extension), turn);
+    }
+    std::remove("rootA.pcc.csv");
+  }
+
+  ReportProblem misfit = diagonal_problem();
+  misfit.flat.pop_back();
+  ReportAhead ahead(ctx.env(), misfit.input(), "run1");
+  const std::string console = testing::console_of_stop(
+      [&] { write_sensitivity_report(ctx, misfit.input(), "run1", &ahead); });
+  EXPECT_NE(console.find("PROGRAMMING ERROR CALLING SUBROUTINE analyse_sensitivities"),
+            std::string::npos)
+      << console;
+  EXPECT_FALSE(file_exists("run1.css.csv"));
+}
+
+// Enough observations for the per-observation files to be formatted on
+// threads: every row in its place, with the values the test composes.
+TEST_F(SensitivityReportTest, RowsFormattedOnThreadsStayInObservationOrder) {
+  constexpr int kObservations = 5000;
+  std::vector<double> a, b;
+  std::vector<std::string> groups;
+  for (int i = 0; i < kObservations; ++i) {
+    a.push_back(1.0 + i % 17);
+    b.push_back(i % 2 == 0 ? 0.5 : -0.25 * i);
+    groups.push_back(i % 3 == 0 ? "HEADS" : "FLOWS");
+  }
+  ReportProblem p({a, b}, {1.0, 2.0}, groups);
+  p.variances(std::vector<double>(kObservations, 4.0));  // square-root weight 0.5
+  for (int i = 0; i < kObservations; ++i) {
+    p.input().observations[i].observed = 0.125 * i;
+    p.input().observations[i].simulated = 3.0;
+  }
+  write_sensitivity_report(ctx, p.input(), "run1");
+  const std::vector<std::string> residuals = read_lines("run1.residuals.csv");
+  const std::vector<std::string> sensitivities = read_lines("run1.sensitivities.csv");
+  ASSERT_EQ(residuals.size(), kObservations + 1u);
+  ASSERT_EQ(sensitivities.size(), kObservations + 1u);
+  for (int i = 0; i < kObservations; ++i) {
+    const std::string name = "O" + std::to_string(i + 1) + "," + groups[i] + ",";
+    std::string expected = name;
+    append_shortest(expected, 0.125 * i);
+    for (double v : {3.0, 0.125 * i - 3.0, 0.5 * (0.125 * i - 3.0)}) {
+      expected += ",";
+      append_shortest(expected, v);
+    }
+    ASSERT_TRUE(residuals[i + 1].starts_with(expected + ",")) << residuals[i + 1];
+    expected = name;
+    append_shortest(expected, a[i]);
+    expected += ",";
+    append_shortest(expected, b[i]);
+    ASSERT_EQ(sensitivities[i + 1], expected);
+  }
 }
 
 TEST_F(SensitivityReportTest, NothingIsWrittenWithoutParametersOrObservations) {

@@ -51,12 +51,11 @@ int largest_dss_observation(const SensitivityAnalysis& analysis, int j) {
   return best;
 }
 
-void write_summary_json(RunContext& ctx, const std::string& name,
-                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
-                        const ObservationInfluence& influence,
-                        const std::vector<GroupShare>& groups) {
-  ReportFile file(ctx, name);
-  std::string& out = file.text();
+std::string summary_json_text(const SensitivityReportInput& input,
+                              const SensitivityAnalysis& analysis,
+                              const ObservationInfluence& influence,
+                              const std::vector<GroupShare>& groups) {
+  std::string out;
   out.append("{\n");
   append_number_member(out, "  ", "phi", influence.phi);
   out.append("  \"groups\": [");
@@ -99,7 +98,14 @@ void write_summary_json(RunContext& ctx, const std::string& name,
     out.append("    }");
   }
   out.append("\n  ]\n}\n");
-  file.close();
+  return out;
+}
+
+void write_summary_json(RunContext& ctx, const std::string& name,
+                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
+                        const ObservationInfluence& influence,
+                        const std::vector<GroupShare>& groups) {
+  write_report_file(ctx, name, summary_json_text(input, analysis, influence, groups));
 }
 
 }  // namespace kalvorin

@@ -14,6 +14,12 @@ namespace kalvorin {
 //  "condition_number": ..., "rank": ..., "parameters": [{"parameter",
 //  "group", "value", "scale", "css", "identifiability",
 //  "largest_dss_observation"}...]}; numbers that do not exist are null.
+std::string summary_json_text(const SensitivityReportInput& input,
+                              const SensitivityAnalysis& analysis,
+                              const ObservationInfluence& influence,
+                              const std::vector<GroupShare>& groups);
+
+// Replaces the file NAME with that text.
 void write_summary_json(RunContext& ctx, const std::string& name,
                         const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
                         const ObservationInfluence& influence,

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/run_settings.h"
+#include "base/thread_pool.h"
 #include "base/stop.h"
 #include "base/text_util.h"
 #include "input/number_format.h"
@@ -53,31 +54,70 @@ void count_as_taken(SensitivityState& state, int k) {
   state.done[k - 1] = kObtained;
 }
 
+// The first chunk of a row whose quotients are not all finite: where it
+// starts and the values SIMA held there before the quotients replaced them.
+struct QuotientFailure {
+  int first = -1;  // -1: every quotient is finite
+  std::vector<double> kept;
+};
+
 // SEN_UEV_DIFFQUOT with every quotient checked, where ROW may be SIMA: a
 // chunk of SIMA is kept aside while its quotients replace it, so that a
-// failure can still name the values it came from.
-void checked_quotients(RunContext& ctx, SensitivityState& state, int iout, int k,
-                       const SensitivityProblem& problem, const RunPair& runs,
-                       std::span<double> row) {
+// failure can still name the values it came from. The row ends at the
+// first chunk that fails.
+QuotientFailure checked_quotients(double divisor, const RunPair& runs, std::span<double> row) {
   const std::span<const double> sima = runs.sima;
   const std::span<const double> simb = runs.simb;
   constexpr int kChunk = 512;
-  const int ndep = problem.ndep();
-  const double divisor = state.divisor[k - 1];
+  const int ndep = static_cast<int>(row.size());
   double kept[kChunk];
   for (int first = 0; first < ndep; first += kChunk) {
     const int n = std::min(kChunk, ndep - first);
     std::copy_n(sima.begin() + first, n, kept);
     for (int j = first; j < first + n; ++j) row[j] = (kept[j - first] - simb[j]) / divisor;
     for (int j = first; j < first + n; ++j) {
-      if (!std::isfinite(row[j])) {
-        stop_for_quotient(ctx, iout, divisor,
-                          {{kept, static_cast<std::size_t>(n)}, simb.subspan(first, n)}, first,
-                          problem.name_of(k), problem.dependent_names);
-      }
+      if (!std::isfinite(row[j])) return {first, std::vector<double>(kept, kept + n)};
     }
   }
-  count_as_taken(state, k);
+  return {};
+}
+
+// One row of quotients to make: parameter K from its runs.
+struct QuotientRow {
+  int k;
+  RunPair runs;
+};
+
+// Quotients below this many are made on the calling thread.
+constexpr std::size_t kThreadedQuotients = 1 << 16;
+
+// The rows side by side (each on its own row and runs); then, in parameter
+// order, each row counts as taken until the first that failed, which stops
+// the run as one thread would have.
+void make_quotient_rows(RunContext& ctx, SensitivityState& state, int iout,
+                        const SensitivityProblem& problem, const std::vector<QuotientRow>& rows,
+                        SensitivityMatrix& sensitivities) {
+  const std::size_t ndep = static_cast<std::size_t>(problem.ndep());
+  std::vector<QuotientFailure> failures(rows.size());
+  const unsigned threads = rows.size() * ndep < kThreadedQuotients ? 1u : hardware_threads();
+  for_each_index(
+      rows.size(),
+      [&](std::size_t r) {
+        const int k = rows[r].k;
+        failures[r] = checked_quotients(state.divisor[k - 1], rows[r].runs,
+                                        sensitivities.row(k).first(ndep));
+      },
+      threads);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const int k = rows[r].k;
+    const QuotientFailure& failed = failures[r];
+    if (failed.first >= 0) {
+      stop_for_quotient(ctx, iout, state.divisor[k - 1],
+                        {failed.kept, rows[r].runs.simb.subspan(failed.first, failed.kept.size())},
+                        failed.first, problem.name_of(k), problem.dependent_names);
+    }
+    count_as_taken(state, k);
+  }
 }
 
 [[noreturn]] void stop_reading(RunContext& ctx, int iout, const std::string& file,
@@ -137,13 +177,15 @@ bool SEN_UEV_PERTURBATION(RunContext& ctx, SensitivityState& state, int iout,
     return values.first(rows);
   };
   const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job.job, problem);
+  std::vector<QuotientRow> quotient_rows;
   for (int k = 1; k <= nadj; ++k) {
     const int l = perturbed[k - 1];
     if (l == 0) continue;
     std::span<const double> sima = column(l);
     std::span<const double> simb = problem.method_of(k) == 1 ? simvals.first(rows) : column(l + 1);
-    checked_quotients(ctx, state, iout, k, problem, {sima, simb}, sensitivities.row(k));
+    quotient_rows.push_back({k, {sima, simb}});
   }
+  make_quotient_rows(ctx, state, iout, problem, quotient_rows, sensitivities);
   return true;
 }
 

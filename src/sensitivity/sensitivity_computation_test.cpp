@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/stop.h"
 #include "sensitivity/derivatives_interface.h"
@@ -149,6 +152,65 @@ TEST_F(SensitivityComputationTest, QuotientsInPlaceAreThoseOfTheRunTable) {
       StopRequest);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ctx.ERROR_TEXT, kOverflowOfO2);
+}
+
+// Enough quotients to be made on several threads: every row as one thread
+// makes it and, with two rows failing, the stop names the first in
+// parameter order (p07, whose failure lies further down its row than
+// p31's), with every row before it taken and none after.
+TEST_F(SensitivityComputationTest, QuotientsOnThreadsStopAtTheFirstRowThatFails) {
+  constexpr int kParameters = 40;
+  constexpr int kObservations = 2000;
+  names.clear();
+  iptr.clear();
+  dependents.clear();
+  for (int k = 1; k <= kParameters; ++k) {
+    names.push_back(std::string(k < 10 ? "p0" : "p") + std::to_string(k));
+    iptr.push_back(k);
+  }
+  for (int j = 1; j <= kObservations; ++j) dependents.push_back("o" + std::to_string(j));
+  values.assign(kParameters, 1.0);
+  adjustable.assign(kParameters, true);
+  isenmethod.assign(kParameters, 1);
+  nw.assign(kParameters, 10);
+  ln.assign(kParameters, 0);
+  bscal.assign(kParameters, 1.0);
+  const std::vector<double> base(kObservations, 1.0);
+  std::vector<double> runs(static_cast<std::size_t>(kParameters) * kObservations);
+  for (std::size_t n = 0; n < runs.size(); ++n) runs[n] = 1.0 + 0.001 * static_cast<double>(n % 7);
+  auto reset = [&] {
+    matrix.resize(kParameters, kObservations);
+    state.divisor.assign(kParameters, 0.02);
+    state.done.assign(kParameters, kNotObtained);
+    state.derivatives_taken = 0;
+  };
+  reset();
+  EXPECT_TRUE(SEN_UEV_PERTURBATION(ctx, state, IOUT, table_runs("SENSITIVITY", runs, base),
+                                   problem(), matrix));
+  EXPECT_EQ(state.derivatives_taken, kParameters);
+  for (int k = 1; k <= kParameters; ++k) {
+    for (int j = 1; j <= kObservations; ++j) {
+      const double run = runs[static_cast<std::size_t>(k - 1) * kObservations + (j - 1)];
+      ASSERT_EQ(matrix(k, j), (run - 1.0) / 0.02) << k << "," << j;
+    }
+  }
+
+  reset();
+  runs[6 * kObservations + 1500] = std::nan("");
+  runs[30 * kObservations + 3] = std::nan("");
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(SEN_UEV_PERTURBATION(ctx, state, IOUT, table_runs("SENSITIVITY", runs, base),
+                                    problem(), matrix),
+               StopRequest);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ctx.ERROR_TEXT,
+            "ERROR: The sensitivity of observation \"o1501\" to parameter \"p07\" is not a "
+            "finite number: (NaN - 1.0000) / 0.20000E-01 gives NaN. Check the values the model "
+            "writes for this observation (SEN_UEV_DIFFQUOT)");
+  EXPECT_EQ(state.derivatives_taken, 6);
+  EXPECT_EQ(state.done[5], kObtained);
+  EXPECT_EQ(state.done[6], kNotObtained);
+  EXPECT_EQ(state.done[31], kNotObtained);
 }
 
 TEST_F(SensitivityComputationTest, DerivativesFileRowPerDependent) {

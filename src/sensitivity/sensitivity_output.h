@@ -27,7 +27,7 @@ inline constexpr int kSuBlockColumns = 500;
 void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, int ncols,
                            const SensitivityProblem& problem,
                            const SensitivityMatrix& sensitivities,
-                           unsigned threads = hardware_threads());
+                           unsigned threads = format_threads());
 
 // Writes the "_su" layout on the open unit IU, with the PLOTSYMBOLS of the
 // dependents (one each). False when a line could not be written. THREADS as
@@ -35,7 +35,7 @@ void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, in
 bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& problem,
                          const SensitivityMatrix& sensitivities,
                          const std::vector<int>& plotsymbols,
-                         unsigned threads = hardware_threads());
+                         unsigned threads = format_threads());
 
 // The whole "_su" step: opens OUTNAME._su through the data-exchange registry
 // DX (replacing it), writes it with the dependents' PLOTSYMBOLS and closes

@@ -6,6 +6,11 @@
 // formats from values worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "control_loop_fixture.h"
 
 namespace kalvorin::testing {
@@ -142,6 +147,61 @@ TEST(RunReports, BscalNote) {
     EXPECT_NE(run.output.find(last_row + c.after_table + job_line("STOP")), std::string::npos)
         << c.what << "\n"
         << from_first_job(run.output);
+  }
+}
+
+// A report file that cannot be written (a directory stands in its name)
+// stops the run naming it, after the files before it and before any after
+// it: for a report made in turn (3 observations) and for one made on a
+// thread while the table and the "_su" file are written (2 parameters x
+// 32,768 observations).
+TEST(RunReports, AReportFileThatCannotBeWrittenStopsTheRunInItsTurn) {
+  const std::vector<std::string> files = {"run1.css.csv",      "run1.dss.csv",
+                                          "run1.pcc.csv",      "run1.residuals.csv",
+                                          "run1.groups.csv",   "run1.sensitivities.csv",
+                                          "run1.jcb",          "run1.summary.json",
+                                          "run1.report.html"};
+  constexpr int kManyObservations = 32768;
+  std::string observations = "BEGIN OBSERVATION_DATA\n";
+  std::string instructions = "vif @\n";
+  for (int i = 1; i <= kManyObservations; ++i) {
+    const std::string name = "o" + std::to_string(i);
+    observations += "  OBSNAME=" + name + " OBSVALUE=" + std::to_string(i % 9) +
+                    " STATISTIC=0.5 STATFLAG=SD\n";
+    instructions += "l1 !" + name + "!\n";
+  }
+  observations += "END OBSERVATION_DATA\n";
+  for (bool many : {false, true}) {
+    for (std::size_t blocked : {std::size_t{0}, files.size() - 1}) {
+      SCOPED_TRACE(std::string(many ? "many" : "three") + " observations, " + files[blocked]);
+      TempDir dir;
+      Problem p = model_problem({"p + q", "p + 2*q", "p + 3*q"}, kLinearParameters);
+      if (many) {
+        p.observations = observations;
+        p.instruction_text = instructions;
+        p.other_files = {{"model.sh",
+                          "#!/bin/sh\nawk '$1 == \"p\" { p = $2 } $1 == \"q\" { q = $2 } END {"
+                          " for (i = 1; i <= " +
+                              std::to_string(kManyObservations) +
+                              "; i++) printf \"%.17g\\n\", p + (i % 5) * q }' m.in > m.out\n"}};
+      }
+      std::filesystem::create_directory(files[blocked]);
+      ProgramRun run = run_problem(p);
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_NE(run.output.find("Error opening file: \"" + files[blocked] + "\""),
+                std::string::npos)
+          << run.output.substr(run.output.size() > 2000 ? run.output.size() - 2000 : 0);
+      EXPECT_TRUE(file_exists("run1._su"));
+      for (std::size_t f = 0; f < files.size(); ++f) {
+        if (f != blocked) {
+          EXPECT_EQ(file_exists(files[f]), f < blocked) << files[f];
+        }
+      }
+      if (blocked > 0) {
+        const std::string dss = read_file("run1.dss.csv");
+        EXPECT_EQ(std::count(dss.begin(), dss.end(), '\n'), (many ? kManyObservations : 3) + 1);
+      }
+    }
   }
 }
 

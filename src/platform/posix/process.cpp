@@ -1,6 +1,7 @@
 // The process on POSIX systems.
 #include "platform/process.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kalvorin::os {
@@ -21,5 +22,15 @@ std::string current_directory() {
 }
 
 bool stream_is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
+
+void lower_thread_priority() {
+#if defined(__linux__)
+  // Linux keeps a nice value per thread: the thread's id as the "process"
+  // changes that thread alone, and threads started from it inherit it.
+  constexpr int kLowerBy = 4;
+  const int now = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), now + kLowerBy);
+#endif
+}
 
 }  // namespace kalvorin::os
