@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -11,6 +13,8 @@ namespace kalvorin {
 namespace {
 
 using Ending = CommandStatus::Ending;
+using testing::read_file;
+using testing::write_file;
 
 // Real commands, so that the statuses are the system's own wait statuses.
 TEST(CommandTest, EndingsOfRealCommandsAreDecoded) {
@@ -55,6 +59,169 @@ TEST(CommandTest, WaitingTicksOnlyWhileTheCommandRuns) {
   EXPECT_EQ(status.number, 4);
   EXPECT_GE(ticks, 1);
   EXPECT_LE(ticks, 3);
+}
+
+// Only a line that the shell would take as one program with its words as
+// the arguments is split; any shell syntax leaves the line to the shell.
+TEST(CommandTest, OnlyPlainCommandLinesAreSplitIntoWords) {
+  using Words = std::vector<std::string>;
+  struct Case {
+    const char* command;
+    Words words;
+  };
+  const Case cases[] = {
+      {"model", {"model"}},
+      {"./model.exe in.txt out.txt", {"./model.exe", "in.txt", "out.txt"}},
+      {"  /opt/m-1/run\t-x  a=b  ", {"/opt/m-1/run", "-x", "a=b"}},
+      {"sim +1,2 host:9 me@x 5% --flag=on", {"sim", "+1,2", "host:9", "me@x", "5%", "--flag=on"}},
+      // Quotes, variables, wildcards, operators, redirections, comments.
+      {"model 'a b'", {}},
+      {"model \"a\"", {}},
+      {"model a\\ b", {}},
+      {"model $HOME", {}},
+      {"model ${X}", {}},
+      {"model `date`", {}},
+      {"model *.txt", {}},
+      {"model a?", {}},
+      {"model [ab]", {}},
+      {"model | tee log", {}},
+      {"model > log", {}},
+      {"model < in", {}},
+      {"model; other", {}},
+      {"model && other", {}},
+      {"model &", {}},
+      {"cd x && model", {}},
+      {"(model)", {}},
+      {"model # note", {}},
+      {"~/model", {}},
+      {"model {a,b}", {}},
+      {"model !x", {}},
+      {"model\nother", {}},
+      // The shell's own commands and words, assignments, job names.
+      {"cd x", {}},
+      {"exit 3", {}},
+      {"true", {}},
+      {"echo hi", {}},
+      {"kill 12", {}},
+      {"test -f x", {}},
+      {". ./setup", {}},
+      {"exec model", {}},
+      {"if", {}},
+      {"A=1 model", {}},
+      {"A=1", {}},
+      {"%1", {}},
+      {"", {}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(plain_command_words(c.command), c.words);
+  }
+}
+
+// A plain line ends exactly as the same line run by the shell, which is the
+// oracle: the line with its program word quoted goes through the shell.
+class DirectStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = std::filesystem::temp_directory_path() /
+                 (std::string("kalvorin_direct_") + info->name());
+    std::filesystem::create_directories(directory_);
+  }
+  void TearDown() override { std::filesystem::remove_all(directory_); }
+
+  struct Run {
+    CommandStatus status;
+    std::string out;
+    std::string err;
+  };
+  static Run run(const std::string& command) {
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const CommandStatus status = run_command(command);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    return {status, out, ::testing::internal::GetCapturedStderr()};
+  }
+  // Runs "PROGRAM ARGUMENTS" directly and through the shell and expects the
+  // same ending, streams and probe output; returns the direct run.
+  Run expect_as_the_shell(const std::string& program, const std::string& arguments) {
+    const std::string line = program + (arguments.empty() ? "" : " " + arguments);
+    EXPECT_FALSE(plain_command_words(line).empty());
+    const Run direct = run(line);
+    const std::string written = read_if_present(probe_output());
+    std::filesystem::remove(probe_output());
+    const Run shell = run("'" + program + "'" + (arguments.empty() ? "" : " " + arguments));
+    EXPECT_EQ(direct.status.ending, shell.status.ending);
+    EXPECT_EQ(direct.status.number, shell.status.number);
+    EXPECT_EQ(direct.out, shell.out);
+    EXPECT_EQ(direct.err, shell.err);
+    EXPECT_EQ(written, read_if_present(probe_output()));
+    return direct;
+  }
+  std::string probe_output() const { return (directory_ / "probe.txt").string(); }
+  static std::string read_if_present(const std::string& path) {
+    return std::filesystem::exists(path) ? read_file(path) : "<none>";
+  }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(DirectStartTest, ExitStatusesAndArgumentsAreTheShells) {
+  const std::string probe = KALVORIN_PLATFORM_PROBE_EXE;
+  EXPECT_EQ(expect_as_the_shell(probe, probe_output() + " 0 a b=c -d").status.number, 0);
+  EXPECT_EQ(read_file(probe_output()), "a\nb=c\n-d\n");
+  EXPECT_EQ(expect_as_the_shell(probe, probe_output() + " 3").status.number, 3);
+}
+
+// The shell waits for the program and reports its signal as 128 plus the
+// number, naming it on standard error unless it is an interrupt or a pipe.
+TEST_F(DirectStartTest, AProgramThatKillsItselfEndsAsUnderTheShell) {
+  const std::string probe = KALVORIN_PLATFORM_PROBE_EXE;
+  struct Case {
+    int signal;
+    const char* message;
+  };
+  const Case cases[] = {{SIGTERM, "Terminated\n"}, {SIGKILL, "Killed\n"}, {SIGPIPE, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal);
+    const Run direct =
+        expect_as_the_shell(probe, probe_output() + " -" + std::to_string(c.signal));
+    EXPECT_EQ(direct.status.ending, Ending::kExited);
+    EXPECT_EQ(direct.status.number, 128 + c.signal);
+    EXPECT_EQ(direct.err, c.message);
+  }
+}
+
+TEST_F(DirectStartTest, ProgramsAreSearchedOnPathAsByTheShell) {
+  EXPECT_EQ(expect_as_the_shell("expr", "20 + 22").out, "42\n");
+  EXPECT_EQ(expect_as_the_shell("expr", "0 + 0").status.number, 1);
+}
+
+// What cannot be found or started is left to the shell, with its message.
+TEST_F(DirectStartTest, WhatCannotBeStartedGetsTheShellsMessageAndStatus) {
+  const Run missing = expect_as_the_shell("kalvorin-no-such-program", "a b");
+  EXPECT_EQ(missing.status.number, 127);
+  EXPECT_NE(missing.err.find("kalvorin-no-such-program: not found"), std::string::npos);
+
+  const std::string not_executable = (directory_ / "data.txt").string();
+  write_file(not_executable, "1 2 3\n");
+  EXPECT_EQ(expect_as_the_shell(not_executable, "").status.number, 126);
+  EXPECT_EQ(expect_as_the_shell(directory_.string(), "").status.number, 126);
+
+  // A script without an interpreter line: the shell runs it itself.
+  const std::string script = (directory_ / "script").string();
+  write_file(script, "exit 5\n");
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  EXPECT_EQ(expect_as_the_shell(script, "").status.number, 5);
+}
+
+TEST_F(DirectStartTest, ADirectlyStartedProgramTicksWhileItRuns) {
+  int ticks = 0;
+  const CommandStatus status = run_command("sleep 1.5", [&ticks] { ++ticks; });
+  EXPECT_FALSE(status.failed());
+  EXPECT_GE(ticks, 1);
+  EXPECT_LE(ticks, 2);
 }
 
 }  // namespace

@@ -1,16 +1,24 @@
-// Commands run through /bin/sh -c with the console inherited (POSIX).
+// Commands run through /bin/sh -c with the console inherited (POSIX), or,
+// for a plain command line, its program started directly as the shell
+// would start it.
 #include "platform/command.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 extern char** environ;
 
@@ -39,6 +47,86 @@ bool wait_for(pid_t pid, const std::function<void()>& every_second, int& wait_st
     if (errno != EINTR) return false;
   }
   return true;
+}
+
+bool is_shell_name(std::string_view name) {
+  if (name.empty() || (name.front() >= '0' && name.front() <= '9')) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+bool is_current_directory(const char* path) {
+  struct stat named {}, current {};
+  return path != nullptr && path[0] == '/' && stat(path, &named) == 0 && stat(".", &current) == 0 &&
+         named.st_dev == current.st_dev && named.st_ino == current.st_ino;
+}
+
+// The shell passes on its environment less the entries whose names it
+// cannot hold, and sets PWD when it does not name the working directory;
+// only an environment that it would pass on unchanged allows a direct start.
+bool shell_keeps_environment() {
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos || !is_shell_name(text.substr(0, equals))) return false;
+  }
+  return is_current_directory(std::getenv("PWD"));
+}
+
+// The file the shell would execute for PROGRAM: the name itself when it
+// holds a slash, else the first name along PATH that exists. Empty when
+// that file is not an executable regular file (the shells differ there) or
+// nothing is found (the shell reports it).
+std::string program_file(const std::string& program) {
+  if (program.find('/') != std::string::npos) return program;
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return {};  // each shell has a search path of its own
+  std::string_view rest(path);
+  for (;;) {
+    const auto colon = rest.find(':');
+    const std::string_view directory = rest.substr(0, colon);
+    // An empty entry is the working directory.
+    const std::string file =
+        directory.empty() ? program : std::string(directory) + "/" + program;
+    struct stat status {};
+    if (stat(file.c_str(), &status) == 0) {
+      if (S_ISREG(status.st_mode) && faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0)
+        return file;
+      return {};
+    }
+    if (colon == std::string_view::npos) return {};
+    rest.remove_prefix(colon + 1);
+  }
+}
+
+// The shell waits for its program and reports a signal that ended it as
+// 128 plus the signal's number, naming the signal on standard error except
+// for an interrupt or a broken pipe.
+CommandStatus as_the_shell_reports(int wait_status) {
+  if (!WIFSIGNALED(wait_status)) return decode_wait_status(wait_status);
+  const int signal = WTERMSIG(wait_status);
+  if (signal != SIGINT && signal != SIGPIPE) {
+    std::string line = strsignal(signal);
+    if (WCOREDUMP(wait_status)) line += " (core dumped)";
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+  }
+  return {CommandStatus::Ending::kExited, 128 + signal};
+}
+
+// Starts the program of a plain command line as the shell would; false
+// when the shell has to run the line instead.
+bool start_directly(const std::string& command, pid_t& pid) {
+  const std::vector<std::string> words = plain_command_words(command);
+  if (words.empty() || !shell_keeps_environment()) return false;
+  const std::string file = program_file(words.front());
+  if (file.empty()) return false;
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  return posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
 }
 
 }  // namespace
@@ -74,11 +162,15 @@ CommandStatus run_command(const std::string& command, const std::function<void()
   // Whatever we wrote must reach the console before the model writes to it.
   std::fflush(stdout);
   std::fflush(stderr);
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   pid_t pid = 0;
+  int wait_status = 0;
+  if (start_directly(command, pid)) {
+    if (!wait_for(pid, every_second, wait_status)) return {CommandStatus::Ending::kNotStarted, 0};
+    return as_the_shell_reports(wait_status);
+  }
+  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
   if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
     return {CommandStatus::Ending::kNotStarted, 0};
-  int wait_status = 0;
   if (!wait_for(pid, every_second, wait_status)) return {CommandStatus::Ending::kNotStarted, 0};
   return decode_wait_status(wait_status);
 }
