@@ -33,6 +33,11 @@ std::string describe_command_status(const CommandStatus& status);
 // the shell. Empty for any other line, which only the shell can run.
 std::vector<std::string> plain_command_words(const std::string& command);
 
+// Whether run_command would start COMMAND's program without the shell:
+// a plain line whose program the shell would find as an executable file.
+// Always false on Windows, where the interpreter runs every line.
+bool command_starts_directly(const std::string& command);
+
 // Runs `command` through /bin/sh -c (cmd /c on Windows) with the console
 // inherited and waits for it. EVERY_SECOND, when given, is called about once
 // a second while the command runs. On POSIX a plain command line (above)

@@ -147,7 +147,8 @@ class DirectStartTest : public ::testing::Test {
   // same ending, streams and probe output; returns the direct run.
   Run expect_as_the_shell(const std::string& program, const std::string& arguments) {
     const std::string line = program + (arguments.empty() ? "" : " " + arguments);
-    EXPECT_FALSE(plain_command_words(line).empty());
+    EXPECT_TRUE(command_starts_directly(line));
+    EXPECT_FALSE(command_starts_directly("'" + program + "'"));
     const Run direct = run(line);
     const std::string written = read_if_present(probe_output());
     std::filesystem::remove(probe_output());
@@ -196,20 +197,34 @@ TEST_F(DirectStartTest, AProgramThatKillsItselfEndsAsUnderTheShell) {
 TEST_F(DirectStartTest, ProgramsAreSearchedOnPathAsByTheShell) {
   EXPECT_EQ(expect_as_the_shell("expr", "20 + 22").out, "42\n");
   EXPECT_EQ(expect_as_the_shell("expr", "0 + 0").status.number, 1);
+  // The environment as the shell passes it on, PWD set as the shell sets it.
+  EXPECT_FALSE(expect_as_the_shell("printenv", "PATH").out.empty());
+  EXPECT_FALSE(expect_as_the_shell("printenv", "PWD").out.empty());
 }
 
 // What cannot be found or started is left to the shell, with its message.
 TEST_F(DirectStartTest, WhatCannotBeStartedGetsTheShellsMessageAndStatus) {
-  const Run missing = expect_as_the_shell("kalvorin-no-such-program", "a b");
+  const Run missing = run("kalvorin-no-such-program a b");
+  const Run missing_in_shell = run("'kalvorin-no-such-program' a b");
   EXPECT_EQ(missing.status.number, 127);
+  EXPECT_EQ(missing.status.number, missing_in_shell.status.number);
+  EXPECT_EQ(missing.err, missing_in_shell.err);
   EXPECT_NE(missing.err.find("kalvorin-no-such-program: not found"), std::string::npos);
 
   const std::string not_executable = (directory_ / "data.txt").string();
   write_file(not_executable, "1 2 3\n");
-  EXPECT_EQ(expect_as_the_shell(not_executable, "").status.number, 126);
-  EXPECT_EQ(expect_as_the_shell(directory_.string(), "").status.number, 126);
+  for (const std::string& program : {not_executable, directory_.string()}) {
+    SCOPED_TRACE(program);
+    EXPECT_FALSE(command_starts_directly(program));
+    const Run direct = run(program);
+    const Run shell = run("'" + program + "'");
+    EXPECT_EQ(direct.status.number, 126);
+    EXPECT_EQ(direct.status.number, shell.status.number);
+    EXPECT_EQ(direct.err, shell.err);
+  }
 
-  // A script without an interpreter line: the shell runs it itself.
+  // A script without an interpreter line: the direct start fails and the
+  // shell runs the script itself.
   const std::string script = (directory_ / "script").string();
   write_file(script, "exit 5\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);

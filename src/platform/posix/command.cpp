@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/process.h"
+
 extern char** environ;
 
 namespace kalvorin {
@@ -58,20 +60,46 @@ bool is_shell_name(std::string_view name) {
 
 bool is_current_directory(const char* path) {
   struct stat named {}, current {};
-  return path != nullptr && path[0] == '/' && stat(path, &named) == 0 && stat(".", &current) == 0 &&
+  return path[0] == '/' && stat(path, &named) == 0 && stat(".", &current) == 0 &&
          named.st_dev == current.st_dev && named.st_ino == current.st_ino;
 }
 
-// The shell passes on its environment less the entries whose names it
-// cannot hold, and sets PWD when it does not name the working directory;
-// only an environment that it would pass on unchanged allows a direct start.
-bool shell_keeps_environment() {
+// The environment the shell passes on: its own less the entries whose
+// names it cannot hold, with PWD set to the physical working directory
+// unless it names that directory already. False when this process's
+// environment would not pass unchanged but for PWD, or the directory is
+// unknown: the shell then runs the line.
+struct Environment {
+  std::vector<std::string> entries;  // PWD only; the rest stays in environ
+  std::vector<char*> pointers;
+};
+
+bool shell_environment(Environment& environment) {
+  bool pwd_named = false;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
     const auto equals = text.find('=');
     if (equals == std::string_view::npos || !is_shell_name(text.substr(0, equals))) return false;
+    if (text.substr(0, equals) == "PWD") {
+      pwd_named = is_current_directory(*entry + equals + 1);
+      if (!pwd_named) continue;
+    }
+    environment.pointers.push_back(*entry);
   }
-  return is_current_directory(std::getenv("PWD"));
+  if (!pwd_named) {
+    const std::string directory = os::current_directory();
+    if (directory.empty()) return false;
+    environment.entries.push_back("PWD=" + directory);
+    environment.pointers.push_back(environment.entries.back().data());
+  }
+  environment.pointers.push_back(nullptr);
+  return true;
+}
+
+bool is_executable_file(const std::string& file) {
+  struct stat status {};
+  return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
 // The file the shell would execute for PROGRAM: the name itself when it
@@ -79,7 +107,8 @@ bool shell_keeps_environment() {
 // that file is not an executable regular file (the shells differ there) or
 // nothing is found (the shell reports it).
 std::string program_file(const std::string& program) {
-  if (program.find('/') != std::string::npos) return program;
+  if (program.find('/') != std::string::npos)
+    return is_executable_file(program) ? program : std::string();
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};  // each shell has a search path of its own
   std::string_view rest(path);
@@ -89,12 +118,7 @@ std::string program_file(const std::string& program) {
     // An empty entry is the working directory.
     const std::string file =
         directory.empty() ? program : std::string(directory) + "/" + program;
-    struct stat status {};
-    if (stat(file.c_str(), &status) == 0) {
-      if (S_ISREG(status.st_mode) && faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0)
-        return file;
-      return {};
-    }
+    if (access(file.c_str(), F_OK) == 0) return is_executable_file(file) ? file : std::string();
     if (colon == std::string_view::npos) return {};
     rest.remove_prefix(colon + 1);
   }
@@ -116,17 +140,31 @@ CommandStatus as_the_shell_reports(int wait_status) {
   return {CommandStatus::Ending::kExited, 128 + signal};
 }
 
+// How the shell would start a plain command line.
+struct DirectStart {
+  std::vector<std::string> words;
+  std::string file;
+  Environment environment;
+};
+
+// False when only the shell can run COMMAND.
+bool prepare_direct_start(const std::string& command, DirectStart& start) {
+  start.words = plain_command_words(command);
+  if (start.words.empty() || !shell_environment(start.environment)) return false;
+  start.file = program_file(start.words.front());
+  return !start.file.empty();
+}
+
 // Starts the program of a plain command line as the shell would; false
 // when the shell has to run the line instead.
 bool start_directly(const std::string& command, pid_t& pid) {
-  const std::vector<std::string> words = plain_command_words(command);
-  if (words.empty() || !shell_keeps_environment()) return false;
-  const std::string file = program_file(words.front());
-  if (file.empty()) return false;
+  DirectStart start;
+  if (!prepare_direct_start(command, start)) return false;
   std::vector<char*> argv;
-  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  for (std::string& word : start.words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  return posix_spawn(&pid, file.c_str(), nullptr, nullptr, argv.data(), environ) == 0;
+  return posix_spawn(&pid, start.file.c_str(), nullptr, nullptr, argv.data(),
+                     start.environment.pointers.data()) == 0;
 }
 
 }  // namespace
@@ -156,6 +194,11 @@ std::string describe_command_status(const CommandStatus& status) {
     text += ", as a shell reports " + signal_name(status.number - 128);
   }
   return text;
+}
+
+bool command_starts_directly(const std::string& command) {
+  DirectStart start;
+  return prepare_direct_start(command, start);
 }
 
 CommandStatus run_command(const std::string& command, const std::function<void()>& every_second) {

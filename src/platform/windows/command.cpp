@@ -22,6 +22,9 @@ std::string describe_command_status(const CommandStatus& status) {
   return "exit status " + std::to_string(status.number);
 }
 
+// cmd.exe runs every line.
+bool command_starts_directly(const std::string&) { return false; }
+
 CommandStatus run_command(const std::string& command, const std::function<void()>& every_second) {
   const CommandStatus not_started{CommandStatus::Ending::kNotStarted, 0};
   // Whatever we wrote must reach the console before the model writes to it.
