@@ -1,7 +1,8 @@
 // What a model run costs beside the model: starting a command and waiting
 // for it, with and without the once-a-second tick of the progress line (a
 // process descriptor and poll in place of a blocking wait), and deleting
-// the last run's output before the next.
+// the last run's output before the next; a program started directly
+// against the same program through the shell.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,6 +21,30 @@ void BM_RunCommandTicking(benchmark::State& state) {
   int ticks = 0;
   const auto tick = [&ticks] { ++ticks; };
   for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("true", tick));
+  benchmark::DoNotOptimize(ticks);
+}
+
+// A plain line starts its program directly; quoting the program's name
+// sends the same line through the shell.
+void BM_RunProgramDirectly(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("/bin/true"));
+}
+
+void BM_RunProgramThroughShell(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("'/bin/true'"));
+}
+
+void BM_RunProgramDirectlyTicking(benchmark::State& state) {
+  int ticks = 0;
+  const auto tick = [&ticks] { ++ticks; };
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("/bin/true", tick));
+  benchmark::DoNotOptimize(ticks);
+}
+
+void BM_RunProgramThroughShellTicking(benchmark::State& state) {
+  int ticks = 0;
+  const auto tick = [&ticks] { ++ticks; };
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("'/bin/true'", tick));
   benchmark::DoNotOptimize(ticks);
 }
 
@@ -42,6 +67,10 @@ void BM_RemoveMissingFile(benchmark::State& state) {
 
 BENCHMARK(BM_RunCommand);
 BENCHMARK(BM_RunCommandTicking);
+BENCHMARK(BM_RunProgramDirectly);
+BENCHMARK(BM_RunProgramThroughShell);
+BENCHMARK(BM_RunProgramDirectlyTicking);
+BENCHMARK(BM_RunProgramThroughShellTicking);
 BENCHMARK(BM_RemoveOutputFile);
 BENCHMARK(BM_RemoveMissingFile);
 
