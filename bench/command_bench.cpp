@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/command.h"
@@ -26,26 +27,23 @@ void BM_RunCommandTicking(benchmark::State& state) {
 
 // A plain line starts its program directly; quoting the program's name
 // sends the same line through the shell.
-void BM_RunProgramDirectly(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("/bin/true"));
+void run_repeatedly(benchmark::State& state, const char* command, bool ticking) {
+  int ticks = 0;
+  std::function<void()> tick;
+  if (ticking) tick = [&ticks] { ++ticks; };
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command(command, tick));
+  benchmark::DoNotOptimize(ticks);
 }
 
+void BM_RunProgramDirectly(benchmark::State& state) { run_repeatedly(state, "/bin/true", false); }
 void BM_RunProgramThroughShell(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("'/bin/true'"));
+  run_repeatedly(state, "'/bin/true'", false);
 }
-
 void BM_RunProgramDirectlyTicking(benchmark::State& state) {
-  int ticks = 0;
-  const auto tick = [&ticks] { ++ticks; };
-  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("/bin/true", tick));
-  benchmark::DoNotOptimize(ticks);
+  run_repeatedly(state, "/bin/true", true);
 }
-
 void BM_RunProgramThroughShellTicking(benchmark::State& state) {
-  int ticks = 0;
-  const auto tick = [&ticks] { ++ticks; };
-  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command("'/bin/true'", tick));
-  benchmark::DoNotOptimize(ticks);
+  run_repeatedly(state, "'/bin/true'", true);
 }
 
 // The output file is there, as after every run but the first.

@@ -125,8 +125,8 @@ class DirectStartTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    directory_ = std::filesystem::temp_directory_path() /
-                 (std::string("kalvorin_direct_") + info->name());
+    directory_ =
+        std::filesystem::temp_directory_path() / (std::string("kalvorin_direct_") + info->name());
     std::filesystem::create_directories(directory_);
   }
   void TearDown() override { std::filesystem::remove_all(directory_); }
@@ -186,8 +186,7 @@ TEST_F(DirectStartTest, AProgramThatKillsItselfEndsAsUnderTheShell) {
   const Case cases[] = {{SIGTERM, "Terminated\n"}, {SIGKILL, "Killed\n"}, {SIGPIPE, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal);
-    const Run direct =
-        expect_as_the_shell(probe, probe_output() + " -" + std::to_string(c.signal));
+    const Run direct = expect_as_the_shell(probe, probe_output() + " -" + std::to_string(c.signal));
     EXPECT_EQ(direct.status.ending, Ending::kExited);
     EXPECT_EQ(direct.status.number, 128 + c.signal);
     EXPECT_EQ(direct.err, c.message);

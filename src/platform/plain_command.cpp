@@ -20,17 +20,17 @@ bool is_plain_character(char c) {
 // The builtins and reserved words of the usual /bin/sh shells: the shell
 // itself runs these, or gives them a meaning, rather than a program.
 constexpr auto kShellWords = std::to_array<std::string_view>({
-    "!",       ".",       ":",       "[",        "[[",       "]]",       "{",        "}",
-    "alias",   "bg",      "bind",    "break",    "builtin",  "caller",   "case",     "cd",
-    "chdir",   "command", "compgen", "complete", "continue", "coproc",   "declare",  "dirs",
-    "disown",  "do",      "done",    "echo",     "elif",     "else",     "enable",   "esac",
-    "eval",    "exec",    "exit",    "export",   "false",    "fc",       "fg",       "fi",
-    "for",     "function", "getopts", "hash",    "help",     "history",  "if",       "in",
-    "jobs",    "kill",    "let",     "local",    "logout",   "mapfile",  "popd",     "printf",
-    "pushd",   "pwd",     "read",    "readarray", "readonly", "return",  "select",   "set",
-    "shift",   "shopt",   "source",  "suspend",  "test",     "then",     "time",     "times",
-    "trap",    "true",    "type",    "typeset",  "ulimit",   "umask",    "unalias",  "unset",
-    "until",   "wait",    "while",
+    "!",      ".",        ":",       "[",         "[[",       "]]",      "{",       "}",
+    "alias",  "bg",       "bind",    "break",     "builtin",  "caller",  "case",    "cd",
+    "chdir",  "command",  "compgen", "complete",  "continue", "coproc",  "declare", "dirs",
+    "disown", "do",       "done",    "echo",      "elif",     "else",    "enable",  "esac",
+    "eval",   "exec",     "exit",    "export",    "false",    "fc",      "fg",      "fi",
+    "for",    "function", "getopts", "hash",      "help",     "history", "if",      "in",
+    "jobs",   "kill",     "let",     "local",     "logout",   "mapfile", "popd",    "printf",
+    "pushd",  "pwd",      "read",    "readarray", "readonly", "return",  "select",  "set",
+    "shift",  "shopt",    "source",  "suspend",   "test",     "then",    "time",    "times",
+    "trap",   "true",     "type",    "typeset",   "ulimit",   "umask",   "unalias", "unset",
+    "until",  "wait",     "while",
 });
 
 bool is_shell_word(std::string_view word) {

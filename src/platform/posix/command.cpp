@@ -59,7 +59,8 @@ bool is_shell_name(std::string_view name) {
 }
 
 bool is_current_directory(const char* path) {
-  struct stat named {}, current {};
+  struct stat named {};
+  struct stat current {};
   return path[0] == '/' && stat(path, &named) == 0 && stat(".", &current) == 0 &&
          named.st_dev == current.st_dev && named.st_ino == current.st_ino;
 }
@@ -116,8 +117,7 @@ std::string program_file(const std::string& program) {
     const auto colon = rest.find(':');
     const std::string_view directory = rest.substr(0, colon);
     // An empty entry is the working directory.
-    const std::string file =
-        directory.empty() ? program : std::string(directory) + "/" + program;
+    const std::string file = directory.empty() ? program : std::string(directory) + "/" + program;
     if (access(file.c_str(), F_OK) == 0) return is_executable_file(file) ? file : std::string();
     if (colon == std::string_view::npos) return {};
     rest.remove_prefix(colon + 1);
