@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "input/block_reader.h"
 #include "input/words.h"
+#include "platform/env.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -37,15 +39,16 @@ std::string write_input(const std::string& name, int rows, bool table) {
 void read_block(benchmark::State& state, bool table) {
   const int rows = static_cast<int>(state.range(0));
   const std::string path = write_input(table ? "table" : "keywords", rows, table);
-  VERBOSE = 0;
+  SystemEnv system;
+  RunContext ctx(system);
+  ctx.VERBOSE = 0;
   for (auto _ : state) {
-    unit_open(kInputUnit, path, FileStatus::kOld, FileAction::kRead);
-    KeyItemListPtr head;
-    KeyItemList* tail = nullptr;
-    int number = 0;
-    UTL_READBLOCK(0, "OBSERVATION_DATA", {}, kInputUnit, 0, "OBSNAME", true, head, tail, number);
-    benchmark::DoNotOptimize(number);
-    unit_close(kInputUnit);
+    ctx.units.open(kInputUnit, path, FileStatus::kOld, FileAction::kRead);
+    const BlockEntries entries = UTL_READBLOCK(
+        ctx,
+        {.label = "OBSERVATION_DATA", .inunit = kInputUnit, .iout = 0, .keyitem = "OBSNAME"});
+    benchmark::DoNotOptimize(entries.number);
+    ctx.units.close(kInputUnit);
   }
   state.SetItemsProcessed(state.iterations() * rows);
   std::remove(path.c_str());
@@ -60,14 +63,16 @@ BENCHMARK(BM_KeywordsBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMilliseco
 void BM_WordsOfLongLine(benchmark::State& state) {
   std::string model_line;
   while (model_line.size() < 49000) model_line += " 1.234567E+02";
+  SystemEnv system;
+  RunContext ctx(system);
   for (auto _ : state) {
     std::string line = model_line;
-    int nextcol = 1, istart = 0, istop = 0, ivalue = 0, words = 0;
-    double rvalue = 0.0;
+    WordCursor cursor{line};
+    WordValue number;
+    int words = 0;
     while (true) {
-      UTL_NEXTWORD(-1, 3, false, nextcol, line, istart, istop, ivalue, rvalue, -1,
-                   kModelLineLength);
-      if (istart == kModelLineLength) break;
+      UTL_NEXTWORD(ctx, {-1, 3, false, -1, kModelLineLength}, cursor, number);
+      if (cursor.istart == kModelLineLength) break;
       ++words;
     }
     benchmark::DoNotOptimize(words);

@@ -1,9 +1,13 @@
 // Extracting 100,000 observations from a model output file of 100,000
 // lines (about 10 MB) with marker, whitespace and non-fixed items, against
 // reading the same file line by line (through the unit table, and with the
-// C library's getline).
+// C library's getline); and 100,000 values one a line in the shortest texts
+// that read back as the same double (up to 17 digits), as the whole-run
+// benchmark's model writes them.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "model/extraction.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
+#include "platform/env.h"
 #include "platform/units.h"
 
 namespace {
@@ -23,12 +29,16 @@ using namespace kalvorin;
 constexpr int kObservations = 100000;
 
 struct Fixture {
+  SystemEnv system;
+  RunContext ctx{system};
   std::vector<std::string> names;
   std::vector<double> simulated;
   ModelInterfaceTable mio;
+  ModelRunSetup setup;  // NAMES, one category, values listed on the console
 
-  Fixture() {
-    auto dir = std::filesystem::temp_directory_path() / "kalvorin_extraction_bench";
+  explicit Fixture(bool round_trip) {
+    auto dir = std::filesystem::temp_directory_path() /
+               (round_trip ? "kalvorin_extraction_bench_round_trip" : "kalvorin_extraction_bench");
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     std::ofstream out("model.out");
@@ -36,48 +46,57 @@ struct Fixture {
     ins << "vif ~\n";
     char line[160];
     for (int i = 0; i < kObservations; ++i) {
+      char name[24];
+      std::snprintf(name, sizeof name, "h%06d", i);
+      names.push_back(name);
+      if (round_trip) {
+        // Values of 16 and 17 significant digits.
+        const double y = std::sqrt(2.0 + i) * (1 + i % 7);
+        *std::to_chars(line, line + 40, y).ptr = '\0';
+        out << line << '\n';
+        ins << "l1 !" << name << "!\n";
+        continue;
+      }
       std::snprintf(line, sizeof line,
                     "  station %06d  layer %3d  time %9.3f  head = %14.7E  drawdown %10.4f  ok\n",
                     i, i % 50, i * 0.25, 100.0 + i * 1.0e-3, i * 1.0e-4);
       out << line;
-      char name[24];
-      std::snprintf(name, sizeof name, "h%06d", i);
-      names.push_back(name);
       ins << "~head~ w w !" << name << "!\n";
     }
     out.close();
     ins.close();
     if (!install_model_output_files(mio, {"model.out"}, {"model.ins"}, {"0"})) std::abort();
     int ifail = 0;
-    MIO_INI_INSTRUCT1(mio, ifail);
-    MIO_INI_INSTRUCTALLOC(mio, kObservations, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCT1(ctx, mio, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx, mio, kObservations, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
     simulated.assign(kObservations, 0.0);
+    setup.observation_names = names;
+    setup.read_category = {true};
+    setup.extraction_unit = -1;
   }
 
   bool extract() {
-    int ifail = 0;
     std::string instruction;
-    MIO_EXT(mio, ifail, -1, names, {true}, simulated, instruction);
-    return ifail == 0;
+    return MIO_EXT(ctx, mio, setup, simulated, instruction) == 0;
   }
 };
 
 Fixture& fixture() {
-  static Fixture f;
+  static Fixture f(false);
   return f;
 }
 
 void BM_ReadLineByLine(benchmark::State& state) {
-  fixture();
+  UnitTable& units = fixture().ctx.units;
   std::string line;
   for (auto _ : state) {
-    unit_open(20, "model.out", FileStatus::kOld, FileAction::kRead);
+    units.open(20, "model.out", FileStatus::kOld, FileAction::kRead);
     long n = 0;
-    while (unit_read_line(20, line, 50000) == ReadStatus::kOk) n += static_cast<long>(line.size());
+    while (units.read_line(20, line, 50000) == ReadStatus::kOk) n += static_cast<long>(line.size());
     benchmark::DoNotOptimize(n);
-    unit_close(20);
+    units.close(20);
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
 }
@@ -125,6 +144,18 @@ void BM_Extraction(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("model.out"));
 }
 BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
+
+void BM_ExtractionRoundTripTexts(benchmark::State& state) {
+  static Fixture f(true);
+  std::filesystem::current_path(std::filesystem::temp_directory_path() /
+                                "kalvorin_extraction_bench_round_trip");
+  if (!f.extract()) state.SkipWithError("extraction failed");
+  for (auto _ : state) {
+    if (!f.extract()) state.SkipWithError("extraction failed");
+  }
+  state.SetItemsProcessed(state.iterations() * kObservations);
+}
+BENCHMARK(BM_ExtractionRoundTripTexts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "journal/run_journal.h"
+#include "platform/env.h"
 
 namespace kalvorin {
 namespace {
@@ -25,7 +26,8 @@ JournalRun large_run(int n) {
 
 void BM_AppendRecord(benchmark::State& state) {
   const std::string path = "journal_bench.journal";
-  RunJournal journal;
+  SystemEnv system;
+  RunJournal journal(system);
   journal.start(path, {1, kParameters, kObservations});
   const JournalRun run = large_run(1);
   const JournalRunView view{run.job, run.run, run.values, run.simulated};
@@ -37,8 +39,9 @@ BENCHMARK(BM_AppendRecord)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadAndFind201Runs(benchmark::State& state) {
   const std::string path = "journal_bench.journal";
+  SystemEnv system;
   {
-    RunJournal journal;
+    RunJournal journal(system);
     journal.start(path, {1, kParameters, kObservations});
     for (int n = 1; n <= 201; ++n) {
       const JournalRun run = large_run(n);
@@ -47,7 +50,7 @@ void BM_LoadAndFind201Runs(benchmark::State& state) {
   }
   const std::vector<double> last = large_run(201).values;
   for (auto _ : state) {
-    RunJournal journal;
+    RunJournal journal(system);
     journal.load(path, {1, kParameters, kObservations});
     benchmark::DoNotOptimize(journal.find(last));
   }

@@ -3,11 +3,15 @@
 // of LAPACK on the same matrices.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
+#include "matrix/symmetric_eigen.h"
+#include "matrix/symmetric_eigen_team.h"
 
 #ifdef KALVORIN_HAVE_LAPACK
 extern "C" void dsyev_(const char* jobz, const char* uplo, const int* n, double* a, const int* lda,
@@ -32,30 +36,31 @@ std::vector<double> correlated_block(int n) {
 }
 
 // `blocks` copies of the n x n block on the diagonal of one matrix.
-CDMATRIX block_diagonal(int blocks, int n) {
+CDMATRIX block_diagonal(kalvorin::RunContext& ctx, int blocks, int n) {
   CDMATRIX block;
-  kalvorin::UTL_ARR2CDMATRIX_D(n, n, correlated_block(n), block, 0, "cov");
+  kalvorin::UTL_ARR2CDMATRIX_D(ctx, n, n, correlated_block(n), block, 0,
+                               "cov");
   CDMATRIX a = block;
   for (int b = 1; b < blocks; ++b) {
     CDMATRIX scratch;
     kalvorin::UTL_COPYCDMATRIX(scratch, a);
-    kalvorin::UTL_COMBINESQMATRIX(scratch, block, a, "cov");
+    kalvorin::UTL_COMBINESQMATRIX(ctx, scratch, block, a, "cov");
   }
   return a;
 }
 
 void run_svd(benchmark::State& state, int blocks, int n) {
-  const CDMATRIX original = block_diagonal(blocks, n);
+  kalvorin::SystemEnv env;
+  kalvorin::RunContext ctx(env);
+  const CDMATRIX original = block_diagonal(ctx, blocks, n);
   for (auto _ : state) {
     state.PauseTiming();
     CDMATRIX a = original;
     CDMATRIX b;
     state.ResumeTiming();
-    int ifail = 0;
-    double logdet = 0.0;
-    kalvorin::UTL_SVD(ifail, a, b, logdet);
-    if (ifail != 0) state.SkipWithError("not positive definite");
-    benchmark::DoNotOptimize(logdet);
+    const kalvorin::MatrixInversion inversion = kalvorin::UTL_SVD(ctx, a, b);
+    if (inversion.ifail != 0) state.SkipWithError("not positive definite");
+    benchmark::DoNotOptimize(inversion.logdet);
   }
 }
 
@@ -105,6 +110,59 @@ BENCHMARK(BM_DsyevOneBlock)->Apply(block_sizes);
 void BM_DsyevHundredBlocksOf50(benchmark::State& state) { run_dsyev(state, 100, 50); }
 BENCHMARK(BM_DsyevHundredBlocksOf50)->Unit(benchmark::kMillisecond);
 #endif
+
+// The report's decomposition of a normal matrix of 1,023 parameters (the
+// many-runner case): tridiagonal form, QL iterations and the eigenvector
+// product, on one thread (0) or on a team of the given size.
+void BM_ReportEigenKernels(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto members = static_cast<unsigned>(state.range(1));
+  const std::vector<double> original = correlated_block(n);
+  kalvorin::SystemEnv env;
+  kalvorin::RunContext ctx(env);
+  std::vector<double> d(static_cast<std::size_t>(n)), e(d.size()), t(original.size()), work;
+  using Clock = std::chrono::steady_clock;
+  double phase[3] = {0.0, 0.0, 0.0};
+  auto lap = [](Clock::time_point& since, double& into) {
+    const Clock::time_point now = Clock::now();
+    into += std::chrono::duration<double, std::milli>(now - since).count();
+    since = now;
+  };
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<double> a = original;
+    state.ResumeTiming();
+    Clock::time_point since = Clock::now();
+    if (members == 0) {
+      kalvorin::householder_tridiagonalize(a.data(), n, 0, d.data(), e.data(), work);
+      lap(since, phase[0]);
+      kalvorin::ql_implicit(ctx, n, d.data(), e.data(), [&](int i, double c, double s) {
+        kalvorin::rotate_columns(a.data(), n, i, c, s);
+      });
+      lap(since, phase[1]);
+      kalvorin::eigen_product(a.data(), n, d.data(), t.data(), work);
+    } else {
+      kalvorin::ThreadTeam team(members);
+      kalvorin::householder_tridiagonalize(team, a.data(), n, 0, {d.data(), e.data(), work});
+      lap(since, phase[0]);
+      kalvorin::ColumnRotations rotations(team, a.data(), n);
+      kalvorin::ql_implicit(ctx, n, d.data(), e.data(),
+                            [&](int i, double c, double s) { rotations.add(i, c, s); });
+      rotations.finish();
+      lap(since, phase[1]);
+      kalvorin::eigen_product(team, a.data(), n, d.data(), t.data(), work);
+    }
+    lap(since, phase[2]);
+    benchmark::DoNotOptimize(t.data());
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["tridiagonal_ms"] = phase[0] / runs;
+  state.counters["ql_ms"] = phase[1] / runs;
+  state.counters["product_ms"] = phase[2] / runs;
+}
+BENCHMARK(BM_ReportEigenKernels)
+    ->ArgsProduct({{200, 1023}, {0, 1, 4, 8, 15}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "input/number_format.h"
 #include "input/number_writer.h"
+#include "platform/env.h"
 
 namespace {
 
@@ -79,12 +81,13 @@ void BM_D24_16_snprintf(benchmark::State& state) { snprintf_digits(state, 24, 16
 // significant digits and reads the text back, as the writer does.
 void wrtsig(benchmark::State& state, int nw, int precpr) {
   const std::vector<double>& values = sample_values();
+  kalvorin::SystemEnv system;
+  kalvorin::RunContext ctx(system);
   std::string word;
-  int ifail = 0;
   double tval = 0.0;
   for (auto _ : state) {
     for (double v : values) {
-      kalvorin::UTL_WRTSIG(ifail, v, word, nw, precpr, tval, 0);
+      kalvorin::UTL_WRTSIG(ctx, v, {nw, precpr, 0}, word, tval);
       benchmark::DoNotOptimize(tval);
     }
   }
@@ -93,12 +96,13 @@ void wrtsig(benchmark::State& state, int nw, int precpr) {
 
 // Significant digits of each text the writer gives.
 std::vector<int> written_digits(int nw, int precpr) {
+  kalvorin::SystemEnv system;
+  kalvorin::RunContext ctx(system);
   std::vector<int> digits;
   for (double v : sample_values()) {
-    int ifail = 0;
     std::string word;
     double tval = 0.0;
-    kalvorin::UTL_WRTSIG(ifail, v, word, nw, precpr, tval, 0);
+    kalvorin::UTL_WRTSIG(ctx, v, {nw, precpr, 0}, word, tval);
     std::size_t end = word.find_first_of("ED");
     int count = 0;
     bool leading = true;

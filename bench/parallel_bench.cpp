@@ -4,7 +4,6 @@
 // time of the batch and the share of it that the dispatcher spent on the
 // processor. The runners' start-up search is outside the timing.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "model/instruction_set.h"
 #include "model/model_files.h"
@@ -26,7 +26,7 @@
 #include "model/template_writer.h"
 #include "parallel/dispatcher.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/runner_model.h"
+#include "platform/env.h"
 #include "platform/units.h"
 
 namespace {
@@ -68,6 +68,7 @@ void write_model_files(const fs::path& dir, const ModelShape& shape) {
 class Problem {
  public:
   Problem(const ModelShape& shape, int nrunners) : shape_(shape) {
+    ctx_.VERBOSE = 0;
     root_ = fs::temp_directory_path() / ("kalvorin_parallel_bench_" + std::to_string(getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
@@ -91,14 +92,14 @@ class Problem {
   }
 
   ~Problem() {
-    if (!pids_.empty()) PLL_STOP_RUNNERS();
+    if (!pids_.empty()) PLL_STOP_RUNNERS(ctx_, dispatcher_);
     for (pid_t pid : pids_) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    PLL_CLN();
-    unit_close_all();
-    forget_opened_files();
+    PLL_CLN(ctx_, dispatcher_);
+    ctx_.units.close_all();
+    ctx_.units.forget_opened_files();
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(root_);
   }
@@ -106,12 +107,15 @@ class Problem {
   // The runs one after another, the way the serial control loop makes them.
   void serial_batch() {
     for (const std::vector<double>& values : runs_) {
-      const ModelRunResult run = make_model_run(mio_, setup_, {values, shape_.command, 0, 0});
+      const ModelRunResult run =
+          make_model_run(ctx_, mio_, setup_, {values, shape_.command, 0, 0});
       if (run.stage != ModelRunStage::kDone) std::abort();
     }
   }
 
-  void parallel_batch() { PLL_MAKE_RUNS(kRuns, runs_, shape_.command, simulated_); }
+  void parallel_batch() {
+    PLL_MAKE_RUNS(ctx_, dispatcher_, kRuns, runs_, shape_.command, simulated_);
+  }
 
  private:
   void read_model_interface() {
@@ -119,18 +123,18 @@ class Problem {
                                 "END MODEL_INPUT_FILES\n"
                                 "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n  MODOUTFILE=m.out "
                                 "INSTRUCTIONFILE=m.ins\nEND MODEL_OUTPUT_FILES\n";
-    unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead);
-    unit_open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
+    ctx_.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead);
+    ctx_.units.open(IOUT, "bench.out", FileStatus::kReplace, FileAction::kWrite);
     int ifail = 0;
-    MIO_INI_ALLOC(mio_, ifail, shape_.parameters);
-    MIO_INI_INPUTFILES(mio_, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, shape_.parameters, names_, setup_.widths);
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, shape_.observations, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
+    MIO_INI_ALLOC(ctx_, mio_, ifail, shape_.parameters);
+    MIO_INI_INPUTFILES(ctx_, mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(ctx_, mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(ctx_, mio_, ifail, shape_.parameters, names_, setup_.widths);
+    MIO_INI_INSTRUCT1(ctx_, mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx_, mio_, shape_.observations, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx_, mio_, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
-    unit_close(IN);
+    ctx_.units.close(IN);
     setup_.parameter_names = names_;
     setup_.double_protocol = 1;
     setup_.observation_names = observations_;
@@ -159,17 +163,15 @@ class Problem {
                 "/' RUNTIME=1\n";
     }
     std::ofstream("parallel.in") << blocks << "END PARALLEL_RUNNERS\n";
-    unit_open(IN, "parallel.in", FileStatus::kOld, FileAction::kRead);
-    ModelInterfaceCopies copies;
+    ctx_.units.open(IN, "parallel.in", FileStatus::kOld, FileAction::kRead);
+    ModelInterfaceTable copies;
     int copied = 0;
     MIO_INI_ARRAYS(mio_, copied, MIO_INI_DIMS(mio_), copies);
-    const ModelDescription description =
-        describe_model(copies, MIO_INI_DIMS(mio_).nlineadvance, setup_);
     bool parallel = false;
     // Wait until every runner is up, so that each batch has all of them.
     usleep(300000);
-    PLL_INI_DISPATCHER(IN, IOUT, description, parallel);
-    unit_close(IN);
+    PLL_INI_DISPATCHER(ctx_, dispatcher_, IN, IOUT, copies, setup_, parallel);
+    ctx_.units.close(IN);
     if (!parallel) std::abort();
   }
 
@@ -177,6 +179,9 @@ class Problem {
   fs::path root_;
   std::vector<std::string> names_;
   std::vector<std::string> observations_;
+  SystemEnv system_;
+  RunContext ctx_{system_};
+  DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;
   std::vector<pid_t> pids_;
@@ -192,7 +197,6 @@ double cpu_seconds() {
 }
 
 void batch(benchmark::State& state, const ModelShape& shape) {
-  VERBOSE = 0;
   const int nrunners = static_cast<int>(state.range(0));
   Problem problem(shape, nrunners);
   for (auto _ : state) {

@@ -12,7 +12,8 @@ namespace {
 
 void run_finished(benchmark::State& state, bool on_terminal) {
   std::size_t written = 0;
-  kalvorin::ProgressLine line(on_terminal,
+  kalvorin::SystemEnv system;
+  kalvorin::ProgressLine line(system, on_terminal,
                               [&written](std::string_view text) { written += text.size(); });
   line.job_started("SENSITIVITY", 1 << 30);
   for (auto _ : state) line.run_finished();

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
+#include "platform/env.h"
 #include "report/group_shares.h"
 #include "report/jacobian_binary.h"
 #include "report/observation_csv.h"
@@ -106,22 +108,23 @@ struct LargeCase {
     }
     // Variance-covariance: diagonal, then blocks of 0.5^|i-j|.
     const int diagonal = observations - kCorrelatedBlocks * kBlock;
+    SystemEnv env;
+    RunContext ctx(env);
     CDMATRIX vc;
-    UTL_VEC2CDMATRIX_D(diagonal, std::vector<double>(diagonal, 0.04), vc);
+    UTL_VEC2CDMATRIX_D(ctx, diagonal, std::vector<double>(diagonal, 0.04),
+                       vc);
     std::vector<double> block(kBlock * kBlock);
     for (int c = 0; c < kBlock; ++c) {
       for (int r = 0; r < kBlock; ++r) block[c * kBlock + r] = std::pow(0.5, std::abs(r - c));
     }
     CDMATRIX one_block;
-    UTL_ARR2CDMATRIX_D(kBlock, kBlock, block, one_block);
+    UTL_ARR2CDMATRIX_D(ctx, kBlock, kBlock, block, one_block);
     for (int b = 0; b < kCorrelatedBlocks; ++b) {
       CDMATRIX scratch;
       UTL_COPYCDMATRIX(scratch, vc);
-      UTL_COMBINESQMATRIX(scratch, one_block, vc);
+      UTL_COMBINESQMATRIX(ctx, scratch, one_block, vc);
     }
-    int ifail = 0;
-    double logdet = 0.0;
-    UTL_SVD(ifail, vc, sqrt_weights, logdet);
+    UTL_SVD(ctx, vc, sqrt_weights);
     input.sensitivities = sensitivities;
     input.sqrt_weights = &sqrt_weights;
   }
@@ -152,12 +155,15 @@ void measure(benchmark::State& state, Action&& action) {
 }
 
 void BM_WholeReport(benchmark::State& state) {
+  SystemEnv system;
+  RunContext ctx(system);
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / "kalvorin_report_bench";
   std::filesystem::create_directories(dir);
   const std::string root = (dir / "large").string();
-  measure(state,
-          [&](const SensitivityReportInput& input) { write_sensitivity_report(input, root); });
+  measure(state, [&](const SensitivityReportInput& input) {
+    write_sensitivity_report(ctx, input, root);
+  });
   state.counters["page_MB"] =
       static_cast<double>(std::filesystem::file_size(root + ".report.html")) / 1e6;
   std::filesystem::remove_all(dir);
@@ -166,8 +172,10 @@ void BM_WholeReport(benchmark::State& state) {
 BENCHMARK(BM_WholeReport)->Arg(20000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_AnalysisOnly(benchmark::State& state) {
-  measure(state, [](const SensitivityReportInput& input) {
-    SensitivityAnalysis a = analyse_sensitivities(input);
+  SystemEnv system;
+  RunContext ctx(system);
+  measure(state, [&](const SensitivityReportInput& input) {
+    SensitivityAnalysis a = analyse_sensitivities(ctx, input);
     benchmark::DoNotOptimize(a.singular_values.data());
   });
 }
@@ -177,20 +185,23 @@ BENCHMARK(BM_AnalysisOnly)->Arg(20000)->Unit(benchmark::kMillisecond)->Iteration
 // Cook's distances, the group shares, the residuals, groups and
 // sensitivities files, the binary Jacobian and the summary.
 void BM_ObservationFiles(benchmark::State& state) {
+  SystemEnv system;
+  RunContext ctx(system);
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / "kalvorin_report_bench_observations";
   std::filesystem::create_directories(dir);
   const std::string root = (dir / "large").string();
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
-  const SensitivityAnalysis analysis = analyse_sensitivities(c.input);
+  const SensitivityAnalysis analysis = analyse_sensitivities(ctx, c.input);
   measure(state, [&](const SensitivityReportInput& input) {
-    const ObservationInfluence influence = observation_influence(input, analysis);
-    const std::vector<GroupShare> groups = group_shares(input, influence);
-    write_residuals_csv(root + ".residuals.csv", input, influence);
-    write_groups_csv(root + ".groups.csv", input, groups);
-    write_sensitivities_csv(root + ".sensitivities.csv", input);
-    write_jacobian_binary(root + ".jcb", input);
-    write_summary_json(root + ".summary.json", input, analysis, influence, groups);
+    const ObservationInfluence influence = observation_influence(ctx, input, analysis);
+    const std::vector<GroupShare> groups = group_shares(ctx, input, influence);
+    write_residuals_csv(ctx, root + ".residuals.csv", input, influence);
+    write_groups_csv(ctx, root + ".groups.csv", input, groups);
+    write_sensitivities_csv(ctx, root + ".sensitivities.csv", input);
+    write_jacobian_binary(ctx, root + ".jcb", input);
+    write_summary_json(ctx, root + ".summary.json", input, analysis, influence,
+                       groups);
   });
   std::filesystem::remove_all(dir);
 }
@@ -199,10 +210,12 @@ BENCHMARK(BM_ObservationFiles)->Arg(20000)->Unit(benchmark::kMillisecond)->Itera
 // The leverages alone (the factor of the inverse normal matrix and one
 // pass over the rows).
 void BM_Leverages(benchmark::State& state) {
+  SystemEnv system;
+  RunContext ctx(system);
   const LargeCase& c = large_case(static_cast<int>(state.range(0)));
-  const SensitivityAnalysis analysis = analyse_sensitivities(c.input);
+  const SensitivityAnalysis analysis = analyse_sensitivities(ctx, c.input);
   measure(state, [&](const SensitivityReportInput& input) {
-    const ObservationInfluence influence = observation_influence(input, analysis);
+    const ObservationInfluence influence = observation_influence(ctx, input, analysis);
     benchmark::DoNotOptimize(influence.leverage.data());
   });
 }

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "base/run_settings.h"
+#include "base/run_context.h"
 #include "dx/dx_files.h"
+#include "platform/env.h"
 #include "platform/units.h"
 #include "sensitivity/derivatives_interface.h"
 #include "sensitivity/sensitivity_computation.h"
@@ -26,6 +28,8 @@ constexpr int kAdjustable = 200;
 constexpr int kObservations = 20000;
 
 struct Fixture {
+  SystemEnv system;
+  RunContext ctx{system};
   std::vector<std::string> parameters;
   std::vector<std::string> observations;
   std::vector<int> iptr;
@@ -33,12 +37,30 @@ struct Fixture {
   std::vector<double> runs;  // observations x parameters, column-major
   std::vector<double> base;
   SensitivityMatrix matrix{kAdjustable, kObservations};
+  SensitivityState sensitivity;
+  // The columns that none of the routines measured here reads.
+  const std::vector<double> no_values;
+  const std::vector<bool> no_flags;
+  const std::vector<int> no_ints;
+
+  SensitivityProblem problem(const std::vector<int>& methods) const {
+    return {.parameter_names = parameters,
+            .values = no_values,
+            .adjustable = no_flags,
+            .ln = no_ints,
+            .bscal = no_values,
+            .isenmethod = methods,
+            .template_width = no_ints,
+            .iptr = iptr,
+            .increments = no_values,
+            .dependent_names = observations};
+  }
 
   Fixture() {
     const auto dir = std::filesystem::temp_directory_path() / "kalvorin_sensitivity_bench";
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
-    VERBOSE = 0;
+    ctx.VERBOSE = 0;
     for (int k = 1; k <= kAdjustable; ++k) {
       parameters.push_back("p" + std::to_string(k));
       iptr.push_back(k);
@@ -49,10 +71,8 @@ struct Fixture {
     runs.resize(static_cast<std::size_t>(kObservations) * kAdjustable);
     for (std::size_t n = 0; n < runs.size(); ++n)
       runs[n] = 1.0 + 1e-3 * static_cast<double>(n % 997);
-    int ifail = 0;
-    SEN_INI("", IOUT, kObservations, kAdjustable, kAdjustable, iptr, isenmethod, parameters,
-            observations, ifail);
-    sensitivity_state().divisor.assign(kAdjustable, 0.02);
+    SEN_INI(ctx, sensitivity, "", IOUT, problem(isenmethod));
+    sensitivity.divisor.assign(kAdjustable, 0.02);
   }
 };
 
@@ -63,10 +83,11 @@ Fixture& fixture() {
 
 void BM_Quotients(benchmark::State& state) {
   Fixture& f = fixture();
+  RunContext& ctx = f.ctx;
   for (auto _ : state) {
-    bool sensdone = false;
-    SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", kObservations, kAdjustable, f.iptr, f.isenmethod,
-                         f.parameters, f.observations, f.runs, f.base, sensdone, f.matrix);
+    SEN_UEV_PERTURBATION(ctx, f.sensitivity, IOUT,
+                         {"SENSITIVITY", runs_in_table(ctx, f.runs, kObservations), f.base},
+                         f.problem(f.isenmethod), f.matrix);
     benchmark::DoNotOptimize(f.matrix(kAdjustable, kObservations));
   }
 }
@@ -75,20 +96,20 @@ BENCHMARK(BM_Quotients)->Unit(benchmark::kMillisecond);
 void BM_SensitivityTable(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
-    unit_open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
-    SEN_UEV_WRITESENTABLE(kObservations, kAdjustable, kAdjustable, f.observations,
-                          kUnscaledSensitivitiesTitle, IOUT, f.iptr, kSensitivityTableColumns,
-                          f.parameters, f.matrix);
-    unit_close(IOUT);
+    f.ctx.units.open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite);
+    SEN_UEV_WRITESENTABLE(f.ctx, IOUT, kUnscaledSensitivitiesTitle,
+                          kSensitivityTableColumns, f.problem(f.isenmethod), f.matrix);
+    f.ctx.units.close(IOUT);
   }
 }
 BENCHMARK(BM_SensitivityTable)->Unit(benchmark::kMillisecond);
 
 void BM_SuFile(benchmark::State& state) {
   Fixture& f = fixture();
+  DxRegistry dx;
+  const std::vector<int> plotsymbols(kObservations, -1);  // observations of no group
   for (auto _ : state) {
-    SEN_UEV_DX_SU_FILE("bench", IOUT, kObservations, kAdjustable, kAdjustable, f.observations,
-                       f.iptr, f.parameters, f.matrix);
+    SEN_UEV_DX_SU_FILE(f.ctx, dx, "bench", IOUT, f.problem(f.isenmethod), f.matrix, plotsymbols);
   }
 }
 BENCHMARK(BM_SuFile)->Unit(benchmark::kMillisecond);
@@ -115,14 +136,9 @@ void BM_ReadDerivativesFile(benchmark::State& state) {
   }
   derivs.close();
   std::vector<int> model(kAdjustable, 0);
-  int ifail = 0;
-  SEN_INI("di.txt", IOUT, kObservations, kAdjustable, kAdjustable, f.iptr, model, f.parameters,
-          f.observations, ifail);
-  for (auto _ : state) {
-    bool sensdone = false;
-    SEN_UEV_MODELSENS(IOUT, kObservations, kAdjustable, kAdjustable, f.iptr, model, sensdone,
-                      f.matrix);
-  }
+  RunContext& ctx = f.ctx;
+  SEN_INI(ctx, f.sensitivity, "di.txt", IOUT, f.problem(model));
+  for (auto _ : state) SEN_UEV_MODELSENS(ctx, f.sensitivity, IOUT, f.problem(model), f.matrix);
 }
 BENCHMARK(BM_ReadDerivativesFile)->Unit(benchmark::kMillisecond);
 

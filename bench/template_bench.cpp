@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "model/model_interface.h"
 #include "model/template_writer.h"
+#include "platform/env.h"
 #include "platform/units.h"
 
 namespace {
@@ -22,11 +24,14 @@ constexpr int kParameters = 10000;
 constexpr int kLines = 1000000;
 
 struct Fixture {
+  SystemEnv system;
+  RunContext ctx{system};
   std::filesystem::path dir;
   std::vector<std::string> names;
   std::vector<int> nw;
   std::vector<double> values;
   ModelInterfaceTable mio;
+  ModelRunSetup setup;  // NAMES in their widths NW
 
   Fixture() {
     dir = std::filesystem::temp_directory_path() / "kalvorin_template_bench";
@@ -51,9 +56,11 @@ struct Fixture {
     }
     if (!install_model_input_files(mio, {"big.in"}, {"big.tpl"})) std::abort();
     int ifail = 0;
-    MIO_INI_ALLOC(mio, ifail, kParameters);
-    MIO_INI_TEMPLATE(mio, ifail, kParameters, names, nw);
+    MIO_INI_ALLOC(ctx, mio, ifail, kParameters);
+    MIO_INI_TEMPLATE(ctx, mio, ifail, kParameters, names, nw);
     if (ifail != 0) std::abort();
+    setup.parameter_names = names;
+    setup.widths = nw;
   }
 };
 
@@ -64,14 +71,14 @@ Fixture& fixture() {
 
 // The same file through the unit table, line by line: what a copy costs.
 void BM_CopyLineByLine(benchmark::State& state) {
-  fixture();
+  UnitTable& units = fixture().ctx.units;
   std::string line;
   for (auto _ : state) {
-    unit_open(20, "big.tpl", FileStatus::kOld, FileAction::kRead);
-    unit_open(21, "copy.txt", FileStatus::kReplace, FileAction::kWrite);
-    while (unit_read_line(20, line, 50000) == ReadStatus::kOk) unit_write_line(21, line);
-    unit_close(20);
-    unit_close(21);
+    units.open(20, "big.tpl", FileStatus::kOld, FileAction::kRead);
+    units.open(21, "copy.txt", FileStatus::kReplace, FileAction::kWrite);
+    while (units.read_line(20, line, 50000) == ReadStatus::kOk) units.write_line(21, line);
+    units.close(20);
+    units.close(21);
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
 }
@@ -92,9 +99,9 @@ void BM_WriteModelInput(benchmark::State& state) {
   Fixture& f = fixture();
   for (auto _ : state) {
     std::vector<double> values = f.values;
-    int ifail = 0;
-    MIO_ADA_WRITEMODELINPUT(f.mio, ifail, f.names, 0, f.nw, 0, values);
-    if (ifail != 0) state.SkipWithError("write failed");
+    if (MIO_ADA_WRITEMODELINPUT(f.ctx, f.mio, f.setup, values) != 0) {
+      state.SkipWithError("write failed");
+    }
   }
   state.SetBytesProcessed(state.iterations() * std::filesystem::file_size("big.tpl"));
 }
@@ -104,14 +111,14 @@ BENCHMARK(BM_WriteModelInput)->Unit(benchmark::kMillisecond);
 // is preceded by: one progress line written, then flushed, as a run does at
 // VERBOSE 4; with nothing written the flush makes no system call at all.
 void BM_FlushMainOutput(benchmark::State& state) {
-  fixture();
+  RunContext& ctx = fixture().ctx;
   const bool write = state.range(0) != 0;
-  unit_open(IOUT, "main.out", FileStatus::kReplace, FileAction::kWrite);
+  ctx.units.open(IOUT, "main.out", FileStatus::kReplace, FileAction::kWrite);
   for (auto _ : state) {
-    if (write) unit_write_line(IOUT, " Running system command:  model.exe (run     1 of     9)");
-    flush_main_output();
+    if (write) ctx.units.write_line(IOUT, " Running system command:  model.exe (run     1 of     9)");
+    flush_main_output(ctx);
   }
-  unit_close(IOUT);
+  ctx.units.close(IOUT);
 }
 BENCHMARK(BM_FlushMainOutput)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "fuzz_support.h"
 #include "input/block_reader.h"
@@ -89,22 +90,27 @@ void check_copy(const KeyItemListPtr& head) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kalvorin;
   fuzz::start_input();
+  RunContext& ctx = fuzz::input_context();
   std::vector<std::string_view> files =
       fuzz::split_files({reinterpret_cast<const char*>(data), size}, 2);
   fuzz::write_input("main.in", files[0]);
   fuzz::write_input("more.in", files[1]);
-  if (unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0) return 0;
+  if (ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0) return 0;
   for (const fuzz::BlockCall& call : fuzz::block_calls()) {
-    KeyItemListPtr head;
-    KeyItemList* tail = nullptr;
-    int number = 0;
+    BlockEntries entries;
     bool read = fuzz::run_reader([&] {
-      UTL_READBLOCK(static_cast<int>(call.columns.size()), call.label, call.columns, IN, IOUT,
-                    call.keyitem, call.required, head, tail, number);
+      UTL_READBLOCK(ctx,
+                    {.label = call.label,
+                     .inunit = IN,
+                     .iout = IOUT,
+                     .keyitem = call.keyitem,
+                     .required = call.required,
+                     .default_order = call.columns},
+                    entries);
     });
     if (!read) break;
-    fuzz::check_chain(head, number);
-    fuzz::check_copy(head);
+    fuzz::check_chain(entries.head, entries.number);
+    fuzz::check_copy(entries.head);
   }
   return 0;
 }

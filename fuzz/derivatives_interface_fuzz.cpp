@@ -33,12 +33,22 @@ void check_map(const std::vector<std::string>& names, const std::vector<int>& ma
 }
 
 void run() {
-  const int n = static_cast<int>(kParameters.size());
-  int ifail = 0;
-  SEN_INI("interface.txt", IOUT, static_cast<int>(kObservations.size()), n, n, kAdjustable,
-          kMethods, kParameters, kObservations, ifail);
-  if (ifail) return;
-  const DerivativesInterface& di = sensitivity_state().interface;
+  const std::vector<double> no_values;
+  const std::vector<bool> no_flags;
+  const std::vector<int> no_ints;
+  const SensitivityProblem problem{.parameter_names = kParameters,
+                                   .values = no_values,
+                                   .adjustable = no_flags,
+                                   .ln = no_ints,
+                                   .bscal = no_values,
+                                   .isenmethod = kMethods,
+                                   .template_width = no_ints,
+                                   .iptr = kAdjustable,
+                                   .increments = no_values,
+                                   .dependent_names = kObservations};
+  SensitivityState state;
+  if (SEN_INI(fuzz::input_context(), state, "interface.txt", IOUT, problem) != 0) return;
+  const DerivativesInterface& di = state.interface;
   require(di.nskip >= 0, "a negative NSKIP was accepted");
   require(di.ndep == static_cast<int>(kObservations.size()), "another NDEP was accepted");
   require(di.orientation == "ROW/DEP" || di.orientation == "ROW/PAR",

@@ -7,11 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "driver/program_reset.h"
 #include "input/words.h"
+#include "platform/env.h"
 #include "platform/units.h"
 
 namespace kalvorin::fuzz {
@@ -19,6 +20,10 @@ namespace kalvorin::fuzz {
 namespace {
 
 std::string g_directory;
+// The fuzzer calls the target once for each input, so what a run owns is
+// kept here between the calls; each input gets a context of its own.
+SystemEnv g_system;
+std::unique_ptr<RunContext> g_context;
 
 void remove_directory() {
   std::error_code ignored;
@@ -45,12 +50,18 @@ void enter_private_directory() {
 
 void start_input() {
   enter_private_directory();
-  reset_run_state();
-  VERBOSE = 5;
-  if (unit_open(IOUT, kOutputFile, FileStatus::kReplace, FileAction::kWrite) != 0) {
+  g_context = std::make_unique<RunContext>(g_system);
+  RunContext& ctx = *g_context;
+  ctx.VERBOSE = 5;
+  if (ctx.units.open(IOUT, kOutputFile, FileStatus::kReplace, FileAction::kWrite) != 0) {
     std::perror(kOutputFile);
     std::abort();
   }
+}
+
+RunContext& input_context() {
+  require(g_context != nullptr, "an input read before start_input");
+  return *g_context;
 }
 
 void write_input(const std::string& name, std::string_view data) {
@@ -91,14 +102,15 @@ std::vector<std::string_view> split_files(std::string_view data, std::size_t par
 }
 
 std::vector<std::string> read_lines(const std::string& name) {
-  int unit = UTL_FREEUNIT(11, kMaxUnit);
-  require(unit > 0 && unit_open(unit, name, FileStatus::kOld, FileAction::kRead) == 0,
+  RunContext& ctx = input_context();
+  int unit = UTL_FREEUNIT(ctx, 11, kMaxUnit);
+  require(unit > 0 && ctx.units.open(unit, name, FileStatus::kOld, FileAction::kRead) == 0,
           "cannot open a file the reader wrote");
   std::vector<std::string> lines;
   std::string_view line;
-  while (unit_read_line_view(unit, line, kModelLineLength) == ReadStatus::kOk)
+  while (ctx.units.read_line_view(unit, line, kModelLineLength) == ReadStatus::kOk)
     lines.emplace_back(line);
-  unit_close(unit);
+  ctx.units.close(unit);
   return lines;
 }
 

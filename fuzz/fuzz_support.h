@@ -11,16 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin::fuzz {
 
 // Name of the main output file that start_input opens on unit 10.
 inline constexpr const char* kOutputFile = "fuzz.out";
 
 // Makes a private temporary directory the working directory (the first
-// time; it is removed when the process exits), resets the program state,
-// sets VERBOSE to 5 so that every echo is written, and opens the main
-// output file on unit 10.
+// time; it is removed when the process exits), gives the input a fresh run
+// context, sets its VERBOSE to 5 so that every echo is written, and opens
+// the main output file on unit 10.
 void start_input();
+
+// The run context of the current input, made by start_input.
+RunContext& input_context();
 
 // Writes DATA to the file NAME of the working directory.
 void write_input(const std::string& name, std::string_view data);

@@ -37,9 +37,14 @@ struct Extraction {
 Extraction extract() {
   Extraction e;
   std::string instruction;
-  ERROR_TEXT.clear();
-  MIO_EXT(g_mio, e.ifail, IOUT, kObservations, {true}, e.values, instruction);
-  e.error = ERROR_TEXT;
+  RunContext& ctx = input_context();
+  ctx.ERROR_TEXT.clear();
+  ModelRunSetup setup;
+  setup.observation_names = kObservations;
+  setup.read_category = {true};
+  setup.extraction_unit = IOUT;
+  e.ifail = MIO_EXT(ctx, g_mio, setup, e.values, instruction);
+  e.error = ctx.ERROR_TEXT;
   return e;
 }
 
@@ -68,9 +73,9 @@ bool store(std::size_t pairs) {
   }
   if (!install_model_output_files(g_mio, outputs, instructions, categories)) return false;
   int ifail = 0;
-  MIO_INI_INSTRUCT1(g_mio, ifail);
-  if (ifail == 0) MIO_INI_INSTRUCTALLOC(g_mio, kNdep, ifail);
-  if (ifail == 0) MIO_INI_INSTRUCTSTORE(g_mio, ifail, 1, {"OBS"});
+  MIO_INI_INSTRUCT1(fuzz::input_context(), g_mio, ifail);
+  if (ifail == 0) MIO_INI_INSTRUCTALLOC(fuzz::input_context(), g_mio, kNdep, ifail);
+  if (ifail == 0) MIO_INI_INSTRUCTSTORE(fuzz::input_context(), g_mio, ifail, 1, {"OBS"});
   return ifail == 0;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "fuzz_support.h"
 #include "matrix/cd_matrix.h"
@@ -47,15 +48,18 @@ void check_matrix(const CDMATRIX& a) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kalvorin;
   fuzz::start_input();
+  RunContext& ctx = fuzz::input_context();
   std::vector<std::string_view> files =
       fuzz::split_files({reinterpret_cast<const char*>(data), size}, 2);
   fuzz::write_input("matrix.txt", files[0]);
   fuzz::write_input("values.txt", files[1]);
-  if (unit_open(fuzz::kMatrixUnit, "matrix.txt", FileStatus::kOld, FileAction::kRead) != 0)
+  if (ctx.units.open(fuzz::kMatrixUnit, "matrix.txt", FileStatus::kOld, FileAction::kRead) != 0)
     return 0;
   for (int i = 0; i < fuzz::kMostMatrices; ++i) {
     CDMATRIX a;
-    if (!fuzz::run_reader([&] { UTL_READMATRIX_CDM(fuzz::kMatrixUnit, IOUT, a); })) break;
+    if (!fuzz::run_reader(
+            [&] { UTL_READMATRIX_CDM(ctx, fuzz::kMatrixUnit, IOUT, a); }))
+      break;
     fuzz::check_matrix(a);
   }
   return 0;

@@ -13,12 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
 #include "fuzz_support.h"
 #include "input/format_reader.h"
 #include "input/free_value.h"
 #include "input/list_reader.h"
 #include "input/number_reader.h"
 #include "input/words.h"
+#include "platform/env.h"
 
 namespace kalvorin::fuzz {
 namespace {
@@ -139,30 +141,32 @@ void check_fields(const std::vector<std::string>& lines) {
 // The words and tokens of each line until none is left; each call must
 // move on, so that a caller's loop ends.
 void check_words(const std::vector<std::string>& lines) {
+  SystemEnv system;
+  RunContext ctx(system);
   for (const std::string& original : lines) {
     for (int ncode = 0; ncode <= 3; ++ncode) {
       for (bool quotes : {false, true}) {
         std::string line = original;
-        int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-        double rvalue = 0.0;
+        WordCursor cursor{line};
+        WordValue number;
         for (int words = 0;; ++words) {
           require(words <= kInputLineLength, "the word reader does not move on");
-          const int before = nextcol;
-          UTL_NEXTWORD(-1, ncode, quotes, nextcol, line, istart, istop, ivalue, rvalue);
-          if (istart == kInputLineLength) break;
-          require(nextcol > before, "the word reader went back");
+          const int before = cursor.nextcol;
+          UTL_NEXTWORD(ctx, {-1, ncode, quotes}, cursor, number);
+          if (cursor.istart == kInputLineLength) break;
+          require(cursor.nextcol > before, "the word reader went back");
         }
       }
     }
     std::string line = original;
-    int nerr = 0, nextcol = 1, istart = 0, istop = 0;
-    std::string word;
+    int nerr = 0;
+    WordCursor cursor{line};
     for (int tokens = 0;; ++tokens) {
       require(tokens <= kInputLineLength, "the token reader does not move on");
-      const int before = nextcol;
-      UTL_NEXTTOKEN(nerr, -1, -1, 0, nextcol, line, istart, istop, word);
-      if (istart == kInputLineLength) break;
-      require(nextcol > before, "the token reader went back");
+      const int before = cursor.nextcol;
+      UTL_NEXTTOKEN(ctx, {-1, 0, false, -1}, cursor, nerr);
+      if (cursor.istart == kInputLineLength) break;
+      require(cursor.nextcol > before, "the token reader went back");
     }
     // Squeezing only takes blanks and tabs out.
     std::string squeezed = original;

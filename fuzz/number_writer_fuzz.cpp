@@ -12,10 +12,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/run_context.h"
 #include "fuzz_support.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/number_writer.h"
+#include "platform/env.h"
 
 namespace kalvorin::fuzz {
 namespace {
@@ -32,10 +34,11 @@ int last_digit_power(const std::string& text) {
 }
 
 void check_written(double value, int width, int protocol, int nopoint) {
-  int ifail = -9;
+  SystemEnv system;
+  RunContext ctx(system);
   std::string word;
   double tval = 0.0;
-  UTL_WRTSIG(ifail, value, word, width, protocol, tval, nopoint);
+  const int ifail = UTL_WRTSIG(ctx, value, {width, protocol, nopoint}, word, tval);
   if (ifail != 0) {
     require(word.empty(), "a failed write left a text");
     return;

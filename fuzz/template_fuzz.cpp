@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
+#include "base/text_util.h"
 #include "fuzz_support.h"
-#include "input/text_util.h"
 #include "model/model_interface.h"
 #include "model/template_writer.h"
 
@@ -44,8 +45,11 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
   }
   if (!install_model_input_files(g_mio, model_inputs, template_files)) return false;
   int ifail = 0;
-  MIO_INI_TEMPLATE(g_mio, ifail, static_cast<int>(kParameters.size()), kParameters, nw);
-  if (ifail == 0) MIO_INI_ALLOC(g_mio, ifail, static_cast<int>(kParameters.size()));
+  MIO_INI_TEMPLATE(fuzz::input_context(), g_mio, ifail, static_cast<int>(kParameters.size()),
+                   kParameters, nw);
+  if (ifail == 0) {
+    MIO_INI_ALLOC(fuzz::input_context(), g_mio, ifail, static_cast<int>(kParameters.size()));
+  }
   return ifail == 0;
 }
 
@@ -53,9 +57,10 @@ bool check_templates(std::size_t templates, std::vector<int>& nw) {
 // when the writing failed.
 std::vector<std::vector<std::string>> write_values(const std::vector<int>& nw,
                                                    std::vector<double>& values) {
-  int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(g_mio, ifail, kParameters, 0, nw, 0, values);
-  if (ifail) return {};
+  ModelRunSetup setup;
+  setup.parameter_names = kParameters;
+  setup.widths = nw;
+  if (MIO_ADA_WRITEMODELINPUT(fuzz::input_context(), g_mio, setup, values) != 0) return {};
   const ModelInterfaceTable& mio = g_mio;
   std::vector<std::vector<std::string>> files;
   for (int i = 0; i < mio.NMODIN(); ++i) files.push_back(read_lines(mio.MODINFILE[i]));

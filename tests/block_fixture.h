@@ -18,42 +18,44 @@
 
 namespace kalvorin::testing {
 
-class BlockReaderTest : public ::testing::Test {
+class BlockReaderTest : public ContextTest {
  protected:
   void SetUp() override {
-    reset_program_state();
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    ASSERT_EQ(ctx.units.open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
   }
-  void TearDown() override { reset_program_state(); }
 
   // Writes the main input file and opens it on unit 9.
   void input(const std::string& text) {
     write_file("main.in", text);
-    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
   }
 
   // Starts again from a clean state with `text` as the main input file.
   void restart(const std::string& text) {
-    reset_program_state();
-    head_.reset();
-    tail_ = nullptr;
-    number_ = 0;
-    ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    renew_context();
+    entries_ = BlockEntries{};
+    ASSERT_EQ(ctx.units.open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
     input(text);
   }
 
   // Reads one block from the main input file into the fixture's chain.
   int read(const std::string& label, const std::string& keyitem, bool required,
            const std::vector<std::string>& defaults = {}) {
-    UTL_READBLOCK(static_cast<int>(defaults.size()), label, defaults, IN, IOUT, keyitem, required,
-                  head_, tail_, number_);
-    return number_;
+    UTL_READBLOCK(ctx,
+                  {.label = label,
+                   .inunit = IN,
+                   .iout = IOUT,
+                   .keyitem = keyitem,
+                   .required = required,
+                   .default_order = defaults},
+                  entries_);
+    return entries_.number;
   }
 
   // Each entry as "group|KEY=value|KEY=value".
   std::vector<std::string> entries() const {
     std::vector<std::string> out;
-    for (KeyItemList* entry = head_.get(); entry; entry = entry->NEXTLIST.get()) {
+    for (KeyItemList* entry = entries_.head.get(); entry; entry = entry->NEXTLIST.get()) {
       std::string text = entry->GROUP;
       for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
         text += "|" + node->KEYWORD + "=" + node->STRING;
@@ -64,21 +66,19 @@ class BlockReaderTest : public ::testing::Test {
 
   // Lines written to the output file so far.
   std::vector<std::string> output() {
-    unit_flush(IOUT);
+    ctx.units.flush(IOUT);
     return read_lines("out.txt");
   }
 
   // The next significant line of the main input file.
   std::string next_line() {
     std::string line;
-    UTL_NEXTLINE(IN, 0, line);
+    UTL_NEXTLINE(ctx, IN, 0, line);
     return line;
   }
 
   TempDir dir_;
-  KeyItemListPtr head_;
-  KeyItemList* tail_ = nullptr;
-  int number_ = 0;
+  BlockEntries entries_;
 };
 
 }  // namespace kalvorin::testing

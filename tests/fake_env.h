@@ -4,7 +4,9 @@
 #ifndef KALVORIN_TESTS_FAKE_ENV_H_
 #define KALVORIN_TESTS_FAKE_ENV_H_
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,9 +16,8 @@ namespace kalvorin::testing {
 
 class FakeEnv : public Env {
  public:
-  // Puts itself in place of the operating system until destroyed.
-  FakeEnv() { set_env(this); }
-  ~FakeEnv() override { set_env(nullptr); }
+  // Given to a run context in place of the operating system.
+  FakeEnv() = default;
   FakeEnv(const FakeEnv&) = delete;
   FakeEnv& operator=(const FakeEnv&) = delete;
 
@@ -44,11 +45,14 @@ class FakeEnv : public Env {
     if (status < 0) return {CommandStatus::Ending::kNotStarted, 0};
     return {CommandStatus::Ending::kExited, status};
   }
-  bool file_exists(const std::string& name) override { return posix_env().file_exists(name); }
-  FileInquiry inquire(const std::string& name) override { return posix_env().inquire(name); }
-  bool file_delete(const std::string& name) override { return posix_env().file_delete(name); }
+  bool file_exists(const std::string& name) override { return system_.file_exists(name); }
+  FileInquiry inquire(const std::string& name) override { return system_.inquire(name); }
+  bool file_delete(const std::string& name) override { return system_.file_delete(name); }
+  int file_remove_if_present(const std::string& name) override {
+    return system_.file_remove_if_present(name);
+  }
   bool file_rename(const std::string& from, const std::string& to) override {
-    return posix_env().file_rename(from, to);
+    return system_.file_rename(from, to);
   }
   void sleep_milliseconds(long milliseconds) override {
     sleeps.push_back(milliseconds);
@@ -57,6 +61,35 @@ class FakeEnv : public Env {
   }
   ClockReading wall_clock() override { return wall; }
   double monotonic_seconds() override { return now_seconds; }
+  bool read_file(const std::string& path, std::string& contents) override {
+    return system_.read_file(path, contents);
+  }
+  std::unique_ptr<FileReader> open_reader(const std::string& path) override {
+    return system_.open_reader(path);
+  }
+  std::unique_ptr<FileWriter> open_fresh(const std::string& path) override {
+    return system_.open_fresh(path);
+  }
+  std::unique_ptr<FileWriter> open_appending_at(const std::string& path,
+                                                std::uint64_t length) override {
+    return system_.open_appending_at(path, length);
+  }
+  bool same_file(const std::string& a, const std::string& b) override {
+    return system_.same_file(a, b);
+  }
+  std::string resolved_path(const std::string& path) override {
+    return system_.resolved_path(path);
+  }
+  bool change_directory(const std::string& path) override { return system_.change_directory(path); }
+  std::string current_directory() override { return system_.current_directory(); }
+  // The system's directory watcher when OFFER_WATCHER is set; none otherwise.
+  bool offer_watcher = false;
+  std::unique_ptr<DirWatcher> dir_watcher() override {
+    return offer_watcher ? make_dir_watcher() : nullptr;
+  }
+
+ private:
+  SystemEnv system_;  // the file operations are real
 };
 
 }  // namespace kalvorin::testing

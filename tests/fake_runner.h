@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "parallel/signal_files.h"
 #include "platform/units.h"
 #include "fake_env.h"
@@ -98,11 +99,13 @@ class FakeRunner {
 
   void take_run(double now) {
     const int unit = 990;
-    if (unit_open(unit, path(kAssignmentFile), FileStatus::kOld, FileAction::kRead) != 0) return;
+    RunContext& ctx = own_.ctx;
+    if (ctx.units.open(unit, path(kAssignmentFile), FileStatus::kOld, FileAction::kRead) != 0)
+      return;
     RunAssignment a;
     std::string failed;
-    const bool read = read_assignment(unit, npt_of_file(), a, failed);
-    unit_close(unit, true);
+    const bool read = read_assignment(ctx, unit, npt_of_file(), a, failed);
+    ctx.units.close(unit, true);
     if (!read) return;
     current_ = a;
     runs_started.push_back(a.RUNNUMBER);
@@ -155,6 +158,7 @@ class FakeRunner {
   }
 
   std::string dir_;
+  TestContext own_;  // the runner's process, apart from the dispatcher's
   bool busy_ = false;
   bool stopped_ = false;
   bool fault_used_ = false;
@@ -168,13 +172,10 @@ class FakeRunner {
 class FakeRunnersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
     env_.on_sleep = [this] {
       for (auto& runner : runners_) runner->step(env_.now_seconds);
     };
   }
-  void TearDown() override { reset_program_state(); }
-
   FakeRunner& add_runner(const std::string& name) {
     runners_.push_back(std::make_unique<FakeRunner>(dir_.path() + "/" + name + "/"));
     return *runners_.back();
@@ -191,7 +192,13 @@ class FakeRunnersTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  // The dispatcher's run context, on the fake clock; fresh_context() gives
+  // the next case of a table one of its own.
+  RunContext& ctx() { return *context_; }
+  void fresh_context() { context_ = std::make_unique<RunContext>(env_); }
+
   FakeEnv env_;
+  std::unique_ptr<RunContext> context_ = std::make_unique<RunContext>(env_);
   std::vector<std::unique_ptr<FakeRunner>> runners_;
 };
 

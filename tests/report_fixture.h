@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 #include "matrix/inverse.h"
 #include "report/sensitivity_report.h"
@@ -51,18 +52,20 @@ struct ReportProblem {
   void variances(const std::vector<double>& v) {
     std::vector<double> root(v.size());
     for (std::size_t i = 0; i < v.size(); ++i) root[i] = 1.0 / std::sqrt(v[i]);
-    UTL_VEC2CDMATRIX_D(static_cast<int>(v.size()), root, sqrt_weights);
+    SystemEnv env;
+    RunContext ctx(env);
+    UTL_VEC2CDMATRIX_D(ctx, static_cast<int>(v.size()), root, sqrt_weights);
   }
 
   // Square-root weights of one variance-covariance matrix (column-major),
   // through the same inversion the observations' weighting uses.
   void covariance(int n, const std::vector<double>& full) {
+    SystemEnv env;
+    RunContext ctx(env);
     CDMATRIX vc;
-    UTL_ARR2CDMATRIX_D(n, n, full, vc);
-    int ifail = 0;
-    double logdet = 0.0;
-    UTL_SVD(ifail, vc, sqrt_weights, logdet);
-    if (ifail != 0) throw std::runtime_error("covariance not positive definite");
+    UTL_ARR2CDMATRIX_D(ctx, n, n, full, vc);
+    if (UTL_SVD(ctx, vc, sqrt_weights).ifail != 0)
+      throw std::runtime_error("covariance not positive definite");
   }
 };
 

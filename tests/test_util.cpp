@@ -13,7 +13,6 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "driver/program_reset.h"
 #include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
 #include "model/model_commands.h"
@@ -102,35 +101,27 @@ std::string mask_clock_lines(const std::string& text) {
   return out;
 }
 
-void open_main_input(const std::string& text) {
+void open_main_input(RunContext& ctx, const std::string& text) {
   write_file("main.in", text);
-  if (unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0)
+  if (ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead) != 0)
     throw std::runtime_error("cannot open main.in");
 }
 
-ModelInterfaceTable& test_model_interface() {
-  static ModelInterfaceTable table;
-  return table;
-}
-
-void reset_program_state() {
-  reset_run_state();
-  test_model_interface() = ModelInterfaceTable{};
-}
 
 }  // namespace kalvorin::testing
 
 namespace kalvorin::testing {
 
-CapturedOutput::CapturedOutput(const std::string& path) : path_(path) {
-  unit_close(10);
-  unit_open(10, path_, FileStatus::kReplace, FileAction::kWrite);
+CapturedOutput::CapturedOutput(UnitTable& units, const std::string& path)
+    : units_(units), path_(path) {
+  units.close(10);
+  units.open(10, path_, FileStatus::kReplace, FileAction::kWrite);
 }
 
-CapturedOutput::~CapturedOutput() { unit_close(10); }
+CapturedOutput::~CapturedOutput() { units_.close(10); }
 
 std::string CapturedOutput::text() {
-  unit_close(10);
+  units_.close(10);
   return read_file(path_);
 }
 

@@ -4,10 +4,16 @@
 #define KALVORIN_TESTS_TEST_UTIL_H_
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "base/run_context.h"
 #include "model/model_interface.h"
+#include "platform/env.h"
+#include "platform/units.h"
 
 namespace kalvorin::testing {
 
@@ -57,31 +63,51 @@ ProcessResult run_process(const std::string& command, const std::string& input =
 // that outputs of different runs compare equal.
 std::string mask_clock_lines(const std::string& text);
 
-// Writes TEXT as "main.in" and opens it as the main input file (unit 9).
-void open_main_input(const std::string& text);
+// Writes TEXT as "main.in" and opens it as the main input file (unit 9) of
+// CTX.
+void open_main_input(RunContext& ctx, const std::string& text);
 
-// Closes every unit and resets the program-wide state between unit tests.
-void reset_program_state();
+// A run context of its own on the system's environment, for a test.
+struct TestContext {
+  SystemEnv system;
+  RunContext ctx{system};
+};
 
-// The model-interface description of the unit tests, emptied by
-// reset_program_state.
-ModelInterfaceTable& test_model_interface();
+// A test fixture with a run context of its own, CTX, made fresh for each
+// test and closed (every unit) at its end.
+class ContextTest : public ::testing::Test {
+ protected:
+  // Replaces CTX by a fresh context, every unit of the old one closed; for
+  // the cases of a table that each need a clean start.
+  void renew_context() { context_.emplace(system_); }
+
+  SystemEnv system_;
+
+ private:
+  std::optional<RunContext> context_{std::in_place, system_};
+
+ protected:
+  // Made again in the same place by renew_context, so it stays valid.
+  RunContext& ctx = *context_;
+};
+
 
 }  // namespace kalvorin::testing
 
-
 namespace kalvorin::testing {
 
-// Opens `path` as the main output file on unit 10 for a unit test, and
-// returns what was written to it once the test closes it.
+// Opens `path` as the main output file on unit 10 of UNITS (the unit table
+// of a test's own run context), and returns what was written to it once the
+// test closes it.
 class CapturedOutput {
  public:
-  explicit CapturedOutput(const std::string& path = "captured.out");
+  explicit CapturedOutput(UnitTable& units, const std::string& path = "captured.out");
   ~CapturedOutput();
   // Closes the unit and returns the whole text written.
   std::string text();
 
  private:
+  UnitTable& units_;
   std::string path_;
 };
 

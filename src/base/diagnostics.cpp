@@ -1,29 +1,36 @@
 // Diagnostic lines on standard error.
 #include "base/diagnostics.h"
 
-#include "platform/console.h"
+#include "base/run_context.h"
 
 namespace kalvorin {
 namespace {
-// The program's identity, chosen once by its main before anything is written.
-std::string_view g_tag = kMainProgramTag;
-
-std::string tagged(std::string_view kind, std::string_view text) {
+std::string tagged(std::string_view tag, std::string_view kind, std::string_view text) {
   std::string line;
-  line.reserve(g_tag.size() + kind.size() + text.size() + 4);
-  line.append(g_tag).append(": ").append(kind).append(": ").append(text);
+  line.reserve(tag.size() + kind.size() + text.size() + 4);
+  line.append(tag).append(": ").append(kind).append(": ").append(text);
   return line;
 }
 }  // namespace
 
-void set_diagnostic_tag(std::string_view tag) { g_tag = tag; }
+std::string warning_text(const RunContext& ctx, std::string_view text) {
+  return tagged(ctx.diagnostic_tag, "warning", text);
+}
+std::string error_line_text(const RunContext& ctx, std::string_view text) {
+  return tagged(ctx.diagnostic_tag, "error", text);
+}
+std::string note_text(const RunContext& ctx, std::string_view text) {
+  return tagged(ctx.diagnostic_tag, "note", text);
+}
 
-std::string warning_text(std::string_view text) { return tagged("warning", text); }
-std::string error_line_text(std::string_view text) { return tagged("error", text); }
-std::string note_text(std::string_view text) { return tagged("note", text); }
-
-void write_warning(std::string_view text) { console_write_error_line(warning_text(text)); }
-void write_error_line(std::string_view text) { console_write_error_line(error_line_text(text)); }
-void write_note(std::string_view text) { console_write_error_line(note_text(text)); }
+void write_warning(RunContext& ctx, std::string_view text) {
+  ctx.console.write_error_line(warning_text(ctx, text));
+}
+void write_error_line(RunContext& ctx, std::string_view text) {
+  ctx.console.write_error_line(error_line_text(ctx, text));
+}
+void write_note(RunContext& ctx, std::string_view text) {
+  ctx.console.write_error_line(note_text(ctx, text));
+}
 
 }  // namespace kalvorin

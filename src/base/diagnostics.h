@@ -7,24 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
-// The name that starts every diagnostic line: "kalvorin" unless the runner's
-// main has chosen "kalvorin-runner".
-inline constexpr std::string_view kMainProgramTag = "kalvorin";
-inline constexpr std::string_view kRunnerProgramTag = "kalvorin-runner";
-void set_diagnostic_tag(std::string_view tag);
-
 // "TAG: warning: TEXT", "TAG: error: TEXT" and "TAG: note: TEXT" (what a
-// job beyond the main output file's layout tells its user).
-std::string warning_text(std::string_view text);
-std::string error_line_text(std::string_view text);
-std::string note_text(std::string_view text);
+// job beyond the main output file's layout tells its user), TAG being the
+// context's diagnostic tag.
+std::string warning_text(const RunContext& ctx, std::string_view text);
+std::string error_line_text(const RunContext& ctx, std::string_view text);
+std::string note_text(const RunContext& ctx, std::string_view text);
 
 // Writes the line to standard error.
-void write_warning(std::string_view text);
-void write_error_line(std::string_view text);
-void write_note(std::string_view text);
+void write_warning(RunContext& ctx, std::string_view text);
+void write_error_line(RunContext& ctx, std::string_view text);
+void write_note(RunContext& ctx, std::string_view text);
 
 }  // namespace kalvorin
 

@@ -5,41 +5,33 @@
 
 #include "base/run_settings.h"
 #include "base/text_util.h"
-#include "platform/console.h"
-#include "platform/output.h"
 
 namespace kalvorin {
 
-std::string ERROR_TEXT;
-
-namespace {
-bool g_normal_termination = false;
+void set_error_text(RunContext& ctx, std::string_view text) {
+  ctx.ERROR_TEXT.assign(text.substr(0, std::min(text.size(), kErrorTextLength)));
 }
 
-void set_error_text(std::string_view text) {
-  ERROR_TEXT.assign(text.substr(0, std::min(text.size(), kErrorTextLength)));
-}
-
-void UTL_STOP(std::string_view msg, std::optional<int> iunit) {
-  if (!is_blank(ERROR_TEXT)) UTL_PRINT_ERROR_TEXT(iunit);
+void UTL_STOP(RunContext& ctx, std::string_view msg, std::optional<int> iunit) {
+  if (!is_blank(ctx.ERROR_TEXT)) UTL_PRINT_ERROR_TEXT(ctx, iunit);
   if (!is_blank(msg)) {
     int target = iunit.value_or(0);
-    write_line(target, "");
-    write_line(target, msg);
+    write_line(ctx, target, "");
+    write_line(ctx, target, msg);
   }
-  flush_main_output();
+  flush_main_output(ctx);
   throw StopRequest{};
 }
 
-void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit, std::string_view errflag,
+void UTL_PRINT_ERROR_TEXT(RunContext& ctx, std::optional<int> iunit, std::string_view errflag,
                           std::string_view blankbefore, std::string_view blankafter) {
-  if (is_blank(ERROR_TEXT)) return;
+  if (is_blank(ctx.ERROR_TEXT)) return;
   int target = iunit.has_value() && *iunit >= 1 ? *iunit : 0;
   constexpr std::size_t kWidth = 78;
 
-  std::string text = trim_right(ERROR_TEXT);
+  std::string text = trim_right(ctx.ERROR_TEXT);
   if (text[0] != ' ') text.insert(0, " ");
-  if (same_upper(blankbefore, "YES")) write_line(target, "");
+  if (same_upper(blankbefore, "YES")) write_line(ctx, target, "");
   if (same_upper(errflag, "YES")) text = " Error: " + text;
 
   // Continuation lines are indented one past the first non-blank column of
@@ -63,7 +55,7 @@ void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit, std::string_view errflag,
       std::size_t blank = text.rfind(' ', end - 1);
       if (word < end && blank != std::string::npos && blank > word) end = blank + 1;
     }
-    ok = write_line(target, prefix + trim_right(text.substr(pos, end - pos)));
+    ok = write_line(ctx, target, prefix + trim_right(text.substr(pos, end - pos)));
     pos = end;
     prefix.assign(indent, ' ');
     allotment = kWidth - indent;
@@ -71,20 +63,18 @@ void UTL_PRINT_ERROR_TEXT(std::optional<int> iunit, std::string_view errflag,
   if (!ok) {
     // The error text cannot be printed where asked; give it to the console
     // before the stop, which must not try the same unit again.
-    if (target > 0) UTL_PRINT_ERROR_TEXT(0, errflag, blankbefore, blankafter);
-    ERROR_TEXT.clear();
+    if (target > 0) UTL_PRINT_ERROR_TEXT(ctx, 0, errflag, blankbefore, blankafter);
+    ctx.ERROR_TEXT.clear();
     throw StopRequest{};
   }
-  if (same_upper(blankafter, "YES")) write_line(target, "");
+  if (same_upper(blankafter, "YES")) write_line(ctx, target, "");
 }
 
-void UTL_PROGRAMMER_ERROR(std::string_view name) {
-  console_write_line("");
-  console_write_line(" *** PROGRAMMING ERROR CALLING SUBROUTINE " + std::string(name) + " ***");
-  UTL_STOP();
+void UTL_PROGRAMMER_ERROR(RunContext& ctx, std::string_view name) {
+  ctx.console.write_line("");
+  ctx.console.write_line(" *** PROGRAMMING ERROR CALLING SUBROUTINE " + std::string(name) +
+                         " ***");
+  UTL_STOP(ctx);
 }
-
-void mark_normal_termination() { g_normal_termination = true; }
-bool normal_termination() { return g_normal_termination; }
 
 }  // namespace kalvorin

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "platform/console.h"
 #include "platform/output.h"
@@ -16,10 +17,8 @@ namespace {
 using testing::CapturedOutput;
 using testing::TempDir;
 
-class StopTest : public ::testing::Test {
+class StopTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
   TempDir dir_;
 };
 
@@ -39,48 +38,48 @@ TEST_F(StopTest, ErrorTextWrapsAt78ColumnsWithoutSplittingWords) {
       {"short", " short\n"},
   };
   for (const Case& c : cases) {
-    CapturedOutput out;
-    set_error_text(c.text);
-    UTL_PRINT_ERROR_TEXT(10);
+    CapturedOutput out(ctx.units);
+    set_error_text(ctx, c.text);
+    UTL_PRINT_ERROR_TEXT(ctx, 10);
     EXPECT_EQ(out.text(), c.expected);
   }
 }
 
 TEST_F(StopTest, ErrorFlagAndBlankLines) {
-  CapturedOutput out;
-  set_error_text("Template file not found");
-  UTL_PRINT_ERROR_TEXT(10, "yes", "YES", "Yes");
+  CapturedOutput out(ctx.units);
+  set_error_text(ctx, "Template file not found");
+  UTL_PRINT_ERROR_TEXT(ctx, 10, "yes", "YES", "Yes");
   EXPECT_EQ(out.text(), "\n Error:  Template file not found\n\n");
-  EXPECT_EQ(ERROR_TEXT, "Template file not found");
+  EXPECT_EQ(ctx.ERROR_TEXT, "Template file not found");
 }
 
 TEST_F(StopTest, StopPrintsPendingTextThenMessageAndThrows) {
-  CapturedOutput out;
-  set_error_text("pending problem");
-  EXPECT_THROW(UTL_STOP(" final word", 10), StopRequest);
+  CapturedOutput out(ctx.units);
+  set_error_text(ctx, "pending problem");
+  EXPECT_THROW(UTL_STOP(ctx, " final word", 10), StopRequest);
   EXPECT_EQ(out.text(), " pending problem\n\n final word\n");
 }
 
 TEST_F(StopTest, BlankErrorTextPrintsNothing) {
-  CapturedOutput out;
-  set_error_text("   ");
-  UTL_PRINT_ERROR_TEXT(10, "YES", "YES", "YES");
+  CapturedOutput out(ctx.units);
+  set_error_text(ctx, "   ");
+  UTL_PRINT_ERROR_TEXT(ctx, 10, "YES", "YES", "YES");
   EXPECT_EQ(out.text(), "");
 }
 
 TEST_F(StopTest, ProgrammerErrorGoesToTheConsoleBeforeThePendingText) {
-  set_error_text("pending");
+  set_error_text(ctx, "pending");
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_PROGRAMMER_ERROR("UTL_CASETRANS"), StopRequest);
-  console_flush();
+  EXPECT_THROW(UTL_PROGRAMMER_ERROR(ctx, "UTL_CASETRANS"), StopRequest);
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\n *** PROGRAMMING ERROR CALLING SUBROUTINE UTL_CASETRANS ***\n pending\n");
 }
 
 TEST_F(StopTest, StopWithoutUnitWritesToTheConsole) {
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_STOP(" No input file entered"), StopRequest);
-  console_flush();
+  EXPECT_THROW(UTL_STOP(ctx, " No input file entered"), StopRequest);
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n No input file entered\n");
 }
 
@@ -88,17 +87,17 @@ TEST_F(StopTest, ContinuationIndentFollowsTheFirstWordAndBreaksAtBlanks) {
   // With the error flag the first word begins in column 2, so continuation
   // lines have 3 blanks and 75 characters.
   const std::string word(70, 'w');
-  CapturedOutput out;
-  set_error_text("a " + word + " " + word);
-  UTL_PRINT_ERROR_TEXT(10, "YES");
+  CapturedOutput out(ctx.units);
+  set_error_text(ctx, "a " + word + " " + word);
+  UTL_PRINT_ERROR_TEXT(ctx, 10, "YES");
   EXPECT_EQ(out.text(), " Error:  a\n   " + word + "\n   " + word + "\n");
 }
 
 TEST_F(StopTest, ErrorTextThatCannotBeWrittenGoesToTheConsoleAndStops) {
-  set_error_text("Model output file can't be read");
+  set_error_text(ctx, "Model output file can't be read");
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_PRINT_ERROR_TEXT(55), StopRequest);  // no file is open on unit 55
-  console_flush();
+  EXPECT_THROW(UTL_PRINT_ERROR_TEXT(ctx, 55), StopRequest);  // no file is open on unit 55
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), " Model output file can't be read\n");
 }
 
@@ -111,14 +110,15 @@ TEST_F(StopTest, TheMainOutputReachesTheFileAtEveryFlushPoint) {
     std::function<void()> flush;
   };
   const Case cases[] = {
-      {"before a model run", [] { flush_main_output(); }},
-      {"at a stop", [] { testing::console_of_stop([] { UTL_STOP(" stopped", IOUT); }); }},
+      {"before a model run", [this] { flush_main_output(ctx); }},
+      {"at a stop",
+       [this] { testing::console_of_stop([this] { UTL_STOP(ctx, " stopped", IOUT); }); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CapturedOutput out("main.out");
-    ASSERT_TRUE(unit_is_open(IOUT));
-    write_line(IOUT, " a table written so far");
+    CapturedOutput out(ctx.units, "main.out");
+    ASSERT_TRUE(ctx.units.is_open(IOUT));
+    write_line(ctx, IOUT, " a table written so far");
     EXPECT_EQ(testing::read_file("main.out"), "");  // still in the buffer
     c.flush();
     EXPECT_TRUE(testing::read_file("main.out").starts_with(" a table written so far\n"));

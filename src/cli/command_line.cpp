@@ -2,7 +2,6 @@
 #include "cli/command_line.h"
 
 #include "cli/version.h"
-#include "platform/console.h"
 
 namespace kalvorin {
 namespace {
@@ -29,27 +28,28 @@ ArgumentCheck check_arguments(int argc, const char* const* argv) {
   return {};
 }
 
-std::optional<int> handle_info_options(int argc, const char* const* argv, std::string_view usage) {
+std::optional<int> handle_info_options(RunContext& ctx, int argc, const char* const* argv,
+                                       std::string_view usage) {
   ArgumentCheck check = check_arguments(argc, argv);
   switch (check.option) {
     case InfoOption::kNone:
       return std::nullopt;
     case InfoOption::kHelp:
       if (!usage.empty() && usage.back() == '\n') usage.remove_suffix(1);
-      console_write_line(usage);
+      ctx.console.write_line(usage);
       break;
     case InfoOption::kVersion:
-      console_write_line(version_line());
+      ctx.console.write_line(version_line());
       break;
     case InfoOption::kUnknown: {
       std::string command = command_name(argc, argv);
-      console_write_error_line(command + ": unknown option \"" + check.argument + "\" (see " +
-                               command + " --help; name a file that begins with -- as ./" +
-                               check.argument + ")");
+      ctx.console.write_error_line(command + ": unknown option \"" + check.argument + "\" (see " +
+                                   command + " --help; name a file that begins with -- as ./" +
+                                   check.argument + ")");
       return kUsageExitStatus;
     }
   }
-  console_flush();
+  ctx.console.flush();
   return 0;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 enum class InfoOption { kNone, kHelp, kVersion, kUnknown };
@@ -25,11 +27,12 @@ ArgumentCheck check_arguments(int argc, const char* const* argv);
 // Exit status of an unknown option.
 inline constexpr int kUsageExitStatus = 2;
 
-// For the mains: --help writes USAGE to standard output and gives 0;
-// --version writes the version line and gives 0; an unknown option writes
-// one line to standard error and gives kUsageExitStatus. Gives nothing when
-// the program is to run.
-std::optional<int> handle_info_options(int argc, const char* const* argv, std::string_view usage);
+// For the mains: --help writes USAGE to the console's standard output and
+// gives 0; --version writes the version line and gives 0; an unknown option
+// writes one line to standard error and gives kUsageExitStatus. Gives
+// nothing when the program is to run.
+std::optional<int> handle_info_options(RunContext& ctx, int argc, const char* const* argv,
+                                       std::string_view usage);
 
 }  // namespace kalvorin
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/env.h"
+
 namespace kalvorin {
 namespace {
 
@@ -52,8 +54,10 @@ struct Answer {
 Answer answer(std::vector<const char*> argv, std::string_view usage) {
   ::testing::internal::CaptureStdout();
   ::testing::internal::CaptureStderr();
+  SystemEnv system;
+  RunContext ctx(system);
   Answer a;
-  a.status = handle_info_options(static_cast<int>(argv.size()), argv.data(), usage);
+  a.status = handle_info_options(ctx, static_cast<int>(argv.size()), argv.data(), usage);
   a.err = ::testing::internal::GetCapturedStderr();
   a.out = ::testing::internal::GetCapturedStdout();
   return a;

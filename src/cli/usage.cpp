@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text_util.h"
 #include "input/keyword_tables.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {

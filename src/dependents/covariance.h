@@ -5,17 +5,18 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "dependents/dependent_tables.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
 
-// Builds VC, block by block along DEPS: the variances of each run of
-// uncorrelated observations on the diagonal, and the group's matrix for each
-// run of consecutive observations of one correlated group.
-void UTL_COVMAT(int iout, int ncovmat, int ndep, const std::vector<DependentGroup>& groups,
-                const std::vector<CDMATRIX>& covmats, const std::vector<DependentRow>& deps,
-                CDMATRIX& vc);
+// The variance-covariance matrix of DEPS, block by block: the variances of
+// each run of uncorrelated observations on the diagonal, and the group's
+// matrix (among COVMATS) for each run of consecutive observations of one
+// correlated group.
+CDMATRIX UTL_COVMAT(RunContext& ctx, int iout, const std::vector<DependentGroup>& groups,
+                    const std::vector<CDMATRIX>& covmats, const std::vector<DependentRow>& deps);
 
 }  // namespace kalvorin
 

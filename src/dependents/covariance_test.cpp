@@ -23,9 +23,9 @@ class CovarianceTest : public DependentsTest {
     g.COVMATRIX = covmatrix;
     return g;
   }
-  static CDMATRIX named_matrix(const char* name, int n, const std::vector<double>& columns) {
+  CDMATRIX named_matrix(const char* name, int n, const std::vector<double>& columns) {
     CDMATRIX m;
-    UTL_ARR2CDMATRIX_D(n, n, columns, m, 0, name);
+    UTL_ARR2CDMATRIX_D(ctx(), n, n, columns, m, 0, name);
     return m;
   }
   // Every element of VC, column by column.
@@ -45,8 +45,7 @@ TEST_F(CovarianceTest, BlocksFollowRunsOfUncorrelatedAndCorrelatedObservations) 
   const std::vector<DependentRow> deps = {
       row("u1", "A", 4, false), row("u2", "B", 9, false), row("c1", "C", kNotGiven, true),
       row("c2", "c", kNotGiven, true), row("u3", "A", 1, false)};
-  CDMATRIX vc;
-  UTL_COVMAT(IOUT, 1, 5, groups, covmats, deps, vc);
+  const CDMATRIX vc = UTL_COVMAT(ctx(), IOUT, groups, covmats, deps);
   EXPECT_EQ(vc.NR, 5);
   EXPECT_EQ(vc.NC, 5);
   EXPECT_EQ(vc.NNZ, 7);
@@ -66,8 +65,7 @@ TEST_F(CovarianceTest, MatrixUsedByTwoGroupsIsWarnedAndUsedAgain) {
   const std::vector<DependentRow> deps = {
       row("c1", "C", kNotGiven, true), row("c2", "C", kNotGiven, true),
       row("d1", "D", kNotGiven, true), row("d2", "D", kNotGiven, true)};
-  CDMATRIX vc;
-  UTL_COVMAT(IOUT, 2, 4, groups, covmats, deps, vc);
+  const CDMATRIX vc = UTL_COVMAT(ctx(), IOUT, groups, covmats, deps);
   const std::vector<double> expected = {2, 1, 0, 0, 1, 2, 0, 0, 0, 0, 2, 1, 0, 0, 1, 2};
   EXPECT_EQ(elements(vc), expected);
   const std::vector<std::string> warning = {
@@ -86,8 +84,7 @@ TEST_F(CovarianceTest, BlockThatDoesNotFitItsMatrixStops) {
   // The members of C are not consecutive.
   const std::vector<DependentRow> deps = {row("c1", "C", kNotGiven, true), row("u1", "A", 4, false),
                                           row("c2", "C", kNotGiven, true)};
-  CDMATRIX vc;
-  EXPECT_THROW(UTL_COVMAT(IOUT, 1, 3, groups, covmats, deps, vc), StopRequest);
+  EXPECT_THROW(UTL_COVMAT(ctx(), IOUT, groups, covmats, deps), StopRequest);
   const std::vector<std::string> expected = {
       "",
       " ERROR: Number of contiguous members listed for group \"C\"",
@@ -101,8 +98,7 @@ TEST_F(CovarianceTest, GroupMatrixMissingFromTheMatrixFilesStops) {
   const std::vector<DependentGroup> groups = {group("C", "covX")};
   const std::vector<CDMATRIX> covmats = {named_matrix("covC", 1, {2})};
   const std::vector<DependentRow> deps = {row("c1", "C", kNotGiven, true)};
-  CDMATRIX vc;
-  EXPECT_THROW(UTL_COVMAT(IOUT, 1, 1, groups, covmats, deps, vc), StopRequest);
+  EXPECT_THROW(UTL_COVMAT(ctx(), IOUT, groups, covmats, deps), StopRequest);
   EXPECT_EQ(output_lines(),
             std::vector<std::string>{" ERROR: No match found for CovMatrix \"covX\" (UTL_COVMAT)"});
 }

@@ -5,13 +5,13 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dependents/dependent_tables.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
+#include "dependents/dependent_tables.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -21,14 +21,14 @@ namespace {
 const std::vector<std::string> kObservationColumns = {"OBSNAME",  "OBSVALUE",  "STATISTIC",
                                                       "STATFLAG", "GROUPNAME", "EQUATION"};
 
-void echo_list(int iout, const char* title, const KeyItemListPtr& head) {
-  write_line(iout, "");
-  write_line(iout, std::string(" ") + title);
-  UTL_WRITELIST(head, iout);
+void echo_list(RunContext& ctx, int iout, const char* title, const KeyItemListPtr& head) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, std::string(" ") + title);
+  UTL_WRITELIST(ctx, head, iout);
 }
 
 // Copies the group entries' values into the group table.
-void fill_group_table(int iout, const KeyItemListPtr& grouphead, int nentries,
+void fill_group_table(RunContext& ctx, int iout, const KeyItemListPtr& grouphead, int nentries,
                       std::vector<DependentGroup>& groups) {
   const int ngroup = nentries > 0 ? nentries : 1;
   groups.assign(ngroup, DependentGroup{});
@@ -39,16 +39,16 @@ void fill_group_table(int iout, const KeyItemListPtr& grouphead, int nentries,
     std::vector<double> multipliers(ngroup, 1.0);
     std::vector<std::string> covmatrices(ngroup);
     int nerr = 0;
-    int noverflow = 0;
-    UTL_FILTERLIST_C(grouphead, iout, "GROUPNAME", ngroup, nerr, names, noverflow, 1, 1,
-                     kGroupNameLength);
-    UTL_FILTERLIST_L(grouphead, iout, "USEFLAG", ngroup, nerr, useflags, noverflow);
-    UTL_FILTERLIST_I(grouphead, iout, "PLOTSYMBOL", ngroup, nerr, plotsymbols, noverflow);
-    UTL_FILTERLIST_D(grouphead, iout, "WTMULTIPLIER", ngroup, nerr, multipliers, noverflow);
-    UTL_FILTERLIST_C(grouphead, iout, "COVMATRIX", ngroup, nerr, covmatrices, noverflow, 1, 1,
-                     kGroupNameLength);
+    UTL_FILTERLIST_C(ctx, grouphead,
+                     {.keyitem = "GROUPNAME", .ndim = ngroup, .length = kGroupNameLength}, names);
+    UTL_FILTERLIST_L(ctx, grouphead, {"USEFLAG", ngroup}, useflags);
+    nerr += UTL_FILTERLIST_I(ctx, grouphead, iout, {"PLOTSYMBOL", ngroup}, plotsymbols).nerr;
+    nerr += UTL_FILTERLIST_D(ctx, grouphead, iout, {"WTMULTIPLIER", ngroup}, multipliers).nerr;
+    UTL_FILTERLIST_C(ctx, grouphead,
+                     {.keyitem = "COVMATRIX", .ndim = ngroup, .length = kGroupNameLength},
+                     covmatrices);
     // The filters have named every value that does not convert.
-    if (nerr > 0) UTL_STOP();
+    if (nerr > 0) UTL_STOP(ctx);
     for (int g = 0; g < ngroup; ++g) {
       groups[g].GROUPNAME = to_upper(trim_right(names[g]));
       groups[g].USEFLAG = useflags[g];
@@ -71,8 +71,8 @@ const char* group_type_text(int type) {
   }
 }
 
-void write_count(int iout, const char* label, int count) {
-  write_line(iout, std::string("  ") + label + edit_I(count, 6));
+void write_count(RunContext& ctx, int iout, const char* label, int count) {
+  write_line(ctx, iout, std::string("  ") + label + edit_I(count, 6));
 }
 
 }  // namespace
@@ -100,7 +100,7 @@ namespace {
 
 // A second entry of a name would never be filled by the extraction, yet be
 // reported as if it were.
-void stop_on_repeated_names(int iout, const KeyItemListPtr& entries) {
+void stop_on_repeated_names(RunContext& ctx, int iout, const KeyItemListPtr& entries) {
   std::unordered_set<std::string> seen;
   int errors = 0;
   for (const KeyItemList* entry = entries.get(); entry; entry = entry->NEXTLIST.get()) {
@@ -108,71 +108,80 @@ void stop_on_repeated_names(int iout, const KeyItemListPtr& entries) {
     if (!first_value(*entry, "OBSNAME", name)) continue;
     name = trim(name);
     if (!seen.insert(to_upper(name)).second) {
-      write_line(iout,
+      write_line(ctx, iout,
                  " ERROR: Observation name given more than once: \"" + name + "\" (DEP_INI_READ)");
       ++errors;
     }
   }
-  if (errors > 0) UTL_STOP();
+  if (errors > 0) UTL_STOP(ctx);
 }
 
 }  // namespace
 
-void DEP_INI_READ(int idtype, int inunit, int iout, int& ncovmatgroups, int& ndep, int& nderived,
-                  int& ndirect, int& nread, bool keep_copy) {
-  if (idtype != 1) UTL_PROGRAMMER_ERROR("DEP_INI_READ");
-  DependentState& state = dependent_state();
+DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit, int iout,
+                             bool keep_copy) {
   state = DependentState{};
 
-  KeyItemListPtr grouphead;
-  KeyItemList* grouptail = nullptr;
-  int ngroupentries = 0;
-  UTL_READBLOCK(0, "OBSERVATION_GROUPS", {}, inunit, iout, "GROUPNAME", false, grouphead, grouptail,
-                ngroupentries);
-  if (VERBOSE == 5) echo_list(iout, "Echo OBSERVATION_GROUPS input:", grouphead);
+  auto [grouphead, grouptail, ngroupentries] = UTL_READBLOCK(ctx, {.label = "OBSERVATION_GROUPS",
+                                                                   .inunit = inunit,
+                                                                   .iout = iout,
+                                                                   .keyitem = "GROUPNAME",
+                                                                   .required = false});
+  if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo OBSERVATION_GROUPS input:", grouphead);
 
-  fill_group_table(iout, grouphead, ngroupentries, state.groups);
-  if (VERBOSE == 5) {
-    write_line(iout, "");
-    write_line(iout, " OBSERVATION-GROUP INFORMATION (before inserting group information):");
-    write_group_table(iout);
+  fill_group_table(ctx, iout, grouphead, ngroupentries, state.groups);
+  if (ctx.VERBOSE == 5) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " OBSERVATION-GROUP INFORMATION (before inserting group information):");
+    write_group_table(ctx, iout, state.groups);
   }
 
-  KeyItemList* tail = nullptr;
-  nread = 0;
-  UTL_READBLOCK(6, "OBSERVATION_DATA", kObservationColumns, inunit, iout, "OBSNAME", true,
-                state.entries, tail, nread);
-  if (VERBOSE == 5) echo_list(iout, "Echo observation input:", state.entries);
-  UTL_READBLOCK(6, "DERIVED_OBSERVATIONS", kObservationColumns, inunit, iout, "OBSNAME", false,
-                state.entries, tail, nread);
-  stop_on_repeated_names(iout, state.entries);
+  BlockEntries observations = UTL_READBLOCK(ctx, {.label = "OBSERVATION_DATA",
+                                                  .inunit = inunit,
+                                                  .iout = iout,
+                                                  .keyitem = "OBSNAME",
+                                                  .default_order = kObservationColumns});
+  if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", observations.head);
+  UTL_READBLOCK(ctx,
+                {.label = "DERIVED_OBSERVATIONS",
+                 .inunit = inunit,
+                 .iout = iout,
+                 .keyitem = "OBSNAME",
+                 .required = false,
+                 .default_order = kObservationColumns},
+                observations);
+  state.entries = observations.head;
+  const int nread = observations.number;
+  stop_on_repeated_names(ctx, iout, state.entries);
   if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
-  if (VERBOSE == 5) echo_list(iout, "Echo observation input:", state.entries);
+  if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", state.entries);
 
-  UTL_GROUPLIST(kDefaultObservationGroup, grouphead, iout, state.entries, ngroupentries, nread);
+  UTL_GROUPLIST(ctx, kDefaultObservationGroup, grouphead, iout, state.entries, ngroupentries,
+                nread);
   UTL_RELEASELIST(grouphead);
-  if (VERBOSE == 5) {
-    echo_list(iout, "Observations after inserting group information:", state.entries);
+  if (ctx.VERBOSE == 5) {
+    echo_list(ctx, iout, "Observations after inserting group information:", state.entries);
   }
 
-  ncovmatgroups = 0;
+  DependentCounts counts;
   for (const DependentGroup& g : state.groups) {
-    if (!is_blank(g.COVMATRIX)) ++ncovmatgroups;
+    if (!is_blank(g.COVMATRIX)) ++counts.ncovmatgroups;
   }
   state.nread = nread;
-  DEP_INI_COUNT(iout);
-  ndep = state.ndep;
-  nderived = state.nderived;
-  ndirect = state.ndirect;
-  if (VERBOSE == 5) {
-    write_line(iout, "");
-    write_line(iout, " DEPENDENT-GROUP INFORMATION:");
-    write_group_table(iout);
+  DEP_INI_COUNT(ctx, state, iout);
+  counts.ndep = state.ndep;
+  counts.nderived = state.nderived;
+  counts.ndirect = state.ndirect;
+  counts.nread = nread;
+  if (ctx.VERBOSE == 5) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " DEPENDENT-GROUP INFORMATION:");
+    write_group_table(ctx, iout, state.groups);
   }
+  return counts;
 }
 
-void DEP_INI_COUNT(int iout) {
-  DependentState& state = dependent_state();
+void DEP_INI_COUNT(RunContext& ctx, DependentState& state, int iout) {
   state.entry_group.assign(state.nread, std::string());
   state.entry_used.assign(state.nread, false);
   state.entry_derived.assign(state.nread, false);
@@ -196,8 +205,8 @@ void DEP_INI_COUNT(int iout) {
       DependentGroup& g = state.groups[found - state.groups.data()];
       ++g.members;
       state.entry_used[k] = g.USEFLAG;
-    } else if (VERBOSE >= 1) {
-      write_line(iout, " *** Warning: Group not found: \"" + group + "\"");
+    } else if (ctx.VERBOSE >= 1) {
+      write_line(ctx, iout, " *** Warning: Group not found: \"" + group + "\"");
     }
     state.entry_derived[k] = entry_is_derived(*entry);
     if (state.entry_derived[k]) {
@@ -212,39 +221,38 @@ void DEP_INI_COUNT(int iout) {
     if (g.USEFLAG) state.ndep += g.members;
   }
 
-  write_line(iout, "");
-  write_line(iout, " OBSERVATIONS");
-  write_count(iout, "Total number of observations read---------", state.nread);
-  write_count(iout, "Number of directly extracted observations-", state.ndirect);
-  write_count(iout, "Number of observations to be derived------", state.nderived);
-  write_count(iout, "Number of observations to be used---------", state.ndep);
-  write_line(iout, "");
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " OBSERVATIONS");
+  write_count(ctx, iout, "Total number of observations read---------", state.nread);
+  write_count(ctx, iout, "Number of directly extracted observations-", state.ndirect);
+  write_count(ctx, iout, "Number of observations to be derived------", state.nderived);
+  write_count(ctx, iout, "Number of observations to be used---------", state.ndep);
+  write_line(ctx, iout, "");
 }
 
-void DEP_INI_ALLOC() {
-  DependentState& state = dependent_state();
+void DEP_INI_ALLOC(DependentState& state) {
   state.direct_names.assign(state.ndirect, std::string());
   state.derived_names.assign(state.nderived, std::string());
   state.derived_equations.assign(state.nderived, std::string());
   state.allocated = true;
 }
 
-void write_group_table(int iout) {
-  write_line(iout, "");
-  write_line(iout, std::string(15, ' ') + "NUM. OF" + std::string(9, ' ') + "PLOT" +
-                       std::string(5, ' ') + "WEIGHT" + std::string(4, ' ') + "COV. MATRIX" +
-                       std::string(5, ' ') + "DEP.");
-  write_line(iout, " GROUP NAME    MEMBERS  USE?  SYMBOL  MULTIPLIER  IF CORRELATED   TYPE");
-  write_line(iout, " " + std::string(12, '-') + "  " + std::string(7, '-') + "  " +
-                       std::string(4, '-') + "  " + std::string(6, '-') + "  " +
-                       std::string(10, '-') + "  " + std::string(13, '-') + "  " +
-                       std::string(6, '-'));
-  for (const DependentGroup& g : dependent_state().groups) {
+void write_group_table(RunContext& ctx, int iout, const std::vector<DependentGroup>& groups) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout,
+             std::string(15, ' ') + "NUM. OF" + std::string(9, ' ') + "PLOT" + std::string(5, ' ') +
+                 "WEIGHT" + std::string(4, ' ') + "COV. MATRIX" + std::string(5, ' ') + "DEP.");
+  write_line(ctx, iout, " GROUP NAME    MEMBERS  USE?  SYMBOL  MULTIPLIER  IF CORRELATED   TYPE");
+  write_line(ctx, iout,
+             " " + std::string(12, '-') + "  " + std::string(7, '-') + "  " + std::string(4, '-') +
+                 "  " + std::string(6, '-') + "  " + std::string(10, '-') + "  " +
+                 std::string(13, '-') + "  " + std::string(6, '-'));
+  for (const DependentGroup& g : groups) {
     std::string line = " " + fit(g.GROUPNAME, 12) + "  " + edit_I(g.members, 7) + "   " +
                        (g.USEFLAG ? "T" : "F") + "    " + edit_I(g.PLOTSYMBOL, 6) + "  " +
                        edit_G(g.WTMULTIPLIER, 10, 3) + "  " + fit(g.COVMATRIX, 12) + "   " +
                        fit(group_type_text(g.type), 6);
-    write_line(iout, line);
+    write_line(ctx, iout, line);
   }
 }
 

@@ -32,19 +32,16 @@ TEST_F(DependentInputTest, CountsReportWithoutGroupsBlock) {
   EXPECT_EQ(output_lines(), expected);
 
   // Every entry belongs to the one default group.
-  const DependentState& state = dependent_state();
+  const DependentState& state = state_;
   ASSERT_EQ(state.groups.size(), 1u);
   EXPECT_EQ(state.groups[0].GROUPNAME, "DefaultObs");
   EXPECT_EQ(state.groups[0].members, 4);
-  std::string group;
-  int symbol = 0;
-  DEP_GET_GROUP(4, group, symbol, "all");
-  EXPECT_EQ(group, "DefaultObs");
-  EXPECT_EQ(symbol, 1);
+  const EntryGroup fourth = DEP_GET_GROUP(ctx(), state_, 4, "all");
+  EXPECT_EQ(fourth.group, "DefaultObs");
+  EXPECT_EQ(fourth.plotsymbol, 1);
 }
 
 TEST_F(DependentInputTest, GroupsWithUnusedAndCorrelatedGroupInTheGroupTable) {
-  int ncovmat = 0, ndep = 0, nderived = 0, ndirect = 0, nread = 0;
   open_input(
       "BEGIN OBSERVATION_GROUPS\n"
       "  GROUPNAME=heads PLOTSYMBOL=3 WTMULTIPLIER=2\n"
@@ -59,13 +56,13 @@ TEST_F(DependentInputTest, GroupsWithUnusedAndCorrelatedGroupInTheGroupTable) {
       "  c1 3.0 0 none conc _\n"
       "  c2 4.0 0 none Conc _\n"
       "END OBSERVATION_DATA\n");
-  DEP_INI_READ(1, IN, IOUT, ncovmat, ndep, nderived, ndirect, nread, true);
-  EXPECT_EQ(ncovmat, 1);
-  EXPECT_EQ(ndep, 3);
-  EXPECT_EQ(nread, 4);
-  EXPECT_EQ(ndirect, 4);
-  EXPECT_EQ(nderived, 0);
-  write_group_table(IOUT);
+  const DependentCounts counts = DEP_INI_READ(ctx(), state_, IN, IOUT, true);
+  EXPECT_EQ(counts.ncovmatgroups, 1);
+  EXPECT_EQ(counts.ndep, 3);
+  EXPECT_EQ(counts.nread, 4);
+  EXPECT_EQ(counts.ndirect, 4);
+  EXPECT_EQ(counts.nderived, 0);
+  write_group_table(ctx(), IOUT, state_.groups);
 
   const std::vector<std::string> lines = output_lines();
   const std::vector<std::string> expected = {
@@ -86,24 +83,25 @@ TEST_F(DependentInputTest, GroupsWithUnusedAndCorrelatedGroupInTheGroupTable) {
   };
   EXPECT_EQ(lines, expected);
 
-  std::string group;
-  int symbol = 0;
-  DEP_GET_GROUP(2, group, symbol);
-  EXPECT_EQ(group, "FLOWS");
-  EXPECT_EQ(symbol, 1);
-  DEP_GET_GROUP(4, group, symbol, "ALL");
-  EXPECT_EQ(group, "CONC");
-  EXPECT_EQ(symbol, 12);
-  DEP_GET_GROUP(5, group, symbol, "ALL");
-  EXPECT_EQ(group, "");
-  EXPECT_EQ(symbol, -1);
-  DEP_GET_GROUP(0, group, symbol, "ALL");
-  EXPECT_EQ(symbol, -1);
+  struct Case {
+    int i;
+    const char* depset;
+    const char* group;
+    int symbol;
+  };
+  const Case cases[] = {
+      {2, "ALL", "FLOWS", 1}, {4, "ALL", "CONC", 12}, {5, "ALL", "", -1}, {0, "ALL", "", -1}};
+  for (const Case& c : cases) {
+    const EntryGroup found = DEP_GET_GROUP(ctx(), state_, c.i, c.depset);
+    EXPECT_EQ(found.group, c.group) << c.i;
+    EXPECT_EQ(found.plotsymbol, c.symbol) << c.i;
+  }
+  EXPECT_EQ(DEP_GET_GROUP(ctx(), state_, 2).group, "FLOWS");  // ALL when not given
 
   // The plot-symbol query compares names exactly.
-  EXPECT_EQ(DEP_GET_PLOTSYMBOL("CONC", 5), 12);
-  EXPECT_EQ(DEP_GET_PLOTSYMBOL("conc", 5), 5);
-  EXPECT_EQ(DEP_GET_PLOTSYMBOL("HEADS   ", 5), 3);
+  EXPECT_EQ(DEP_GET_PLOTSYMBOL(state_.groups, "CONC", 5), 12);
+  EXPECT_EQ(DEP_GET_PLOTSYMBOL(state_.groups, "conc", 5), 5);
+  EXPECT_EQ(DEP_GET_PLOTSYMBOL(state_.groups, "HEADS   ", 5), 3);
 }
 
 TEST_F(DependentInputTest, EntryOutsideEveryDefinedGroupIsWarnedAndNotUsed) {
@@ -123,10 +121,8 @@ TEST_F(DependentInputTest, EntryOutsideEveryDefinedGroupIsWarnedAndNotUsed) {
 }
 
 TEST_F(DependentInputTest, UnknownSetOfGetGroupIsAProgrammerError) {
-  std::string group;
-  int symbol = 0;
-  EXPECT_THROW(DEP_GET_GROUP(1, group, symbol, "SOME"), StopRequest);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_THROW(DEP_GET_GROUP(ctx(), state_, 1, "SOME"), StopRequest);
+  EXPECT_EQ(ctx().ERROR_TEXT,
             "Programmer error in call to DEP_GET_GROUP: Argument DEPSET must be either ALL or "
             "USED.");
 }

@@ -19,17 +19,25 @@ class DependentStoreTest : public DependentsTest {
     ndep_ = read_observations(text);
     if (!columns.empty()) {
       covmats_.resize(1);
-      UTL_ARR2CDMATRIX_D(2, 2, columns, covmats_[0], 0, "covC");
+      UTL_ARR2CDMATRIX_D(ctx(), 2, 2, columns, covmats_[0], 0, "covC");
     }
-    DEP_INI_STORE(1, IOUT, ncovmat_, ndep_, covmats_, 0, names_, logdet_, vc_, ws_);
+    weights_.covariance_matrices = covmats_;
+    DEP_INI_STORE(ctx(), state_, equations_, IOUT, 0, weights_);
+  }
+  // The observed values of the stored table.
+  std::vector<double> observed() const {
+    std::vector<double> values;
+    for (const DependentRow& row : state_.table) values.push_back(row.observed);
+    return values;
   }
 
   int ndep_ = 0;
   std::vector<CDMATRIX> covmats_;
-  std::vector<std::string> names_;
-  double logdet_ = -1.0;
-  CDMATRIX vc_;
-  CDMATRIX ws_;
+  DependentWeights weights_;
+  const std::vector<std::string>& names_ = weights_.names;
+  const double& logdet_ = weights_.log_determinant;
+  const CDMATRIX& vc_ = weights_.weight_matrix;
+  const CDMATRIX& ws_ = weights_.sqrt_weight_matrix;
 };
 
 TEST_F(DependentStoreTest, UncorrelatedObservationsGetADiagonalWeightMatrix) {
@@ -97,7 +105,7 @@ TEST_F(DependentStoreTest, CorrelatedGroupGetsItsMatrixAndWeightsItsResidualsTog
   // Residuals (0.25, 1, 2): weighted 2 x 0.25, then the block's inverse
   // square root applied to (1, 2).
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(ndep_, {1.0, 2.0, 2.0}, ws_, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx(), observed(), {1.0, 2.0, 2.0}, ws_, residuals, weighted);
   ASSERT_EQ(weighted.size(), 3u);
   EXPECT_NEAR(weighted[0], 0.5, 1e-13);
   EXPECT_NEAR(weighted[1], (std::sqrt(3.0) - 1.0) / 2.0, 1e-13);
@@ -119,7 +127,7 @@ TEST_F(DependentStoreTest, MatrixThatIsNotPositiveDefiniteStops) {
                      "END OBSERVATION_DATA\n",
                      {1.0, 2.0, 2.0, 1.0}),
                StopRequest);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx().ERROR_TEXT,
             "ERROR: Failed in calculation of log determinant of variance-covariance matrix for "
             "dependents; matrix may not be invertible (it is singular or not positive definite)");
 }
@@ -138,7 +146,7 @@ TEST_F(DependentStoreTest, AllGroupsUnusedLeavesNoObservationAndEmptyMatrices) {
   EXPECT_EQ(ws_.NR, 0);
   EXPECT_EQ(logdet_, 0.0);
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(0, {}, ws_, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx(), observed(), {}, ws_, residuals, weighted);
   EXPECT_TRUE(weighted.empty());
 }
 

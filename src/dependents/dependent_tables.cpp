@@ -2,16 +2,9 @@
 #include "dependents/dependent_tables.h"
 
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 
 namespace kalvorin {
-
-DependentState& dependent_state() {
-  static DependentState state;
-  return state;
-}
-
-const std::vector<DependentRow>& dependent_table() { return dependent_state().table; }
 
 GroupFinder::GroupFinder(const std::vector<DependentGroup>& groups) : groups_(groups) {
   for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -24,34 +17,33 @@ const DependentGroup* GroupFinder::find(std::string_view name) const {
   return it == index_.end() ? nullptr : &groups_[it->second];
 }
 
-int DEP_GET_PLOTSYMBOL(std::string_view group, int default_symbol) {
+int DEP_GET_PLOTSYMBOL(const std::vector<DependentGroup>& groups, std::string_view group,
+                       int default_symbol) {
   // Names compare as blank-padded texts: trailing blanks do not count.
   std::string_view wanted = trim_right_view(group);
-  for (const DependentGroup& g : dependent_state().groups) {
+  for (const DependentGroup& g : groups) {
     if (trim_right_view(g.GROUPNAME) == wanted) return g.PLOTSYMBOL;
   }
   return default_symbol;
 }
 
-void DEP_GET_GROUP(int i, std::string& group, int& plotsymbol, std::string_view depset) {
-  group.clear();
-  plotsymbol = -1;
-  if (i < 1) return;
-  const DependentState& state = dependent_state();
+EntryGroup DEP_GET_GROUP(RunContext& ctx, const DependentState& state, int i,
+                         std::string_view depset) {
+  EntryGroup found;
+  if (i < 1) return found;
   const std::string set = to_upper(trim(depset));
   if (set == "ALL") {
-    if (i <= static_cast<int>(state.entry_group.size())) group = state.entry_group[i - 1];
+    if (i <= static_cast<int>(state.entry_group.size())) found.group = state.entry_group[i - 1];
   } else if (set == "USED") {
-    if (i <= static_cast<int>(state.table.size())) group = state.table[i - 1].group;
+    if (i <= static_cast<int>(state.table.size())) found.group = state.table[i - 1].group;
   } else {
-    set_error_text(
-        "Programmer error in call to DEP_GET_GROUP: Argument DEPSET must be either ALL or "
-        "USED.");
-    UTL_STOP();
+    set_error_text(ctx,
+                   "Programmer error in call to DEP_GET_GROUP: Argument DEPSET must be either ALL "
+                   "or USED.");
+    UTL_STOP(ctx);
   }
-  if (!group.empty()) plotsymbol = DEP_GET_PLOTSYMBOL(group, 1);
+  if (!found.group.empty()) found.plotsymbol = DEP_GET_PLOTSYMBOL(state.groups, found.group, 1);
+  return found;
 }
-
-void DEP_CLN() { dependent_state() = DependentState{}; }
 
 }  // namespace kalvorin

@@ -1,5 +1,6 @@
 // The observation groups, the observation entries as read and the table of
-// used observations: the dependents module's own storage for the run.
+// used observations: what the dependents module reads, in a value that its
+// caller owns.
 #ifndef KALVORIN_DEPENDENTS_DEPENDENT_TABLES_H_
 #define KALVORIN_DEPENDENTS_DEPENDENT_TABLES_H_
 
@@ -9,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/run_context.h"
 #include "input/key_item_list.h"
 
 namespace kalvorin {
@@ -55,7 +57,8 @@ class GroupFinder {
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-// Everything the module keeps between its initialisation and DEP_CLN.
+// Everything the module's initialisation reads and builds; the caller keeps
+// it while it needs it and drops it after.
 struct DependentState {
   std::vector<DependentGroup> groups;
   KeyItemListPtr entries;       // observation entries with group values inserted
@@ -77,19 +80,20 @@ struct DependentState {
   std::vector<DependentRow> table;
 };
 
-// The module's state; other subsystems read the table through it.
-DependentState& dependent_state();
-const std::vector<DependentRow>& dependent_table();
+// PLOTSYMBOL of the first of GROUPS named exactly GROUP, else DEFAULT_SYMBOL.
+int DEP_GET_PLOTSYMBOL(const std::vector<DependentGroup>& groups, std::string_view group,
+                       int default_symbol);
 
-// PLOTSYMBOL of the first group named exactly GROUP, else DEFAULT_SYMBOL.
-int DEP_GET_PLOTSYMBOL(std::string_view group, int default_symbol);
+// The group of an entry and the group's plot symbol.
+struct EntryGroup {
+  std::string group;    // blank when there is no such entry
+  int plotsymbol = -1;  // -1 when there is no such entry
+};
 
-// Group and plot symbol of entry I: DEPSET "ALL" counts the entries as read,
-// "USED" the rows of the table. Blank and -1 when there is no such entry.
-void DEP_GET_GROUP(int i, std::string& group, int& plotsymbol, std::string_view depset = "ALL");
-
-// Releases all of the module's storage.
-void DEP_CLN();
+// Group of entry I of STATE: DEPSET "ALL" counts the entries as read,
+// "USED" the rows of the table.
+EntryGroup DEP_GET_GROUP(RunContext& ctx, const DependentState& state, int i,
+                         std::string_view depset = "ALL");
 
 }  // namespace kalvorin
 

@@ -5,10 +5,10 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "matrix/cd_matrix_writer.h"
 #include "matrix/matrix_files.h"
@@ -20,64 +20,64 @@ namespace kalvorin {
 
 namespace {
 
-[[noreturn]] void stop_with_error_text(int iout, const std::string &text) {
-  set_error_text(text);
-  UTL_PRINT_ERROR_TEXT(iout);
-  UTL_STOP();
+[[noreturn]] void stop_with_error_text(RunContext &ctx, int iout, const std::string &text) {
+  set_error_text(ctx, text);
+  UTL_PRINT_ERROR_TEXT(ctx, iout);
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX> &covmats) {
-  covmats.assign(ncovmat, CDMATRIX{});
-  write_line(iout, "");
-  write_line(iout, " MATRICES");
+std::vector<CDMATRIX> BAS_INI_MATRIXFILES(RunContext &ctx, int inunit, int iout, int ncovmat) {
+  std::vector<CDMATRIX> covmats(ncovmat);
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " MATRICES");
 
-  KeyItemListPtr head;
-  KeyItemList *tail = nullptr;
-  int nentries = 0;
-  UTL_READBLOCK(0, "MATRIX_FILES", {}, inunit, iout, "MATRIXFILE", true, head, tail, nentries);
+  auto [head, tail, nentries] = UTL_READBLOCK(
+      ctx,
+      {.label = "MATRIX_FILES", .inunit = inunit, .iout = iout, .keyitem = "MATRIXFILE"});
   if (nentries == 0) {
-    stop_with_error_text(iout, "No matrix files found in MATRIX_FILES input block");
+    stop_with_error_text(ctx, iout, "No matrix files found in MATRIX_FILES input block");
   }
 
   int nread = 0;
   for (int k = 1; k <= nentries && nread < ncovmat; ++k) {
     std::string file;
     int nmatrices = 1;
-    int ierr = 0;
-    UTL_FILTER_C(ierr, head, iout, "MATRIXFILE", file, k, kValueLength);
-    UTL_FILTER_I(ierr, head, iout, "NMATRICES", nmatrices, k);
+    UTL_FILTER_C(ctx, head, iout, "MATRIXFILE", file, k, kValueLength);
+    UTL_FILTER_I(ctx, head, iout, "NMATRICES", nmatrices, k);
     file = trim_right(file);
-    const int unit = UTL_NEXTUNIT();
-    if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
-      stop_with_error_text(iout, "Error opening file: \"" + file + "\"");
+    const int unit = UTL_NEXTUNIT(ctx);
+    if (ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+      stop_with_error_text(ctx, iout, "Error opening file: \"" + file + "\"");
     }
     for (int m = 0; m < nmatrices && nread < ncovmat; ++m) {
       CDMATRIX &matrix = covmats[nread++];
-      UTL_READMATRIX_CDM(unit, iout, matrix);
+      UTL_READMATRIX_CDM(ctx, unit, iout, matrix);
       // Only one triangle of a variance-covariance matrix is used; one that
       // differs from the other is no such matrix.
-      int row = 0, col = 0;
-      if (matrix.NR == matrix.NC && !is_symmetric(matrix, row, col)) {
-        stop_with_error_text(iout, "Error: Variance-covariance matrix \"" + matrix.ARRAYNAME +
-                                       "\" in file \"" + file + "\" is not symmetric: element (" +
-                                       std::to_string(row) + ", " + std::to_string(col) +
-                                       ") differs from element (" + std::to_string(col) + ", " +
-                                       std::to_string(row) + ")");
+      const std::optional<MatrixElement> asymmetric =
+          matrix.NR == matrix.NC ? first_asymmetric_element(matrix) : std::nullopt;
+      if (asymmetric) {
+        const std::string row = std::to_string(asymmetric->row);
+        const std::string col = std::to_string(asymmetric->col);
+        stop_with_error_text(ctx, iout,
+                             "Error: Variance-covariance matrix \"" + matrix.ARRAYNAME +
+                                 "\" in file \"" + file + "\" is not symmetric: element (" + row +
+                                 ", " + col + ") differs from element (" + col + ", " + row + ")");
       }
-      if (VERBOSE >= 4) {
-        UTL_WRITECDMATRIX(matrix, 1, iout);
+      if (ctx.VERBOSE >= 4) {
+        UTL_WRITECDMATRIX(ctx, matrix, 1, iout);
       } else if (is_blank(matrix.ARRAYNAME)) {
-        write_line(iout, "");
-        write_line(iout,
+        write_line(ctx, iout, "");
+        write_line(ctx, iout,
                    " WARNING: The following variance-covariance matrix "
                    "read from unit " +
                        edit_I(unit, 5) + " is unnamed");
-        UTL_WRITECDMATRIX(matrix, 1, iout);
+        UTL_WRITECDMATRIX(ctx, matrix, 1, iout);
       }
     }
-    unit_close(unit);
+    ctx.units.close(unit);
   }
   UTL_RELEASELIST(head);
 
@@ -86,8 +86,9 @@ void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX
         "Error: Expected to read " + edit_I(ncovmat, 4) + " variance-covariance matrices but only ";
     text += nread == 1 ? "1 matrix is" : edit_I(nread, 4) + " matrices are";
     text += " specified in the MATRIX_FILES input block";
-    stop_with_error_text(iout, text);
+    stop_with_error_text(ctx, iout, text);
   }
+  return covmats;
 }
 
 }  // namespace kalvorin

@@ -5,13 +5,14 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
 
-// Reads the MATRIX_FILES block from INUNIT and NCOVMAT matrices from the
-// files it names into COVMATS.
-void BAS_INI_MATRIXFILES(int inunit, int iout, int ncovmat, std::vector<CDMATRIX> &covmats);
+// Reads the MATRIX_FILES block from INUNIT and returns the first NCOVMAT
+// matrices of the files it names.
+std::vector<CDMATRIX> BAS_INI_MATRIXFILES(RunContext& ctx, int inunit, int iout, int ncovmat);
 
 }  // namespace kalvorin
 

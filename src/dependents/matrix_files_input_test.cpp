@@ -31,15 +31,14 @@ TEST_F(MatrixFilesInputTest, MatrixFilesAreReadUpToTheNumberNeeded) {
       "  MATRIXFILE=first.mat\n"
       "  MATRIXFILE=second.mat NMATRICES=2\n"
       "END MATRIX_FILES\n");
-  std::vector<CDMATRIX> covmats;
-  BAS_INI_MATRIXFILES(IN, IOUT, 2, covmats);
+  const std::vector<CDMATRIX> covmats = BAS_INI_MATRIXFILES(ctx(), IN, IOUT, 2);
   ASSERT_EQ(covmats.size(), 2u);
   EXPECT_EQ(trim_right(covmats[0].ARRAYNAME), "covC");
   EXPECT_EQ(UTL_GETVAL_CDM(covmats[0], 2, 1), 1.0);
   EXPECT_EQ(UTL_GETVAL_CDM(covmats[0], 2, 2), 2.0);
   EXPECT_TRUE(is_blank(covmats[1].ARRAYNAME));
   EXPECT_EQ(UTL_GETVAL_CDM(covmats[1], 1, 1), 3.0);
-  EXPECT_FALSE(unit_is_open(11));
+  EXPECT_FALSE(ctx().units.is_open(11));
   const std::vector<std::string> lines = output_lines();
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "");
@@ -83,9 +82,8 @@ TEST_F(MatrixFilesInputTest, MatrixFileProblemsStopWithTheirMessage) {
     testing::write_file("one.mat", "COMPLETEMATRIX covA\n1 1\n2.0\n");
     testing::write_file("asym.mat", "COMPLETEMATRIX covA\n2 2\n1.0 0.5\n0.4 1.0\n");
     open_input(c.block);
-    std::vector<CDMATRIX> covmats;
-    EXPECT_THROW(BAS_INI_MATRIXFILES(IN, IOUT, c.ncovmat, covmats), StopRequest);
-    EXPECT_EQ(ERROR_TEXT, c.error_text);
+    EXPECT_THROW(BAS_INI_MATRIXFILES(ctx(), IN, IOUT, c.ncovmat), StopRequest);
+    EXPECT_EQ(ctx().ERROR_TEXT, c.error_text);
   }
 }
 
@@ -127,19 +125,16 @@ TEST_F(MatrixFilesInputTest, CorrelatedGroupsThroughTheMatrixFile) {
                                        "  MATRIXFILE=cov.mat NMATRICES=2\n"
                                        "END MATRIX_FILES\n");
     ASSERT_EQ(ncovmat_, 2);
-    std::vector<CDMATRIX> covmats;
-    BAS_INI_MATRIXFILES(IN, IOUT, ncovmat_, covmats);
-    std::vector<std::string> names;
-    double logdet = 0.0;
-    CDMATRIX vc, ws;
+    DependentWeights weights;
+    weights.covariance_matrices = BAS_INI_MATRIXFILES(ctx(), IN, IOUT, ncovmat_);
     if (c.stops) {
-      EXPECT_THROW(DEP_INI_STORE(1, IOUT, ncovmat_, ndep, covmats, 0, names, logdet, vc, ws),
-                   StopRequest);
+      EXPECT_THROW(DEP_INI_STORE(ctx(), state_, equations_, IOUT, 0, weights), StopRequest);
     } else {
-      DEP_INI_STORE(1, IOUT, ncovmat_, ndep, covmats, 0, names, logdet, vc, ws);
+      DEP_INI_STORE(ctx(), state_, equations_, IOUT, 0, weights);
+      EXPECT_EQ(weights.names.size(), static_cast<std::size_t>(ndep));
       // Two blocks of determinant 3.
-      EXPECT_NEAR(logdet, 2.0 * std::log(3.0), 1e-13);
-      EXPECT_NEAR(UTL_GETVAL_CDM(vc, 4, 3), -1.0 / 3.0, 1e-13);
+      EXPECT_NEAR(weights.log_determinant, 2.0 * std::log(3.0), 1e-13);
+      EXPECT_NEAR(UTL_GETVAL_CDM(weights.weight_matrix, 4, 3), -1.0 / 3.0, 1e-13);
     }
     EXPECT_TRUE(has_line(output_lines(), c.line));
   }

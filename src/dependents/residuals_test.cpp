@@ -10,20 +10,11 @@ namespace {
 
 class ResidualsTest : public DependentsTest {
  protected:
-  // Puts observations with the given names and observed values in the table.
-  void set_observations(const std::vector<std::string>& names,
-                        const std::vector<double>& observed) {
-    std::vector<DependentRow>& table = dependent_state().table;
-    table.assign(names.size(), DependentRow{});
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      table[i].name = names[i];
-      table[i].observed = observed[i];
-    }
-  }
+  std::vector<double> observed_;  // of the observations of the next residuals
   // Square matrix of order N from its elements, column by column.
-  static CDMATRIX square(int n, const std::vector<double>& columns) {
+  CDMATRIX square(int n, const std::vector<double>& columns) {
     CDMATRIX m;
-    UTL_ARR2CDMATRIX_D(n, n, columns, m);
+    UTL_ARR2CDMATRIX_D(ctx(), n, n, columns, m);
     return m;
   }
 };
@@ -39,15 +30,15 @@ const char* const kRule =
 
 TEST_F(ResidualsTest, DiagonalWeightsScaleEachResidual) {
   const std::vector<std::string> names = {"h1", "h2", "same"};
-  set_observations(names, {10.0, 5.0, 4.0});
+  observed_ = {10.0, 5.0, 4.0};
   const CDMATRIX ws = square(3, {0.5, 0, 0, 0, 2.0, 0, 0, 0, 1.0});
   const std::vector<double> simulated = {9.0, 5.5, 4.0};
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(3, simulated, ws, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx(), observed_, simulated, ws, residuals, weighted);
   EXPECT_EQ(residuals, (std::vector<double>{1.0, -0.5, 0.0}));
   EXPECT_EQ(weighted, (std::vector<double>{0.5, -1.0, 0.0}));
 
-  DEP_UEV_WRITERESIDUALS(IOUT, 3, simulated, names, residuals, weighted);
+  DEP_UEV_WRITERESIDUALS(ctx(), IOUT, names, observed_, simulated, residuals, weighted);
   const std::vector<std::string> expected = {
       "",
       "",
@@ -73,11 +64,11 @@ TEST_F(ResidualsTest, CorrelatedBlockMixesTheResidualsOfItsMembers) {
   const double a = (1.0 + r3) / 2.0;
   const double b = (-1.0 + r3) / 2.0;
   const std::vector<std::string> names = {"u1", "c1", "c2"};
-  set_observations(names, {1.25, 3.0, 4.0});
+  observed_ = {1.25, 3.0, 4.0};
   const CDMATRIX ws = square(3, {2.0, 0, 0, 0, a, b, 0, b, a});
   const std::vector<double> simulated = {1.0, 2.0, 2.0};
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(3, simulated, ws, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx(), observed_, simulated, ws, residuals, weighted);
   EXPECT_EQ(residuals, (std::vector<double>{0.25, 1.0, 2.0}));
   ASSERT_EQ(weighted.size(), 3u);
   EXPECT_DOUBLE_EQ(weighted[0], 0.5);
@@ -85,7 +76,7 @@ TEST_F(ResidualsTest, CorrelatedBlockMixesTheResidualsOfItsMembers) {
   EXPECT_NEAR(weighted[1], (std::sqrt(3.0) - 1.0) / 2.0, 1e-14);
   EXPECT_NEAR(weighted[2], (std::sqrt(3.0) + 1.0) / 2.0, 1e-14);
 
-  DEP_UEV_WRITERESIDUALS(IOUT, 3, simulated, names, residuals, weighted);
+  DEP_UEV_WRITERESIDUALS(ctx(), IOUT, names, observed_, simulated, residuals, weighted);
   const std::vector<std::string> lines = output_lines();
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[8],
@@ -97,12 +88,12 @@ TEST_F(ResidualsTest, CorrelatedBlockMixesTheResidualsOfItsMembers) {
 }
 
 TEST_F(ResidualsTest, NoObservationsGiveAnEmptyTableAndAZeroSum) {
-  set_observations({}, {});
+  observed_.clear();
   CDMATRIX ws;
   std::vector<double> residuals, weighted;
-  DEP_UEV_RESIDUALS(0, {}, ws, residuals, weighted);
+  DEP_UEV_RESIDUALS(ctx(), observed_, {}, ws, residuals, weighted);
   EXPECT_TRUE(residuals.empty());
-  DEP_UEV_WRITERESIDUALS(IOUT, 0, {}, {}, residuals, weighted);
+  DEP_UEV_WRITERESIDUALS(ctx(), IOUT, {}, observed_, {}, residuals, weighted);
   const std::vector<std::string> expected = {
       "",    "",       kTitle,
       "",    kHeader1, kHeader2,

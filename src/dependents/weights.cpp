@@ -1,14 +1,14 @@
 // Weights from statistics and the table of used observations.
 #include "dependents/weights.h"
 
+#include "base/stop.h"
+#include "base/text_util.h"
 #include "dependents/dependent_input.h"
 #include "dependents/dependent_tables.h"
-#include "base/stop.h"
 #include "equations/equation_store.h"
 #include "input/filters.h"
 #include "input/free_value.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -17,10 +17,10 @@ namespace {
 
 // Writes MSG to the output file and stops with it on the console as well,
 // from column 2 in both.
-[[noreturn]] void stop_with(int iout, const std::string& msg) {
+[[noreturn]] void stop_with(RunContext& ctx, int iout, const std::string& msg) {
   const std::string line = " " + msg;
-  write_line(iout, line);
-  UTL_STOP(line);
+  write_line(ctx, iout, line);
+  UTL_STOP(ctx, line);
 }
 
 bool has_pair(const KeyItemList& entry, std::string_view keyitem) {
@@ -44,98 +44,100 @@ struct EntryValues {
   std::string wtosuse = "DEFAULT";
 };
 
-EntryValues read_entry(const KeyItemListPtr& entry, int iout) {
+EntryValues read_entry(RunContext& ctx, const KeyItemListPtr& entry, int iout) {
   EntryValues v;
-  int ierr = 0;
-  UTL_FILTER_C(ierr, entry, iout, "OBSNAME", v.name, 1, kDependentNameLength);
-  UTL_FILTER_C(ierr, entry, iout, "PREDNAME", v.name, 1, kDependentNameLength);
+  UTL_FILTER_C(ctx, entry, iout, "OBSNAME", v.name, 1, kDependentNameLength);
+  UTL_FILTER_C(ctx, entry, iout, "PREDNAME", v.name, 1, kDependentNameLength);
   v.name = trim_right(v.name);
   v.has_group = first_value(*entry, "GROUPNAME", v.group);
   v.group = to_upper(trim_right(v.group)).substr(0, kGroupNameLength);
   for (const char* key : {"VALUE", "OBSVALUE", "REFVALUE"}) {
     if (has_pair(*entry, key)) {
       v.has_observed = true;
-      UTL_FILTER_D(ierr, entry, iout, key, v.observed);
+      UTL_FILTER_D(ctx, entry, iout, key, v.observed);
     }
   }
-  UTL_FILTER_D(ierr, entry, iout, "STATISTIC", v.statistic);
-  UTL_FILTER_D(ierr, entry, iout, "MEASSTATISTIC", v.statistic);
+  UTL_FILTER_D(ctx, entry, iout, "STATISTIC", v.statistic);
+  UTL_FILTER_D(ctx, entry, iout, "MEASSTATISTIC", v.statistic);
   for (const char* key : {"STATFLAG", "MEASSTATFLAG"}) {
     if (has_pair(*entry, key)) {
       v.has_statflag = true;
-      UTL_FILTER_C(ierr, entry, iout, key, v.statflag, 1, 6);
+      UTL_FILTER_C(ctx, entry, iout, key, v.statflag, 1, 6);
     }
   }
   v.statflag = to_upper(trim_right(v.statflag));
-  UTL_FILTER_C(ierr, entry, iout, "EQUATION", v.equation, 1, kValueLength);
+  UTL_FILTER_C(ctx, entry, iout, "EQUATION", v.equation, 1, kValueLength);
   std::string nondetect;
-  UTL_FILTER_C(ierr, entry, iout, "NONDETECT", nondetect);
+  UTL_FILTER_C(ctx, entry, iout, "NONDETECT", nondetect);
   // Anything but a true word, an unreadable one included, leaves it off.
   bool nondetect_flag = false;
   v.nondetect = read_logical_word(trim(nondetect), nondetect_flag) && nondetect_flag;
-  UTL_FILTER_D(ierr, entry, iout, "WTOSCONSTANT", v.wtosconstant);
-  UTL_FILTER_C(ierr, entry, iout, "WTOSUSE", v.wtosuse, 1, 9);
+  UTL_FILTER_D(ctx, entry, iout, "WTOSCONSTANT", v.wtosconstant);
+  UTL_FILTER_C(ctx, entry, iout, "WTOSUSE", v.wtosuse, 1, 9);
   v.wtosuse = to_upper(trim(v.wtosuse));
   if (v.wtosuse != "DEFAULT" && v.wtosuse != "OBS" && v.wtosuse != "CONVERTOS" &&
       v.wtosuse != "SIM" && v.wtosuse != "NONE") {
-    stop_with(iout, "IF ASSIGNED, WTOSUSE must be: CONVERTOS, OBS, SIM, or NONE");
+    stop_with(ctx, iout, "IF ASSIGNED, WTOSUSE must be: CONVERTOS, OBS, SIM, or NONE");
   }
   return v;
 }
 
 }  // namespace
 
-void UTL_CALCWEIGHT(int iunit, std::string_view name, std::string_view statflag, double statistic,
-                    double observed, double multiplier, int& nerr, double& weight,
+bool UTL_CALCWEIGHT(RunContext& ctx, int iunit, const WeightStatistic& given, double& weight,
                     double& variance) {
-  const std::string quoted = "\"" + std::string(trim_right_view(name)) + "\"";
-  if (statistic == kNotGiven) {
-    write_line(iunit, " *** ERROR: Weight not assigned for " + quoted);
-    ++nerr;
+  const std::string quoted = "\"" + std::string(trim_right_view(given.name)) + "\"";
+  if (given.statistic == kNotGiven) {
+    write_line(ctx, iunit, " *** ERROR: Weight not assigned for " + quoted);
     weight = kNotGiven;
     variance = kNotGiven;
-    return;
+    return false;
   }
-  const std::string flag = to_upper(trim_right(statflag));
+  bool ok = true;
+  const double value = given.statistic;
+  const std::string flag = to_upper(trim_right(given.statflag));
   if (flag == "VAR" || flag == "SD") {
-    if (statistic == 0.0) {
-      write_line(iunit, " *** ERROR: Variance = 0.0 for " + quoted);
-      ++nerr;
+    if (value == 0.0) {
+      write_line(ctx, iunit, " *** ERROR: Variance = 0.0 for " + quoted);
+      ok = false;
     } else {
-      weight = flag == "VAR" ? 1.0 / statistic : 1.0 / (statistic * statistic);
+      weight = flag == "VAR" ? 1.0 / value : 1.0 / (value * value);
     }
   } else if (flag == "CV") {
-    const double sd = statistic * observed;
+    const double sd = value * given.observed;
     if (sd == 0.0) {
-      write_line(iunit, " *** Error: STATFLAG cannot be CV for dependent " + quoted +
-                            " because observed value is zero");
-      ++nerr;
+      write_line(ctx, iunit,
+                 " *** Error: STATFLAG cannot be CV for dependent " + quoted +
+                     " because observed value is zero");
+      ok = false;
     } else {
       weight = 1.0 / (sd * sd);
     }
   } else if (flag == "WT") {
-    weight = statistic;
+    weight = value;
   } else if (flag == "SQRWT") {
-    weight = statistic * statistic;
+    weight = value * value;
   } else if (is_blank(flag)) {
-    write_line(iunit, " *** ERROR: No STATFLAG entered for " + quoted);
-    ++nerr;
+    write_line(ctx, iunit, " *** ERROR: No STATFLAG entered for " + quoted);
+    ok = false;
   } else {
-    write_line(iunit, " *** ERROR: Invalid STATFLAG \"" + flag + "\" for " + quoted);
-    ++nerr;
+    write_line(ctx, iunit, " *** ERROR: Invalid STATFLAG \"" + flag + "\" for " + quoted);
+    ok = false;
   }
-  weight *= multiplier;
+  weight *= given.multiplier;
   // A multiplier of 0 gives an infinite variance: the observation then has
   // weight 0 in the inverse.
   variance = 1.0 / weight;
+  return ok;
 }
 
-void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqnoffset,
-                        std::vector<std::string>& names) {
-  DependentState& state = dependent_state();
-  if (!state.allocated) UTL_PROGRAMMER_ERROR("DEP_INI_FILTERLIST");
+std::vector<std::string> DEP_INI_FILTERLIST(RunContext& ctx, DependentState& state,
+                                            EquationStore& equations, std::string_view defgroup,
+                                            int iout, int ieqnoffset) {
+  if (!state.allocated) UTL_PROGRAMMER_ERROR(ctx, "DEP_INI_FILTERLIST");
+  const int ndep = state.ndep;
   state.table.assign(ndep, DependentRow{});
-  names.assign(ndep, std::string());
+  std::vector<std::string> names(ndep);
   const GroupFinder finder(state.groups);
   const DependentGroup* default_group = finder.find(defgroup);
 
@@ -146,7 +148,7 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
   int k = 0;
   for (KeyItemListPtr entry = state.entries; entry && k < state.nread;
        entry = entry->NEXTLIST, ++k) {
-    const EntryValues v = read_entry(entry, iout);
+    const EntryValues v = read_entry(ctx, entry, iout);
     const DependentGroup* group = v.has_group ? finder.find(v.group) : default_group;
     const bool derived = state.entry_derived[k];
     if (derived) {
@@ -157,16 +159,16 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
       state.direct_names[idirect++] = v.name;
     }
     if (!state.entry_used[k]) continue;
-    if (w >= ndep) UTL_PROGRAMMER_ERROR("DEP_INI_FILTERLIST");
+    if (w >= ndep) UTL_PROGRAMMER_ERROR(ctx, "DEP_INI_FILTERLIST");
 
     // A missing observed value would otherwise be taken silently from the
     // entry before.
     if (!v.has_observed) {
-      write_line(iout,
+      write_line(ctx, iout,
                  " Error: No observed value (VALUE, OBSVALUE or REFVALUE) given for "
                  "dependent \"" +
                      v.name + "\"");
-      UTL_STOP();
+      UTL_STOP(ctx);
     }
     DependentRow& row = state.table[w];
     row.name = v.name;
@@ -178,7 +180,7 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
 
     if (v.statflag != "CV") {
       if (v.wtosconstant != 0.0) {
-        stop_with(iout, "WEIGHTING WITH NONZERO WTCOSONSTANT REQUIRES StatFlag = CV ");
+        stop_with(ctx, iout, "WEIGHTING WITH NONZERO WTCOSONSTANT REQUIRES StatFlag = CV ");
       }
       row.WTOSUSE = v.wtosuse;
     } else {
@@ -197,29 +199,29 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
       bool failed = false;
       const std::string quoted = "\"" + v.name + "\"";
       if (v.statistic == kNotGiven) {
-        write_line(iout, " Error: STATISTIC is undefined for dependent " + quoted);
+        write_line(ctx, iout, " Error: STATISTIC is undefined for dependent " + quoted);
         failed = true;
       } else if (v.statistic <= 0.0) {
-        write_line(iout, " Error: STATISTIC is non-positive for dependent " + quoted);
+        write_line(ctx, iout, " Error: STATISTIC is non-positive for dependent " + quoted);
         failed = true;
       }
       if (!v.has_statflag) {
-        write_line(iout, " Error: STATFLAG is undefined for dependent " + quoted);
+        write_line(ctx, iout, " Error: STATFLAG is undefined for dependent " + quoted);
         failed = true;
       }
-      if (failed) UTL_STOP();
+      if (failed) UTL_STOP(ctx);
       const double multiplier = group ? group->WTMULTIPLIER : 1.0;
       double weight = 0.0;
-      UTL_CALCWEIGHT(iout, v.name, v.statflag, v.statistic, v.observed, multiplier, nerr, weight,
-                     row.variance);
+      if (!UTL_CALCWEIGHT(ctx, iout, {v.name, v.statflag, v.statistic, v.observed, multiplier},
+                          weight, row.variance)) {
+        ++nerr;
+      }
     }
 
     if (derived) {
-      int ifail = 0;
-      EQN_INI_INSTALL(ifail, ieqnoffset + iderived, v.name, v.equation);
-      if (ifail != 0) {
-        UTL_PRINT_ERROR_TEXT(iout);
-        stop_with(iout, "EQN_INI_INSTALL reported failure");
+      if (EQN_INI_INSTALL(ctx, equations, ieqnoffset + iderived, v.name, v.equation) != 0) {
+        UTL_PRINT_ERROR_TEXT(ctx, iout);
+        stop_with(ctx, iout, "EQN_INI_INSTALL reported failure");
       }
     }
     names[w] = v.name;
@@ -227,9 +229,10 @@ void DEP_INI_FILTERLIST(std::string_view defgroup, int iout, int ndep, int ieqno
   }
 
   if (nerr > 0) {
-    write_line(iout, " " + edit_I(nerr, 6) + " ERRORS -- STOP EXECUTION (DEP_INI_FILTERLIST)");
-    UTL_STOP();
+    write_line(ctx, iout, " " + edit_I(nerr, 6) + " ERRORS -- STOP EXECUTION (DEP_INI_FILTERLIST)");
+    UTL_STOP(ctx);
   }
+  return names;
 }
 
 }  // namespace kalvorin

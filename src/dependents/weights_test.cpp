@@ -25,11 +25,10 @@ TEST_F(WeightsTest, WeightForEveryStatflagWithMultiplier) {
       {"SQRWT", 3.0, 1.0, 0.5, 4.5},  // 9 x 0.5
   };
   for (const Case& c : cases) {
-    int nerr = 0;
     double weight = -1.0, variance = -1.0;
-    UTL_CALCWEIGHT(IOUT, "obs1", c.flag, c.statistic, c.observed, c.multiplier, nerr, weight,
-                   variance);
-    EXPECT_EQ(nerr, 0) << c.flag;
+    EXPECT_TRUE(UTL_CALCWEIGHT(ctx(), IOUT, {"obs1", c.flag, c.statistic, c.observed, c.multiplier},
+                               weight, variance))
+        << c.flag;
     EXPECT_DOUBLE_EQ(weight, c.weight) << c.flag;
     EXPECT_DOUBLE_EQ(variance, 1.0 / c.weight) << c.flag;
   }
@@ -55,7 +54,10 @@ TEST_F(WeightsTest, WeightErrorsAreWrittenAndCounted) {
   std::vector<std::string> expected;
   for (const Case& c : cases) {
     double weight = 3.0, variance = 0.0;
-    UTL_CALCWEIGHT(IOUT, "obs1", c.flag, c.statistic, c.observed, 2.0, nerr, weight, variance);
+    if (!UTL_CALCWEIGHT(ctx(), IOUT, {"obs1", c.flag, c.statistic, c.observed, 2.0}, weight,
+                        variance)) {
+      ++nerr;
+    }
     expected.push_back(c.message);
     if (c.statistic == kNotGiven) {
       EXPECT_EQ(weight, kNotGiven);
@@ -82,12 +84,12 @@ TEST_F(WeightsTest, TableOfUsedObservationsOfGroups) {
       "  OBSNAME=c1 REFVALUE=3.5 GROUPNAME=conc NONDETECT=yes\n"
       "END OBSERVATION_DATA\n");
   ASSERT_EQ(ndep, 2);
-  std::vector<std::string> names;
-  DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names);
+  const std::vector<std::string> names =
+      DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0);
   // The unused f1 is left out without its statistic being checked.
   EXPECT_EQ(names, (std::vector<std::string>{"h1", "c1"}));
 
-  const std::vector<DependentRow>& table = dependent_table();
+  const std::vector<DependentRow>& table = state_.table;
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].group, "HEADS");
   EXPECT_DOUBLE_EQ(table[0].observed, 10.0);
@@ -101,13 +103,10 @@ TEST_F(WeightsTest, TableOfUsedObservationsOfGroups) {
   EXPECT_DOUBLE_EQ(table[1].nondetect_value, 3.5);
   EXPECT_DOUBLE_EQ(table[0].nondetect_value, 0.0);
 
-  std::string group;
-  int symbol = 0;
-  DEP_GET_GROUP(2, group, symbol, "used");
-  EXPECT_EQ(group, "CONC");
-  DEP_GET_GROUP(3, group, symbol, "USED");
-  EXPECT_EQ(group, "");
-  EXPECT_EQ(symbol, -1);
+  EXPECT_EQ(DEP_GET_GROUP(ctx(), state_, 2, "used").group, "CONC");
+  const EntryGroup third = DEP_GET_GROUP(ctx(), state_, 3, "USED");
+  EXPECT_EQ(third.group, "");
+  EXPECT_EQ(third.plotsymbol, -1);
 }
 
 TEST_F(WeightsTest, SynonymsAndTheUseOfTheConstantOfCvWeighting) {
@@ -120,9 +119,9 @@ TEST_F(WeightsTest, SynonymsAndTheUseOfTheConstantOfCvWeighting) {
       "  OBSNAME=v4 OBSVALUE=20 STATISTIC=0.1 STATFLAG=cv\n"
       "END OBSERVATION_DATA\n");
   ASSERT_EQ(ndep, 5);
-  std::vector<std::string> names;
-  DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names);
-  const std::vector<DependentRow>& table = dependent_table();
+  const std::vector<std::string> names =
+      DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0);
+  const std::vector<DependentRow>& table = state_.table;
   ASSERT_EQ(table.size(), 5u);
   // Without GROUPNAME: the default group, uncorrelated.
   EXPECT_EQ(table[0].group, "DefaultObs");
@@ -167,12 +166,11 @@ TEST_F(WeightsTest, BadObservationStopsWithItsMessage) {
     SCOPED_TRACE(c.entry);
     TearDown();
     SetUp();
-    const int ndep = read_observations(std::string("BEGIN OBSERVATION_DATA\n") +
-                                       "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n  " +
-                                       c.entry + "\nEND OBSERVATION_DATA\n");
-    std::vector<std::string> names;
+    read_observations(std::string("BEGIN OBSERVATION_DATA\n") +
+                      "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n  " + c.entry +
+                      "\nEND OBSERVATION_DATA\n");
     ::testing::internal::CaptureStdout();
-    EXPECT_THROW(DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names), StopRequest);
+    EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
     const std::vector<std::string> lines = output_lines();
     ASSERT_FALSE(lines.empty());
@@ -181,13 +179,12 @@ TEST_F(WeightsTest, BadObservationStopsWithItsMessage) {
 }
 
 TEST_F(WeightsTest, StatisticChecksReportEveryFailureOfTheObservation) {
-  const int ndep = read_observations(
+  read_observations(
       "BEGIN OBSERVATION_DATA\n"
       "  OBSNAME=a1 OBSVALUE=1 STATISTIC=0\n"
       "  OBSNAME=a2 OBSVALUE=1\n"
       "END OBSERVATION_DATA\n");
-  std::vector<std::string> names;
-  EXPECT_THROW(DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names), StopRequest);
+  EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
   const std::vector<std::string> lines = output_lines();
   ASSERT_GE(lines.size(), 2u);
   // The run stops at the first bad observation, after both of its messages.
@@ -196,14 +193,13 @@ TEST_F(WeightsTest, StatisticChecksReportEveryFailureOfTheObservation) {
 }
 
 TEST_F(WeightsTest, WeightErrorsStopAfterTheLastObservationWithTheirCount) {
-  const int ndep = read_observations(
+  read_observations(
       "BEGIN OBSERVATION_DATA\n"
       "  OBSNAME=z1 OBSVALUE=0 STATISTIC=0.1 STATFLAG=CV\n"
       "  OBSNAME=ok OBSVALUE=1 STATISTIC=1 STATFLAG=VAR\n"
       "  OBSNAME=z2 OBSVALUE=1 STATISTIC=1 STATFLAG=STDDEV\n"
       "END OBSERVATION_DATA\n");
-  std::vector<std::string> names;
-  EXPECT_THROW(DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names), StopRequest);
+  EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
   const std::vector<std::string> lines = output_lines();
   ASSERT_GE(lines.size(), 3u);
   const std::vector<std::string> tail(lines.end() - 3, lines.end());
@@ -224,9 +220,8 @@ TEST_F(WeightsTest, DerivedObservationEndsTheRunAtItsEquation) {
       "  OBSNAME=d1 OBSVALUE=2 STATISTIC=1 STATFLAG=VAR EQUATION=\"h1 * 2\"\n"
       "END DERIVED_OBSERVATIONS\n");
   ASSERT_EQ(ndep, 2);
-  std::vector<std::string> names;
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(DEP_INI_FILTERLIST("DefaultObs", IOUT, ndep, 0, names), StopRequest);
+  EXPECT_THROW(DEP_INI_FILTERLIST(ctx(), state_, equations_, "DefaultObs", IOUT, 0), StopRequest);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " Error in subroutine EQN_INI_INSTALL: equation number is greater than the\n"
             "   number of allocated equations.\n"

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "dependents/residuals.h"
 #include "driver/job_selection.h"
 #include "driver/report_step.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "model/model_commands.h"
 #include "model/model_run.h"
 #include "platform/output.h"
@@ -52,12 +53,17 @@ struct ForwardResults {
 
 class Cycle {
  public:
-  Cycle(Problem& problem, const RunMakers& makers)
-      : problem_(problem),
+  Cycle(RunContext& ctx, Problem& problem, SensitivityState& sensitivity, const RunMakers& makers,
+        DxRegistry& dx)
+      : ctx_(ctx),
+        problem_(problem),
+        sensitivity_(sensitivity),
         makers_(makers),
+        dx_(dx),
         par_(problem.parameters),
         deps_(problem.dependents),
         names_(problem.dependents.weights.names),
+        sen_(sensitivity_problem(problem)),
         npar_(problem.npar()),
         nadj_(problem.nadj()),
         ndep_(problem.ndep()),
@@ -70,20 +76,22 @@ class Cycle {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
                                           &par_.perturbmin};
     for (;;) {
-      MAIN_NEXT_JOB(jobs_, IOUT, forward_and_derivatives_available(), state_, perturbation,
-                    par_.perturbation);
+      MAIN_NEXT_JOB(ctx_, jobs_, IOUT, problem_.commands.forward_and_derivatives, state_,
+                    perturbation, par_.perturbation);
       if (state_.done) return;
       job_ = job_name(jobs_, state_.ijob);
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
       if (sensitivity_job) {
-        SEN_DEF(job_, IOUT, ndep_, nadj_, npar_, par_.iptr, par_.isenmethod, par_.adjustable,
-                par_.name, state_.sensdone, sensitivities_, iperturb_, state_.nruns);
+        const SensitivityJob defined =
+            SEN_DEF(ctx_, sensitivity_, job_, IOUT, sen_, state_.sensdone, sensitivities_);
+        iperturb_ = defined.iperturb;
+        state_.nruns = defined.nruns;
       }
       prepare_run_values();
       arrange_run_columns(sensitivity_job);
-      progress().job_started(job_, state_.nruns);
+      makers_.progress.job_started(job_, state_.nruns);
       make_runs();
-      progress().job_finished();
+      makers_.progress.job_finished();
       if (job_ == "FORWARD" || job_ == "FORWARD&SENS") report_fit();
       if (sensitivity_job) finish_sensitivities();
     }
@@ -94,8 +102,8 @@ class Cycle {
     if (job_ == "FORWARD" || job_ == "FORWARD&SENS") {
       // The values as their template fields carry them are the base of every
       // later job, so each divisor is a difference of values the model read.
-      BAS_ADA_PARVALUES(kNoDecimalPoint, npar_, par_.template_width, kDoublePrecisionWriting,
-                        par_.value, par_.name);
+      BAS_ADA_PARVALUES(ctx_, kNoDecimalPoint, npar_, par_.template_width,
+                        kDoublePrecisionWriting, par_.value, par_.name);
     }
     if (job_ == "FORWARD") {
       std::copy(par_.value.begin(), par_.value.end(), tables_.parvals.column(1).begin());
@@ -103,11 +111,9 @@ class Cycle {
       return;
     }
     for (int klptr = 1; klptr <= state_.nruns; ++klptr) {
-      int ipert = 0;
-      SEN_EXE_PERTURB(job_, klptr, nadj_, npar_, IOUT, par_.perturbation, par_.iptr,
-                      par_.isenmethod, kNoDecimalPoint, par_.template_width, par_.name,
-                      kDoublePrecisionWriting, par_.value, ipert, tables_.adjvals);
-      tables_.pertpar[static_cast<std::size_t>(klptr - 1)] = ipert;
+      PerturbedRun run = SEN_EXE_PERTURB(ctx_, sensitivity_, job_, klptr, IOUT, sen_);
+      tables_.pertpar[static_cast<std::size_t>(klptr - 1)] = run.ipert;
+      tables_.adjvals = std::move(run.adjvals);
       UTL_INSERT_ADJVALUES(par_.working, nadj_, npar_, par_.iptr, tables_.adjvals, par_.value);
       std::copy(par_.working.begin(), par_.working.end(), tables_.parvals.column(klptr).begin());
     }
@@ -119,7 +125,7 @@ class Cycle {
   void arrange_run_columns(bool sensitivity_job) {
     std::vector<double*> placed(static_cast<std::size_t>(std::max(state_.nruns, 0)), nullptr);
     if (sensitivity_job && iperturb_ == 1) {
-      const std::vector<int> runs = SEN_PERTURBED_RUNS(job_, nadj_, par_.iptr, par_.isenmethod);
+      const std::vector<int> runs = SEN_PERTURBED_RUNS(job_, sen_);
       for (int k = 1; k <= nadj_; ++k) {
         const int l = runs[static_cast<std::size_t>(k - 1)];
         const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
@@ -141,21 +147,23 @@ class Cycle {
       batch.nruns = nruns;
       batch.model_derivatives = job_ != "FORWARD" && iperturb_ == 0;
       for (int n = first; n < first + per_batch; ++n) {
-        if (VERBOSE > 3) {
-          write_line(IOUT, " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
+        if (ctx_.VERBOSE > 3) {
+          write_line(ctx_, IOUT,
+                     " Control-loop job = \"" + job_ + "\" and KLPTR = " + edit_I(n, 3));
         }
         batch.runs.push_back(n);
         batch.perturbed.push_back(perturbed_name(n));
       }
-      if (job_ == "SENSITIVITY") {
-        SEN_EXE_SELECT(IOUT, batch.icommand, &batch.command);
-      } else {
-        BAS_EXE_SELECT(IOUT, job_, batch.icommand, &batch.command);
-      }
+      const SelectedCommand selected =
+          job_ == "SENSITIVITY"
+              ? SEN_EXE_SELECT(ctx_, problem_.commands, IOUT, iperturb_ == 0)
+              : BAS_EXE_SELECT(ctx_, problem_.commands, IOUT, job_);
+      batch.icommand = selected.number;
+      batch.command = selected.command;
       RunMaker& maker = parallel ? *makers_.parallel : *makers_.serial;
       maker.make_runs(batch, tables_.parvals, tables_.simvals);
       // The dispatcher counts the runs of a parallel batch as they come in.
-      if (!parallel) progress().run_finished();
+      if (!parallel) makers_.progress.run_finished();
       for (int n : batch.runs) after_run(n);
     }
   }
@@ -175,45 +183,46 @@ class Cycle {
       return;
     }
     const int k = tables_.pertpar[static_cast<std::size_t>(n - 1)];
-    if (k < 1 || VERBOSE <= 3) return;
+    if (k < 1 || ctx_.VERBOSE <= 3) return;
     const auto i = static_cast<std::size_t>(par_.iptr[static_cast<std::size_t>(k - 1)] - 1);
     if (par_.isenmethod[i] <= 0) return;
-    write_line(IOUT, " For perturbed parameter \"" + trim_right(par_.name[i]) +
-                         "\", model output follows:");
+    write_line(
+        ctx_, IOUT,
+        " For perturbed parameter \"" + trim_right(par_.name[i]) + "\", model output follows:");
     std::vector<double> values(simulated.begin(), simulated.end());
     std::vector<double> resids(ndep_), wtdresids(ndep_);
-    DEP_UEV_RESIDUALS(ndep_, values, deps_.weights.sqrt_weight_matrix, resids, wtdresids);
-    DEP_UEV_WRITERESIDUALS(IOUT, ndep_, values, names_, resids, wtdresids);
+    DEP_UEV_RESIDUALS(ctx_, deps_.observed, values, deps_.weights.sqrt_weight_matrix, resids,
+                      wtdresids);
+    DEP_UEV_WRITERESIDUALS(ctx_, IOUT, names_, deps_.observed, values, resids, wtdresids);
   }
 
   void report_fit() {
-    DEP_UEV_RESIDUALS(ndep_, forward_.simvals, deps_.weights.sqrt_weight_matrix, forward_.resids,
-                      forward_.wtdresids);
+    DEP_UEV_RESIDUALS(ctx_, deps_.observed, forward_.simvals,
+                      deps_.weights.sqrt_weight_matrix, forward_.resids, forward_.wtdresids);
     FitSums sums;
     MAIN_RESET_FITSUMS(sums);
-    STA_UEV_FIT(IOUT, ndep_, forward_.simvals, names_, deps_.observed, forward_.resids,
-                deps_.correlated, deps_.nondetect_value, forward_.wtdresids,
-                deps_.weights.sqrt_weight_matrix, sums);
+    STA_UEV_FIT(ctx_, IOUT,
+                {names_, deps_.observed, deps_.correlated, deps_.nondetect_value,
+                 deps_.weights.sqrt_weight_matrix},
+                {forward_.simvals, forward_.resids, forward_.wtdresids}, sums);
   }
 
   void finish_sensitivities() {
     if (iperturb_ == 1) {
-      SEN_UEV_PERTURBATION(
-          IOUT, job_, ndep_, nadj_, par_.iptr, par_.isenmethod, par_.name, names_,
-          [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
-          forward_.simvals, state_.sensdone, sensitivities_);
+      const PerturbationRuns runs{
+          job_, [this](int l) { return std::span<const double>(tables_.simvals.column(l)); },
+          forward_.simvals};
+      state_.sensdone = SEN_UEV_PERTURBATION(ctx_, sensitivity_, IOUT, runs, sen_, sensitivities_);
     } else {
-      SEN_UEV_MODELSENS(IOUT, ndep_, nadj_, npar_, par_.iptr, par_.isenmethod, state_.sensdone,
-                        sensitivities_);
+      state_.sensdone = SEN_UEV_MODELSENS(ctx_, sensitivity_, IOUT, sen_, sensitivities_);
     }
-    SEN_UEV_WRITESENTABLE(ndep_, nadj_, npar_, names_, "UNSCALED SENSITIVITIES:", IOUT,
-                          par_.iptr, 7, par_.name, sensitivities_);
+    SEN_UEV_WRITESENTABLE(ctx_, IOUT, "UNSCALED SENSITIVITIES:", 7, sen_, sensitivities_);
     if (state_.sensdone) {
-      SEN_UEV_DX_SU_FILE(problem_.options.outname, IOUT, ndep_, nadj_, npar_, names_, par_.iptr,
-                         par_.name, sensitivities_);
+      SEN_UEV_DX_SU_FILE(ctx_, dx_, problem_.options.outname, IOUT, sen_, sensitivities_,
+                         deps_.plot_symbol);
       write_report();
     }
-    SEN_UEV_BSCALNOTE(nadj_, npar_, par_.iptr, par_.name, par_.value, par_.bscal, par_.ln, IOUT);
+    SEN_UEV_BSCALNOTE(ctx_, IOUT, sen_);
   }
 
   // The scaled sensitivities beside the "_su" file. For central differences
@@ -249,7 +258,7 @@ class Cycle {
       input.observations.push_back(
           {names_[static_cast<std::size_t>(j)], deps_.group[static_cast<std::size_t>(j)],
            deps_.observed[static_cast<std::size_t>(j)], forward_.simvals[static_cast<std::size_t>(j)]});
-    MAIN_UEV_SENSITIVITY_REPORT(input, problem_.options);
+    MAIN_UEV_SENSITIVITY_REPORT(ctx_, input, problem_.options);
   }
 
   static std::vector<double> quotient(std::span<const double> a, std::span<const double> b,
@@ -259,11 +268,15 @@ class Cycle {
     return q;
   }
 
+  RunContext& ctx_;
   Problem& problem_;
+  SensitivityState& sensitivity_;
   const RunMakers& makers_;
+  DxRegistry& dx_;
   ParameterTable& par_;
   const ProblemDependents& deps_;
   const std::vector<std::string>& names_;
+  const SensitivityProblem sen_;
   const int npar_, nadj_, ndep_;
   const JobList jobs_;
   JobState state_;
@@ -283,8 +296,9 @@ void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,
   for (int k = 0; k < nadj; ++k) out[static_cast<std::size_t>(iptr[k] - 1)] = adjvals[k];
 }
 
-void run_control_loop(Problem& problem, const RunMakers& makers) {
-  Cycle cycle(problem, makers);
+void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
+                      const RunMakers& makers, DxRegistry& dx) {
+  Cycle cycle(ctx, problem, sensitivity, makers, dx);
   cycle.run();
 }
 

@@ -5,8 +5,12 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "driver/problem.h"
 #include "driver/run_maker.h"
+#include "dx/dx_files.h"
+#include "progress/progress.h"
+#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 
@@ -15,11 +19,15 @@ namespace kalvorin {
 struct RunMakers {
   RunMaker* serial = nullptr;
   RunMaker* parallel = nullptr;
+  ProgressLine& progress;  // shows the runs of every job
 };
 
 // Runs the loop until the job STOP is selected. The parameter values of
-// PROBLEM become the values their template fields carry.
-void run_control_loop(Problem& problem, const RunMakers& makers);
+// PROBLEM become the values their template fields carry; SENSITIVITY is the
+// sensitivity subsystem's state of the run; the data-exchange files are
+// written through DX.
+void run_control_loop(RunContext& ctx, Problem& problem, SensitivityState& sensitivity,
+                      const RunMakers& makers, DxRegistry& dx);
 
 // OUT(1..NPAR) = ALLVALS, then OUT(IPTR(k)) = ADJVALS(k) for k = 1..NADJ.
 void UTL_INSERT_ADJVALUES(std::vector<double>& out, int nadj, int npar,

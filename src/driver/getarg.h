@@ -5,11 +5,14 @@
 #include <optional>
 #include <string>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
-// ARG receives argument NARG (absent means 1; below 1 is taken as 1 with a
-// warning on the console); blank when there is none.
-void UTL_GETARG(std::string& arg, std::optional<int> narg = {});
+// ARG receives argument NARG of the context's arguments (absent means 1;
+// below 1 is taken as 1 with a warning on the console); blank when there is
+// none.
+void UTL_GETARG(RunContext& ctx, std::string& arg, std::optional<int> narg = {});
 
 }  // namespace kalvorin
 

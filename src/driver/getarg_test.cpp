@@ -2,20 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "base/run_settings.h"
-#include "platform/args.h"
-#include "platform/console.h"
-#include "test_util.h"
+#include "base/run_context.h"
+#include "platform/env.h"
 
 namespace kalvorin {
 namespace {
 
 TEST(GetArg, ArgumentNumbersBelowOneTakeTheFirstWithAWarning) {
-  testing::reset_program_state();
-  char program[] = "kalvorin";
-  char first[] = "main.in";
-  char* argv[] = {program, first};
-  args_set(2, argv);
+  SystemEnv system;
+  RunContext ctx(system);
+  ctx.arguments = {"kalvorin", "main.in"};
   struct Case {
     int verbose;
     std::optional<int> narg;
@@ -30,16 +26,14 @@ TEST(GetArg, ArgumentNumbersBelowOneTakeTheFirstWithAWarning) {
       {0, -4, "main.in", ""},
   };
   for (const Case& c : cases) {
-    VERBOSE = c.verbose;
+    ctx.VERBOSE = c.verbose;
     std::string arg = "stale";
     ::testing::internal::CaptureStdout();
-    UTL_GETARG(arg, c.narg);
-    console_flush();
+    UTL_GETARG(ctx, arg, c.narg);
+    ctx.console.flush();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
     EXPECT_EQ(arg, c.arg);
   }
-  args_set(0, nullptr);
-  testing::reset_program_state();
 }
 
 }  // namespace

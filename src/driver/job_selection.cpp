@@ -3,9 +3,10 @@
 
 #include <cmath>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -34,7 +35,8 @@ int following_entry(const JobList& jobs, const JobState& state) {
   return state.ijob + 1;
 }
 
-void set_increments(const PerturbationInputs& p, int iout, std::vector<double>& increments) {
+void set_increments(RunContext& ctx, const PerturbationInputs& p, int iout,
+                    std::vector<double>& increments) {
   const std::vector<int>& iptr = *p.iptr;
   increments.assign(iptr.size(), 0.0);
   for (std::size_t k = 0; k < iptr.size(); ++k) {
@@ -42,10 +44,11 @@ void set_increments(const PerturbationInputs& p, int iout, std::vector<double>& 
     double increment = (*p.perturbrat)[i] * (*p.values)[i];
     if ((*p.perturbmin)[i] > std::fabs(increment)) {
       increment = (*p.perturbmin)[i];
-      if (VERBOSE > 1) {
-        write_line(iout, " NOTE: For parameter \"" + trim_right((*p.names)[i]) +
-                             "\", Perturbation increment set to PERTURBMIN value: " +
-                             edit_G((*p.perturbmin)[i], 9, 3));
+      if (ctx.VERBOSE > 1) {
+        write_line(ctx, iout,
+                   " NOTE: For parameter \"" + trim_right((*p.names)[i]) +
+                       "\", Perturbation increment set to PERTURBMIN value: " +
+                       edit_G((*p.perturbmin)[i], 9, 3));
       }
     }
     increments[k] = increment;
@@ -54,8 +57,9 @@ void set_increments(const PerturbationInputs& p, int iout, std::vector<double>& 
 
 }  // namespace
 
-void MAIN_NEXT_JOB(const JobList& jobs, int iout, bool forward_and_derivatives, JobState& state,
-                   const PerturbationInputs& parameters, std::vector<double>& increments) {
+void MAIN_NEXT_JOB(RunContext& ctx, const JobList& jobs, int iout, bool forward_and_derivatives,
+                   JobState& state, const PerturbationInputs& parameters,
+                   std::vector<double>& increments) {
   state.klptr = 0;
   state.ijob = following_entry(jobs, state);
   const bool together = forward_and_derivatives && USEFWDDER;
@@ -69,14 +73,14 @@ void MAIN_NEXT_JOB(const JobList& jobs, int iout, bool forward_and_derivatives, 
   }
   const std::string job = job_name(jobs, state.ijob);
   const std::string line = " Job of current iteration of Control Loop is: " + job;
-  write_line(iout, "");
-  write_line(iout, line);
-  write_line(0, "");
-  write_line(0, line);
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, line);
+  write_line(ctx, 0, "");
+  write_line(ctx, 0, line);
   if (job == "FORWARD" || job == "FORWARD&SENS") {
     state.nruns = 1;
   } else if (job == "SENSITIVITY") {
-    set_increments(parameters, iout, increments);
+    set_increments(ctx, parameters, iout, increments);
   } else if (job == "STOP") {
     state.done = true;
   }

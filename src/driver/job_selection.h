@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 inline constexpr int NJOBS = 10;
@@ -42,8 +44,9 @@ struct PerturbationInputs {
 // Selects the next job of JOBS after the one in STATE, announces it on IOUT
 // and the console, and for SENSITIVITY fills INCREMENTS (NADJ) with the
 // perturbation increment of each adjustable parameter.
-void MAIN_NEXT_JOB(const JobList& jobs, int iout, bool forward_and_derivatives, JobState& state,
-                   const PerturbationInputs& parameters, std::vector<double>& increments);
+void MAIN_NEXT_JOB(RunContext& ctx, const JobList& jobs, int iout, bool forward_and_derivatives,
+                   JobState& state, const PerturbationInputs& parameters,
+                   std::vector<double>& increments);
 
 // The job name of entry IJOB without its trailing blanks.
 std::string job_name(const JobList& jobs, int ijob);

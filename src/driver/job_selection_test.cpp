@@ -11,10 +11,8 @@ namespace {
 
 using testing::CapturedOutput;
 
-class JobSelectionTest : public ::testing::Test {
+class JobSelectionTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
 
   // The jobs selected from the start until STOP, with SENSDONE set after
   // each sensitivity job from SENSDONE_AFTER in turn.
@@ -26,7 +24,8 @@ class JobSelectionTest : public ::testing::Test {
     const JobList list = standard_job_list();
     std::size_t next = 0;
     while (!state.done && jobs.size() < 10) {
-      MAIN_NEXT_JOB(list, IOUT, forward_and_derivatives, state, inputs_, increments);
+      MAIN_NEXT_JOB(ctx, list, IOUT, forward_and_derivatives, state, inputs_,
+                    increments);
       jobs.push_back(job_name(list, state.ijob));
       if (jobs.back() == "SENSITIVITY" || jobs.back() == "FORWARD&SENS")
         state.sensdone = next < sensdone_after.size() ? sensdone_after[next++] : true;
@@ -44,7 +43,7 @@ class JobSelectionTest : public ::testing::Test {
 };
 
 TEST_F(JobSelectionTest, JobSequences) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   EXPECT_EQ(sequence(false, {true}),
             (std::vector<std::string>{"FORWARD", "SENSITIVITY", "STOP"}));
   // A model-calculated job that leaves perturbation parameters is repeated.
@@ -57,13 +56,13 @@ TEST_F(JobSelectionTest, JobSequences) {
 TEST_F(JobSelectionTest, AnnouncesTheJobAndSetsSignedIncrements) {
   perturbmin_[0] = 0.001;
   values_[0] = 0.0;
-  VERBOSE = 2;
+  ctx.VERBOSE = 2;
   JobState state;
   state.ijob = 1;  // FORWARD just finished
   std::vector<double> increments;
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   const std::string console = testing::console_of_stop([&] {
-    MAIN_NEXT_JOB(standard_job_list(), IOUT, false, state, inputs_, increments);
+    MAIN_NEXT_JOB(ctx, standard_job_list(), IOUT, false, state, inputs_, increments);
     throw StopRequest{};
   });
   EXPECT_EQ(state.ijob, 3);

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <sstream>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "dx/dx_files.h"
-#include "input/text_util.h"
 #include "model/model_commands.h"
 #include "platform/output.h"
 #include "platform/units.h"
@@ -16,11 +17,11 @@ namespace kalvorin {
 namespace {
 
 // Writes LINE to the output file and the console.
-void announce(const std::string& line) {
-  write_line(IOUT, "");
-  write_line(IOUT, line);
-  write_line(0, "");
-  write_line(0, line);
+void announce(RunContext& ctx, const std::string& line) {
+  write_line(ctx, IOUT, "");
+  write_line(ctx, IOUT, line);
+  write_line(ctx, 0, "");
+  write_line(ctx, 0, line);
 }
 
 bool starts_block_line(const std::string& line, const char* word) {
@@ -55,17 +56,18 @@ std::string joined(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::vector<std::string> fingerprint_parts(const Problem& problem, const std::string& main_input) {
-  std::vector<std::string> parts = {without_options_block(file_contents(main_input))};
-  for (const std::string& file : files_read()) {
+std::vector<std::string> fingerprint_parts(RunContext& ctx, const Problem& problem,
+                                           const std::string& main_input) {
+  std::vector<std::string> parts = {without_options_block(file_contents(ctx.env(), main_input))};
+  for (const std::string& file : ctx.units.files_read()) {
     if (file == main_input) continue;
     parts.push_back(file);
-    parts.push_back(file_contents(file));
+    parts.push_back(file_contents(ctx.env(), file));
   }
   parts.push_back(joined(problem.parameters.name));
   parts.push_back(joined(problem.dependents.weights.names));
   std::vector<std::string> commands;
-  for (const ModelCommand& c : model_commands()) {
+  for (const ModelCommand& c : problem.commands.lines) {
     commands.push_back(c.command);
     commands.push_back(to_upper(trim_right(c.purpose)));
   }
@@ -73,34 +75,42 @@ std::vector<std::string> fingerprint_parts(const Problem& problem, const std::st
   return parts;
 }
 
-RunJournalKeeper::RunJournalKeeper(const Problem& problem, const std::string& main_input)
-    : path_(dx_file_name(problem.options.outname, "journal")) {
-  const JournalFingerprint fingerprint =
-      problem_fingerprint(fingerprint_parts(problem, main_input), problem.npar(), problem.ndep());
+RunJournalKeeper::RunJournalKeeper(RunContext& ctx, const Problem& problem,
+                                   const std::string& main_input)
+    : ctx_(ctx), journal_(ctx.env()), path_(dx_file_name(problem.options.outname, "journal")) {
+  const JournalFingerprint fingerprint = problem_fingerprint(
+      fingerprint_parts(ctx, problem, main_input), problem.npar(), problem.ndep());
   if (problem.options.resume) {
     const JournalLoad load = journal_.load(path_, fingerprint);
     switch (load.outcome) {
       case JournalLoad::Outcome::kNone:
-        announce(" No run journal \"" + path_ + "\" was found: every model run will be made.");
+        announce(ctx_,
+                 " No run journal \"" + path_ + "\" was found: every model run will be made.");
         break;
       case JournalLoad::Outcome::kUsed:
         resuming_ = true;
-        announce(" Resuming from the run journal \"" + path_ + "\": " +
-                 std::to_string(load.runs) + " finished model run(s) found" +
-                 (load.torn_tail ? "; its incomplete last record is dropped." : "."));
+        announce(ctx_, " Resuming from the run journal \"" + path_ +
+                           "\": " + std::to_string(load.runs) + " finished model run(s) found" +
+                           (load.torn_tail ? "; its incomplete last record is dropped." : "."));
         break;
       case JournalLoad::Outcome::kOtherProblem:
-        announce(" WARNING: The run journal \"" + path_ +
-                 "\" belongs to another problem (its input files differ). It is not used and is"
-                 " kept as \"" + path_ + ".unused\"; every model run will be made.");
+        announce(ctx_,
+                 " WARNING: The run journal \"" + path_ +
+                     "\" belongs to another problem (its input files differ). It is not used and is"
+                     " kept as \"" +
+                     path_ + ".unused\"; every model run will be made.");
         break;
       case JournalLoad::Outcome::kDamaged:
-        announce(" WARNING: The run journal \"" + path_ + "\" is damaged. It is not used and is"
-                 " kept as \"" + path_ + ".unused\"; every model run will be made.");
+        announce(ctx_, " WARNING: The run journal \"" + path_ +
+                           "\" is damaged. It is not used and is"
+                           " kept as \"" +
+                           path_ + ".unused\"; every model run will be made.");
         break;
       case JournalLoad::Outcome::kNotAJournal:
-        announce(" WARNING: \"" + path_ + "\" is not a run journal. It is not used and is kept"
-                 " as \"" + path_ + ".unused\"; every model run will be made.");
+        announce(ctx_, " WARNING: \"" + path_ +
+                           "\" is not a run journal. It is not used and is kept"
+                           " as \"" +
+                           path_ + ".unused\"; every model run will be made.");
         break;
     }
   }
@@ -110,8 +120,8 @@ RunJournalKeeper::RunJournalKeeper(const Problem& problem, const std::string& ma
 void RunJournalKeeper::give_up() {
   if (warned_) return;
   warned_ = true;
-  announce(" WARNING: The run journal \"" + path_ +
-           "\" cannot be written; the run goes on without it.");
+  announce(ctx_, " WARNING: The run journal \"" + path_ +
+                     "\" cannot be written; the run goes on without it.");
 }
 
 const std::vector<double>* RunJournalKeeper::find(std::span<const double> values) {
@@ -157,10 +167,11 @@ void JournalRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     for (int n : remaining.runs) record(n);
   }
   if (keeper_.resuming() && batch.runs.back() == batch.nruns) {
-    write_line(IOUT, "");
-    write_line(IOUT, " " + std::to_string(taken_) + " of the " + std::to_string(batch.nruns) +
-                         " model run(s) of this job were taken from the run journal \"" +
-                         keeper_.path() + "\"");
+    write_line(ctx_, IOUT, "");
+    write_line(ctx_, IOUT,
+               " " + std::to_string(taken_) + " of the " + std::to_string(batch.nruns) +
+                   " model run(s) of this job were taken from the run journal \"" + keeper_.path() +
+                   "\"");
   }
 }
 

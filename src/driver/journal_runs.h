@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/run_context.h"
 #include "driver/problem.h"
 #include "driver/run_maker.h"
 #include "journal/run_journal.h"
@@ -17,7 +18,7 @@ class RunJournalKeeper {
  public:
   // MAIN_INPUT is the name of the main input file. Writes what it found to
   // the output file and the console when resuming.
-  RunJournalKeeper(const Problem& problem, const std::string& main_input);
+  RunJournalKeeper(RunContext& ctx, const Problem& problem, const std::string& main_input);
 
   // The simulated values of a finished run with these parameter values.
   const std::vector<double>* find(std::span<const double> values);
@@ -31,6 +32,7 @@ class RunJournalKeeper {
 
  private:
   void give_up();
+  RunContext& ctx_;
   RunJournal journal_;
   std::string path_;
   bool resuming_ = false;
@@ -40,10 +42,12 @@ class RunJournalKeeper {
 
 class JournalRuns final : public RunMaker {
  public:
-  JournalRuns(RunMaker& inner, RunJournalKeeper& keeper) : inner_(inner), keeper_(keeper) {}
+  JournalRuns(RunContext& ctx, RunMaker& inner, RunJournalKeeper& keeper)
+      : ctx_(ctx), inner_(inner), keeper_(keeper) {}
   void make_runs(const RunBatch& batch, const RunColumns& parvals, RunColumns& simvals) override;
 
  private:
+  RunContext& ctx_;
   RunMaker& inner_;
   RunJournalKeeper& keeper_;
   int taken_ = 0;  // runs of the current job taken from the journal
@@ -53,7 +57,8 @@ class JournalRuns final : public RunMaker {
 // without its OPTIONS block (which says nothing about the model's results,
 // and which names RESUME itself), every other input file read, and the
 // names and command lines.
-std::vector<std::string> fingerprint_parts(const Problem& problem, const std::string& main_input);
+std::vector<std::string> fingerprint_parts(RunContext& ctx, const Problem& problem,
+                                           const std::string& main_input);
 
 }  // namespace kalvorin
 

@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "base/diagnostics.h"
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "model/model_commands.h"
 #include "model/template_writer.h"
-#include "platform/output.h"
 #include "progress/progress.h"
 #include "report/sensitivity_report.h"
 #include "screening/morris_design.h"
@@ -23,11 +23,11 @@
 namespace kalvorin {
 namespace {
 
-[[noreturn]] void stop_with(const std::string& message) {
-  write_line(IOUT, "");
-  write_line(IOUT, " ERROR: " + message);
-  write_error_line(message);
-  UTL_STOP();
+[[noreturn]] void stop_with(RunContext& ctx, const std::string& message) {
+  write_line(ctx, IOUT, "");
+  write_line(ctx, IOUT, " ERROR: " + message);
+  write_error_line(ctx, message);
+  UTL_STOP(ctx);
 }
 
 // A trajectory as the templates carry it.
@@ -86,8 +86,9 @@ class Objective {
 
 class MorrisJob {
  public:
-  MorrisJob(const Problem& problem, const RunMakers& makers)
-      : problem_(problem),
+  MorrisJob(RunContext& ctx, const Problem& problem, const RunMakers& makers)
+      : ctx_(ctx),
+        problem_(problem),
         makers_(makers),
         options_(problem.options.screening),
         p_(problem.parameters),
@@ -109,28 +110,33 @@ class MorrisJob {
 
   void run() {
     if ((std::numeric_limits<int>::max() - 1) / per_trajectory_ < options_.trajectories) {
-      stop_with("GLOBAL = MORRIS: " + std::to_string(options_.trajectories) + " trajectories of " +
-                std::to_string(per_trajectory_) + " model runs are more runs than can be counted");
+      stop_with(ctx_, "GLOBAL = MORRIS: " + std::to_string(options_.trajectories) +
+                          " trajectories of " + std::to_string(per_trajectory_) +
+                          " model runs are more runs than can be counted");
     }
     trajectories_ = make_trajectories(p_.nadj(), options_.trajectories, options_.levels,
                                       static_cast<std::uint64_t>(options_.seed));
     // Writing the design first checks every point before the first run and
     // leaves the design to replay even when a run fails.
-    write_morris_design_csv(files_.design, names_, options_.trajectories,
+    write_morris_design_csv(ctx_, files_.design, names_, options_.trajectories,
                             [&](int t) { return written(t).values; });
     const int nruns = options_.trajectories * per_trajectory_;
     // Beside the main output file's layout: its user learns of the job on
     // standard error.
-    write_note("global screening by elementary effects (GLOBAL = MORRIS): " +
+    write_note(ctx_, "global screening by elementary effects (GLOBAL = MORRIS): " +
                          std::to_string(options_.trajectories) + " trajectories of " +
                          std::to_string(per_trajectory_) + " model runs, " +
                          std::to_string(options_.levels) +
                          " levels, SEED = " + std::to_string(options_.seed));
     batch_.job = "MORRIS";
     batch_.nruns = nruns;
-    BAS_EXE_SELECT(IOUT, forward_and_derivatives_available() ? "FORWARD&SENS" : "FORWARD",
-                   batch_.icommand, &batch_.command);
-    progress().job_started(batch_.job, nruns);
+    const ModelCommands& commands = problem_.commands;
+    const SelectedCommand selected =
+        BAS_EXE_SELECT(ctx_, commands, IOUT,
+                       commands.forward_and_derivatives ? "FORWARD&SENS" : "FORWARD");
+    batch_.icommand = selected.number;
+    batch_.command = selected.command;
+    makers_.progress.job_started(batch_.job, nruns);
     for (int t = 0; t < options_.trajectories; ++t) {
       const WrittenTrajectory w = written(t);
       const int first = t * per_trajectory_ + 1;
@@ -140,7 +146,7 @@ class MorrisJob {
         run_trajectory_serially(t, w, first);
       }
     }
-    progress().job_finished();
+    makers_.progress.job_finished();
     write_results();
   }
 
@@ -159,9 +165,9 @@ class MorrisJob {
     auto write = [&](const std::vector<int>& widths, const std::vector<std::string>& names,
                      std::vector<double>& values) {
       std::vector<std::string> texts;
-      if (write_value_texts(settings, widths, names, values, texts)) return;
-      UTL_PRINT_ERROR_TEXT(IOUT);
-      UTL_STOP();
+      if (write_value_texts(ctx_, settings, widths, names, values, texts)) return;
+      UTL_PRINT_ERROR_TEXT(ctx_, IOUT);
+      UTL_STOP(ctx_);
     };
     WrittenTrajectory w;
     std::vector<double> point(n_);
@@ -181,10 +187,11 @@ class MorrisJob {
       const double before = w.values[s * n_ + k], after = w.values[(s + 1) * n_ + k];
       const double step = coordinate_of(ranges_[k], after) - coordinate_of(ranges_[k], before);
       if (!(std::isfinite(step) && step != 0.0)) {
-        stop_with("The template field of parameter \"" + trim(names_.parameters[k]) + "\" (width " +
-                  std::to_string(widths_[k]) +
-                  ") is too narrow to tell its levels apart: it carries " +
-                  trim(edit_G(before, 14, 7)) + " for both ends of a step of GLOBAL = MORRIS");
+        stop_with(ctx_, "The template field of parameter \"" + trim(names_.parameters[k]) +
+                            "\" (width " + std::to_string(widths_[k]) +
+                            ") is too narrow to tell its levels apart: it carries " +
+                            trim(edit_G(before, 14, 7)) +
+                            " for both ends of a step of GLOBAL = MORRIS");
       }
       w.steps.push_back(step);
     }
@@ -240,28 +247,29 @@ class MorrisJob {
       fill_parameters(n, w, s);
       batch_.runs.assign(1, n);
       makers_.serial->make_runs(batch_, parvals_, simvals_);
-      progress().run_finished();
+      makers_.progress.run_finished();
       phi_[static_cast<std::size_t>(s)] = objective_(simvals_.column(n));
       if (s > 0) add_effects(t, w, static_cast<std::size_t>(s - 1), n - 1);
     }
   }
 
   void write_results() {
-    write_morris_csv(files_.effects, names_, objective_effects_);
-    write_morris_obs_csv(files_.observations, names_, problem_.dependents.weights.names,
+    write_morris_csv(ctx_, files_.effects, names_, objective_effects_);
+    write_morris_obs_csv(ctx_, files_.observations, names_, problem_.dependents.weights.names,
                          observation_effects_);
-    write_note("elementary effects written to \"" + files_.effects + "\" and \"" +
+    write_note(ctx_, "elementary effects written to \"" + files_.effects + "\" and \"" +
                          files_.observations + "\"; the design to \"" + files_.design + "\"");
     // The page was written by the sensitivity job in the same cases.
     if (!problem_.options.report || problem_.ndep() == 0) return;
     const std::string page = report_file_names(problem_.options.outname).html;
     const MorrisPageFacts facts{options_.trajectories, options_.levels, options_.seed};
-    if (!add_page_section(page, morris_page_section(names_, objective_effects_, facts)))
-      write_warning("the report page \"" + page +
-                    "\" was not found; the screening's section is "
-                    "not on it");
+    if (!add_page_section(ctx_, page, morris_page_section(names_, objective_effects_, facts)))
+      write_warning(ctx_, "the report page \"" + page +
+                              "\" was not found; the screening's section is "
+                              "not on it");
   }
 
+  RunContext& ctx_;
   const Problem& problem_;
   const RunMakers& makers_;
   const ScreeningOptions& options_;
@@ -294,13 +302,14 @@ std::vector<ParameterRange> adjustable_ranges(const ParameterTable& p) {
   return ranges;
 }
 
-void run_morris_job(const Problem& problem, const RunMakers& makers) {
+void run_morris_job(RunContext& ctx, const Problem& problem, const RunMakers& makers) {
   if (!problem.options.screening.morris) return;
   if (problem.nadj() == 0) {
-    write_warning("GLOBAL = MORRIS: no parameter is adjustable, so there is nothing to screen");
+    write_warning(ctx,
+                  "GLOBAL = MORRIS: no parameter is adjustable, so there is nothing to screen");
     return;
   }
-  MorrisJob job(problem, makers);
+  MorrisJob job(ctx, problem, makers);
   job.run();
 }
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "driver/control_loop.h"
 #include "driver/problem.h"
 #include "screening/morris_options.h"
@@ -20,7 +21,7 @@ std::vector<ParameterRange> adjustable_ranges(const ParameterTable& p);
 // screening's runs with the parameter values of PROBLEM (as the forward run
 // left them) for the parameters that are not adjustable, and writes its
 // files. Stops on a failure, as a job of the control loop does.
-void run_morris_job(const Problem& problem, const RunMakers& makers);
+void run_morris_job(RunContext& ctx, const Problem& problem, const RunMakers& makers);
 
 }  // namespace kalvorin
 

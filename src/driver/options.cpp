@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -25,54 +26,48 @@ const char* const kVerboseHelp[] = {
 
 }  // namespace
 
-void BAS_INI_OPTIONS(int in, int iout, RunOptions& options) {
+void BAS_INI_OPTIONS(RunContext& ctx, int in, int iout, RunOptions& options) {
   std::string& derivatives = options.derivatives_interface_file;
   derivatives.clear();
   options.report = true;
   options.resume = false;
   options.screening = ScreeningOptions{};
-  KeyItemListPtr head;
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(0, "OPTIONS", {}, in, iout, "*", false, head, tail, number);
+  const auto [head, tail, number] = UTL_READBLOCK(
+      ctx, {.label = "OPTIONS", .inunit = in, .iout = iout, .required = false});
 
   if (number == 0) {
-    write_line(iout, "");
-    write_line(iout, " No options were read");
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " No options were read");
   } else {
-    int ierr = 0;
-    UTL_FILTER_I(ierr, head, iout, "VERBOSE", VERBOSE);
-    VERBOSE = std::clamp(VERBOSE, 0, 5);
-    if (VERBOSE > 4) {
-      write_line(iout, "");
-      write_line(iout, " Echo OPTIONS input:");
-      UTL_WRITELIST(head, iout);
+    UTL_FILTER_I(ctx, head, iout, "VERBOSE", ctx.VERBOSE);
+    ctx.VERBOSE = std::clamp(ctx.VERBOSE, 0, 5);
+    if (ctx.VERBOSE > 4) {
+      write_line(ctx, iout, "");
+      write_line(ctx, iout, " Echo OPTIONS input:");
+      UTL_WRITELIST(ctx, head, iout);
     }
-    UTL_FILTER_C(ierr, head, iout, "DERIVATIVES_INTERFACE", derivatives);
-    UTL_FILTER_L(ierr, head, iout, "REPORT", options.report);
-    UTL_FILTER_L(ierr, head, iout, "RESUME", options.resume);
-    read_screening_options(head, iout, options.screening);
+    UTL_FILTER_C(ctx, head, iout, "DERIVATIVES_INTERFACE", derivatives);
+    UTL_FILTER_L(ctx, head, iout, "REPORT", options.report);
+    UTL_FILTER_L(ctx, head, iout, "RESUME", options.resume);
+    read_screening_options(ctx, head, iout, options.screening);
   }
-  if (VERBOSE > 0) {
-    write_line(iout, "");
-    write_line(iout, " " + fit(kVerboseHelp[VERBOSE], 79));
+  if (ctx.VERBOSE > 0) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " " + fit(kVerboseHelp[ctx.VERBOSE], 79));
   }
   if (!is_blank(derivatives)) {
-    write_line(iout, "");
-    write_line(iout, " Derivatives interface file is: " + derivatives);
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " Derivatives interface file is: " + derivatives);
   }
 }
 
-void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat) {
+void MAIN_INI_CONTROL(RunContext& ctx, int in, int iout, RunOptions& options, int& ncovmat) {
   ncovmat = 0;
-  KeyItemListPtr head;
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(0, "CONTROL_DATA", {}, in, iout, "*", true, head, tail, number);
+  const auto [head, tail, number] =
+      UTL_READBLOCK(ctx, {.label = "CONTROL_DATA", .inunit = in, .iout = iout});
   options.outname.clear();
   if (number > 0) {
-    int ierr = 0;
-    UTL_FILTER_C(ierr, head, iout, "OUTNAME", options.outname);
+    UTL_FILTER_C(ctx, head, iout, "OUTNAME", options.outname);
   }
 }
 

@@ -4,12 +4,13 @@
 
 #include <string>
 
+#include "base/run_context.h"
 #include "screening/morris_options.h"
 
 namespace kalvorin {
 
 // The options of the run that the control blocks give (VERBOSE stays the
-// program-wide setting).
+// run context's setting).
 struct RunOptions {
   std::string outname;                     // root name of the data-exchange files
   std::string derivatives_interface_file;  // blank when there is none
@@ -18,12 +19,12 @@ struct RunOptions {
   ScreeningOptions screening;              // GLOBAL and its keywords
 };
 
-// Reads OPTIONS: sets VERBOSE, the derivatives interface file name and
-// whether the sensitivity report is written.
-void BAS_INI_OPTIONS(int in, int iout, RunOptions& options);
+// Reads OPTIONS: sets the context's VERBOSE, the derivatives interface file
+// name and whether the sensitivity report is written.
+void BAS_INI_OPTIONS(RunContext& ctx, int in, int iout, RunOptions& options);
 
 // Sets NCOVMAT to 0 and reads OUTNAME from CONTROL_DATA.
-void MAIN_INI_CONTROL(int in, int iout, RunOptions& options, int& ncovmat);
+void MAIN_INI_CONTROL(RunContext& ctx, int in, int iout, RunOptions& options, int& ncovmat);
 
 }  // namespace kalvorin
 

@@ -14,14 +14,12 @@ using testing::CapturedOutput;
 using testing::TempDir;
 using testing::write_file;
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
   // Opens `text` as the main input file on unit 9.
   void input(const std::string& text) {
     write_file("main.in", text);
-    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
   }
   TempDir dir_;
 };
@@ -67,12 +65,12 @@ TEST_F(OptionsTest, VerboseLevelsEchoAndHelpLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::reset_program_state();
+    renew_context();
     input(c.text);
-    CapturedOutput out;
+    CapturedOutput out(ctx.units);
     RunOptions options;
-    BAS_INI_OPTIONS(IN, IOUT, options);
-    EXPECT_EQ(VERBOSE, c.verbose);
+    BAS_INI_OPTIONS(ctx, IN, IOUT, options);
+    EXPECT_EQ(ctx.VERBOSE, c.verbose);
     EXPECT_EQ(options.derivatives_interface_file, c.derivatives);
     EXPECT_EQ(out.text(), c.output);
   }
@@ -94,21 +92,21 @@ TEST_F(OptionsTest, ReportKeywordSwitchesTheReportAndLeavesTheEchoAlone) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
-    testing::reset_program_state();
+    renew_context();
     RunOptions options;
     options.report = !c.report;  // a stale setting is not kept
     input(std::string("BEGIN OPTIONS\n ") + c.options + "\nEND OPTIONS\n" + kControl);
-    CapturedOutput out;
-    BAS_INI_OPTIONS(IN, IOUT, options);
+    CapturedOutput out(ctx.units);
+    BAS_INI_OPTIONS(ctx, IN, IOUT, options);
     EXPECT_EQ(options.report, c.report);
     EXPECT_EQ(out.text(), level3);
   }
-  testing::reset_program_state();
+  renew_context();
   input(kControl);
   RunOptions options;
   options.report = false;
-  CapturedOutput out;
-  BAS_INI_OPTIONS(IN, IOUT, options);
+  CapturedOutput out(ctx.units);
+  BAS_INI_OPTIONS(ctx, IN, IOUT, options);
   EXPECT_TRUE(options.report);  // no OPTIONS block: the default
 }
 
@@ -125,13 +123,13 @@ TEST_F(OptionsTest, ControlDataGivesOutnameAndEmptiesTheCovarianceCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    testing::reset_program_state();
+    renew_context();
     RunOptions options;
     options.outname = "stale";
     input(c.text);
-    CapturedOutput out;
+    CapturedOutput out(ctx.units);
     int ncovmat = 4;
-    MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
+    MAIN_INI_CONTROL(ctx, IN, IOUT, options, ncovmat);
     EXPECT_EQ(ncovmat, 0);
     EXPECT_EQ(options.outname, c.outname);
   }

@@ -2,21 +2,26 @@
 #include "driver/parallel_runs.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/run_settings.h"
-#include "input/text_util.h"
+#include "base/stop.h"
+#include "base/text_util.h"
 #include "parallel/dispatcher.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/runner_model.h"
 
 namespace kalvorin {
 
-bool start_parallel_runs(const Problem& problem) {
-  const ModelDescription description =
-      describe_model(problem.model_copies, MIO_INI_DIMS(problem.model_interface).nlineadvance,
-                     model_run_setup(problem, -1));
+bool start_parallel_runs(RunContext& ctx, DispatcherState& dispatcher, const Problem& problem) {
+  // The runners get a copy of the model-interface arrays, made before the
+  // parallel blocks are read.
+  ModelInterfaceTable copy;
+  int ifail = 0;
+  MIO_INI_ARRAYS(problem.model_interface, ifail, MIO_INI_DIMS(problem.model_interface), copy);
+  if (ifail != 0) UTL_STOP(ctx, " Programming error: MIO_INI_ARRAYS reports failure");
   bool parallel = false;
-  PLL_INI_DISPATCHER(IN, IOUT, description, parallel);
+  PLL_INI_DISPATCHER(ctx, dispatcher, IN, IOUT, std::move(copy), model_run_setup(ctx, problem, -1),
+                     parallel);
   return parallel;
 }
 
@@ -30,7 +35,7 @@ void ParallelRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
   }
   // As before a serial run: what is written so far is on disk while the
   // runners work, however long they take.
-  flush_main_output();
+  flush_main_output(ctx_);
   std::vector<bool> copied(batch.runs.size(), false);
   auto copy_run = [&](int k) {
     if (copied[k]) return;
@@ -38,8 +43,8 @@ void ParallelRuns::make_runs(const RunBatch& batch, const RunColumns& parvals,
     std::copy(simulated_[k].begin(), simulated_[k].end(), simvals.column(batch.runs[k]).begin());
     if (batch.on_run_done) batch.on_run_done(batch.runs[k]);
   };
-  PLL_MAKE_RUNS(static_cast<int>(batch.runs.size()), values_, trim_right(batch.command),
-                simulated_, copy_run);
+  PLL_MAKE_RUNS(ctx_, dispatcher_, static_cast<int>(batch.runs.size()), values_,
+                trim_right(batch.command), simulated_, {copy_run, &progress_});
   for (std::size_t k = 0; k < batch.runs.size(); ++k) copy_run(static_cast<int>(k));
 }
 

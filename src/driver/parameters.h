@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "input/key_item_list.h"
 
 namespace kalvorin {
@@ -46,7 +47,7 @@ inline constexpr bool kNoDecimalPoint = false;
 
 // Reads, checks and echoes the parameters into P (emptied first); stops on
 // any error.
-void MAININIT(int in, int iout, ParameterTable& p);
+void MAININIT(RunContext& ctx, int in, int iout, ParameterTable& p);
 
 }  // namespace kalvorin
 

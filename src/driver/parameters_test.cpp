@@ -16,14 +16,12 @@ using testing::CapturedOutput;
 using testing::TempDir;
 using testing::write_file;
 
-class ParametersTest : public ::testing::Test {
+class ParametersTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
   // Opens `text` as the main input file on unit 9.
   void input(const std::string& text) {
     write_file("main.in", text);
-    ASSERT_EQ(unit_open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx.units.open(IN, "main.in", FileStatus::kOld, FileAction::kRead), 0);
   }
   TempDir dir_;
 };
@@ -51,9 +49,9 @@ const char* const kUnderline =
 
 TEST_F(ParametersTest, TablesGroupsAndMergedValues) {
   input(kBlocks);
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(ctx, IN, IOUT, p);
   EXPECT_EQ(p.npar(), 3);
   EXPECT_EQ(p.nadj(), 2);
   EXPECT_EQ(p.iptr, (std::vector<int>{1, 3}));
@@ -91,9 +89,9 @@ TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
       "  PARAMNAME=a STARTVALUE=1 ADJUSTABLE=yes BSCAL=-1\n"
       "  PARAMNAME=b STARTVALUE=1 PERTURBRAT=fast\n"
       "END PARAMETER_DATA\n");
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   ParameterTable p;
-  EXPECT_THROW(MAININIT(IN, IOUT, p), StopRequest);
+  EXPECT_THROW(MAININIT(ctx, IN, IOUT, p), StopRequest);
   std::string text = out.text();
   EXPECT_EQ(
       text.find(
@@ -110,9 +108,9 @@ TEST_F(ParametersTest, ErrorsAreCountedAndReportedAfterBothTables) {
 
 TEST_F(ParametersTest, NoAdjustableParameterWarns) {
   input("BEGIN PARAMETER_DATA\n  PARAMNAME=a STARTVALUE=1\nEND PARAMETER_DATA\n");
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(ctx, IN, IOUT, p);
   EXPECT_EQ(p.nadj(), 0);
   std::string text = out.text();
   EXPECT_NE(text.find("\n\n *** Warning: No parameters for which ADJUSTABLE=\"YES\"\n\n\n"),
@@ -152,15 +150,15 @@ std::string listing(const std::string& group,
 }
 
 TEST_F(ParametersTest, VerboseFiveEchoesEveryStage) {
-  VERBOSE = 5;
+  ctx.VERBOSE = 5;
   input(
       "BEGIN PARAMETER_GROUPS\n GROUPNAME=g1 PERTURBRAT=0.05\nEND PARAMETER_GROUPS\n"
       "BEGIN PARAMETER_DATA\n PARAMNAME=k1 GROUPNAME=g1 STARTVALUE=2 ADJUSTABLE=yes\n"
       "END PARAMETER_DATA\n"
       "BEGIN PARAMETER_VALUES TABLE\n NROW=1 NCOL=2\n K1 3.5\nEND PARAMETER_VALUES\n");
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(ctx, IN, IOUT, p);
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   const Pairs group = {{"GROUPNAME", "g1"}, {"PERTURBRAT", "0.05"}};
   const Pairs own = {
@@ -193,9 +191,9 @@ TEST_F(ParametersTest, AdjustableNumbersAndLogTransformFlags) {
       "BEGIN PARAMETER_DATA TABLE\n NROW=6 NCOL=4 COLUMNLABELS\n PARAMNAME ADJUSTABLE LN BSCAL\n"
       " a no 0 1\n b no 7 -1\n c yes -3 1\n d no 0 1\n e yes 7 1\n f no 0 1\n"
       "END PARAMETER_DATA\n");
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   ParameterTable p;
-  MAININIT(IN, IOUT, p);
+  MAININIT(ctx, IN, IOUT, p);
   EXPECT_EQ(p.npar(), 6);
   EXPECT_EQ(p.nadj(), 2);
   EXPECT_EQ(p.iptr, (std::vector<int>{3, 5}));

@@ -10,8 +10,11 @@
 #include "dependents/weight_matrices.h"
 #include "driver/options.h"
 #include "driver/parameters.h"
+#include "equations/equation_store.h"
+#include "model/model_commands.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
+#include "sensitivity/sensitivity_problem.h"
 
 namespace kalvorin {
 
@@ -29,8 +32,9 @@ struct Problem {
   RunOptions options;
   ParameterTable parameters;  // template widths included
   ProblemDependents dependents;
+  ModelCommands commands;
+  EquationStore equations;  // of the derived dependents
   ModelInterfaceTable model_interface;
-  ModelInterfaceCopies model_copies;  // for the parallel runs
 
   int npar() const { return parameters.npar(); }
   int nadj() const { return parameters.nadj(); }
@@ -40,7 +44,11 @@ struct Problem {
 // What every model run of PROBLEM shares, with the progress lines of the
 // command on PROGRESS_UNIT (as BAS_EXE_RUN's IUNIT) and the extraction's
 // list on IOUT. Observations are read from category 1 only.
-ModelRunSetup model_run_setup(const Problem& problem, int progress_unit);
+ModelRunSetup model_run_setup(RunContext& ctx, const Problem& problem, int progress_unit);
+
+// The tables of PROBLEM that the sensitivity routines read; it refers to
+// PROBLEM, which must outlive it.
+SensitivityProblem sensitivity_problem(const Problem& problem);
 
 }  // namespace kalvorin
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/run_context.h"
 #include "driver/problem.h"
 
 namespace kalvorin {
@@ -20,7 +21,7 @@ int planned_model_runs(const Problem& problem);
 // Reads INPUT_NAME as a run does, with the echo in a temporary file that is
 // removed; KALVORIN.out is neither created nor changed. Writes one summary
 // line to standard output, or the stop message, and returns the exit status.
-int check_problem(const std::string& input_name);
+int check_problem(RunContext& ctx, const std::string& input_name);
 
 // The mains' entry for "kalvorin --check FILE" (ARGV[1] is "--check"): the
 // check's exit status, or kUsageExitStatus with one line on standard error

@@ -13,50 +13,48 @@
 #include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "cli/command_line.h"
 #include "cli/usage.h"
 #include "driver/control_loop.h"
 #include "driver/getarg.h"
 #include "driver/initialisation.h"
 #include "driver/journal_runs.h"
+#include "driver/morris_job.h"
 #include "driver/parallel_runs.h"
 #include "driver/problem_check.h"
-#include "driver/serial_runs.h"
 #include "driver/run_end_time.h"
+#include "driver/run_state.h"
+#include "driver/serial_runs.h"
 #include "input/block_reader.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "parallel/dispatcher.h"
 #include "platform/args.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/env.h"
 #include "platform/file_lock.h"
-#include "platform/file_system.h"
 #include "platform/output.h"
-#include "platform/process.h"
 #include "platform/units.h"
 #include "progress/progress.h"
-#include "driver/morris_job.h"
 
 namespace kalvorin {
 namespace {
 
 // The same file by identity, so a hard link or another path to it counts.
-bool is_same_file(const std::string& a, const std::string& b) {
-  os::FileIdentity first;
-  os::FileIdentity second;
-  return os::path_identity(a, first) && os::path_identity(b, second) && first == second;
+bool is_same_file(RunContext& ctx, const std::string& a, const std::string& b) {
+  return ctx.env().same_file(a, b);
 }
 
 // A failure that arrives as an exception other than a stop: its message goes
 // where a stop's would, the main output file (when it is open) and the
 // console.
-void report_failure(std::string_view message) {
-  if (unit_is_open(IOUT)) {
-    write_line(IOUT, "");
-    write_line(IOUT, message);
+void report_failure(RunContext& ctx, std::string_view message) {
+  if (ctx.units.is_open(IOUT)) {
+    write_line(ctx, IOUT, "");
+    write_line(ctx, IOUT, message);
   }
-  console_write_line(message);
+  ctx.console.write_line(message);
 }
 
 // NAME as a diagnostic line can show it: control characters as '?', and
@@ -73,37 +71,38 @@ std::string shown_name(std::string name) {
 // The stop's message went only to the main output file NAME, as its last
 // message LAST, if no console line has followed that message's start: the
 // console then gets it too, on standard error, with where to read it.
-void report_unseen_stop(const std::string& name, const WrittenMessage& last) {
-  if (name.empty() || last.first_line == 0 || console_line_count() != last.console_lines) return;
-  write_error_line(last.text + " (see " + name + " from line " + std::to_string(last.first_line) +
-                   ")");
+void report_unseen_stop(RunContext& ctx, const std::string& name, const WrittenMessage& last) {
+  if (name.empty() || last.first_line == 0 || ctx.console.line_count() != last.console_lines)
+    return;
+  write_error_line(
+      ctx, last.text + " (see " + name + " from line " + std::to_string(last.first_line) + ")");
 }
 
 // Takes the lock of the working folder, where KALVORIN.out and the model's
 // files are, before anything is written: a second job there would overwrite
 // them while this one reads them. False, with the reason on standard error,
 // when the job must stop.
-bool lock_working_folder(FileLock& lock, const std::string& name) {
+bool lock_working_folder(RunContext& ctx, FileLock& lock, const std::string& name) {
   const FileLock::Result result = lock.take(name);
   if (result == FileLock::Result::kTaken) return true;
-  const std::string folder = os::current_directory();
+  const std::string folder = ctx.env().current_directory();
   if (result == FileLock::Result::kHeldElsewhere) {
-    write_error_line("another job is running in folder \"" + folder +
-                     "\" (it holds the lock file \"" + name +
-                     "\"); this one stops without touching any file");
+    write_error_line(ctx, "another job is running in folder \"" + folder +
+                              "\" (it holds the lock file \"" + name +
+                              "\"); this one stops without touching any file");
     return false;
   }
   // A folder that no one can write in needs no lock: the job cannot change
   // anything there, and its output file's open tells the user why.
   if (lock.error() == EACCES || lock.error() == EROFS) return true;
-  write_error_line("cannot take the lock file \"" + name + "\" in folder \"" + folder +
-                   "\": " + system_error_text(lock.error()));
+  write_error_line(ctx, "cannot take the lock file \"" + name + "\" in folder \"" + folder +
+                            "\": " + system_error_text(lock.error()));
   return false;
 }
 
 }  // namespace
 
-void run_program() {
+void run_program(RunContext& ctx, ProgressLine& progress) {
   const ClockReading start_time = clock_now();
   const std::string program = kProgramName;
   const std::string output_name = program + ".out";
@@ -111,102 +110,113 @@ void run_program() {
   // The name is taken before the output file is created, which would
   // destroy an input file that is that very file.
   std::string input_name;
-  UTL_GETARG(input_name);
+  UTL_GETARG(ctx, input_name);
   if (is_blank(input_name)) {
-    console_write_line(" Enter name of input file:");
-    console_read_line(input_name);
+    ctx.console.write_line(" Enter name of input file:");
+    ctx.console.read_line(input_name);
     if (input_name.size() > 2000) input_name.resize(2000);
   }
-  if (!is_blank(input_name) && is_same_file(trim(input_name), output_name)) {
-    UTL_STOP(" ERROR: Input file \"" + trim(input_name) + "\" is the main output file " +
-             output_name + ", which the run would overwrite; give the input file another name");
+  if (!is_blank(input_name) && is_same_file(ctx, trim(input_name), output_name)) {
+    UTL_STOP(ctx, " ERROR: Input file \"" + trim(input_name) + "\" is the main output file " +
+                      output_name +
+                      ", which the run would overwrite; give the input file another name");
   }
 
-  if (int status = unit_open(IOUT, output_name, FileStatus::kReplace, FileAction::kWrite)) {
-    console_write_line(" File open failed--status = " + edit_I(status, 6));
-    write_error_line("cannot create " + shown_name(output_name) + ": " + open_failure_text(status));
-    UTL_STOP();
+  if (int status = ctx.units.open(IOUT, output_name, FileStatus::kReplace, FileAction::kWrite)) {
+    ctx.console.write_line(" File open failed--status = " + edit_I(status, 6));
+    write_error_line(ctx,
+                     "cannot create " + shown_name(output_name) + ": " + open_failure_text(status));
+    UTL_STOP(ctx);
   }
-  write_line(IOUT, std::string(20, ' ') + "Output from program " + program);
-  write_line(IOUT, std::string(80, '-'));
+  ctx.units.follow_messages(IOUT);
+  write_line(ctx, IOUT, std::string(20, ' ') + "Output from program " + program);
+  write_line(ctx, IOUT, std::string(80, '-'));
 
-  if (is_blank(input_name)) UTL_STOP(" No input file entered");
+  if (is_blank(input_name)) UTL_STOP(ctx, " No input file entered");
   input_name = trim(input_name);
 
-  if (int status = unit_open(IN, input_name, FileStatus::kOld, FileAction::kRead)) {
-    console_write_line(" File open failed--status = " + edit_I(status, 6));
-    write_error_line("cannot open input file " + shown_name(input_name) + ": " +
-                     open_failure_text(status));
-    UTL_STOP();
+  if (int status = ctx.units.open(IN, input_name, FileStatus::kOld, FileAction::kRead)) {
+    ctx.console.write_line(" File open failed--status = " + edit_I(status, 6));
+    write_error_line(
+        ctx, "cannot open input file " + shown_name(input_name) + ": " + open_failure_text(status));
+    UTL_STOP(ctx);
   }
-  write_line(IOUT, "");
-  write_line(IOUT, " Reading input from file: " + input_name);
+  write_line(ctx, IOUT, "");
+  write_line(ctx, IOUT, " Reading input from file: " + input_name);
 
-  Problem problem = run_initialisation();
+  RunState run;
+  Problem problem = run_initialisation(ctx, run);
   // The journal's fingerprint is of the input files; the signal files that
   // the runners' start-up reads are none of them.
-  RunJournalKeeper journal(problem, input_name);
-  const bool parallel = start_parallel_runs(problem);
-  warn_unread_blocks(IN);
+  RunJournalKeeper journal(ctx, problem, input_name);
+  const bool parallel = start_parallel_runs(ctx, run.dispatcher, problem);
+  warn_unread_blocks(ctx, IN);
   {
-    SerialRuns serial(problem);
-    ParallelRuns runners;
-    JournalRuns journaled(serial, journal);
-    JournalRuns journaled_runners(runners, journal);
-    const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr};
-    run_control_loop(problem, makers);
-    run_morris_job(problem, makers);
+    SerialRuns serial(ctx, problem, run.sensitivity.interface.derivatives_file, progress);
+    ParallelRuns runners(ctx, run.dispatcher, progress);
+    JournalRuns journaled(ctx, serial, journal);
+    JournalRuns journaled_runners(ctx, runners, journal);
+    const RunMakers makers{&journaled, parallel ? &journaled_runners : nullptr, progress};
+    run_control_loop(ctx, problem, run.sensitivity, makers, run.dx);
+    run_morris_job(ctx, problem, makers);
     journal.remove();
   }
-  if (parallel) PLL_STOP_RUNNERS();
+  if (parallel) PLL_STOP_RUNNERS(ctx, run.dispatcher);
 
-  run_clean_up();
-  write_line(IOUT, "");
-  write_line(IOUT, " Normal termination of " + program);
+  run_clean_up(ctx, run);
+  write_line(ctx, IOUT, "");
+  write_line(ctx, IOUT, " Normal termination of " + program);
   // No word of success while the output file is unwritten.
-  flush_main_output();
-  write_line(0, "");
-  write_line(0, " Normal termination of " + program);
-  UTL_RUN_END_TIME(start_time, IOUT);
-  mark_normal_termination();
-  UTL_STOP();
+  flush_main_output(ctx);
+  write_line(ctx, 0, "");
+  write_line(ctx, 0, " Normal termination of " + program);
+  UTL_RUN_END_TIME(ctx, start_time, IOUT);
+  ctx.normal_termination = true;
+  UTL_STOP(ctx);
 }
 
-int program_main(int argc, char** argv) {
-  if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
-  if (std::optional<int> status = handle_info_options(argc, argv, program_usage())) return *status;
-  args_set(argc, argv);
+int run_in_context(RunContext& ctx) {
   FileLock lock;
-  if (!lock_working_folder(lock, std::string(kProgramName) + ".lock")) return 1;
-  progress_begin();
+  if (!lock_working_folder(ctx, lock, std::string(kProgramName) + ".lock")) return 1;
+  ProgressLine progress = terminal_progress_line(ctx.env(), ctx.console);
   try {
-    run_program();
+    run_program(ctx, progress);
   } catch (const StopRequest&) {
   } catch (const std::bad_alloc&) {
     // Whatever claimed the memory has let it go by now; the message itself
     // needs none.
-    report_failure(" Error: Memory allocation failure -- STOP EXECUTION");
+    report_failure(ctx, " Error: Memory allocation failure -- STOP EXECUTION");
   } catch (const std::exception& failure) {
     // No other path should get here; when one does, keep what was written.
-    report_failure(std::string(" Unexpected failure: ") + failure.what());
+    report_failure(ctx, std::string(" Unexpected failure: ") + failure.what());
   }
-  progress().job_finished();
+  progress.job_finished();
   // Every write, flush and close of the main output file is checked here:
   // a file that could not be written is no success, whatever the run did.
-  const std::string output_name = unit_file_name(IOUT);
-  const WrittenMessage last = unit_last_message(IOUT);
-  const int output_error = unit_finish(IOUT);
-  unit_close_all();
+  const std::string output_name = ctx.units.file_name(IOUT);
+  const WrittenMessage last = ctx.units.last_message(IOUT);
+  const int output_error = ctx.units.finish(IOUT);
+  ctx.units.close_all();
   lock.release();
-  console_flush();
+  ctx.console.flush();
   if (output_error != 0) {
-    write_error_line("cannot write " + shown_name(output_name) + ": " +
-                     system_error_text(output_error) + "; the run is not complete");
+    write_error_line(ctx, "cannot write " + shown_name(output_name) + ": " +
+                              system_error_text(output_error) + "; the run is not complete");
     return 1;
   }
-  if (normal_termination()) return 0;
-  report_unseen_stop(output_name, last);
+  if (ctx.normal_termination) return 0;
+  report_unseen_stop(ctx, output_name, last);
   return 1;
+}
+
+int program_main(int argc, char** argv) {
+  if (argc >= 2 && std::string_view(argv[1]) == "--check") return check_main(argc, argv);
+  SystemEnv system;
+  RunContext ctx(system);
+  if (std::optional<int> status = handle_info_options(ctx, argc, argv, program_usage()))
+    return *status;
+  ctx.arguments = program_arguments(argc, argv);
+  return run_in_context(ctx);
 }
 
 }  // namespace kalvorin

@@ -4,8 +4,9 @@
 
 namespace kalvorin {
 
-void MAIN_UEV_SENSITIVITY_REPORT(const SensitivityReportInput& input, const RunOptions& options) {
-  if (options.report) write_sensitivity_report(input, options.outname);
+void MAIN_UEV_SENSITIVITY_REPORT(RunContext& ctx, const SensitivityReportInput& input,
+                                 const RunOptions& options) {
+  if (options.report) write_sensitivity_report(ctx, input, options.outname);
 }
 
 }  // namespace kalvorin

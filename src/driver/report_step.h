@@ -9,7 +9,8 @@ namespace kalvorin {
 
 // Called right after the "_su" file is written: writes the report files
 // from the root OUTNAME unless OPTIONS set REPORT = NO.
-void MAIN_UEV_SENSITIVITY_REPORT(const SensitivityReportInput& input, const RunOptions& options);
+void MAIN_UEV_SENSITIVITY_REPORT(RunContext& ctx, const SensitivityReportInput& input,
+                                 const RunOptions& options);
 
 }  // namespace kalvorin
 

@@ -32,26 +32,26 @@ TEST(ReportStep, WritesTheFilesUnlessReportIsNo) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options);
     testing::TempDir dir;
-    testing::reset_program_state();
-    testing::open_main_input(std::string(c.options) +
-                             "BEGIN CONTROL_DATA\n OUTNAME=case\nEND CONTROL_DATA\n");
+    testing::TestContext t;
+    RunContext& ctx = t.ctx;
+    testing::open_main_input(ctx, std::string(c.options) +
+                                      "BEGIN CONTROL_DATA\n OUTNAME=case\nEND CONTROL_DATA\n");
     RunOptions options;
     {
-      testing::CapturedOutput out;
-      BAS_INI_OPTIONS(IN, IOUT, options);
+      testing::CapturedOutput out(ctx.units);
+      BAS_INI_OPTIONS(ctx, IN, IOUT, options);
       int ncovmat = 0;
-      MAIN_INI_CONTROL(IN, IOUT, options, ncovmat);
+      MAIN_INI_CONTROL(ctx, IN, IOUT, options, ncovmat);
     }
-    unit_close(IN);
+    ctx.units.close(IN);
     const std::size_t before = files_in(".");
     testing::ReportProblem p = testing::diagonal_problem();
-    MAIN_UEV_SENSITIVITY_REPORT(p.input(), options);
+    MAIN_UEV_SENSITIVITY_REPORT(ctx, p.input(), options);
     EXPECT_EQ(files_in("."), before + c.files_added);
     for (const char* name : {"case.report.html", "case.residuals.csv", "case.groups.csv",
                              "case.sensitivities.csv", "case.jcb", "case.summary.json"}) {
       EXPECT_EQ(file_exists(name), c.files_added > 0) << name;
     }
-    testing::reset_program_state();
   }
 }
 

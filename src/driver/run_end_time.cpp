@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "input/number_format.h"
-#include "platform/output.h"
 
 namespace kalvorin {
 namespace {
@@ -67,18 +66,18 @@ std::string elapsed_time_line(double e) {
   return line;
 }
 
-void UTL_RUN_END_TIME(const ClockReading& starttime, int iout) {
+void UTL_RUN_END_TIME(RunContext& ctx, const ClockReading& starttime, int iout) {
   ClockReading end = clock_now();
   std::string date = end_date_line(end);
   std::string elapsed = elapsed_time_line(elapsed_seconds(starttime, end));
-  write_line(0, date);
-  write_line(0, elapsed);
-  write_line(0, "");
+  write_line(ctx, 0, date);
+  write_line(ctx, 0, elapsed);
+  write_line(ctx, 0, "");
   if (iout > 0) {
-    write_line(iout, "");
-    write_line(iout, date);
-    write_line(iout, elapsed);
-    write_line(iout, "");
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, date);
+    write_line(ctx, iout, elapsed);
+    write_line(ctx, iout, "");
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/run_context.h"
 #include "platform/clock.h"
 
 namespace kalvorin {
@@ -20,7 +21,7 @@ std::string end_date_line(const ClockReading& end);
 std::string elapsed_time_line(double seconds);
 
 // Writes the report to the console and, when iout is above 0, to iout.
-void UTL_RUN_END_TIME(const ClockReading& starttime, int iout);
+void UTL_RUN_END_TIME(RunContext& ctx, const ClockReading& starttime, int iout);
 
 }  // namespace kalvorin
 

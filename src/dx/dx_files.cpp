@@ -3,7 +3,7 @@
 #include "dx/dx_files.h"
 
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 #include "platform/units.h"
@@ -11,13 +11,8 @@
 namespace kalvorin {
 namespace {
 
-std::vector<DxEntry>& registry() {
-  static std::vector<DxEntry> entries;
-  return entries;
-}
-
-DxEntry* find(std::string_view lower) {
-  for (DxEntry& entry : registry()) {
+DxEntry* find(DxRegistry& registry, std::string_view lower) {
+  for (DxEntry& entry : registry.entries) {
     if (entry.extension == lower) return &entry;
   }
   return nullptr;
@@ -42,10 +37,6 @@ FileStatus file_status(std::string_view status) {
 
 }  // namespace
 
-const std::vector<DxEntry>& dx_registry() { return registry(); }
-
-void reset_dx_registry() { registry().clear(); }
-
 std::string dx_file_name(std::string_view outname, std::string_view ext) {
   return trim(outname) + "." + to_lower(trim_right(ext));
 }
@@ -67,46 +58,50 @@ int dx_record_length(std::string_view ext, std::string_view status) {
   return same_upper(status, "OLD") ? 300000 : length;
 }
 
-int UTL_DX_OPEN(std::string_view outname, std::string_view ext,
-                std::optional<std::string_view> status, std::optional<int> recl) {
+int UTL_DX_OPEN(RunContext& ctx, DxRegistry& registry, std::string_view outname,
+                std::string_view ext, std::optional<std::string_view> status,
+                std::optional<int> recl) {
   if (is_blank(ext)) return -1;
   const std::string how = normal_status(status);
   std::string lower;
-  UTL_CASE(ext, lower, -1, kDxExtensionLength);
-  DxEntry* entry = find(lower);
+  UTL_CASE(ctx, ext, lower, -1, kDxExtensionLength);
+  DxEntry* entry = find(registry, lower);
   if (!entry) {
-    if (registry().size() >= static_cast<std::size_t>(MAXDX)) {
-      set_error_text("Error: Number of DX files exceeds MAXDX.  Increase MAXDX");
-      UTL_STOP();
+    if (registry.entries.size() >= static_cast<std::size_t>(MAXDX)) {
+      set_error_text(ctx, "Error: Number of DX files exceeds MAXDX.  Increase MAXDX");
+      UTL_STOP(ctx);
     }
-    registry().push_back(DxEntry{lower, 0, 0});
-    entry = &registry().back();
+    registry.entries.push_back(DxEntry{lower, 0, 0});
+    entry = &registry.entries.back();
   }
   entry->record_length = recl ? *recl : dx_record_length(lower, how);
-  if (entry->unit > 0 && unit_is_open(entry->unit)) unit_close(entry->unit);
-  const int unit = UTL_NEXTUNIT();
+  if (entry->unit > 0 && ctx.units.is_open(entry->unit)) ctx.units.close(entry->unit);
+  const int unit = UTL_NEXTUNIT(ctx);
   const FileAction action = how == "OLD" ? FileAction::kRead : FileAction::kWrite;
-  const bool opened = unit_open(unit, dx_file_name(outname, lower), file_status(how), action) == 0;
+  const bool opened =
+      ctx.units.open(unit, dx_file_name(outname, lower), file_status(how), action) == 0;
   entry->unit = opened ? unit : 0;
   return opened ? unit : -2;
 }
 
-bool UTL_DX_CLOSE(std::string_view ext, std::optional<std::string_view> status) {
-  DxEntry* entry = find(to_lower(trim_right(ext)));
+bool UTL_DX_CLOSE(RunContext& ctx, DxRegistry& registry, std::string_view ext,
+                  std::optional<std::string_view> status) {
+  DxEntry* entry = find(registry, to_lower(trim_right(ext)));
   if (!entry) {
     const std::string stars = " " + std::string(75, '*');
-    write_line(0, "");
-    write_line(0, stars);
-    write_line(0, "      WARNING: \"" + trim_right(ext) +
-                      "\" has not been defined as an extension for a data-exchange file");
-    write_line(0, "      (UTL_DX_CLOSE)");
-    write_line(0, stars);
-    write_line(0, "");
+    write_line(ctx, 0, "");
+    write_line(ctx, 0, stars);
+    write_line(ctx, 0,
+               "      WARNING: \"" + trim_right(ext) +
+                   "\" has not been defined as an extension for a data-exchange file");
+    write_line(ctx, 0, "      (UTL_DX_CLOSE)");
+    write_line(ctx, 0, stars);
+    write_line(ctx, 0, "");
     return true;
   }
   bool complete = true;
-  if (entry->unit > 0 && unit_is_open(entry->unit)) {
-    complete = unit_close(entry->unit, status && same_upper(trim(*status), "DELETE"));
+  if (entry->unit > 0 && ctx.units.is_open(entry->unit)) {
+    complete = ctx.units.close(entry->unit, status && same_upper(trim(*status), "DELETE"));
   }
   entry->unit = 0;
   return complete;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 inline constexpr int MAXDX = 500;
@@ -22,11 +24,11 @@ struct DxEntry {
   int record_length = 0;  // longest line of the last file opened (lines are not cut)
 };
 
-// The registered extensions in order of first use.
-const std::vector<DxEntry>& dx_registry();
-
-// Empties the registry (closing nothing); for tests.
-void reset_dx_registry();
+// The data-exchange files of one run: the registered extensions in order of
+// first use.
+struct DxRegistry {
+  std::vector<DxEntry> entries;
+};
 
 // OUTNAME without surrounding blanks, ".", and EXT in lower case: run1._su.
 std::string dx_file_name(std::string_view outname, std::string_view ext);
@@ -35,19 +37,20 @@ std::string dx_file_name(std::string_view outname, std::string_view ext);
 // "REPLACE", "SCRATCH", "OLD", "NEW", "UNKNOWN").
 int dx_record_length(std::string_view ext, std::string_view status);
 
-// Opens the data-exchange file of extension EXT (at most 13 characters, any
-// case). STATUS "REPLACE", "SCRATCH", "OLD" or "NEW" in any case, anything
-// else "UNKNOWN"; "OLD" opens for reading, the others for writing. RECL
-// overrides the record length of the extension. A file of the extension
-// still open is closed first. Returns the unit, -1 for a blank EXT, -2 when
-// the open failed. Stops beyond MAXDX extensions or for an EXT too long.
-int UTL_DX_OPEN(std::string_view outname, std::string_view ext,
-                std::optional<std::string_view> status = {}, std::optional<int> recl = {});
+// Opens, on a unit of CTX, the data-exchange file of REGISTRY of extension EXT (at most 13
+// characters, any case). STATUS "REPLACE", "SCRATCH", "OLD" or "NEW" in any case, anything else
+// "UNKNOWN"; "OLD" opens for reading, the others for writing. RECL overrides the record length of
+// the extension. A file of the extension still open is closed first. Returns the unit, -1 for a
+// blank EXT, -2 when the open failed. Stops beyond MAXDX extensions or for an EXT too long.
+int UTL_DX_OPEN(RunContext& ctx, DxRegistry& registry, std::string_view outname,
+                std::string_view ext, std::optional<std::string_view> status = {},
+                std::optional<int> recl = {});
 
 // Closes the file of extension EXT, deleting it for STATUS "DELETE" (any
 // case). An extension never opened gets a warning on the console. False
 // only when the file could not be completed (a buffered write failed).
-bool UTL_DX_CLOSE(std::string_view ext, std::optional<std::string_view> status = {});
+bool UTL_DX_CLOSE(RunContext& ctx, DxRegistry& registry, std::string_view ext,
+                  std::optional<std::string_view> status = {});
 
 }  // namespace kalvorin
 

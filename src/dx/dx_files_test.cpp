@@ -16,23 +16,34 @@ using testing::write_file;
 
 class DxFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
-  testing::TempDir dir_;
+  int open(std::string_view outname, std::string_view ext,
+           std::optional<std::string_view> status = {}, std::optional<int> recl = {}) {
+    return UTL_DX_OPEN(ctx_, dx_, outname, ext, status, recl);
+  }
+  bool close(std::string_view ext, std::optional<std::string_view> status = {}) {
+    return UTL_DX_CLOSE(ctx_, dx_, ext, status);
+  }
+  const std::vector<DxEntry>& entries() const { return dx_.entries; }
+
+  testing::TempDir dir_;  // made first, so that the context closes its files before it goes
+  // The unit numbers come from the free units of the test's own unit table.
+  SystemEnv system_;
+  RunContext ctx_{system_};
+  DxRegistry dx_;
 };
 
 TEST_F(DxFilesTest, NameAndRecordLengthFromTheExtension) {
   write_file("run1._su", "old contents\n");
-  const int unit = UTL_DX_OPEN("  run1  ", "_SU", "replace");
+  const int unit = open("  run1  ", "_SU", "replace");
   ASSERT_GT(unit, 0);
-  ASSERT_EQ(dx_registry().size(), 1u);
-  EXPECT_EQ(dx_registry()[0].extension, "_su");
-  EXPECT_EQ(dx_registry()[0].unit, unit);
-  EXPECT_EQ(dx_registry()[0].record_length, 13052);
-  unit_write_line(unit, "new");
-  EXPECT_TRUE(UTL_DX_CLOSE("_Su"));
+  ASSERT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].extension, "_su");
+  EXPECT_EQ(entries()[0].unit, unit);
+  EXPECT_EQ(entries()[0].record_length, 13052);
+  ctx_.units.write_line(unit, "new");
+  EXPECT_TRUE(close("_Su"));
   EXPECT_EQ(read_file("run1._su"), "new\n");
-  EXPECT_EQ(dx_registry()[0].unit, 0);
+  EXPECT_EQ(entries()[0].unit, 0);
 
   struct Case {
     const char* ext;
@@ -49,35 +60,35 @@ TEST_F(DxFilesTest, NameAndRecordLengthFromTheExtension) {
     EXPECT_EQ(dx_record_length(c.ext, c.status), c.length);
   }
   write_file("run1._eig", "1 2 3\n");
-  ASSERT_GT(UTL_DX_OPEN("run1", "_eig", "old"), 0);
-  EXPECT_EQ(dx_registry()[1].record_length, 300000);
-  ASSERT_GT(UTL_DX_OPEN("run1", "_xyz", {}, 123), 0);
-  EXPECT_EQ(dx_registry()[2].record_length, 123);
+  ASSERT_GT(open("run1", "_eig", "old"), 0);
+  EXPECT_EQ(entries()[1].record_length, 300000);
+  ASSERT_GT(open("run1", "_xyz", {}, 123), 0);
+  EXPECT_EQ(entries()[2].record_length, 123);
 }
 
 TEST_F(DxFilesTest, ReopeningClosesTheFirstFileAndKeepsIt) {
-  const int first = UTL_DX_OPEN("a", "_su", "REPLACE");
+  const int first = open("a", "_su", "REPLACE");
   ASSERT_GT(first, 0);
-  unit_write_line(first, "first file");
-  const int second = UTL_DX_OPEN("b", "_su", "REPLACE");
+  ctx_.units.write_line(first, "first file");
+  const int second = open("b", "_su", "REPLACE");
   ASSERT_GT(second, 0);
   EXPECT_EQ(read_file("a._su"), "first file\n");
-  EXPECT_EQ(dx_registry().size(), 1u);
-  EXPECT_EQ(dx_registry()[0].unit, second);
+  EXPECT_EQ(entries().size(), 1u);
+  EXPECT_EQ(entries()[0].unit, second);
 }
 
 TEST_F(DxFilesTest, CloseKeepsOrDeletes) {
-  ASSERT_GT(UTL_DX_OPEN("run1", "_su", "REPLACE"), 0);
-  UTL_DX_CLOSE("_su");
+  ASSERT_GT(open("run1", "_su", "REPLACE"), 0);
+  close("_su");
   EXPECT_TRUE(file_exists("run1._su"));
-  ASSERT_GT(UTL_DX_OPEN("run1", "_su", "REPLACE"), 0);
-  UTL_DX_CLOSE("_SU", "delete");
+  ASSERT_GT(open("run1", "_su", "REPLACE"), 0);
+  close("_SU", "delete");
   EXPECT_FALSE(file_exists("run1._su"));
 }
 
 TEST_F(DxFilesTest, ClosingAnUnknownExtensionWarns) {
   ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(UTL_DX_CLOSE("_abc"));
+  EXPECT_TRUE(close("_abc"));
   const std::string stars = " " + std::string(75, '*') + "\n";
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\n" + stars +
@@ -85,33 +96,33 @@ TEST_F(DxFilesTest, ClosingAnUnknownExtensionWarns) {
                 "file\n"
                 "      (UTL_DX_CLOSE)\n" +
                 stars + "\n");
-  EXPECT_TRUE(dx_registry().empty());
+  EXPECT_TRUE(entries().empty());
 }
 
 TEST_F(DxFilesTest, Refusals) {
-  EXPECT_EQ(UTL_DX_OPEN("run1", "   "), -1);
-  EXPECT_TRUE(dx_registry().empty());
-  EXPECT_EQ(UTL_DX_OPEN("nodir/run1", "_su", "REPLACE"), -2);
-  EXPECT_EQ(dx_registry()[0].unit, 0);
+  EXPECT_EQ(open("run1", "   "), -1);
+  EXPECT_TRUE(entries().empty());
+  EXPECT_EQ(open("nodir/run1", "_su", "REPLACE"), -2);
+  EXPECT_EQ(entries()[0].unit, 0);
   write_file("run1._new", "kept\n");  // NEW does not replace a file
-  EXPECT_EQ(UTL_DX_OPEN("run1", "_new", "NEW"), -2);
+  EXPECT_EQ(open("run1", "_new", "NEW"), -2);
   EXPECT_EQ(read_file("run1._new"), "kept\n");
-  EXPECT_EQ(testing::console_of_stop([] { UTL_DX_OPEN("run1", "_fourteen_char"); }),
+  EXPECT_EQ(testing::console_of_stop([this] { open("run1", "_fourteen_char"); }),
             "\n STRING-LENGTH ERROR IN UTL_CASE\n");
 }
 
 TEST_F(DxFilesTest, AtMostMaxdxExtensions) {
   for (int n = 1; n <= MAXDX; ++n) {
     const std::string ext = "_e" + std::to_string(n);
-    ASSERT_GT(UTL_DX_OPEN("run", ext, "REPLACE"), 0);
-    UTL_DX_CLOSE(ext, "DELETE");
+    ASSERT_GT(open("run", ext, "REPLACE"), 0);
+    close(ext, "DELETE");
   }
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_DX_OPEN("run", "_one_more"), StopRequest);
+  EXPECT_THROW(open("run", "_one_more"), StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT, "Error: Number of DX files exceeds MAXDX.  Increase MAXDX");
+  EXPECT_EQ(ctx_.ERROR_TEXT, "Error: Number of DX files exceeds MAXDX.  Increase MAXDX");
   // A registered extension still opens.
-  EXPECT_GT(UTL_DX_OPEN("run", "_e7", "REPLACE"), 0);
+  EXPECT_GT(open("run", "_e7", "REPLACE"), 0);
 }
 
 }  // namespace

@@ -3,19 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "base/stop.h"
-#include "test_util.h"
+#include "platform/env.h"
 
 namespace kalvorin {
 namespace {
 
-class EquationStoreTest : public ::testing::Test {
- protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
-};
-
-TEST_F(EquationStoreTest, EveryInstallationFailsWithTheMessageOfItsCheck) {
+TEST(EquationStoreTest, EveryInstallationFailsWithTheMessageOfItsCheck) {
   struct Case {
     int ieqn;
     const char* message;
@@ -30,14 +23,29 @@ TEST_F(EquationStoreTest, EveryInstallationFailsWithTheMessageOfItsCheck) {
       {0, "Error in subroutine EQN_INI_INSTALL: the provided equation number is less than 1."},
       {-3, "Error in subroutine EQN_INI_INSTALL: the provided equation number is less than 1."},
   };
-  EXPECT_EQ(equation_store_capacity(), 0);
+  SystemEnv env;
+  RunContext ctx(env);
+  EquationStore store;
+  EXPECT_EQ(store.capacity(), 0);
   for (const Case& c : cases) {
-    ERROR_TEXT.clear();
-    int ifail = 0;
-    EQN_INI_INSTALL(ifail, c.ieqn, "DERIVED1", "OBS1 + OBS2");
-    EXPECT_EQ(ifail, 1) << c.ieqn;
-    EXPECT_EQ(ERROR_TEXT, c.message) << c.ieqn;
+    ctx.ERROR_TEXT.clear();
+    EXPECT_EQ(EQN_INI_INSTALL(ctx, store, c.ieqn, "DERIVED1", "OBS1 + OBS2"), 1) << c.ieqn;
+    EXPECT_EQ(ctx.ERROR_TEXT, c.message) << c.ieqn;
   }
+}
+
+TEST(EquationStoreTest, ASlotTakesOneEquation) {
+  SystemEnv env;
+  RunContext ctx(env);
+  EquationStore store;
+  store.installed.assign(2, false);
+  EXPECT_EQ(EQN_INI_INSTALL(ctx, store, 2, "D2", "A + B"), 0);
+  EXPECT_EQ(ctx.ERROR_TEXT, "");
+  EXPECT_EQ(EQN_INI_INSTALL(ctx, store, 2, "D3", "A - B"), -1);
+  EXPECT_EQ(ctx.ERROR_TEXT,
+            "Error in subroutine EQN_INI_INSTALL: the number \"2\" has already been allocated to "
+            "another equation.");
+  EXPECT_EQ(store.installed, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/run_context.h"
 #include "cli/command_line.h"
 #include "importer/import_pst.h"
 #include "importer/pst_problem.h"
-#include "platform/console.h"
+#include "platform/env.h"
 #include "platform/process.h"
-#include "platform/units.h"
 
 namespace {
 
@@ -40,7 +40,9 @@ const char* const kImportUsage =
 
 int main(int argc, char** argv) {
   using namespace kalvorin;
-  set_diagnostic_tag("kalvorin-import-pst");
+  SystemEnv system;
+  RunContext ctx(system);
+  ctx.diagnostic_tag = "kalvorin-import-pst";
   importer::ImportRequest request;
   // The arguments in UTF-8 (on Windows too), the output as on POSIX.
   const std::vector<std::string> arguments = os::process_arguments(argc, argv);
@@ -57,30 +59,30 @@ int main(int argc, char** argv) {
     if (i > 0) files.push_back(argument);
   }
   if (std::optional<int> status =
-          handle_info_options(static_cast<int>(rest.size()), rest.data(), kImportUsage)) {
+          handle_info_options(ctx, static_cast<int>(rest.size()), rest.data(), kImportUsage)) {
     return *status;
   }
   if (files.empty() || files.size() > 2) {
-    write_error_line("usage: kalvorin-import-pst [--force] CASE.pst [NAME] (see --help)");
+    write_error_line(ctx, "usage: kalvorin-import-pst [--force] CASE.pst [NAME] (see --help)");
     return kUsageExitStatus;
   }
   request.control_file = files[0];
   if (files.size() == 2) request.name = files[1];
   int status = 0;
   try {
-    importer::ImportResult result = importer::import_control_file(request);
-    for (const std::string& warning : result.warnings) write_warning(warning);
-    for (const std::string& file : result.written) console_write_line("Wrote " + file);
-    console_write_line("Run the problem in the control file's folder with: kalvorin " +
-                       result.main_input);
+    importer::ImportResult result = importer::import_control_file(ctx, request);
+    for (const std::string& warning : result.warnings) write_warning(ctx, warning);
+    for (const std::string& file : result.written) ctx.console.write_line("Wrote " + file);
+    ctx.console.write_line("Run the problem in the control file's folder with: kalvorin " +
+                           result.main_input);
   } catch (const importer::ImportFailure& failure) {
-    write_error_line(failure.what());
+    write_error_line(ctx, failure.what());
     status = 1;
   } catch (const std::exception& failure) {
-    write_error_line(std::string("unexpected failure: ") + failure.what());
+    write_error_line(ctx, std::string("unexpected failure: ") + failure.what());
     status = 1;
   }
-  unit_close_all();
-  console_flush();
+  ctx.units.close_all();
+  ctx.console.flush();
   return status;
 }

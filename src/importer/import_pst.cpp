@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
+#include "base/run_context.h"
+#include "base/text_util.h"
 #include "importer/interface_files.h"
 #include "importer/main_input_writer.h"
 #include "importer/pst_problem.h"
 #include "importer/pst_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/units.h"
 
@@ -32,13 +33,14 @@ std::string beside(const std::string& folder, const std::string& path) {
 
 std::string default_name(const std::string& control_file) {
   std::string name = last_part(control_file);
-  if (name.size() > 4 && to_lower(name.substr(name.size() - 4)) == ".pst") name.resize(name.size() - 4);
+  if (name.size() > 4 && to_lower(name.substr(name.size() - 4)) == ".pst")
+    name.resize(name.size() - 4);
   return name;
 }
 
-std::string read_text(const std::string& path, const std::string& what) {
+std::string read_text(RunContext& ctx, const std::string& path, const std::string& what) {
   std::string text;
-  if (!read_regular_file(path, text)) {
+  if (!ctx.env().read_file(path, text)) {
     throw ImportFailure("cannot read the " + what + " \"" + path + "\"");
   }
   return text;
@@ -49,24 +51,26 @@ struct Target {
   std::string text;
 };
 
-void write_target(const Target& target, bool force) {
-  const int unit = UTL_FREEUNIT(11, kMaxUnit);
+void write_target(RunContext& ctx, const Target& target, bool force) {
+  const int unit = UTL_FREEUNIT(ctx, 11, kMaxUnit);
   const FileStatus status = force ? FileStatus::kReplace : FileStatus::kNew;
-  if (unit < 0 || unit_open(unit, target.path, status, FileAction::kWrite) != 0) {
+  if (unit < 0 || ctx.units.open(unit, target.path, status, FileAction::kWrite) != 0) {
     throw ImportFailure("cannot write \"" + target.path + "\"");
   }
-  const bool written = unit_write_text(unit, target.text);
-  if (!unit_close(unit) || !written) throw ImportFailure("cannot write \"" + target.path + "\"");
+  const bool written = ctx.units.write_text(unit, target.text);
+  if (!ctx.units.close(unit) || !written)
+    throw ImportFailure("cannot write \"" + target.path + "\"");
 }
 
 // Refuses targets that would replace a file of the problem itself, two
 // copies under one name, and (without FORCE) any target that exists.
-void check_targets(const std::vector<Target>& targets, const std::vector<std::string>& sources,
-                   bool force) {
+void check_targets(Env& env, const std::vector<Target>& targets,
+                   const std::vector<std::string>& sources, bool force) {
   for (std::size_t i = 0; i < targets.size(); ++i) {
     const std::string& path = targets[i].path;
     for (std::size_t j = 0; j < i; ++j) {
-      if (targets[j].path == path) throw ImportFailure("two converted files would both be \"" + path + "\"");
+      if (targets[j].path == path)
+        throw ImportFailure("two converted files would both be \"" + path + "\"");
     }
     if (std::find(sources.begin(), sources.end(), path) != sources.end()) {
       throw ImportFailure("\"" + path +
@@ -76,7 +80,7 @@ void check_targets(const std::vector<Target>& targets, const std::vector<std::st
   }
   if (force) return;
   for (const Target& target : targets) {
-    if (file_exists(target.path)) {
+    if (env.file_exists(target.path)) {
       throw ImportFailure("\"" + target.path +
                           "\" exists and is not replaced (give --force to replace the "
                           "converted files)");
@@ -90,9 +94,9 @@ std::string copy_name(const std::string& name, const std::string& path) {
   return folder_of(path) + name + "." + last_part(path);
 }
 
-ImportResult import_control_file(const ImportRequest& request) {
+ImportResult import_control_file(RunContext& ctx, const ImportRequest& request) {
   const std::string& control = request.control_file;
-  const PstProblem problem = read_control_file(read_text(control, "control file"), control);
+  const PstProblem problem = read_control_file(read_text(ctx, control, "control file"), control);
   const std::string folder = folder_of(control);
   const std::string name = request.name.empty() ? default_name(control) : request.name;
   if (name.empty() || name.find('/') != std::string::npos ||
@@ -130,14 +134,14 @@ ImportResult import_control_file(const ImportRequest& request) {
   for (const PstParameter& p : problem.parameters) parameters.push_back(p.name);
   for (const PstFilePair& f : problem.templates) {
     add(f.interface_file, [&](const std::string& source) {
-      return convert_template(read_text(source, "template file"), source, parameters);
+      return convert_template(read_text(ctx, source, "template file"), source, parameters);
     });
   }
   std::vector<std::string> observations;
   for (const PstObservation& o : problem.observations) observations.push_back(o.name);
   for (const PstFilePair& f : problem.instructions) {
     add(f.interface_file, [&](const std::string& source) {
-      return convert_instructions(read_text(source, "instruction file"), source, observations);
+      return convert_instructions(read_text(ctx, source, "instruction file"), source, observations);
     });
   }
   for (const PstObservationGroup& g : problem.observation_groups) {
@@ -149,14 +153,15 @@ ImportResult import_control_file(const ImportRequest& request) {
       throw ImportFailure(at_line(control, g.line) + ": observation group \"" + g.name +
                           "\" has a COVFILE but no observations");
     }
-    const NamedMatrix matrix = read_pest_matrix(read_text(source, "covariance matrix file"), source);
+    const NamedMatrix matrix =
+        read_pest_matrix(read_text(ctx, source, "covariance matrix file"), source);
     targets.push_back({beside(folder, copy_of(g.covfile)),
                        complete_matrix_file(matrix, g.name, members, source)});
   }
 
-  check_targets(targets, sources, request.force);
+  check_targets(ctx.env(), targets, sources, request.force);
   for (const Target& target : targets) {
-    write_target(target, request.force);
+    write_target(ctx, target, request.force);
     result.written.push_back(target.path);
   }
   return result;

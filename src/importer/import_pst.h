@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin::importer {
 
 struct ImportRequest {
@@ -24,9 +26,10 @@ struct ImportResult {
 // NAME.PATH's last part, in PATH's folder: the name of a converted copy.
 std::string copy_name(const std::string& name, const std::string& path);
 
-// Converts the problem. Nothing is written unless every file converts and
-// no target exists (or FORCE); throws ImportFailure otherwise.
-ImportResult import_control_file(const ImportRequest& request);
+// Converts the problem, reading and writing through CTX. Nothing is
+// written unless every file converts and no target exists (or FORCE);
+// throws ImportFailure otherwise.
+ImportResult import_control_file(RunContext& ctx, const ImportRequest& request);
 
 }  // namespace kalvorin::importer
 

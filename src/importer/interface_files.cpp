@@ -7,11 +7,11 @@
 #include <charconv>
 #include <optional>
 
+#include "base/text_util.h"
 #include "importer/name_set.h"
 #include "importer/pst_problem.h"
 #include "importer/pst_sections.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin::importer {
 namespace {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <set>
 
+#include "base/text_util.h"
 #include "importer/interface_files.h"
-#include "input/text_util.h"
 
 namespace kalvorin::importer {
 namespace {

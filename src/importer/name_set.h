@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "input/text_util.h"
+#include "base/text_util.h"
 
 namespace kalvorin::importer {
 

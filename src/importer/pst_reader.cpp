@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "base/text_util.h"
 #include "importer/name_set.h"
 #include "importer/pst_sections.h"
 #include "input/filters.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin::importer {
 namespace {

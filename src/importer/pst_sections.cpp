@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-#include "input/text_util.h"
+#include "base/text_util.h"
 
 namespace kalvorin::importer {
 namespace {

@@ -7,37 +7,40 @@
 #include <string_view>
 #include <vector>
 
+#include "input/block_reader.h"
 #include "input/key_item_list.h"
 
 namespace kalvorin {
 
-// One call of UTL_READBLOCK: its arguments, with the label and keyitem in
-// upper case, and the current line of the input unit.
+// One call of UTL_READBLOCK: its request, with the label and keyitem in
+// upper case, the entries it appends to, and the current line of the input
+// unit.
 struct BlockRead {
+  explicit BlockRead(RunContext& context) : ctx(context) {}
+
+  RunContext& ctx;
   int ndefault = 0;
   std::string label;    // upper case, at most 40 characters
   std::string keyitem;  // upper case, at most 40 characters
   const std::vector<std::string>* defaultorder = nullptr;
   int inunit = 0;
   int iout = 0;
-  KeyItemListPtr* head = nullptr;
-  KeyItemList** tail = nullptr;
-  int* number = nullptr;
+  BlockEntries* entries = nullptr;
   std::string line;  // the line that ended the block, once a format reader returns
 };
 
 // The first `count` words of LINE (quotes honoured), each cut to 40
 // characters; missing words are empty.
-std::vector<std::string> leading_words(std::string& line, int count);
+std::vector<std::string> leading_words(RunContext& ctx, std::string& line, int count);
 
 // Upper case of a word of a BEGIN, END or header line, cut to 40.
 std::string block_word(std::string_view word);
 
 // True when LINE is "END <label>" (any case).
-bool is_end_line(std::string& line, const std::string& label);
+bool is_end_line(RunContext& ctx, std::string& line, const std::string& label);
 
 // "(file \"{name}\", line {n})" for the line last read from UNIT.
-std::string line_place(int unit);
+std::string line_place(const RunContext& ctx, int unit);
 
 // True when TEXT holds a control character other than a tab. No value of an
 // input file is meant to, and a file name with one (a NUL above all) would
@@ -49,7 +52,7 @@ bool has_control_character(std::string_view text);
 void report_control_character(const BlockRead& block, int unit, std::string_view keyitem);
 
 // Writes each text as a line to IOUT.
-void write_lines(int iout, std::initializer_list<std::string_view> texts);
+void write_lines(RunContext& ctx, int iout, std::initializer_list<std::string_view> texts);
 
 // The line as the messages show it: one leading blank, no trailing blanks.
 std::string shown_line(const std::string& line);
@@ -62,7 +65,7 @@ std::string shown_line(const std::string& line);
 void warn_unknown_keyword(const BlockRead& block, int unit, std::string_view keyword);
 
 // Warns when LABEL (upper case) names no block this program reads.
-void warn_unknown_block(std::string_view label, int unit);
+void warn_unknown_block(RunContext& ctx, std::string_view label, int unit);
 
 // Reads the entries of a KEYWORDS block; leaves the END line in block.line.
 void UTL_READBLOCKKEYS(BlockRead& block);
@@ -70,8 +73,9 @@ void UTL_READBLOCKKEYS(BlockRead& block);
 // Reads the entries of a TABLE block; leaves the END line in block.line.
 void UTL_READBLOCKTABLE(BlockRead& block);
 
-// Reads the blocks of the files named in a FILES block.
-void UTL_READBLOCKFILES(BlockRead& block, std::string_view blocklabel, std::string_view keyitem);
+// Reads the blocks of the files named in a FILES block, each as REQUEST
+// asks but from the file and required there.
+void UTL_READBLOCKFILES(BlockRead& block, const BlockRequest& request);
 
 }  // namespace kalvorin
 

@@ -2,12 +2,11 @@
 // line whose first pair has the block's keyitem.
 #include <string>
 
-#include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_formats.h"
 #include "input/keyword_tables.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 
@@ -27,18 +26,17 @@ struct KeywordsRead {
 
 // The upper-case word after an END token, compared with the label.
 bool end_names_label(BlockRead& block, int nextcol) {
-  int istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(0, 0, true, nextcol, block.line, istart, istop, ivalue, rvalue);
-  return block_word(word_at(block.line, istart, istop)) == block.label;
+  WordCursor cursor{block.line, nextcol};
+  UTL_NEXTWORD(block.ctx, {}, cursor);
+  return block_word(cursor.word()) == block.label;
 }
 
 // The next token of the current line, squeezed; `nerr` counts its errors,
 // which are written to `iout` unless it is negative.
 std::string next_pair_token(BlockRead& block, int& nextcol, int& nerr, int iout) {
-  int istart = 0, istop = 0;
-  std::string token;
-  UTL_NEXTTOKEN(nerr, block.inunit, iout, 0, nextcol, block.line, istart, istop, token);
+  WordCursor cursor{block.line, nextcol};
+  std::string token = UTL_NEXTTOKEN(block.ctx, {iout, 0, false, block.inunit}, cursor, nerr);
+  nextcol = cursor.nextcol;
   UTL_SQUEEZE_EQUALS(token);
   return token;
 }
@@ -47,7 +45,7 @@ std::string next_pair_token(BlockRead& block, int& nextcol, int& nerr, int iout)
 void UTL_FINDLISTSTART(KeywordsRead& read) {
   BlockRead& block = read.block;
   while (true) {
-    UTL_NEXTLINE(block.inunit, block.iout, block.line);
+    UTL_NEXTLINE(block.ctx, block.inunit, block.iout, block.line);
     if (is_blank(block.line)) {
       read.ended = true;
       return;
@@ -80,7 +78,7 @@ void UTL_FINDLISTSTART(KeywordsRead& read) {
 // current line. False when the file ends before the END line.
 bool UTL_READLIST(KeywordsRead& read) {
   BlockRead& block = read.block;
-  KeyItemList& entry = **block.tail;
+  KeyItemList& entry = *block.entries->tail;
   int pairs = 0;
   int line_pairs = 0;
   int nerr = 0;
@@ -99,8 +97,9 @@ bool UTL_READLIST(KeywordsRead& read) {
 
     if (pairs > 0 && upper.find(read.search_key) != std::string::npos) {
       if (line_pairs > 0) {
-        write_line(block.iout, " *** ERROR: Keyitem " + block.keyitem + " out of place in block " +
-                                   block.label + ": " + token);
+        write_line(block.ctx, block.iout,
+                   " *** ERROR: Keyitem " + block.keyitem + " out of place in block " +
+                       block.label + ": " + token);
         ++nerr;
       }
       break;
@@ -122,24 +121,25 @@ bool UTL_READLIST(KeywordsRead& read) {
           continue;
         }
         warn_unknown_keyword(block, block.inunit, upper.substr(0, equals));
-        UTL_ADDNODE(block.iout, upper.substr(0, equals), entry, value);
+        UTL_ADDNODE(upper.substr(0, equals), entry, value);
         ++pairs;
         ++line_pairs;
         continue;
       }
       // A keyitem without a value: the rest of the line is not read.
       if (upper == read.search_key) {
-        write_line(block.iout, " *** ERROR: No value following \"" + read.search_key + "\" in " +
-                                   block.label + " block");
+        write_line(block.ctx, block.iout,
+                   " *** ERROR: No value following \"" + read.search_key + "\" in " + block.label +
+                       " block");
         ++nerr;
       }
       next_line = true;
     }
     if (!next_line) continue;
 
-    UTL_NEXTLINE(block.inunit, block.iout, block.line);
+    UTL_NEXTLINE(block.ctx, block.inunit, block.iout, block.line);
     if (is_blank(block.line)) {
-      write_line(block.iout,
+      write_line(block.ctx, block.iout,
                  " *** ERROR: Did not find \"END " + block.label + "\" -- (UTL_READLIST)");
       read.ended = true;
       found_end = false;
@@ -151,9 +151,10 @@ bool UTL_READLIST(KeywordsRead& read) {
   }
 
   if (nerr > 0) {
-    write_line(block.iout, std::string(" ").append(edit_I(nerr, 5)) +
-                               " Errors found -- STOP EXECUTION (UTL_READLIST)");
-    UTL_STOP();
+    write_line(block.ctx, block.iout,
+               std::string(" ").append(edit_I(nerr, 5)) +
+                   " Errors found -- STOP EXECUTION (UTL_READLIST)");
+    UTL_STOP(block.ctx);
   }
   return found_end;
 }
@@ -164,30 +165,31 @@ void write_warning_box(const BlockRead& block) {
     // The closing "*" stands in the box's 65th column when the text fits.
     return " *" + text + std::string(text.size() < 63 ? 63 - text.size() : 0, ' ') + "*";
   };
-  write_lines(block.iout, {"", " " + stars,
-                           boxed("  WARNING: Expected to find keyitem \"" + block.keyitem + "\""),
-                           boxed("    in input block labeled \"" + block.label + "\""),
-                           boxed("    for which blockformat = KEYWORDS (the default),"),
-                           boxed("    but keyitem \"" + block.keyitem + "\" was not found."),
-                           boxed("  Is blockformat specified correctly?"), " " + stars, ""});
+  write_lines(
+      block.ctx, block.iout,
+      {"", " " + stars, boxed("  WARNING: Expected to find keyitem \"" + block.keyitem + "\""),
+       boxed("    in input block labeled \"" + block.label + "\""),
+       boxed("    for which blockformat = KEYWORDS (the default),"),
+       boxed("    but keyitem \"" + block.keyitem + "\" was not found."),
+       boxed("  Is blockformat specified correctly?"), " " + stars, ""});
 }
 
 }  // namespace
 
 void UTL_READBLOCKKEYS(BlockRead& block) {
   KeywordsRead read{block, block.keyitem + "=", false};
-  const int number_before = *block.number;
+  const int number_before = block.entries->number;
   UTL_FINDLISTSTART(read);
   while (!read.ended) {
-    UTL_NEWLIST("", *block.head, block.iout, *block.tail);
-    (*block.tail)->BLOCK = known_block_label(block.label);
+    UTL_NEWLIST("", block.entries->head, block.entries->tail);
+    block.entries->tail->BLOCK = known_block_label(block.label);
     if (!UTL_READLIST(read)) {
-      write_line(block.iout, " Error reading " + block.label + " block");
-      UTL_STOP();
+      write_line(block.ctx, block.iout, " Error reading " + block.label + " block");
+      UTL_STOP(block.ctx);
     }
-    ++*block.number;
+    ++block.entries->number;
   }
-  if (*block.number == number_before && VERBOSE >= 1) write_warning_box(block);
+  if (block.entries->number == number_before && block.ctx.VERBOSE >= 1) write_warning_box(block);
 }
 
 }  // namespace kalvorin

@@ -27,8 +27,8 @@ const Lines kNoOutput;
 TEST_F(BlockReaderTest, AbsentOptionalBlockLeavesTheNextBeginLine) {
   input("# options left out\nBEGIN CONTROL_DATA\n  outname = run1\nEND CONTROL_DATA\nlast\n");
   EXPECT_EQ(read("OPTIONS", "*", false), 0);
-  EXPECT_EQ(head_, nullptr);
-  EXPECT_EQ(tail_, nullptr);
+  EXPECT_EQ(entries_.head, nullptr);
+  EXPECT_EQ(entries_.tail, nullptr);
   EXPECT_EQ(read("CONTROL_DATA", "*", true), 1);
   EXPECT_EQ(entries(), Lines{"|OUTNAME=run1"});
   // The file stands just after the END line.
@@ -40,7 +40,7 @@ TEST_F(BlockReaderTest, AbsentOptionalBlockLeavesTheNextBeginLine) {
 // is looked for, so that a run killed later still shows it.
 TEST_F(BlockReaderTest, EachBlockFlushesTheEchoBeforeIt) {
   input("BEGIN OPTIONS\nEND OPTIONS\n");
-  write_line(IOUT, " echo of the block before");
+  write_line(ctx, IOUT, " echo of the block before");
   EXPECT_EQ(testing::read_lines("out.txt"), Lines{});
   read("PARAMETER_GROUPS", "GROUPNAME", false);
   EXPECT_EQ(testing::read_lines("out.txt"), Lines{" echo of the block before"});
@@ -49,7 +49,7 @@ TEST_F(BlockReaderTest, EachBlockFlushesTheEchoBeforeIt) {
 TEST_F(BlockReaderTest, OptionalBlockAtEndOfFileIsAbsent) {
   input("# nothing but a comment\n\n");
   EXPECT_EQ(read("OPTIONS", "*", false), 0);
-  EXPECT_EQ(head_, nullptr);
+  EXPECT_EQ(entries_.head, nullptr);
 }
 
 TEST_F(BlockReaderTest, RequiredBlockSkipsOtherBlocksWithANote) {
@@ -60,7 +60,7 @@ TEST_F(BlockReaderTest, RequiredBlockSkipsOtherBlocksWithANote) {
   for (int verbose : {1, 2}) {
     SCOPED_TRACE(verbose);
     restart(text);
-    VERBOSE = verbose;
+    ctx.VERBOSE = verbose;
     // An optional block that stands after a block read later is not found.
     EXPECT_EQ(read("OPTIONS", "*", false), 0);
     EXPECT_EQ(read("OBSERVATION_DATA", "OBSNAME", true), 1);
@@ -120,12 +120,12 @@ TEST_F(BlockReaderTest, SearchStops) {
 
 TEST_F(BlockReaderTest, InvalidFormatGoesIntoTheErrorText) {
   input("BEGIN CONTROL_DATA Tabel 'ignored words'\nEND CONTROL_DATA\n");
-  console_flush();
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
   EXPECT_THROW(read("control_data", "*", true), StopRequest);
-  console_flush();
+  ctx.console.flush();
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "ERROR: Invalid BLOCKFORMAT \"Tabel\" found in CONTROL_DATA input block.  BLOCKFORMAT "
             "must be one of: \"KEYWORDS\", \"TABLE\", or \"FILES\".");
   EXPECT_EQ(output(), kNoOutput);
@@ -146,11 +146,11 @@ TEST_F(BlockReaderTest, EchoAtHighVerbosity) {
   input(
       "# first\nBEGIN OPTIONS\n# inside\n VERBOSE=4\nEND OPTIONS\n"
       "BEGIN PARAMETER_DATA\nEND PARAMETER_DATA\n");
-  VERBOSE = 4;
+  ctx.VERBOSE = 4;
   EXPECT_EQ(read("OPTIONS", "*", false), 1);
-  number_ = 0;
-  head_.reset();
-  tail_ = nullptr;
+  entries_.number = 0;
+  entries_.head.reset();
+  entries_.tail = nullptr;
   EXPECT_EQ(read("PARAMETER_DATA", "paramname", true), 0);
   const std::string stars(65, '*');
   EXPECT_EQ(
@@ -168,7 +168,7 @@ TEST_F(BlockReaderTest, EchoAtHighVerbosity) {
 
 TEST_F(BlockReaderTest, EmptyKeywordsBlockWarnsOnlyFromVerbosityOne) {
   input("BEGIN MATRIX_FILES\nEND MATRIX_FILES\n");
-  VERBOSE = 0;
+  ctx.VERBOSE = 0;
   EXPECT_EQ(read("MATRIX_FILES", "MATRIXFILE", true), 0);
   EXPECT_EQ(output(), kNoOutput);
 }
@@ -206,7 +206,7 @@ TEST_F(BlockReaderTest, LongValuesKeepTheirFullText) {
   const std::string value = std::string(50, 'v') + "End";
   input("BEGIN CONTROL_DATA\n OUTNAME=" + value + "\nEND CONTROL_DATA\n");
   EXPECT_EQ(read("CONTROL_DATA", "*", true), 1);
-  const KeyItemNode& node = *head_->FIRSTNODE;
+  const KeyItemNode& node = *entries_.head->FIRSTNODE;
   EXPECT_EQ(node.STRING, value);
   EXPECT_EQ(node.NCHAR, 53);
   EXPECT_EQ(node.VALUE, std::string(40, 'v'));
@@ -311,7 +311,7 @@ TEST_F(BlockReaderTest, FilesBlocksReadTheBlockFromEachFile) {
   input(
       "BEGIN PARAMETER_DATA FILES\n first.txt extra words\n 'second list.txt'\n"
       "# a comment\n nested.txt\nEND PARAMETER_DATA\nnext\n");
-  VERBOSE = 2;
+  ctx.VERBOSE = 2;
   EXPECT_EQ(read("PARAMETER_DATA", "PARAMNAME", true), 3);
   EXPECT_EQ(entries(), (Lines{"|PARAMNAME=a", "|PARAMNAME=b", "|PARAMNAME=a"}));
   EXPECT_EQ(next_line(), "next");
@@ -320,7 +320,7 @@ TEST_F(BlockReaderTest, FilesBlocksReadTheBlockFromEachFile) {
   // Every file of the block is closed again.
   for (int unit = 7; unit <= 1000; ++unit) {
     if (unit != IN && unit != IOUT) {
-      EXPECT_FALSE(unit_is_open(unit)) << unit;
+      EXPECT_FALSE(ctx.units.is_open(unit)) << unit;
     }
   }
 }

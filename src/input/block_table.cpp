@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/line_reads.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_formats.h"
 #include "input/keyword_tables.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 #include "platform/units.h"
@@ -42,27 +43,26 @@ int header_number(const BlockRead& block, const std::string& word) {
   std::string value = word.substr(word.find('=') + 1);
   int number = 0;
   if (!is_blank(value) && read_integer_field(value, number)) return number;
-  write_lines(block.iout, {"",
-                           " *** ERROR: The value of \"" + word + "\" in the " + block.label +
-                               " block is not an integer",
-                           " " + line_place(block.inunit) +
-                               " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-  UTL_STOP();
+  write_lines(
+      block.ctx, block.iout,
+      {"",
+       " *** ERROR: The value of \"" + word + "\" in the " + block.label +
+           " block is not an integer",
+       " " + line_place(block.ctx, block.inunit) + " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+  UTL_STOP(block.ctx);
 }
 
 // False when the file ends before the header.
 bool read_header(BlockRead& block, Table& table) {
-  UTL_NEXTLINE(block.inunit, block.iout, block.line);
+  UTL_NEXTLINE(block.ctx, block.inunit, block.iout, block.line);
   if (is_blank(block.line)) return false;
   UTL_SQUEEZE_EQUALS(block.line);
-  int nextcol = 1;
+  WordCursor cursor{block.line};
   while (true) {
-    int istart = 0, istop = 0;
-    std::string token;
     // An unmatched quote is counted with the rows' errors, so that the run
     // stops once the whole table has been read.
-    UTL_NEXTTOKEN(table.errors, block.inunit, block.iout, 0, nextcol, block.line, istart, istop,
-                  token);
+    std::string token =
+        UTL_NEXTTOKEN(block.ctx, {block.iout, 0, false, block.inunit}, cursor, table.errors);
     if (is_blank(token)) break;
     UTL_SQUEEZE_EQUALS(token);
     if (token.size() > kHeaderWordLength) token.resize(kHeaderWordLength);
@@ -84,7 +84,7 @@ bool read_header(BlockRead& block, Table& table) {
 }
 
 [[noreturn]] void wrong_default_column_count(const BlockRead& block, const Table& table) {
-  write_lines(block.iout,
+  write_lines(block.ctx, block.iout,
               {"", " *** ERROR reading block in TABLE format:",
                " When COLUMNLABELS is not specified, NCOL must equal the default number of",
                " columns.  However, NCOL was specified as " + edit_I(table.ncol, 6) +
@@ -98,42 +98,41 @@ bool read_header(BlockRead& block, Table& table) {
   for (std::size_t i = 0; i < count; ++i) {
     // Six labels on the first line, five on each further line.
     if (i == 6 || (i > 6 && (i - 6) % 5 == 0)) {
-      write_line(block.iout, line);
+      write_line(block.ctx, block.iout, line);
       line.clear();
     }
     if (i > 0) line += "  ";
     line += trim_right(defaults[i]);
   }
-  if (count > 0) write_line(block.iout, line);
-  UTL_STOP();
+  if (count > 0) write_line(block.ctx, block.iout, line);
+  UTL_STOP(block.ctx);
 }
 
 void read_column_labels(BlockRead& block, Table& table) {
   const int ncol = std::max(table.ncol, 0);
   if (table.columnlabels) {
     std::string line;
-    unit_read_line(block.inunit, line, kInputLineLength);
-    int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-    double rvalue = 0.0;
+    kalvorin::read_line(block.ctx, block.inunit, line, kInputLineLength);
+    WordCursor cursor{line};
     for (int k = 0; k < ncol; ++k) {
-      UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
-      const std::string word = word_at(line, istart, istop);
+      UTL_NEXTWORD(block.ctx, {}, cursor);
+      const std::string word = cursor.word();
       if (is_blank(word)) {
-        write_lines(block.iout,
+        write_lines(block.ctx, block.iout,
                     {"",
                      " *** ERROR: Expected " + edit_I(table.ncol, 3) + " column names but only " +
                          edit_I(k, 3) + " were listed in ",
                      " " + block.label + " block -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-        UTL_STOP();
+        UTL_STOP(block.ctx);
       }
       table.labels.push_back(block_word(word));
       warn_unknown_keyword(block, block.inunit, table.labels.back());
     }
   } else if (block.ndefault < 1) {
-    write_lines(block.iout,
+    write_lines(block.ctx, block.iout,
                 {"", " *** ERROR: COLUMNLABELS must be defined for " + block.label + " block type;",
                  " (No default column order defined) -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-    UTL_STOP();
+    UTL_STOP(block.ctx);
   } else if (table.ncol != block.ndefault) {
     wrong_default_column_count(block, table);
   } else {
@@ -151,30 +150,30 @@ void find_key_and_group_columns(const BlockRead& block, Table& table) {
   }
   if (table.group_column >= 0 && table.group_option) {
     write_lines(
-        block.iout,
+        block.ctx, block.iout,
         {"", " *** ERROR: Column label GROUPNAME used in conjunction with GROUPNAME= option",
          " in TABLE format, in block \"" + block.label + "\"",
          " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-    UTL_STOP();
+    UTL_STOP(block.ctx);
   }
   if (table.key_column >= 0) return;
   if (block.keyitem == "*") {
     table.key_column = 0;
     return;
   }
-  write_lines(block.iout,
+  write_lines(block.ctx, block.iout,
               {"", " *** ERROR: List of column names does not include \"" + block.keyitem + "\"",
                " in block \"" + block.label + "\" -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-  UTL_STOP();
+  UTL_STOP(block.ctx);
 }
 
 // Reads one row of `unit` into a new entry of the chain.
 RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
   std::string line;
-  ReadStatus status = unit_read_line(unit, line, kInputLineLength);
+  ReadStatus status = kalvorin::read_line(block.ctx, unit, line, kInputLineLength);
   if (status == ReadStatus::kEnd) return RowResult::kEnd;
   if (status == ReadStatus::kError) {
-    write_lines(block.iout,
+    write_lines(block.ctx, block.iout,
                 {" *** ERROR reading line from unit " + edit_I(unit, 5) + ":", shown_line(line)});
     ++table.errors;
     return RowResult::kError;
@@ -182,10 +181,9 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
 
   const int ncol = static_cast<int>(table.labels.size());
   std::vector<std::string> values(ncol);
-  int nextcol = 1;
+  WordCursor cursor{line};
   for (int k = 0; k < ncol; ++k) {
-    int istart = 0, istop = 0;
-    UTL_NEXTTOKEN(table.errors, unit, block.iout, 0, nextcol, line, istart, istop, values[k]);
+    values[k] = UTL_NEXTTOKEN(block.ctx, {block.iout, 0, false, unit}, cursor, table.errors);
     if (has_control_character(values[k])) {
       report_control_character(block, unit, table.labels[k]);
       ++table.errors;
@@ -197,16 +195,16 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
     group =
         trim_right(std::string_view(values[table.group_column])
                        .substr(0, std::min(values[table.group_column].size(), kGroupNameLength)));
-  UTL_NEWLIST(group, *block.head, block.iout, *block.tail);
-  (*block.tail)->BLOCK = known_block_label(block.label);
-  ++*block.number;
+  UTL_NEWLIST(group, block.entries->head, block.entries->tail);
+  block.entries->tail->BLOCK = known_block_label(block.label);
+  ++block.entries->number;
 
-  KeyItemList& entry = **block.tail;
+  KeyItemList& entry = *block.entries->tail;
   const bool keyed = block.keyitem != "*";
-  if (keyed) UTL_ADDNODE(block.iout, block.keyitem, entry, values[table.key_column]);
-  if (!is_blank(group)) UTL_ADDNODE(block.iout, "GROUPNAME", entry, group);
+  if (keyed) UTL_ADDNODE(block.keyitem, entry, values[table.key_column]);
+  if (!is_blank(group)) UTL_ADDNODE("GROUPNAME", entry, group);
   for (int k = 0; k < ncol; ++k)
-    if (!keyed || k != table.key_column) UTL_ADDNODE(block.iout, table.labels[k], entry, values[k]);
+    if (!keyed || k != table.key_column) UTL_ADDNODE(table.labels[k], entry, values[k]);
   return RowResult::kRow;
 }
 
@@ -214,24 +212,25 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
 // characters kept would open the file named by its first part instead, and
 // one with a control character another file again: both stop the run.
 std::string data_file_name(const BlockRead& block, std::string& line) {
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(0, 0, true, nextcol, line, istart, istop, ivalue, rvalue);
-  std::string file = word_at(line, istart, istop);
+  WordCursor cursor{line};
+  UTL_NEXTWORD(block.ctx, {}, cursor);
+  std::string file = cursor.word();
   if (has_control_character(file)) {
-    write_lines(block.iout, {"",
-                             " *** ERROR: A data-file name in the " + block.label +
-                                 " block holds a control character " + line_place(block.inunit),
-                             " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-    UTL_STOP();
+    write_lines(block.ctx, block.iout,
+                {"",
+                 " *** ERROR: A data-file name in the " + block.label +
+                     " block holds a control character " + line_place(block.ctx, block.inunit),
+                 " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+    UTL_STOP(block.ctx);
   }
   if (file.size() > kDataFileNameLength) {
-    write_lines(block.iout, {"",
-                             " *** ERROR: Data-file name \"" + file + "\" is longer than " +
-                                 std::to_string(kDataFileNameLength) + " characters " +
-                                 line_place(block.inunit),
-                             " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-    UTL_STOP();
+    write_lines(block.ctx, block.iout,
+                {"",
+                 " *** ERROR: Data-file name \"" + file + "\" is longer than " +
+                     std::to_string(kDataFileNameLength) + " characters " +
+                     line_place(block.ctx, block.inunit),
+                 " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+    UTL_STOP(block.ctx);
   }
   return file;
 }
@@ -242,31 +241,33 @@ void read_data_files(BlockRead& block, Table& table) {
   for (int f = 0; f < table.datafiles; ++f) {
     std::string line;
     // Past the end of the block's file every further name would be blank.
-    if (unit_read_line(block.inunit, line, kInputLineLength) == ReadStatus::kEnd) break;
+    if (kalvorin::read_line(block.ctx, block.inunit, line, kInputLineLength) == ReadStatus::kEnd)
+      break;
     // Every name line belongs to the block, even once all rows are read.
     if (rows >= table.nrow) continue;
     std::string name_line = line;
     const std::string file = data_file_name(block, name_line);
-    std::vector<std::string> words = leading_words(line, 2);
+    std::vector<std::string> words = leading_words(block.ctx, line, 2);
     int skip = 0;
     if (to_upper(words[1]).starts_with("SKIP=")) skip = header_number(block, words[1]);
 
-    const int unit = UTL_FREEUNIT(7, 1000);
-    if (unit < 0 || unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
-      write_lines(block.iout, {"", " *** ERROR: Can't open file \"" + file + "\"",
-                               " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-      UTL_STOP();
+    const int unit = UTL_FREEUNIT(block.ctx, 7, 1000);
+    if (unit < 0 || block.ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+      write_lines(block.ctx, block.iout,
+                  {"", " *** ERROR: Can't open file \"" + file + "\"",
+                   " -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+      UTL_STOP(block.ctx);
     }
     std::string skipped;
     for (int s = 0; s < skip; ++s)
-      if (unit_read_line(unit, skipped, kInputLineLength) != ReadStatus::kOk) break;
+      if (kalvorin::read_line(block.ctx, unit, skipped, kInputLineLength) != ReadStatus::kOk) break;
     while (rows < table.nrow) {
       RowResult result = UTL_READTABLEROW(block, table, unit);
       // A file that fails to read once is not read further.
       if (result != RowResult::kRow) break;
       ++rows;
     }
-    unit_close(unit);
+    block.ctx.units.close(unit);
   }
 }
 
@@ -288,11 +289,12 @@ void UTL_READBLOCKTABLE(BlockRead& block) {
   }
 
   if (table.errors > 0) {
-    write_lines(block.iout, {"", std::string(" ").append(edit_I(table.errors, 6)) +
-                                     " Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
-    UTL_STOP();
+    write_lines(block.ctx, block.iout,
+                {"", std::string(" ").append(edit_I(table.errors, 6)) +
+                         " Errors found -- STOP EXECUTION (UTL_READBLOCKTABLE)"});
+    UTL_STOP(block.ctx);
   }
-  UTL_NEXTLINE(block.inunit, block.iout, block.line);
+  UTL_NEXTLINE(block.ctx, block.inunit, block.iout, block.line);
 }
 
 }  // namespace kalvorin

@@ -53,7 +53,7 @@ TEST_F(BlockReaderTest, TableGroupColumnGivesTheCutGroupAndTheFullValue) {
       "BEGIN OBSERVATION_DATA TABLE\nNROW=1 NCOL=3 COLUMNLABELS\nGroupName OBSNAME OBSVALUE\n"
       "heads_of_layer_one o1 3.5\nEND OBSERVATION_DATA\n");
   EXPECT_EQ(read("OBSERVATION_DATA", "OBSNAME", true), 1);
-  EXPECT_EQ(head_->GROUP, "heads_of_lay");
+  EXPECT_EQ(entries_.head->GROUP, "heads_of_lay");
   EXPECT_EQ(entries(), Lines{"heads_of_lay|OBSNAME=o1|GROUPNAME=heads_of_lay|"
                              "GROUPNAME=heads_of_layer_one|OBSVALUE=3.5"});
 }
@@ -81,7 +81,7 @@ TEST_F(BlockReaderTest, TableRowsFromDataFiles) {
                               "|PARAMNAME=p5|STARTVALUE=5"}));
   for (int unit = 7; unit <= 20; ++unit) {
     if (unit != IN && unit != IOUT) {
-      EXPECT_FALSE(unit_is_open(unit)) << unit;
+      EXPECT_FALSE(ctx.units.is_open(unit)) << unit;
     }
   }
 }

@@ -48,14 +48,17 @@ constexpr auto kPowersOf10 = integer_powers<10, kMaxIntegerDigits + 2>();
 double near_power_of_ten(int n) {
   constexpr int kLowest = -330;
   constexpr int kHighest = 310;
-  static const std::array<double, kHighest - kLowest + 1> table = [] {
+  // A constant built once, on first use: the compiler cannot evaluate
+  // std::pow at compile time for the subnormal powers, and a table built
+  // before main could be read by another file's start-up first.
+  static const std::array<double, kHighest - kLowest + 1> kPowers = [] {
     std::array<double, kHighest - kLowest + 1> powers{};
     for (int i = kLowest; i <= kHighest; ++i) {
       powers[static_cast<std::size_t>(i - kLowest)] = std::pow(10.0, i);
     }
     return powers;
   }();
-  return table[static_cast<std::size_t>(std::clamp(n, kLowest, kHighest) - kLowest)];
+  return kPowers[static_cast<std::size_t>(std::clamp(n, kLowest, kHighest) - kLowest)];
 }
 
 // mantissa x 2^exponent2 x 10^scale rounded to the nearest integer (ties to

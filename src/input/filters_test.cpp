@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -19,8 +20,8 @@ KeyItemListPtr chain(const std::vector<std::vector<std::pair<std::string, std::s
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    UTL_NEWLIST(i < groups.size() ? groups[i] : "", head, 0, tail);
-    for (const auto& [key, value] : entries[i]) UTL_ADDNODE(0, key, *tail, value);
+    UTL_NEWLIST(i < groups.size() ? groups[i] : "", head, tail);
+    for (const auto& [key, value] : entries[i]) UTL_ADDNODE(key, *tail, value);
   }
   return head;
 }
@@ -34,16 +35,17 @@ std::vector<std::pair<std::string, std::string>> pairs_of(const KeyItemList& ent
 
 class FiltersTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
+  // The folder first, so that the context's files are closed before it goes.
   TempDir dir_;
+  // A context of the test's own.
+  SystemEnv env_;
+  RunContext ctx{env_};
 };
 
 TEST_F(FiltersTest, IntegerFilterLastConvertiblePairDecides) {
-  CapturedOutput out;
-  int ierr = 7, value = 1;
-  UTL_FILTER_I(ierr, chain({{{"VERBOSE", "x"}, {"VERBOSE", "3"}}}), 10, "verbose", value);
-  EXPECT_EQ(ierr, 0);
+  CapturedOutput out(ctx.units);
+  int value = 1;
+  UTL_FILTER_I(ctx, chain({{{"VERBOSE", "x"}, {"VERBOSE", "3"}}}), 10, "verbose", value);
   EXPECT_EQ(value, 3);
   EXPECT_EQ(out.text(),
             "\n *** WARNING: For keyword \"VERBOSE\" the value \"x\"\n"
@@ -51,10 +53,11 @@ TEST_F(FiltersTest, IntegerFilterLastConvertiblePairDecides) {
 }
 
 TEST_F(FiltersTest, IntegerFilterStopsWhenLastPairFails) {
-  CapturedOutput out;
-  int ierr = 0, value = 1;
-  EXPECT_THROW(UTL_FILTER_I(ierr, chain({{{"VERBOSE", "3"}, {"VERBOSE", "x"}}}), 10, "VERBOSE", value),
-               StopRequest);
+  CapturedOutput out(ctx.units);
+  int value = 1;
+  EXPECT_THROW(
+      UTL_FILTER_I(ctx, chain({{{"VERBOSE", "3"}, {"VERBOSE", "x"}}}), 10, "VERBOSE", value),
+      StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** WARNING: For keyword \"VERBOSE\" the value \"x\"\n"
             " can't be interpreted as an INTEGER -- (UTL_FILTER_I)\n"
@@ -63,10 +66,10 @@ TEST_F(FiltersTest, IntegerFilterStopsWhenLastPairFails) {
 }
 
 TEST_F(FiltersTest, WarningIsSilentAtVerboseZero) {
-  VERBOSE = 0;
-  CapturedOutput out;
-  int ierr = 0, value = 1;
-  EXPECT_THROW(UTL_FILTER_I(ierr, chain({{{"N", "2.5"}}}), 10, "N", value), StopRequest);
+  ctx.VERBOSE = 0;
+  CapturedOutput out(ctx.units);
+  int value = 1;
+  EXPECT_THROW(UTL_FILTER_I(ctx, chain({{{"N", "2.5"}}}), 10, "N", value), StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** ERROR: For keyword \"N\" the value \"2.5\"\n"
             " can't be interpreted as an INTEGER -- (UTL_FILTER_I)\n");
@@ -95,22 +98,22 @@ TEST_F(FiltersTest, NumericConversions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    VERBOSE = 0;
-    CapturedOutput out;
-    int ierr = 0, ivalue = -99;
+    ctx.VERBOSE = 0;
+    CapturedOutput out(ctx.units);
+    int ivalue = -99;
     double dvalue = -99.0;
     auto head = chain({{{"V", c.text}}});
     if (c.integer_ok) {
-      UTL_FILTER_I(ierr, head, 10, "V", ivalue);
+      UTL_FILTER_I(ctx, head, 10, "V", ivalue);
       EXPECT_EQ(ivalue, c.integer);
     } else {
-      EXPECT_THROW(UTL_FILTER_I(ierr, head, 10, "V", ivalue), StopRequest);
+      EXPECT_THROW(UTL_FILTER_I(ctx, head, 10, "V", ivalue), StopRequest);
     }
     if (c.real_ok) {
-      UTL_FILTER_D(ierr, head, 10, "V", dvalue);
+      UTL_FILTER_D(ctx, head, 10, "V", dvalue);
       EXPECT_DOUBLE_EQ(dvalue, c.real);
     } else {
-      EXPECT_THROW(UTL_FILTER_D(ierr, head, 10, "V", dvalue), StopRequest);
+      EXPECT_THROW(UTL_FILTER_D(ctx, head, 10, "V", dvalue), StopRequest);
     }
   }
 }
@@ -120,15 +123,13 @@ TEST_F(FiltersTest, LogicalWords) {
                                                     {"T", true},   {"no", false}, {"N", false},
                                                     {"False", false}, {"f", false}};
   for (const auto& [text, expected] : accepted) {
-    int ierr = 0;
     bool value = !expected;
-    UTL_FILTER_L(ierr, chain({{{"FLAG", text}}}), 10, "flag", value);
+    UTL_FILTER_L(ctx, chain({{{"FLAG", text}}}), 10, "flag", value);
     EXPECT_EQ(value, expected) << text;
   }
-  CapturedOutput out;
-  int ierr = 0;
+  CapturedOutput out(ctx.units);
   bool value = true;
-  EXPECT_THROW(UTL_FILTER_L(ierr, chain({{{"FLAG", "maybe"}}}), 10, "FLAG", value), StopRequest);
+  EXPECT_THROW(UTL_FILTER_L(ctx, chain({{{"FLAG", "maybe"}}}), 10, "FLAG", value), StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** WARNING: For keyword \"FLAG\" the value \"maybe\"\n"
             " can't be interpreted as a LOGICAL -- (UTL_FILTER_L)\n\n"
@@ -137,41 +138,47 @@ TEST_F(FiltersTest, LogicalWords) {
 }
 
 TEST_F(FiltersTest, TargetKeepsDefaultWithoutPairAndListBeyondChainStops) {
-  int ierr = 0, value = 11;
+  int value = 11;
   std::string text = "default";
   auto head = chain({{{"A", "1"}}, {{"B", "value with blanks"}}});
-  UTL_FILTER_I(ierr, head, 10, "B", value);
-  UTL_FILTER_C(ierr, head, 10, "B", text, 2, 10);
+  UTL_FILTER_I(ctx, head, 10, "B", value);
+  UTL_FILTER_C(ctx, head, 10, "B", text, 2, 10);
   EXPECT_EQ(value, 11);
   EXPECT_EQ(text, "value with");
 
-  CapturedOutput out;
-  EXPECT_THROW(UTL_FILTER_I(ierr, head, 10, "A", value, 3), StopRequest);
+  CapturedOutput out(ctx.units);
+  EXPECT_THROW(UTL_FILTER_I(ctx, head, 10, "A", value, 3), StopRequest);
   EXPECT_EQ(out.text(),
             "\n *** PROGRAMMER ERROR: LIST exceeds number of lists \n"
             " -- STOP EXECUTION (UTL_FILTER_I)\n");
 }
 
 TEST_F(FiltersTest, ListFiltersFillElementsAndCountErrors) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   auto head = chain({{{"V", "1.5"}, {"L", "maybe"}}, {{"V", "bad"}, {"L", "yes"}}, {{"L", "no"}}});
   std::vector<double> values(3, -1.0);
   std::vector<bool> flags(3, true);
   std::vector<bool> expected_flags = {true, true, false};
-  int nerr = 0, noverflow = 5;
-  UTL_FILTERLIST_D(head, 10, "v", 3, nerr, values, noverflow);
-  UTL_FILTERLIST_L(head, 10, "L", 3, nerr, flags, noverflow);
+  const FilterCounts numbers = UTL_FILTERLIST_D(ctx, head, 10, {"v", 3}, values);
+  const FilterCounts logicals = UTL_FILTERLIST_L(ctx, head, {"L", 3}, flags);
   EXPECT_EQ(values, (std::vector<double>{1.5, -1.0, -1.0}));
   EXPECT_EQ(flags, expected_flags);
-  EXPECT_EQ(nerr, 1);
-  EXPECT_EQ(noverflow, 0);
+  EXPECT_EQ(numbers.nerr, 1);
+  EXPECT_EQ(numbers.noverflow, 0);
+  EXPECT_EQ(logicals.nerr, 0);  // "maybe" is no logical word, but no error either
   EXPECT_EQ(out.text(),
             "\n *** ERROR: For keyword \"V\" the value \"bad\"\n"
             " can't be interpreted as a DOUBLE PRECISION -- STOP EXECUTION (UTL_FILTERLIST_D)\n");
 
+  // Entry 1 fills the one element; entries 2 and 3 have none.
   std::vector<int> small(1, 0);
-  UTL_FILTERLIST_I(head, 10, "V", 1, nerr, small, noverflow);
-  EXPECT_GT(noverflow, 0);
+  EXPECT_EQ(UTL_FILTERLIST_I(ctx, head, 10, {"V", 1}, small).noverflow, 2);
+
+  // From entry 2 on, into elements 2 and up, text cut to 2 characters.
+  std::vector<std::string> texts(3, "-");
+  UTL_FILTERLIST_C(ctx, head, {.keyitem = "L", .ndim = 3, .start = 2, .firstlist = 2, .length = 2},
+                   texts);
+  EXPECT_EQ(texts, (std::vector<std::string>{"-", "ye", "no"}));
 }
 
 TEST_F(FiltersTest, GroupListInsertsGroupPairsAfterKeyitem) {
@@ -179,28 +186,27 @@ TEST_F(FiltersTest, GroupListInsertsGroupPairsAfterKeyitem) {
   auto items = chain({{{"PARAMNAME", "p1"}, {"GROUPNAME", "g1"}},
                       {{"PARAMNAME", "p2"}, {"GROUPNAME", "G1"}, {"STARTVALUE", "5"}},
                       {{"PARAMNAME", "p3"}}});
-  UTL_GROUPLIST("DEFAULT", groups, 10, items, 1, 3);
+  UTL_GROUPLIST(ctx, "DEFAULT", groups, 10, items, 1, 3);
   KeyItemList* p1 = list_entry(items, 1);
   EXPECT_EQ(p1->GROUP, "G1");
   using Pairs = std::vector<std::pair<std::string, std::string>>;
   EXPECT_EQ(pairs_of(*p1), (Pairs{{"PARAMNAME", "p1"}, {"GROUPNAME", "g1"}, {"STARTVALUE", "2"},
                                   {"GROUPNAME", "g1"}}));
   EXPECT_EQ(p1->LASTNODE->STRING, "g1");
-  int ierr = 0;
   double start = 0.0;
-  UTL_FILTER_D(ierr, items, 10, "STARTVALUE", start, 1);
+  UTL_FILTER_D(ctx, items, 10, "STARTVALUE", start, 1);
   EXPECT_EQ(start, 2.0);
-  UTL_FILTER_D(ierr, items, 10, "STARTVALUE", start, 2);
+  UTL_FILTER_D(ctx, items, 10, "STARTVALUE", start, 2);
   EXPECT_EQ(start, 5.0);
   EXPECT_EQ(list_entry(items, 3)->GROUP, "DEFAULT");
   EXPECT_EQ(pairs_of(*list_entry(items, 3)).size(), 1u);
 }
 
 TEST_F(FiltersTest, GroupListReportsEveryErrorThenStops) {
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   auto groups = chain({{{"GROUPNAME", "a"}}, {{"GROUPNAME", "A"}}, {{"GROUPNAME", "a"}}});
   auto items = chain({{{"PARAMNAME", "p1"}, {"GROUPNAME", "nogroup"}}});
-  EXPECT_THROW(UTL_GROUPLIST("DEFAULT", groups, 10, items, 3, 1), StopRequest);
+  EXPECT_THROW(UTL_GROUPLIST(ctx, "DEFAULT", groups, 10, items, 3, 1), StopRequest);
   EXPECT_EQ(out.text(),
             " *** ERROR: Group name \"A\" repeated\n"
             " *** ERROR: Group name \"A\" repeated\n"
@@ -212,16 +218,15 @@ TEST_F(FiltersTest, GroupListReportsEveryErrorThenStops) {
 TEST_F(FiltersTest, MergeListLinksPairsAndReportsMissingMatches) {
   auto target = chain({{{"PARAMNAME", "K1"}, {"STARTVALUE", "1"}}, {{"PARAMNAME", "k2"}}});
   auto source = chain({{{"PARAMNAME", "k1"}, {"STARTVALUE", "9"}}});
-  UTL_MERGELIST("PARAMETER_DATA", "PARAMETER_VALUES", target, source, 10);
-  int ierr = 0;
+  UTL_MERGELIST(ctx, "PARAMETER_DATA", "PARAMETER_VALUES", target, source, 10);
   double value = 0.0;
-  UTL_FILTER_D(ierr, target, 10, "STARTVALUE", value, 1);
+  UTL_FILTER_D(ctx, target, 10, "STARTVALUE", value, 1);
   EXPECT_EQ(value, 9.0);
   EXPECT_EQ(list_entry(target, 1)->LASTNODE, list_entry(source, 1)->LASTNODE);
 
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   auto stray = chain({{{"PARAMNAME", "Missing"}, {"STARTVALUE", "9"}}});
-  EXPECT_THROW(UTL_MERGELIST("PARAMETER_DATA", "PARAMETER_VALUES", target, stray, 10),
+  EXPECT_THROW(UTL_MERGELIST(ctx, "PARAMETER_DATA", "PARAMETER_VALUES", target, stray, 10),
                StopRequest);
   EXPECT_EQ(out.text(),
             " Error: Match for item \"Missing\" in block \"PARAMETER_VALUES\"\n"
@@ -231,12 +236,12 @@ TEST_F(FiltersTest, MergeListLinksPairsAndReportsMissingMatches) {
 
 TEST_F(FiltersTest, CheckNamesShiftsAndRejects) {
   std::vector<std::string> good = {"  A.b:c&d#e_9", "", "x@1"};
-  UTL_CHECK_NAMES(10, 3, good);
+  UTL_CHECK_NAMES(ctx, 10, 3, good);
   EXPECT_EQ(good[0], "A.b:c&d#e_9");
 
-  CapturedOutput out;
+  CapturedOutput out(ctx.units);
   std::vector<std::string> bad = {"1abc", "a$b", "ok"};
-  EXPECT_THROW(UTL_CHECK_NAMES(10, 3, bad), StopRequest);
+  EXPECT_THROW(UTL_CHECK_NAMES(ctx, 10, 3, bad), StopRequest);
   EXPECT_EQ(out.text(),
             " ERROR: Name \"1abc\" does not comply with naming convention (UTL_CHECK_NAMES)\n"
             " ERROR: Name \"a$b\" does not comply with naming convention (UTL_CHECK_NAMES)\n");
@@ -261,14 +266,15 @@ TEST_F(FiltersTest, FindNameSearchesFromHintThenBackwards) {
     EXPECT_EQ(hint, c.notfound ? (c.hint < 1 || c.hint > 6 ? 1 : c.hint) : c.index) << c.name;
   }
   std::string lower = "abc";
-  UTL_CASETRANS(lower, "hi");
+  UTL_CASETRANS(ctx, lower, "hi");
   EXPECT_EQ(lower, "ABC");
-  EXPECT_THROW(UTL_CASETRANS(lower, "up"), StopRequest);
+  EXPECT_THROW(UTL_CASETRANS(ctx, lower, "up"), StopRequest);
 }
 
 TEST_F(FiltersTest, WriteListLayout) {
-  CapturedOutput out;
-  UTL_WRITELIST(chain({{{"VERBOSE", "4"}, {"DERIVATIVES_INTERFACE", "my file.di"}}}, {"G1"}), 10);
+  CapturedOutput out(ctx.units);
+  UTL_WRITELIST(ctx, chain({{{"VERBOSE", "4"}, {"DERIVATIVES_INTERFACE", "my file.di"}}}, {"G1"}),
+                10);
   const std::string hyphens38(38, '-');
   EXPECT_EQ(out.text(), "\n Keyword" + std::string(33, ' ') + "Value        Group = G1          \n " +
                             hyphens38 + "  " + hyphens38 + "\n VERBOSE" + std::string(31, ' ') +

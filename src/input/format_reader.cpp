@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "base/text_util.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
@@ -240,8 +240,8 @@ bool read_formatted_real(std::string_view field, int decimals, int scale, double
   return read_real_token(text, value);
 }
 
-FormatReader::FormatReader(int unit, ReadFormat format)
-    : ValueReader(unit), format_(std::move(format)) {}
+FormatReader::FormatReader(RunContext& ctx, int unit, ReadFormat format)
+    : ValueReader(ctx, unit), format_(std::move(format)) {}
 
 FormatReader::FormatReader(std::string_view text, ReadFormat format, std::string name)
     : ValueReader(text, std::move(name)), format_(std::move(format)) {}

@@ -57,7 +57,7 @@ class ReadFormat {
 class FormatReader : public ValueReader {
  public:
   // Reads the lines of `unit` from its current position on.
-  FormatReader(int unit, ReadFormat format);
+  FormatReader(RunContext& ctx, int unit, ReadFormat format);
   // Reads the lines of `text`; `name` names it in messages.
   FormatReader(std::string_view text, ReadFormat format, std::string name = "text");
 

@@ -1,8 +1,8 @@
 // Free-form reads of one keyitem value for the filters.
 #include "input/free_value.h"
 
+#include "base/text_util.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "input/text_util.h"
+#include "base/text_util.h"
 
 namespace kalvorin {
 
@@ -17,7 +17,7 @@ KeyItemList::~KeyItemList() {
   while (next && next.use_count() == 1) next = std::move(next->NEXTLIST);
 }
 
-void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, int /*iout*/, KeyItemList*& tail) {
+void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, KeyItemList*& tail) {
   auto entry = std::make_shared<KeyItemList>();
   entry->GROUP = trim_right(group.substr(0, std::min(group.size(), kGroupNameLength)));
   KeyItemList* raw = entry.get();
@@ -33,7 +33,7 @@ void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, int /*iout*/, Key
   tail = raw;
 }
 
-void UTL_ADDNODE(int /*iout*/, std::string_view key, KeyItemList& list, std::string_view text) {
+void UTL_ADDNODE(std::string_view key, KeyItemList& list, std::string_view text) {
   auto node = std::make_shared<KeyItemNode>();
   // Cut before trimming, as the group name is: a keyitem cut inside a run of
   // blanks keeps none of them, so it names the same keyitem as without them.
@@ -64,11 +64,11 @@ void UTL_COPYLIST(const KeyItemListPtr& source, KeyItemListPtr& target) {
   UTL_RELEASELIST(target);
   KeyItemList* tail = nullptr;
   for (KeyItemList* entry = keep.get(); entry; entry = entry->NEXTLIST.get()) {
-    UTL_NEWLIST(entry->GROUP, target, 0, tail);
+    UTL_NEWLIST(entry->GROUP, target, tail);
     tail->BLOCK = entry->BLOCK;
     for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
       UTL_ADDNODE(
-          0, node->KEYWORD, *tail,
+          node->KEYWORD, *tail,
           std::string_view(node->STRING).substr(0, std::min(node->STRING.size(), kValueLength)));
   }
 }

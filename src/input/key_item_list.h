@@ -47,10 +47,10 @@ using KeyItemListPtr = std::shared_ptr<KeyItemList>;
 
 // Appends a new empty entry with GROUP (cut to 12) after TAIL, or makes it
 // the first entry when HEAD is absent; TAIL then designates it.
-void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, int iout, KeyItemList*& tail);
+void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, KeyItemList*& tail);
 
 // Appends the pair KEY=TEXT to entry LIST.
-void UTL_ADDNODE(int iout, std::string_view key, KeyItemList& list, std::string_view text);
+void UTL_ADDNODE(std::string_view key, KeyItemList& list, std::string_view text);
 
 // Joins the chain LIST2 to the end of HEAD without copying.
 void UTL_APPENDLIST(KeyItemListPtr& head, const KeyItemListPtr& list2);

@@ -19,11 +19,11 @@ std::string pairs(const KeyItemList& entry) {
 TEST(KeyItemList, NewEntriesAndPairs) {
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
-  UTL_NEWLIST("a_very_long_group_name", head, 0, tail);
+  UTL_NEWLIST("a_very_long_group_name", head, tail);
   ASSERT_TRUE(head);
   EXPECT_EQ(tail, head.get());
   EXPECT_EQ(head->GROUP, "a_very_long_");
-  UTL_NEWLIST("g2", head, 0, tail);
+  UTL_NEWLIST("g2", head, tail);
   EXPECT_EQ(list_count(head), 2);
   EXPECT_EQ(list_entry(head, 2), tail);
   EXPECT_EQ(list_entry(head, 3), nullptr);
@@ -31,8 +31,8 @@ TEST(KeyItemList, NewEntriesAndPairs) {
 
   const std::string key(45, 'K');
   const std::string text = "  " + std::string(50, 'v') + "   ";
-  UTL_ADDNODE(0, key + "  ", *tail, text);
-  UTL_ADDNODE(0, "EMPTY", *tail, "   ");
+  UTL_ADDNODE(key + "  ", *tail, text);
+  UTL_ADDNODE("EMPTY", *tail, "   ");
   const KeyItemNode& first = *tail->FIRSTNODE;
   EXPECT_EQ(first.KEYWORD, std::string(40, 'K'));
   EXPECT_EQ(first.NCHAR, 52);
@@ -48,8 +48,8 @@ TEST(KeyItemList, KeyitemCutInsideBlanksKeepsNoneOfThem) {
   const std::string key = "STARTVALUE" + std::string(30, ' ') + "X";
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
-  UTL_NEWLIST("", head, 0, tail);
-  UTL_ADDNODE(0, key, *tail, "5");
+  UTL_NEWLIST("", head, tail);
+  UTL_ADDNODE(key, *tail, "5");
   EXPECT_EQ(head->FIRSTNODE->KEYWORD, "STARTVALUE");
   KeyItemListPtr copy;
   UTL_COPYLIST(head, copy);
@@ -59,7 +59,7 @@ TEST(KeyItemList, KeyitemCutInsideBlanksKeepsNoneOfThem) {
 TEST(KeyItemList, AppendJoinsWithoutCopying) {
   KeyItemListPtr second;
   KeyItemList* tail = nullptr;
-  UTL_NEWLIST("b", second, 0, tail);
+  UTL_NEWLIST("b", second, tail);
 
   KeyItemListPtr head;
   UTL_APPENDLIST(head, second);
@@ -70,7 +70,7 @@ TEST(KeyItemList, AppendJoinsWithoutCopying) {
   EXPECT_EQ(head->NEXTLIST, second);
 
   KeyItemListPtr third;
-  UTL_NEWLIST("c", third, 0, tail);
+  UTL_NEWLIST("c", third, tail);
   UTL_APPENDLIST(head, third);
   EXPECT_EQ(list_count(head), 3);
   EXPECT_EQ(list_entry(head, 3), third.get());
@@ -79,14 +79,14 @@ TEST(KeyItemList, AppendJoinsWithoutCopying) {
 TEST(KeyItemList, CopyIsIndependent) {
   KeyItemListPtr source;
   KeyItemList* tail = nullptr;
-  UTL_NEWLIST("g1", source, 0, tail);
-  UTL_ADDNODE(0, "PARAMNAME", *tail, "p1");
-  UTL_ADDNODE(0, "VALUE", *tail, " 1.5");
-  UTL_NEWLIST("g2", source, 0, tail);
+  UTL_NEWLIST("g1", source, tail);
+  UTL_ADDNODE("PARAMNAME", *tail, "p1");
+  UTL_ADDNODE("VALUE", *tail, " 1.5");
+  UTL_NEWLIST("g2", source, tail);
 
   KeyItemListPtr target;
   KeyItemList* old_tail = nullptr;
-  UTL_NEWLIST("old", target, 0, old_tail);
+  UTL_NEWLIST("old", target, old_tail);
   UTL_COPYLIST(source, target);
   ASSERT_EQ(list_count(target), 2);
   EXPECT_EQ(target->GROUP, "g1");
@@ -94,7 +94,7 @@ TEST(KeyItemList, CopyIsIndependent) {
   EXPECT_EQ(target->LASTNODE->KEYWORD, "VALUE");
   EXPECT_EQ(list_entry(target, 2)->GROUP, "g2");
 
-  UTL_ADDNODE(0, "EXTRA", *source, "x");
+  UTL_ADDNODE("EXTRA", *source, "x");
   source->FIRSTNODE->STRING = "changed";
   EXPECT_EQ(pairs(*target), "PARAMNAME=p1;VALUE= 1.5;");
 
@@ -110,8 +110,8 @@ TEST(KeyItemList, CopyIsIndependent) {
 TEST(KeyItemList, LongChainsAreReleasedWithoutDeepRecursion) {
   KeyItemListPtr head;
   KeyItemList* tail = nullptr;
-  for (int i = 0; i < 300000; ++i) UTL_NEWLIST("g", head, 0, tail);
-  for (int i = 0; i < 300000; ++i) UTL_ADDNODE(0, "K", *tail, "v");
+  for (int i = 0; i < 300000; ++i) UTL_NEWLIST("g", head, tail);
+  for (int i = 0; i < 300000; ++i) UTL_ADDNODE("K", *tail, "v");
   EXPECT_EQ(list_count(head), 300000);
   UTL_RELEASELIST(head);
   EXPECT_EQ(head, nullptr);

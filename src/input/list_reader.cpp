@@ -1,8 +1,8 @@
 // Free-form reading: items, separators, repeat counts and the slash.
 #include "input/list_reader.h"
 
+#include "base/text_util.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
@@ -13,7 +13,7 @@ bool is_quote(char c) { return c == '\'' || c == '"'; }
 
 }  // namespace
 
-ListReader::ListReader(int unit) : ValueReader(unit) {}
+ListReader::ListReader(RunContext& ctx, int unit) : ValueReader(ctx, unit) {}
 
 ListReader::ListReader(std::string_view text, std::string name)
     : ValueReader(text, std::move(name)) {}

@@ -21,7 +21,7 @@ namespace kalvorin {
 class ListReader : public ValueReader {
  public:
   // Reads the lines of `unit` from its current position on.
-  explicit ListReader(int unit);
+  ListReader(RunContext& ctx, int unit);
   // Reads the lines of `text`; `name` names it in messages.
   explicit ListReader(std::string_view text, std::string name = "text");
 

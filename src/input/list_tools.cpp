@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -24,7 +24,7 @@ void assign_group(KeyItemList& entry, std::string_view defgroup) {
 void insert_group_pairs(KeyItemList& item, const KeyItemList& group) {
   KeyItemList copies;
   for (KeyItemNode* node = group.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
-    UTL_ADDNODE(0, node->KEYWORD, copies, node->STRING);
+    UTL_ADDNODE(node->KEYWORD, copies, node->STRING);
   if (!copies.FIRSTNODE) return;
   if (!item.FIRSTNODE) {
     item.FIRSTNODE = std::move(copies.FIRSTNODE);
@@ -37,11 +37,11 @@ void insert_group_pairs(KeyItemList& item, const KeyItemList& group) {
   first->NEXTNODE = std::move(copies.FIRSTNODE);
 }
 
-void stop_on_errors(int iout, int errors, const char* routine) {
+void stop_on_errors(RunContext& ctx, int iout, int errors, const char* routine) {
   if (errors == 0) return;
-  write_line(iout, "");
-  write_line(iout, " " + edit_I(errors, 5) + " Error(s) -- STOP EXECUTION (" + routine + ")");
-  UTL_STOP();
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " " + edit_I(errors, 5) + " Error(s) -- STOP EXECUTION (" + routine + ")");
+  UTL_STOP(ctx);
 }
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -53,8 +53,8 @@ bool is_name_character(char c) {
 
 }  // namespace
 
-void UTL_GROUPLIST(std::string_view defgroup, const KeyItemListPtr& grouphead, int iout,
-                   const KeyItemListPtr& itemhead, int ngroups, int nitems) {
+void UTL_GROUPLIST(RunContext& ctx, std::string_view defgroup, const KeyItemListPtr& grouphead,
+                   int iout, const KeyItemListPtr& itemhead, int ngroups, int nitems) {
   int errors = 0;
   int n = 0;
   for (KeyItemList* item = itemhead.get(); item && n < nitems; item = item->NEXTLIST.get(), ++n)
@@ -69,12 +69,12 @@ void UTL_GROUPLIST(std::string_view defgroup, const KeyItemListPtr& grouphead, i
   for (std::size_t i = 0; i < groups.size(); ++i)
     for (std::size_t j = i + 1; j < groups.size(); ++j)
       if (groups[i]->GROUP == groups[j]->GROUP) {
-        write_line(iout, " *** ERROR: Group name \"" + groups[i]->GROUP + "\" repeated");
+        write_line(ctx, iout, " *** ERROR: Group name \"" + groups[i]->GROUP + "\" repeated");
         ++errors;
       }
 
   if (nitems <= 0) {
-    write_line(iout, " *** ERROR: No lists to process");
+    write_line(ctx, iout, " *** ERROR: No lists to process");
     ++errors;
   } else {
     n = 0;
@@ -85,15 +85,15 @@ void UTL_GROUPLIST(std::string_view defgroup, const KeyItemListPtr& grouphead, i
       if (match != groups.end()) {
         insert_group_pairs(*item, **match);
       } else if (!same_upper(item->GROUP, defgroup)) {
-        write_line(iout, " *** ERROR: \"" + item->GROUP + "\" group not defined");
+        write_line(ctx, iout, " *** ERROR: \"" + item->GROUP + "\" group not defined");
         ++errors;
       }
     }
   }
-  stop_on_errors(iout, errors, "UTL_GROUPLIST");
+  stop_on_errors(ctx, iout, errors, "UTL_GROUPLIST");
 }
 
-void UTL_MERGELIST(std::string_view targetlabel, std::string_view sourcelabel,
+void UTL_MERGELIST(RunContext& ctx, std::string_view targetlabel, std::string_view sourcelabel,
                    const KeyItemListPtr& targethead, const KeyItemListPtr& sourcehead, int iout) {
   int errors = 0;
   for (KeyItemList* source = sourcehead.get(); source; source = source->NEXTLIST.get()) {
@@ -108,13 +108,14 @@ void UTL_MERGELIST(std::string_view targetlabel, std::string_view sourcelabel,
       target->LASTNODE->NEXTNODE = source->FIRSTNODE;
       target->LASTNODE = source->LASTNODE;
     } else {
-      write_line(iout, " Error: Match for item \"" + key + "\" in block \"" +
-                           trim_right(sourcelabel) + "\"");
-      write_line(iout, " not found in block \"" + trim_right(targetlabel) + "\"");
+      write_line(
+          ctx, iout,
+          " Error: Match for item \"" + key + "\" in block \"" + trim_right(sourcelabel) + "\"");
+      write_line(ctx, iout, " not found in block \"" + trim_right(targetlabel) + "\"");
       ++errors;
     }
   }
-  stop_on_errors(iout, errors, "UTL_MERGELIST");
+  stop_on_errors(ctx, iout, errors, "UTL_MERGELIST");
 }
 
 bool complies_with_naming_rule(std::string_view name) {
@@ -122,28 +123,29 @@ bool complies_with_naming_rule(std::string_view name) {
          std::all_of(name.begin() + 1, name.end(), is_name_character);
 }
 
-void UTL_CHECK_NAMES(int iout, int n, std::vector<std::string>& names) {
+void UTL_CHECK_NAMES(RunContext& ctx, int iout, int n, std::vector<std::string>& names) {
   int errors = 0;
   for (int i = 0; i < n && i < static_cast<int>(names.size()); ++i) {
     std::string& name = names[static_cast<std::size_t>(i)];
     if (is_blank(name)) continue;
     name = trim(name);
     if (!complies_with_naming_rule(name)) {
-      write_line(iout, " ERROR: Name \"" + name +
-                           "\" does not comply with naming convention (UTL_CHECK_NAMES)");
+      write_line(
+          ctx, iout,
+          " ERROR: Name \"" + name + "\" does not comply with naming convention (UTL_CHECK_NAMES)");
       ++errors;
     }
   }
-  if (errors > 0) UTL_STOP();
+  if (errors > 0) UTL_STOP(ctx);
 }
 
-void UTL_CASETRANS(std::string& text, std::string_view mode) {
+void UTL_CASETRANS(RunContext& ctx, std::string& text, std::string_view mode) {
   if (mode == "lo") {
     text = to_lower(text);
   } else if (mode == "hi") {
     text = to_upper(text);
   } else {
-    UTL_PROGRAMMER_ERROR("UTL_CASETRANS");
+    UTL_PROGRAMMER_ERROR(ctx, "UTL_CASETRANS");
   }
 }
 
@@ -151,7 +153,7 @@ void UTL_FINDNAME(int& notfound, int n, int& ihint, const std::vector<std::strin
                   std::string& name) {
   n = std::min(n, static_cast<int>(names.size()));
   if (ihint < 1 || ihint > n) ihint = 1;
-  UTL_CASETRANS(name, "hi");
+  name = to_upper(name);  // as UTL_CASETRANS "hi"
   notfound = 1;
   if (n < 1) return;
   auto matches = [&](int i) { return same_upper(names[static_cast<std::size_t>(i - 1)], name); };
@@ -169,15 +171,16 @@ void UTL_FINDNAME(int& notfound, int n, int& ihint, const std::vector<std::strin
     }
 }
 
-void UTL_WRITELIST(const KeyItemListPtr& head, int iout) {
+void UTL_WRITELIST(RunContext& ctx, const KeyItemListPtr& head, int iout) {
   for (KeyItemList* entry = head.get(); entry; entry = entry->NEXTLIST.get()) {
-    write_line(iout, "");
-    write_line(iout, " Keyword" + std::string(33, ' ') + "Value" + std::string(8, ' ') +
-                         "Group = " + fit(entry->GROUP, kGroupNameLength));
-    write_line(iout, " " + std::string(38, '-') + "  " + std::string(38, '-'));
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
+               " Keyword" + std::string(33, ' ') + "Value" + std::string(8, ' ') +
+                   "Group = " + fit(entry->GROUP, kGroupNameLength));
+    write_line(ctx, iout, " " + std::string(38, '-') + "  " + std::string(38, '-'));
     for (KeyItemNode* node = entry->FIRSTNODE.get(); node; node = node->NEXTNODE.get())
-      write_line(iout, " " + fit(node->KEYWORD, 38) + "  " + node->STRING);
-    write_line(iout, " " + std::string(78, '-'));
+      write_line(ctx, iout, " " + fit(node->KEYWORD, 38) + "  " + node->STRING);
+    write_line(ctx, iout, " " + std::string(78, '-'));
   }
 }
 

@@ -1,6 +1,8 @@
 // Strict number fields and tokens, converted with from_chars.
 #include "input/number_reader.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -79,6 +81,47 @@ bool fast_path_value(const DecimalDigits& digits, int exponent, bool negative, d
   return true;
 }
 
+// Two to the power K, for K within the normal exponents.
+double power_of_two(int k) {
+  return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
+}
+
+// The same for mantissas above 2^53 (up to 19 digits, as the round-trip
+// texts of up to 17 digits are): the exact product with a power of five
+// (below 2^52 up to 5^22) fits 128 bits, and a quotient by one is taken to
+// more than 64 bits with its remainder kept as a sticky bit, so that the one
+// rounding to a double is the correct one. Powers of two are then exact.
+bool wide_path_value(const DecimalDigits& digits, int exponent, bool negative, double& value) {
+  // Five to the powers 0 to 22.
+  static constexpr auto kFives = [] {
+    std::array<std::uint64_t, 23> fives{};
+    fives[0] = 1;
+    for (std::size_t k = 1; k < fives.size(); ++k) fives[k] = fives[k - 1] * 5;
+    return fives;
+  }();
+  constexpr int kLargest = 22;
+  if (!digits.exact || digits.mantissa == 0) return false;
+  const int power = digits.scale + exponent;
+  if (power < -kLargest || power > kLargest) return false;
+  __extension__ using Wide = unsigned __int128;
+  double result = 0.0;
+  if (power >= 0) {
+    result = static_cast<double>(static_cast<Wide>(digits.mantissa) * kFives[power]) *
+             power_of_two(power);
+  } else {
+    // The mantissa shifted to its top bit makes the quotient at least 2^75:
+    // its lowest bit lies far below the rounding position.
+    const int shift = std::countl_zero(digits.mantissa);
+    const Wide numerator = static_cast<Wide>(digits.mantissa << shift) << 64;
+    const std::uint64_t divisor = kFives[-power];
+    Wide quotient = numerator / divisor;
+    if (quotient * divisor != numerator) quotient |= 1;
+    result = static_cast<double>(quotient) * power_of_two(power - 64 - shift);
+  }
+  value = negative ? -result : result;
+  return true;
+}
+
 }  // namespace
 
 bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
@@ -121,6 +164,7 @@ bool read_real_token(std::string_view text, double& value, bool bare_exponent) {
     if (exponent_negative) exponent = -exponent;
   }
   if (fast_path_value(digits, exponent, negative, value)) return true;
+  if (wide_path_value(digits, exponent, negative, value)) return true;
 
   // Rebuild the number in the form from_chars takes; short tokens stay on
   // the stack.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -75,6 +76,29 @@ TEST(NumberReader, RealTokensReadAsTheNearestDouble) {
       "00000000000000000000000012.5",
       "1.E+0",
       "+1234.5678E-10",
+      // Mantissas above 2^53 of up to 19 digits: ties to even in the
+      // product, and quotients just either side of a half.
+      "9007199254740995",
+      "18014398509481985",
+      "18014398509481986",
+      "18014398509481990",
+      "1.000000000000000111",
+      "1.000000000000000110",
+      "1.0000000000000001110223024625156540",
+      "9999999999999999999",
+      "18446744073709551615",
+      "0.1234567890123456789",
+      "1234567890123456789e3",
+      "1234567890123456789e-22",
+      "1234567890123456789e22",
+      "-1.2345678901234567e-5",
+      "1.7976931348623157e-22",
+      "12345678901234567e-39",
+      // Quotients whose truncated bits are exactly a half: only the
+      // remainder tells that they round up.
+      "9929539097508537299e-22",
+      "9934265334697419585e-22",
+      "9907121434732311634e-22",
   };
   std::uint64_t state = 88172645463325252ULL;
   for (int k = 0; k < 20000; ++k) {
@@ -86,6 +110,13 @@ TEST(NumberReader, RealTokensReadAsTheNearestDouble) {
     char text[64];
     std::snprintf(text, sizeof text, k % 2 ? "%.*E" : "%.*f", static_cast<int>(state % 19),
                   k % 4 == 3 ? -x : x);
+    texts.push_back(text);
+    // The shortest texts that give a double back, and its 17 digits, of
+    // values of every size, as models write them.
+    const double any = std::ldexp(magnitude, static_cast<int>(state % 200) - 100);
+    char* end = std::to_chars(text, text + sizeof text, k % 3 ? any : -any).ptr;
+    texts.emplace_back(text, end);
+    std::snprintf(text, sizeof text, "%.16e", any);
     texts.push_back(text);
   }
   for (const std::string& text : texts) {

@@ -9,10 +9,10 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/decimal_digits.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 
 namespace kalvorin {
 namespace {
@@ -29,11 +29,11 @@ enum class Layout { kExponent99, kExponent9, kLeadingZero, kOneDigit };
 // Outcome of one stage of the writer.
 enum class Next { kFinish, kExponentForm, kFail };
 
-char exponent_letter(int precpr) {
+char exponent_letter(RunContext& ctx, int precpr) {
   if (precpr == 0 || precpr == 1) return 'E';
   if (precpr == 2) return 'D';
-  set_error_text("Programmer ERROR in UTL_WRTSIG--PRECPR must be 0, 1, or 2");
-  UTL_STOP({}, IOUT);
+  set_error_text(ctx, "Programmer ERROR in UTL_WRTSIG--PRECPR must be 0, 1, or 2");
+  UTL_STOP(ctx, {}, IOUT);
 }
 
 // Exponent without plus sign or leading zeros.
@@ -63,6 +63,7 @@ std::string full_width_form(double value, bool single) {
 }
 
 struct Writer {
+  RunContext& ctx;  // for the stop on a wrong precision code
   double value;
   double magnitude;
   int pos;   // 1 for a value >= 0
@@ -157,7 +158,7 @@ struct Writer {
         break;
       }
     }
-    const char letter = exponent_letter(precpr);
+    const char letter = exponent_letter(ctx, precpr);
     word.clear();
     if (pos == 0) word.push_back('-');
     if (layout == Layout::kLeadingZero) {
@@ -185,7 +186,7 @@ struct Writer {
 
   // Step 7 with a whole-number mantissa: the most digits that fit.
   Next exponent_form_without_point() {
-    const char letter = exponent_letter(precpr);
+    const char letter = exponent_letter(ctx, precpr);
     const int l = iexp - w + 3;
     int digits = l >= 100   ? w - 4
                  : l >= 10  ? w - 3
@@ -247,41 +248,26 @@ struct Writer {
 
 }  // namespace
 
-void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, double& tval,
-                int nopoint, int word_length) {
+int UTL_WRTSIG(RunContext& ctx, double val, const NumberField& field, std::string& word,
+               double& tval) {
+  const auto [nw, precpr, nopoint, word_length] = field;
   word.clear();
-  if (std::isnan(val)) {
-    ifail = -3;  // no text reads back as NaN
-    return;
-  }
+  if (std::isnan(val)) return -3;  // no text reads back as NaN
   if (val == 0.0) val = 0.0;  // a zero is written without sign
   const bool single = precpr == 0;
   const double magnitude = std::fabs(val);
   const int iexp = std::isinf(val) ? 9999 : scientific_exponent16(magnitude);
-  if (single && std::abs(iexp) > kSingleExponent) {
-    ifail = 1;
-    return;
-  }
-  if (!single && std::abs(iexp) > kDoubleExponent) {
-    ifail = 2;
-    return;
-  }
-  if (nw < 1) {
-    ifail = 3;  // no text fits in no columns
-    return;
-  }
-  ifail = 0;
+  if (single && std::abs(iexp) > kSingleExponent) return 1;
+  if (!single && std::abs(iexp) > kDoubleExponent) return 2;
+  if (nw < 1) return 3;  // no text fits in no columns
+  int ifail = 0;
   const int pos = val >= 0 ? 1 : 0;
   const int np = nopoint == 1 ? 1 : 0;
-  Writer writer{val,
-                magnitude,
-                pos,
-                iexp,
-                std::min(nw, single ? kSingleWidth : kDoubleWidth),
-                precpr,
-                static_cast<std::size_t>(std::max(word_length, 0)),
-                word,
-                ifail};
+  Writer writer{ctx,       val,
+                magnitude, pos,
+                iexp,      std::min(nw, single ? kSingleWidth : kDoubleWidth),
+                precpr,    static_cast<std::size_t>(std::max(word_length, 0)),
+                word,      ifail};
   const int w = writer.w;
 
   Next next = Next::kExponentForm;
@@ -304,6 +290,7 @@ void UTL_WRTSIG(int& ifail, double val, std::string& word, int nw, int precpr, d
   }
   if (next != Next::kFail) writer.finish(tval);
   if (ifail != 0) word.clear();
+  return ifail;
 }
 
 std::string UTL_INT2TEXT(long long ival, std::size_t text_length, int nmax) {

@@ -30,11 +30,13 @@ struct WrtsigCase {
 };
 
 void expect_results(std::span<const WrtsigCase> cases) {
+  SystemEnv system;
+  RunContext ctx(system);
   for (const WrtsigCase& c : cases) {
     int ifail = -99;
     std::string word;
     double tval = -7.0;
-    UTL_WRTSIG(ifail, c.value, word, c.nw, c.precpr, tval, c.nopoint);
+    ifail = UTL_WRTSIG(ctx, c.value, {c.nw, c.precpr, c.nopoint}, word, tval);
     SCOPED_TRACE(::testing::Message() << c.value << " in width " << c.nw << " PRECPR " << c.precpr
                                       << " NOPOINT " << c.nopoint);
     EXPECT_EQ(ifail, c.ifail);
@@ -138,38 +140,40 @@ TEST(Wrtsig, BranchesOutsideTheDocumentedResults) {
 }
 
 TEST(Wrtsig, ValuesWithoutADecimalExponent) {
+  SystemEnv system;
+  RunContext ctx(system);
   int ifail = 0;
   std::string word;
   double tval = 0.0;
-  UTL_WRTSIG(ifail, std::numeric_limits<double>::quiet_NaN(), word, 12, 1, tval, 0);
+  ifail = UTL_WRTSIG(ctx, std::numeric_limits<double>::quiet_NaN(), {12, 1, 0}, word, tval);
   EXPECT_EQ(ifail, -3);
-  UTL_WRTSIG(ifail, std::numeric_limits<double>::infinity(), word, 12, 0, tval, 0);
+  ifail = UTL_WRTSIG(ctx, std::numeric_limits<double>::infinity(), {12, 0, 0}, word, tval);
   EXPECT_EQ(ifail, 1);
-  UTL_WRTSIG(ifail, -std::numeric_limits<double>::infinity(), word, 12, 1, tval, 0);
+  ifail = UTL_WRTSIG(ctx, -std::numeric_limits<double>::infinity(), {12, 1, 0}, word, tval);
   EXPECT_EQ(ifail, 2);
-  UTL_WRTSIG(ifail, -0.0, word, 5, 0, tval, 0);
+  ifail = UTL_WRTSIG(ctx, -0.0, {5, 0, 0}, word, tval);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(word, "0.000");
 }
 
 class WrtsigStop : public ::testing::Test {
  protected:
-  void SetUp() override { kalvorin::testing::reset_program_state(); }
-  void TearDown() override { kalvorin::testing::reset_program_state(); }
+  SystemEnv system_;
+  RunContext ctx{system_};
 };
 
 TEST_F(WrtsigStop, UnknownPrecisionProtocolStopsInTheExponentForm) {
   kalvorin::testing::TempDir dir;
-  ASSERT_EQ(unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  ASSERT_EQ(ctx.units.open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
   int ifail = 0;
   std::string word;
   double tval = 0.0;
   // A fixed-notation text needs no exponent letter, so it is written.
-  UTL_WRTSIG(ifail, 1.5, word, 8, 3, tval, 0);
+  ifail = UTL_WRTSIG(ctx, 1.5, {8, 3, 0}, word, tval);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(word, "1.500000");
-  EXPECT_THROW(UTL_WRTSIG(ifail, 1.5e-20, word, 8, 3, tval, 0), StopRequest);
-  unit_close(IOUT);
+  EXPECT_THROW(UTL_WRTSIG(ctx, 1.5e-20, {8, 3, 0}, word, tval), StopRequest);
+  ctx.units.close(IOUT);
   EXPECT_NE(kalvorin::testing::read_file("out.txt").find(
                 "Programmer ERROR in UTL_WRTSIG--PRECPR must be 0, 1, or 2"),
             std::string::npos);
@@ -186,6 +190,8 @@ double last_digit_unit(const std::string& text) {
 }
 
 TEST(Wrtsig, EveryTextFitsAndReadsBackRoundedAtItsLastDigit) {
+  SystemEnv system;
+  RunContext ctx(system);
   const double values[] = {
       0.0,      1.0,      -1.0,    0.1,       -0.1,     3.14159265358979, -2.7182818, 123.456,
       -123.456, 0.000987, 99999.7, -99999.7,  9.9999e9, 1.2345e-10,       6.02e23,    -1.6e-19,
@@ -198,7 +204,7 @@ TEST(Wrtsig, EveryTextFitsAndReadsBackRoundedAtItsLastDigit) {
           int ifail = -99;
           std::string word;
           double tval = 0.0;
-          UTL_WRTSIG(ifail, value, word, nw, precpr, tval, nopoint);
+          ifail = UTL_WRTSIG(ctx, value, {nw, precpr, nopoint}, word, tval);
           SCOPED_TRACE(::testing::Message() << value << " in width " << nw << " PRECPR " << precpr
                                             << " NOPOINT " << nopoint << ": " << word);
           ASSERT_TRUE(ifail == 0 || ifail == 1 || ifail == 2 || ifail == 3) << ifail;

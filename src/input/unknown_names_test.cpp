@@ -136,7 +136,7 @@ TEST_F(BlockReaderTest, UnreadBlocksAtTheEndAreLookedAt) {
   read("MODEL_OUTPUT_FILES", "MODOUTFILE", true);
   read("PARALLEL_CONTROL", "*", false);
   ::testing::internal::CaptureStderr();
-  warn_unread_blocks(IN);
+  warn_unread_blocks(ctx, IN);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "kalvorin: warning: unknown block \"PARALLEL_CONTROLS\" (file \"main.in\", line 4) is "
             "not read; did you mean PARALLEL_CONTROL?\n"
@@ -168,26 +168,22 @@ TEST_F(BlockReaderTest, ReadersTakeOnlyTabledKeywords) {
       "END SOME_BLOCK\n");
   ::testing::internal::CaptureStderr();
   read("OPTIONS", "*", false);
-  int ierr = 0;
   int verbose = 0;
-  UTL_FILTER_I(ierr, head_, IOUT, "verbose", verbose);
+  UTL_FILTER_I(ctx, entries_.head, IOUT, "verbose", verbose);
   EXPECT_EQ(verbose, 2);
   std::string colour;
-  EXPECT_THROW(UTL_FILTER_C(ierr, head_, IOUT, "COLOUR", colour), StopRequest);
+  EXPECT_THROW(UTL_FILTER_C(ctx, entries_.head, IOUT, "COLOUR", colour), StopRequest);
   std::vector<std::string> colours(1);
-  int nerr = 0, noverflow = 0;
-  EXPECT_THROW(UTL_FILTERLIST_C(head_, IOUT, "COLOUR", 1, nerr, colours, noverflow), StopRequest);
+  EXPECT_THROW(UTL_FILTERLIST_C(ctx, entries_.head, {"COLOUR", 1}, colours), StopRequest);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("kalvorin: error: keyword COLOUR of block OPTIONS is read but missing from "
                      "the keyword tables\n"),
             std::string::npos);
 
   // A block of no reader of this program is not held to the tables.
-  KeyItemListPtr other;
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(0, "SOME_BLOCK", {}, IN, IOUT, "*", true, other, tail, number);
-  UTL_FILTER_C(ierr, other, IOUT, "COLOUR", colour);
+  const KeyItemListPtr other =
+      UTL_READBLOCK(ctx, {.label = "SOME_BLOCK", .inunit = IN, .iout = IOUT}).head;
+  UTL_FILTER_C(ctx, other, IOUT, "COLOUR", colour);
   EXPECT_EQ(colour, "blue");
 }
 

@@ -4,9 +4,10 @@
 
 #include <limits>
 
+#include "base/line_reads.h"
+#include "base/text_util.h"
 #include "input/format_reader.h"
 #include "input/list_reader.h"
-#include "input/text_util.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -14,9 +15,9 @@ namespace kalvorin {
 // Value lines are never cut: a cut line would lose values without a word.
 static constexpr std::size_t kWholeLine = std::numeric_limits<std::size_t>::max() / 2;
 
-ValueReader::ValueReader(int unit)
-    : unit_(unit), name_(unit_file_name(unit)), max_line_length_(kWholeLine) {
-  line_number_ = unit_line_number(unit);
+ValueReader::ValueReader(RunContext& ctx, int unit)
+    : ctx_(&ctx), unit_(unit), name_(ctx.units.file_name(unit)), max_line_length_(kWholeLine) {
+  line_number_ = ctx.units.line_number(unit);
 }
 
 ValueReader::ValueReader(std::string_view text, std::string name)
@@ -41,8 +42,8 @@ ReadOutcome ValueReader::read_line() {
     line_ = text_lines_[next_text_line_++];
     ++line_number_;
   } else {
-    const ReadStatus status = unit_read_line(unit_, line_, max_line_length_ + 1);
-    line_number_ = unit_line_number(unit_);
+    const ReadStatus status = kalvorin::read_line(*ctx_, unit_, line_, max_line_length_ + 1);
+    line_number_ = ctx_->units.line_number(unit_);
     if (status != ReadStatus::kOk) return failed_read(status);
   }
   if (line_.size() > max_line_length_) {
@@ -73,12 +74,12 @@ std::string ValueReader::place() const {
          " \"" + name_ + "\"";
 }
 
-std::unique_ptr<ValueReader> make_value_reader(int unit, std::string_view format,
+std::unique_ptr<ValueReader> make_value_reader(RunContext& ctx, int unit, std::string_view format,
                                                std::string& error) {
-  if (same_upper(trim(format), kFreeFormat)) return std::make_unique<ListReader>(unit);
+  if (same_upper(trim(format), kFreeFormat)) return std::make_unique<ListReader>(ctx, unit);
   ReadFormat parsed;
   if (!parsed.parse(format, error)) return nullptr;
-  return std::make_unique<FormatReader>(unit, std::move(parsed));
+  return std::make_unique<FormatReader>(ctx, unit, std::move(parsed));
 }
 
 ReadOutcome read_reals(ValueReader& reader, std::span<double> values, std::size_t& count) {

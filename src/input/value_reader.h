@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -54,8 +55,8 @@ class ValueReader {
   void limit_line_length(std::size_t length) { max_line_length_ = length; }
 
  protected:
-  // Lines come from `unit`, from its current position on.
-  explicit ValueReader(int unit);
+  // Lines come from `unit` of the context's units, from its current position on.
+  ValueReader(RunContext& ctx, int unit);
   // Lines come from `text` (split at newlines); `name` stands for the file
   // name in messages.
   ValueReader(std::string_view text, std::string name);
@@ -75,6 +76,7 @@ class ValueReader {
   // the file or a read error), with its message set.
   ReadOutcome failed_read(ReadStatus status);
 
+  RunContext* ctx_ = nullptr;  // absent for lines from a text
   int unit_ = -1;
   std::vector<std::string> text_lines_;
   std::size_t next_text_line_ = 0;
@@ -93,7 +95,7 @@ inline constexpr std::string_view kFreeFormat = "(FREE)";
 // A reader of `unit` for a format text: free form for "(FREE)", otherwise
 // the fixed-field format. Null, with `error` set, when the format does not
 // parse.
-std::unique_ptr<ValueReader> make_value_reader(int unit, std::string_view format,
+std::unique_ptr<ValueReader> make_value_reader(RunContext& ctx, int unit, std::string_view format,
                                                std::string& error);
 
 // One read operation of values.size() reals. `count` is the number of values

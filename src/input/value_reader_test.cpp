@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "input/format_reader.h"
 #include "input/list_reader.h"
 #include "platform/units.h"
@@ -90,18 +91,19 @@ TEST(ValueReader, ValuesThatDoNotReadAreErrors) {
 
 class ValueReaderOnUnit : public ::testing::Test {
  protected:
-  void SetUp() override { kalvorin::testing::reset_program_state(); }
-  void TearDown() override { kalvorin::testing::reset_program_state(); }
+  // The units of a context of the test's own.
+  SystemEnv env;
+  RunContext ctx{env};
 };
 
 TEST_F(ValueReaderOnUnit, ReadsFromTheUnitsNextLineAndNamesTheFile) {
   kalvorin::testing::TempDir dir;
   kalvorin::testing::write_file("values.dat", "header\n  1.0  2.0\n  3.0  x.0\n");
-  ASSERT_EQ(unit_open(20, "values.dat", FileStatus::kOld, FileAction::kRead), 0);
+  ASSERT_EQ(ctx.units.open(20, "values.dat", FileStatus::kOld, FileAction::kRead), 0);
   std::string header;
-  ASSERT_EQ(unit_read_line(20, header, 2000), ReadStatus::kOk);
+  ASSERT_EQ(ctx.units.read_line(20, header, 2000), ReadStatus::kOk);
   std::string error;
-  std::unique_ptr<ValueReader> reader = make_value_reader(20, "(2F5.0)", error);
+  std::unique_ptr<ValueReader> reader = make_value_reader(ctx, 20, "(2F5.0)", error);
   ASSERT_TRUE(reader) << error;
   std::vector<double> values(2);
   std::size_t count = 0;
@@ -111,16 +113,16 @@ TEST_F(ValueReaderOnUnit, ReadsFromTheUnitsNextLineAndNamesTheFile) {
   EXPECT_EQ(reader->message(),
             "Cannot read \"  x.0\" as a number in columns 6-10 on line 3 of file \"values.dat\"");
   EXPECT_EQ(reader->problem(), "Cannot read \"  x.0\" as a number in columns 6-10");
-  unit_close(20);
-  EXPECT_FALSE(make_value_reader(20, "(F5)", error));
+  ctx.units.close(20);
+  EXPECT_FALSE(make_value_reader(ctx, 20, "(F5)", error));
   // "(FREE)" in any case selects free-form reading.
   kalvorin::testing::write_file("free.dat", "1,2\n");
-  ASSERT_EQ(unit_open(20, "free.dat", FileStatus::kOld, FileAction::kRead), 0);
-  reader = make_value_reader(20, " (free) ", error);
+  ASSERT_EQ(ctx.units.open(20, "free.dat", FileStatus::kOld, FileAction::kRead), 0);
+  reader = make_value_reader(ctx, 20, " (free) ", error);
   ASSERT_TRUE(reader);
   ASSERT_EQ(read_reals(*reader, values, count), ReadOutcome::kOk);
   EXPECT_EQ(values, (std::vector<double>{1, 2}));
-  unit_close(20);
+  ctx.units.close(20);
 }
 
 TEST_F(ValueReaderOnUnit, EndOfFileNamesTheFileAndLastLine) {
@@ -129,8 +131,8 @@ TEST_F(ValueReaderOnUnit, EndOfFileNamesTheFileAndLastLine) {
   std::string long_line;
   for (int i = 0; i < 5000; ++i) long_line += " 1.0";
   kalvorin::testing::write_file("d.dat", "2 3\r\n" + long_line + "\n7\n");
-  ASSERT_EQ(unit_open(21, "d.dat", FileStatus::kOld, FileAction::kRead), 0);
-  ListReader reader(21);
+  ASSERT_EQ(ctx.units.open(21, "d.dat", FileStatus::kOld, FileAction::kRead), 0);
+  ListReader reader(ctx, 21);
   std::vector<double> pair(2);
   std::size_t count = 0;
   ASSERT_EQ(read_reals(reader, pair, count), ReadOutcome::kOk);
@@ -142,7 +144,7 @@ TEST_F(ValueReaderOnUnit, EndOfFileNamesTheFileAndLastLine) {
   EXPECT_EQ(read_reals(reader, pair, count), ReadOutcome::kEnd);
   EXPECT_EQ(reader.message(), "End of file \"d.dat\" reached after line 3");
   EXPECT_EQ(reader.problem(), reader.message());  // it names its place in its own way
-  unit_close(21);
+  ctx.units.close(21);
 }
 
 }  // namespace

@@ -3,12 +3,11 @@
 
 #include <algorithm>
 
-#include "base/run_settings.h"
+#include "base/line_reads.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
-#include "platform/output.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -31,47 +30,54 @@ void set_column(std::string& line, int col, char c) {
 
 // Writes the conversion-error message for `word` and stops, or flags the
 // error in the last column of the line when no message is wanted.
-void conversion_error(int iout, int ncode, const std::string& word, std::string& line, int length,
-                      int inunit, int& ivalue, double& rvalue) {
+void conversion_error(RunContext& ctx, const WordRead& how, const std::string& word,
+                      std::string& line, WordValue& value) {
+  const int iout = how.iout;
+  const int length = how.length;
   if (iout < 0) {
-    ivalue = 0;
-    rvalue = 0.0;
+    value = WordValue{};
     set_column(line, length, 'E');
     return;
   }
-  const std::string type = ncode == 2 ? "AN INTEGER" : "A DOUBLE PRECISION NUMBER";
+  const std::string type = how.ncode == 2 ? "AN INTEGER" : "A DOUBLE PRECISION NUMBER";
   const std::string what = ": ERROR CONVERTING \"" + word + "\" TO " + type + " IN LINE:";
   std::string source;
-  if (inunit < 1) {
+  if (how.inunit < 1) {
     source = " KEYBOARD INPUT";
-  } else if (iout == 0 || unit_file_name(inunit).empty()) {
-    source = " FILE UNIT " + edit_I(inunit, 4);
+  } else if (iout == 0 || ctx.units.file_name(how.inunit).empty()) {
+    source = " FILE UNIT " + edit_I(how.inunit, 4);
   } else {
-    source = " FILE \"" + unit_file_name(inunit) + "\"";
+    source = " FILE \"" + ctx.units.file_name(how.inunit) + "\"";
   }
   std::string shown = line.substr(0, std::min(line.size(), static_cast<std::size_t>(length)));
-  write_line(iout, "");
-  write_line(iout, source + what);
-  write_line(iout, std::string(" ").append(trim_right_view(shown)));
-  UTL_STOP();
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, source + what);
+  write_line(ctx, iout, std::string(" ").append(trim_right_view(shown)));
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-void UTL_NEXTLINE(int inunit, int iout, std::string& line, int length) {
+void UTL_NEXTLINE(RunContext& ctx, int inunit, int iout, std::string& line, int length) {
   while (true) {
-    if (unit_read_line(inunit, line, static_cast<std::size_t>(length)) != ReadStatus::kOk) {
+    if (kalvorin::read_line(ctx, inunit, line, static_cast<std::size_t>(length)) !=
+        ReadStatus::kOk) {
       line.clear();
       return;
     }
     if (is_blank(line)) continue;
     if (line[0] != '#') return;
-    if (VERBOSE >= 4 && iout > 0) write_line(iout, trim_right(line));
+    if (ctx.VERBOSE >= 4 && iout > 0) write_line(ctx, iout, trim_right(line));
   }
 }
 
-void UTL_NEXTWORD(int iout, int ncode, bool quotes, int& nextcol, std::string& line, int& istart,
-                  int& istop, int& ivalue, double& rvalue, int inunit, int length) {
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor, WordValue& value) {
+  const int ncode = how.ncode;
+  const int length = how.length;
+  std::string& line = cursor.line;
+  int& nextcol = cursor.nextcol;
+  int& istart = cursor.istart;
+  int& istop = cursor.istop;
   // The last column is reserved, so that every word ends before it.
   if (line.size() > static_cast<std::size_t>(length)) line.resize(length);
   set_column(line, length, ' ');
@@ -88,7 +94,7 @@ void UTL_NEXTWORD(int iout, int ncode, bool quotes, int& nextcol, std::string& l
     } else {
       const char first = line[c - 1];
       int end;  // column that ends the word (separator, closing quote or the last column)
-      if (quotes && is_quote(first)) {
+      if (how.quotes && is_quote(first)) {
         istart = c + 1;
         std::size_t close = line.find(first, c);
         end = close == std::string::npos || static_cast<int>(close) + 1 > length - 1
@@ -117,24 +123,29 @@ void UTL_NEXTWORD(int iout, int ncode, bool quotes, int& nextcol, std::string& l
   std::string word = istop >= istart ? word_at(line, istart, istop) : std::string();
   bool ok = word.size() <= kNumberFieldWidth;
   if (ok && ncode == 2) {
-    int value = 0;
-    ok = read_integer_field(word, value);
-    if (ok) ivalue = value;
+    int number = 0;
+    ok = read_integer_field(word, number);
+    if (ok) value.ivalue = number;
   } else if (ok) {
-    double value = 0.0;
-    ok = read_real_field(word, value);
-    if (ok) rvalue = value;
+    double number = 0.0;
+    ok = read_real_field(word, number);
+    if (ok) value.rvalue = number;
   }
-  if (!ok) conversion_error(iout, ncode, word, line, length, inunit, ivalue, rvalue);
+  if (!ok) conversion_error(ctx, how, word, line, value);
 }
 
-void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std::string& line,
-                   int& istart, int& istop, std::string& word, int length) {
-  int ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit, length);
-  const int start = istart;
-  int stop = istop;  // last column of the last word taken into the token
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor) {
+  WordValue unused;
+  UTL_NEXTWORD(ctx, how, cursor, unused);
+}
+
+std::string UTL_NEXTTOKEN(RunContext& ctx, const WordRead& how, WordCursor& cursor, int& nerr) {
+  WordRead words = how;
+  words.quotes = false;
+  UTL_NEXTWORD(ctx, words, cursor);
+  const std::string& line = cursor.line;
+  const int start = cursor.istart;
+  int stop = cursor.istop;  // last column of the last word taken into the token
 
   auto count_quotes = [](std::string_view text, int& apostrophes, int& double_quotes) {
     for (char c : text) {
@@ -146,11 +157,11 @@ void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std
   int double_quotes = 0;
   count_quotes(word_at(line, start, stop), apostrophes, double_quotes);
   while (apostrophes % 2 != 0 || double_quotes % 2 != 0) {
-    UTL_NEXTWORD(iout, ncode, false, nextcol, line, istart, istop, ivalue, rvalue, inunit, length);
-    if (is_blank(word_at(line, istart, istop))) {
-      if (iout >= 0) {
-        write_line(iout, " *** ERROR: Unmatched quotes in line:");
-        write_line(iout, std::string(" ").append(trim_right_view(line)));
+    UTL_NEXTWORD(ctx, words, cursor);
+    if (is_blank(cursor.word())) {
+      if (how.iout >= 0) {
+        write_line(ctx, how.iout, " *** ERROR: Unmatched quotes in line:");
+        write_line(ctx, how.iout, std::string(" ").append(trim_right_view(line)));
       }
       ++nerr;
       break;
@@ -158,14 +169,15 @@ void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std
     // The separators between the words belong to the token; they hold no quotes.
     // Only the new columns are counted, so that a long token costs no more
     // than its length.
-    count_quotes(word_at(line, stop + 1, istop), apostrophes, double_quotes);
-    stop = istop;
+    count_quotes(word_at(line, stop + 1, cursor.istop), apostrophes, double_quotes);
+    stop = cursor.istop;
   }
-  word = word_at(line, start, stop);
+  std::string word = word_at(line, start, stop);
 
   if (word.size() > 1 && is_quote(word.front()) && word.back() == word.front())
     word = word.substr(1, word.size() - 2);
-  istart = start;
+  cursor.istart = start;
+  return word;
 }
 
 void UTL_SQUEEZE_EQUALS(std::string& line) {
@@ -198,10 +210,10 @@ void UTL_SQUEEZE_EQUALS(std::string& line) {
   line = std::move(out);
 }
 
-void UTL_CASE(std::string_view textin, std::string& textout, int direction,
+void UTL_CASE(RunContext& ctx, std::string_view textin, std::string& textout, int direction,
               std::size_t textout_length) {
   std::string_view text = trim_right_view(textin);
-  if (text.size() > textout_length) UTL_STOP(" STRING-LENGTH ERROR IN UTL_CASE");
+  if (text.size() > textout_length) UTL_STOP(ctx, " STRING-LENGTH ERROR IN UTL_CASE");
   if (direction > 0) {
     textout = to_upper(text);
   } else if (direction < 0) {
@@ -243,17 +255,17 @@ std::string UTL_CHARS2TEXT(int n, std::string_view chars, std::size_t text_lengt
   return trim_right(chars.substr(0, count));
 }
 
-int UTL_NEXTUNIT() {
-  int unit = UTL_FREEUNIT(10, 1000);
+int UTL_NEXTUNIT(RunContext& ctx) {
+  int unit = UTL_FREEUNIT(ctx, 10, 1000);
   if (unit > 0) return unit;
-  write_line(0, " *** No more unit numbers to open files ***");
-  UTL_STOP();
+  write_line(ctx, 0, " *** No more unit numbers to open files ***");
+  UTL_STOP(ctx);
 }
 
-int UTL_FREEUNIT(int low, int high) {
+int UTL_FREEUNIT(const RunContext& ctx, int low, int high) {
   // Units outside the table cannot be inquired about; they count as in use.
   for (int unit = std::max(low, 0); unit <= std::min(high, kMaxUnit); ++unit)
-    if (!unit_is_open(unit)) return unit;
+    if (!ctx.units.is_open(unit)) return unit;
   return -1;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 inline constexpr int kInputLineLength = 2000;
@@ -17,26 +19,56 @@ inline constexpr int kModelLineLength = 50000;
 // The next line of INUNIT that is neither blank nor a comment ("#" in
 // column 1), cut to LENGTH; blank at the end of the file or on a read error.
 // Comment lines are echoed to IOUT when VERBOSE >= 4 and IOUT > 0.
-void UTL_NEXTLINE(int inunit, int iout, std::string& line, int length = kInputLineLength);
-
-// The next word of LINE at or after column NEXTCOL. NCODE: 0 word only,
-// 1 upper-cased in place, 2 read as integer, 3 read as double.
-void UTL_NEXTWORD(int iout, int ncode, bool quotes, int& nextcol, std::string& line, int& istart,
-                  int& istop, int& ivalue, double& rvalue, int inunit = -1,
+void UTL_NEXTLINE(RunContext& ctx, int inunit, int iout, std::string& line,
                   int length = kInputLineLength);
 
-// The next token of LINE: a word extended while its quotes are unbalanced,
-// with enclosing quotes removed. With IOUT < 0 an unmatched quote is
-// counted in NERR but not written.
-void UTL_NEXTTOKEN(int& nerr, int inunit, int iout, int ncode, int& nextcol, std::string& line,
-                   int& istart, int& istop, std::string& word, int length = kInputLineLength);
+// A reader's place on LINE: the column it reads from next and the columns
+// ISTART..ISTOP of the word it read last (both LENGTH when there was none).
+struct WordCursor {
+  std::string& line;
+  int nextcol = 1;
+  int istart = 0;
+  int istop = 0;
+
+  // The last word read, without trailing blanks.
+  std::string word() const;
+};
+
+// How a word is read. NCODE: 0 word only, 1 upper-cased in place, 2 read as
+// integer, 3 read as double. A conversion error is written to IOUT naming
+// INUNIT, or with IOUT < 0 flagged by an "E" in column LENGTH of the line.
+struct WordRead {
+  int iout = 0;
+  int ncode = 0;
+  bool quotes = true;
+  int inunit = -1;
+  int length = kInputLineLength;
+};
+
+// The number a word was read as: IVALUE for NCODE 2, RVALUE for 3; both 0
+// after a flagged conversion error, both left alone otherwise.
+struct WordValue {
+  int ivalue = 0;
+  double rvalue = 0.0;
+};
+
+// The next word of the cursor's line at or after its NEXTCOL.
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor, WordValue& value);
+// The same, for a caller that wants only the word.
+void UTL_NEXTWORD(RunContext& ctx, const WordRead& how, WordCursor& cursor);
+
+// The next token of the cursor's line: a word extended while its quotes are
+// unbalanced, with enclosing quotes removed; ISTART is where it starts.
+// Quotes do not group words here (HOW.QUOTES is not used). With IOUT < 0 an
+// unmatched quote is counted in NERR but not written.
+std::string UTL_NEXTTOKEN(RunContext& ctx, const WordRead& how, WordCursor& cursor, int& nerr);
 
 // Removes blanks and tabs around "=" signs that are not inside quotes.
 void UTL_SQUEEZE_EQUALS(std::string& line);
 
 // TEXTOUT = TEXTIN converted: DIRECTION > 0 upper, < 0 lower, 0 unchanged.
 // Stops when TEXTIN without trailing blanks is longer than TEXTOUT_LENGTH.
-void UTL_CASE(std::string_view textin, std::string& textout, int direction = 1,
+void UTL_CASE(RunContext& ctx, std::string_view textin, std::string& textout, int direction = 1,
               std::size_t textout_length = kInputLineLength);
 
 // Equal without regard to case and trailing blanks.
@@ -52,14 +84,16 @@ void UTL_BLANKOUT(std::string& text, std::string_view part);
 std::string UTL_CHARS2TEXT(int n, std::string_view chars, std::size_t text_length);
 
 // Smallest unit from 10 to 1000 that is not open; stops when there is none.
-int UTL_NEXTUNIT();
+int UTL_NEXTUNIT(RunContext& ctx);
 
 // Smallest unit from LOW to HIGH that is not open, or -1.
-int UTL_FREEUNIT(int low, int high);
+int UTL_FREEUNIT(const RunContext& ctx, int low, int high);
 
 // Columns ISTART..ISTOP of LINE without trailing blanks (empty when
 // ISTOP < ISTART).
 std::string word_at(const std::string& line, int istart, int istop);
+
+inline std::string WordCursor::word() const { return word_at(line, istart, istop); }
 
 }  // namespace kalvorin
 

@@ -19,19 +19,17 @@ using testing::read_lines;
 using testing::TempDir;
 using testing::write_file;
 
-class WordsTest : public ::testing::Test {
+class WordsTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
 
   // Opens the output file on unit 10 and `text` as an input file on unit 20.
   void open_files(const std::string& input = "") {
-    ASSERT_EQ(unit_open(10, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+    ASSERT_EQ(ctx.units.open(10, "out.txt", FileStatus::kReplace, FileAction::kWrite), 0);
     write_file("data.txt", input);
-    ASSERT_EQ(unit_open(20, "data.txt", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx.units.open(20, "data.txt", FileStatus::kOld, FileAction::kRead), 0);
   }
   std::vector<std::string> output() {
-    unit_flush(10);
+    ctx.units.flush(10);
     return read_lines("out.txt");
   }
 
@@ -46,13 +44,15 @@ struct Word {
 
 // Every word of `line` until there is none.
 std::vector<Word> all_words(std::string line, bool quotes, int length = kInputLineLength) {
+  // Nothing is written or opened: a context of its own does.
+  SystemEnv env;
+  RunContext ctx(env);
   std::vector<Word> words;
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
+  WordCursor cursor{line};
   for (int guard = 0; guard < 20; ++guard) {
-    UTL_NEXTWORD(-1, 0, quotes, nextcol, line, istart, istop, ivalue, rvalue, -1, length);
-    if (istart == length && istop == length) break;
-    words.push_back({word_at(line, istart, istop), istart, istop});
+    UTL_NEXTWORD(ctx, {-1, 0, quotes, -1, length}, cursor);
+    if (cursor.istart == length && cursor.istop == length) break;
+    words.push_back({cursor.word(), cursor.istart, cursor.istop});
   }
   return words;
 }
@@ -89,23 +89,22 @@ TEST_F(WordsTest, WordsAndTheirColumns) {
 }
 
 TEST_F(WordsTest, EndOfLineAndColumnLimits) {
-  int istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
   std::string line = "ab cd";
-  int nextcol = 4;
-  UTL_NEXTWORD(-1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
-  EXPECT_EQ(nextcol, 7);
+  const WordRead plain{-1, 0, false};
+  WordCursor cursor{line, 4};
+  UTL_NEXTWORD(ctx, plain, cursor);
+  EXPECT_EQ(cursor.nextcol, 7);
   // Past the last word the search ends at the line length.
-  UTL_NEXTWORD(-1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
-  EXPECT_EQ(istart, kInputLineLength);
-  EXPECT_EQ(istop, kInputLineLength);
-  EXPECT_EQ(nextcol, kInputLineLength);
+  UTL_NEXTWORD(ctx, plain, cursor);
+  EXPECT_EQ(cursor.istart, kInputLineLength);
+  EXPECT_EQ(cursor.istop, kInputLineLength);
+  EXPECT_EQ(cursor.nextcol, kInputLineLength);
   // A start column outside 1..length-1 finds nothing and is kept.
   for (int start : {0, -3, kInputLineLength}) {
-    nextcol = start;
-    UTL_NEXTWORD(-1, 0, false, nextcol, line, istart, istop, ivalue, rvalue);
-    EXPECT_EQ(istart, kInputLineLength);
-    EXPECT_EQ(nextcol, start);
+    cursor.nextcol = start;
+    UTL_NEXTWORD(ctx, plain, cursor);
+    EXPECT_EQ(cursor.istart, kInputLineLength);
+    EXPECT_EQ(cursor.nextcol, start);
   }
   // The last column is reserved: a line filling it loses its last character.
   std::vector<Word> words = all_words("abcdefgh", false, 6);
@@ -116,11 +115,10 @@ TEST_F(WordsTest, EndOfLineAndColumnLimits) {
 
 TEST_F(WordsTest, UpperCaseInPlace) {
   std::string line = "ab Cd-e 'xy'";
-  int nextcol = 4, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(-1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
+  WordCursor cursor{line, 4};
+  UTL_NEXTWORD(ctx, {-1, 1, true}, cursor);
   EXPECT_EQ(line, "ab CD-E 'xy'");
-  UTL_NEXTWORD(-1, 1, true, nextcol, line, istart, istop, ivalue, rvalue);
+  UTL_NEXTWORD(ctx, {-1, 1, true}, cursor);
   EXPECT_EQ(line, "ab CD-E 'XY'");
 }
 
@@ -149,14 +147,14 @@ TEST_F(WordsTest, NumbersFromWords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string line = c.line;
-    int nextcol = 1, istart = 0, istop = 0, ivalue = -99;
-    double rvalue = -99.0;
-    UTL_NEXTWORD(-1, c.ncode, true, nextcol, line, istart, istop, ivalue, rvalue);
+    WordCursor cursor{line};
+    WordValue number{-99, -99.0};
+    UTL_NEXTWORD(ctx, {-1, c.ncode, true}, cursor, number);
     EXPECT_NE(line.size() >= 2000 ? line[1999] : ' ', 'E');
     if (c.ncode == 2) {
-      EXPECT_EQ(ivalue, static_cast<int>(c.expected));
+      EXPECT_EQ(number.ivalue, static_cast<int>(c.expected));
     } else {
-      EXPECT_DOUBLE_EQ(rvalue, c.expected);
+      EXPECT_DOUBLE_EQ(number.rvalue, c.expected);
     }
   }
 }
@@ -173,22 +171,22 @@ TEST_F(WordsTest, SilentConversionErrorsFlagTheLastColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     std::string line = c.line;
-    int nextcol = 1, istart = 0, istop = 0, ivalue = 5;
-    double rvalue = 5.0;
-    UTL_NEXTWORD(-1, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue);
+    WordCursor cursor{line};
+    WordValue number{5, 5.0};
+    UTL_NEXTWORD(ctx, {-1, c.ncode, false}, cursor, number);
     ASSERT_EQ(line.size(), 2000u);
     EXPECT_EQ(line[1999], 'E');
-    EXPECT_EQ(ivalue, 0);
-    EXPECT_EQ(rvalue, 0.0);
+    EXPECT_EQ(number.ivalue, 0);
+    EXPECT_EQ(number.rvalue, 0.0);
   }
   // The next call clears the flag again.
   std::string line = "1.5 2";
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(-1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
-  UTL_NEXTWORD(-1, 2, false, nextcol, line, istart, istop, ivalue, rvalue);
+  WordCursor cursor{line};
+  WordValue number;
+  UTL_NEXTWORD(ctx, {-1, 2, false}, cursor, number);
+  UTL_NEXTWORD(ctx, {-1, 2, false}, cursor, number);
   EXPECT_EQ(line[1999], ' ');
-  EXPECT_EQ(ivalue, 2);
+  EXPECT_EQ(number.ivalue, 2);
 }
 
 TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
@@ -205,14 +203,11 @@ TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first_line);
-    testing::reset_program_state();
+    renew_context();
     open_files();
     std::string line = c.ncode == 2 ? "  x=1  1.5   " : "  x=1  1.5x   ";
-    int nextcol = 6, istart = 0, istop = 0, ivalue = 0;
-    double rvalue = 0.0;
-    EXPECT_THROW(
-        UTL_NEXTWORD(10, c.ncode, false, nextcol, line, istart, istop, ivalue, rvalue, c.inunit),
-        StopRequest);
+    WordCursor cursor{line, 6};
+    EXPECT_THROW(UTL_NEXTWORD(ctx, {10, c.ncode, false, c.inunit}, cursor), StopRequest);
     const std::vector<std::string> expected = {"", c.first_line,
                                                c.ncode == 2 ? "   x=1  1.5" : "   x=1  1.5x"};
     EXPECT_EQ(output(), expected);
@@ -222,13 +217,11 @@ TEST_F(WordsTest, ConversionErrorMessagesNameTheSource) {
 TEST_F(WordsTest, ConversionErrorOnTheConsoleNamesTheUnit) {
   open_files();
   std::string line = "abc";
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  console_flush();
+  WordCursor cursor{line};
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_NEXTWORD(0, 2, false, nextcol, line, istart, istop, ivalue, rvalue, 20),
-               StopRequest);
-  console_flush();
+  EXPECT_THROW(UTL_NEXTWORD(ctx, {0, 2, false, 20}, cursor), StopRequest);
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\n FILE UNIT   20: ERROR CONVERTING \"abc\" TO AN INTEGER IN LINE:\n abc\n");
 }
@@ -250,38 +243,35 @@ TEST_F(WordsTest, Tokens) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    testing::reset_program_state();
+    renew_context();
     open_files();
     std::string line = c.line;
-    int nerr = 0, nextcol = 1, istart = 0, istop = 0;
+    int nerr = 0;
+    WordCursor cursor{line};
     std::vector<std::string> tokens;
     std::vector<int> starts;
     for (std::size_t i = 0; i < c.tokens.size(); ++i) {
-      std::string word = "garbage";
-      UTL_NEXTTOKEN(nerr, 20, 10, 0, nextcol, line, istart, istop, word);
-      tokens.push_back(word);
-      starts.push_back(istart);
+      tokens.push_back(UTL_NEXTTOKEN(ctx, {10, 0, false, 20}, cursor, nerr));
+      starts.push_back(cursor.istart);
     }
     EXPECT_EQ(tokens, c.tokens);
     EXPECT_EQ(starts, c.starts);
     EXPECT_EQ(nerr, c.errors);
     // Nothing follows the last token.
-    std::string rest = "garbage";
-    UTL_NEXTTOKEN(nerr, 20, 10, 0, nextcol, line, istart, istop, rest);
-    EXPECT_EQ(rest, "");
+    EXPECT_EQ(UTL_NEXTTOKEN(ctx, {10, 0, false, 20}, cursor, nerr), "");
     std::vector<std::string> expected_output;
     if (c.errors > 0) expected_output = {" *** ERROR: Unmatched quotes in line:", " it's ok"};
     EXPECT_EQ(output(), expected_output);
   }
   // A negative output unit counts the error without writing it anywhere.
-  testing::reset_program_state();
+  renew_context();
   open_files();
   std::string line = "it's ok";
-  int nerr = 0, nextcol = 1, istart = 0, istop = 0;
-  std::string word;
+  int nerr = 0;
+  WordCursor cursor{line};
   ::testing::internal::CaptureStdout();
-  UTL_NEXTTOKEN(nerr, 20, -1, 0, nextcol, line, istart, istop, word);
-  console_flush();
+  const std::string word = UTL_NEXTTOKEN(ctx, {-1, 0, false, 20}, cursor, nerr);
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(nerr, 1);
   EXPECT_EQ(word, "it's ok");
@@ -326,18 +316,18 @@ TEST_F(WordsTest, CaseConversionAndComparison) {
   };
   for (const Case& c : cases) {
     std::string out;
-    UTL_CASE(c.in, out, c.direction, 20);
+    UTL_CASE(ctx, c.in, out, c.direction, 20);
     EXPECT_EQ(out, c.out);
   }
   std::string out;
-  UTL_CASE("abcd    ", out, 1, 4);  // trailing blanks do not count
+  UTL_CASE(ctx, "abcd    ", out, 1, 4);  // trailing blanks do not count
   EXPECT_EQ(out, "ABCD");
 
   open_files();
-  console_flush();
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_CASE("abcde", out, 1, 4), StopRequest);
-  console_flush();
+  EXPECT_THROW(UTL_CASE(ctx, "abcde", out, 1, 4), StopRequest);
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "\n STRING-LENGTH ERROR IN UTL_CASE\n");
 
   EXPECT_TRUE(UTL_SAMENAME("Param1  ", "PARAM1"));
@@ -375,27 +365,27 @@ TEST_F(WordsTest, SmallTextRoutines) {
 }
 
 TEST_F(WordsTest, UnitAllocation) {
-  EXPECT_EQ(UTL_NEXTUNIT(), 10);
-  EXPECT_EQ(UTL_FREEUNIT(7, 1000), 7);
+  EXPECT_EQ(UTL_NEXTUNIT(ctx), 10);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), 7);
   write_file("f.txt", "x\n");
   for (int unit : {7, 8, 10, 11})
-    ASSERT_EQ(unit_open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
-  EXPECT_EQ(UTL_NEXTUNIT(), 12);
-  EXPECT_EQ(UTL_FREEUNIT(7, 1000), 9);
-  EXPECT_EQ(UTL_FREEUNIT(10, 11), -1);
-  EXPECT_EQ(UTL_FREEUNIT(999, 1200), 999);
-  EXPECT_EQ(UTL_FREEUNIT(1001, 1200), -1);  // beyond the table: never free
+    ASSERT_EQ(ctx.units.open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+  EXPECT_EQ(UTL_NEXTUNIT(ctx), 12);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), 9);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 10, 11), -1);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 999, 1200), 999);
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 1001, 1200), -1);  // beyond the table: never free
 
   for (int unit = 7; unit <= 1000; ++unit) {
-    if (!unit_is_open(unit)) {
-      ASSERT_EQ(unit_open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
+    if (!ctx.units.is_open(unit)) {
+      ASSERT_EQ(ctx.units.open(unit, "f.txt", FileStatus::kOld, FileAction::kRead), 0);
     }
   }
-  EXPECT_EQ(UTL_FREEUNIT(7, 1000), -1);
-  console_flush();
+  EXPECT_EQ(UTL_FREEUNIT(ctx, 7, 1000), -1);
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_NEXTUNIT(), StopRequest);
-  console_flush();
+  EXPECT_THROW(UTL_NEXTUNIT(ctx), StopRequest);
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " *** No more unit numbers to open files ***\n");
 }
@@ -403,17 +393,17 @@ TEST_F(WordsTest, UnitAllocation) {
 TEST_F(WordsTest, NextLineSkipsCommentsAndBlankLines) {
   for (int verbose : {3, 4}) {
     SCOPED_TRACE(verbose);
-    testing::reset_program_state();
+    renew_context();
     open_files("# first comment\n\n   \n #not a comment\r\n#\nlast\n");
-    VERBOSE = verbose;
+    ctx.VERBOSE = verbose;
     std::string line;
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, " #not a comment");
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, "last");
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, "");
-    UTL_NEXTLINE(20, 10, line);
+    UTL_NEXTLINE(ctx, 20, 10, line);
     EXPECT_EQ(line, "");
     std::vector<std::string> echoed;
     if (verbose == 4) echoed = {"# first comment", "#"};
@@ -421,20 +411,20 @@ TEST_F(WordsTest, NextLineSkipsCommentsAndBlankLines) {
   }
   // A unit that is not open reads as the end of a file.
   std::string line = "x";
-  UTL_NEXTLINE(55, 10, line);
+  UTL_NEXTLINE(ctx, 55, 10, line);
   EXPECT_EQ(line, "");
 }
 
 TEST_F(WordsTest, NextLineCutsLongLinesWithoutPadding) {
   open_files("short\n" + std::string(60000, 'a') + "\n");
   std::string line;
-  UTL_NEXTLINE(20, 10, line);
+  UTL_NEXTLINE(ctx, 20, 10, line);
   EXPECT_EQ(line, "short");
-  UTL_NEXTLINE(20, 10, line, kModelLineLength);
+  UTL_NEXTLINE(ctx, 20, 10, line, kModelLineLength);
   EXPECT_EQ(line.size(), static_cast<std::size_t>(kModelLineLength));
-  testing::reset_program_state();
+  renew_context();
   open_files(std::string(2500, 'b') + "\n");
-  UTL_NEXTLINE(20, 10, line);
+  UTL_NEXTLINE(ctx, 20, 10, line);
   EXPECT_EQ(line, std::string(2000, 'b'));
 }
 

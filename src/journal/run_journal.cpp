@@ -3,10 +3,6 @@
 
 #include <bit>
 
-#include "platform/file_checks.h"
-#include "platform/file_system.h"
-#include "platform/units.h"
-
 namespace kalvorin {
 namespace {
 
@@ -46,7 +42,7 @@ constexpr std::size_t kJournalPiece = std::size_t{1} << 20;
 // Decodes the journal FILE piece by piece, holding no more of it than one
 // piece and one record, and stops as soon as it cannot be used for
 // FINGERPRINT: a huge file is never read whole.
-DecodedJournal read_journal(RegularFileReader& file, const JournalFingerprint& fingerprint) {
+DecodedJournal read_journal(FileReader& file, const JournalFingerprint& fingerprint) {
   DecodedJournal decoded;
   std::string text;
   while (text.size() < kJournalMagic.size()) {
@@ -81,25 +77,25 @@ JournalFingerprint problem_fingerprint(const std::vector<std::string>& parts, in
   return {hash, static_cast<std::uint32_t>(npar), static_cast<std::uint32_t>(ndep)};
 }
 
-std::string file_contents(const std::string& path) {
+std::string file_contents(Env& env, const std::string& path) {
   std::string text;
-  return read_regular_file(path, text) ? text : std::string();
+  return env.read_file(path, text) ? text : std::string();
 }
 
 RunJournal::~RunJournal() { close(); }
 
 JournalLoad RunJournal::load(const std::string& path, const JournalFingerprint& fingerprint) {
   JournalLoad result;
-  RegularFileReader file(path);
-  if (!file.opened()) {
+  const std::unique_ptr<FileReader> file = env_.open_reader(path);
+  if (!file) {
     // Something that is not a regular file stands where the journal goes.
-    if (os::entry_kind(path) != os::EntryKind::kNone) {
+    if (env_.file_exists(path)) {
       result.outcome = JournalLoad::Outcome::kNotAJournal;
       unusable_found_ = true;
     }
     return result;
   }
-  DecodedJournal decoded = read_journal(file, fingerprint);
+  DecodedJournal decoded = read_journal(*file, fingerprint);
   if (decoded.status == JournalDecode::kNotAJournal) {
     result.outcome = JournalLoad::Outcome::kNotAJournal;
   } else if (decoded.status == JournalDecode::kDamaged) {
@@ -124,17 +120,17 @@ bool RunJournal::start(const std::string& path, const JournalFingerprint& finger
   close();
   path_ = path;
   if (loaded_) {
-    fd_ = os::open_for_appending_at(path, static_cast<std::int64_t>(keep_length_));
-    return fd_ >= 0;
+    writer_ = env_.open_appending_at(path, keep_length_);
+    return writer_ != nullptr;
   }
-  if (unusable_found_) os::rename_replacing(path, path + ".unused");
+  if (unusable_found_) env_.file_rename(path, path + ".unused");
   // A new file in place of whatever has the name: a link planted there is
   // removed, not written through.
-  fd_ = open_fresh_file(path);
-  if (fd_ < 0) return false;
+  writer_ = env_.open_fresh(path);
+  if (!writer_) return false;
   std::string head(kJournalMagic);
   head += encode_fingerprint(fingerprint);
-  if (!os::write_descriptor(fd_, head)) {
+  if (!writer_->write(head)) {
     close();
     return false;
   }
@@ -149,23 +145,20 @@ const std::vector<double>* RunJournal::find(const std::vector<double>& values) c
 }
 
 bool RunJournal::append(const JournalRunView& run) {
-  if (fd_ < 0) return false;
+  if (!writer_) return false;
   encode_run(run, record_);
   // One write per record and no flush to the disk: what the kernel holds
   // survives a kill of the program, and a torn record is detected on load.
-  if (os::write_descriptor(fd_, record_)) return true;
+  if (writer_->write(record_)) return true;
   close();
   return false;
 }
 
 void RunJournal::remove() {
   close();
-  if (!path_.empty()) os::remove_file(path_);
+  if (!path_.empty()) env_.file_delete(path_);
 }
 
-void RunJournal::close() {
-  if (fd_ >= 0) os::close_descriptor(fd_);
-  fd_ = -1;
-}
+void RunJournal::close() { writer_.reset(); }
 
 }  // namespace kalvorin

@@ -5,11 +5,13 @@
 #define KALVORIN_JOURNAL_RUN_JOURNAL_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "journal/journal_format.h"
+#include "platform/env.h"
 
 namespace kalvorin {
 
@@ -18,7 +20,7 @@ namespace kalvorin {
 JournalFingerprint problem_fingerprint(const std::vector<std::string>& parts, int npar, int ndep);
 
 // The contents of the regular file PATH; empty when it cannot be read.
-std::string file_contents(const std::string& path);
+std::string file_contents(Env& env, const std::string& path);
 
 // What was found where a journal to resume from should be.
 struct JournalLoad {
@@ -30,7 +32,8 @@ struct JournalLoad {
 
 class RunJournal {
  public:
-  RunJournal() = default;
+  // The journal's file is read and written through ENV.
+  explicit RunJournal(Env& env) : env_(env) {}
   ~RunJournal();
   RunJournal(const RunJournal&) = delete;
   RunJournal& operator=(const RunJournal&) = delete;
@@ -54,7 +57,7 @@ class RunJournal {
   // journal is then given up).
   bool append(const JournalRunView& run);
 
-  bool writing() const { return fd_ >= 0; }
+  bool writing() const { return writer_ != nullptr; }
 
   // Closes and deletes the journal (at the normal end of the run).
   void remove();
@@ -63,8 +66,9 @@ class RunJournal {
   void close();
 
  private:
+  Env& env_;
   std::string path_;
-  int fd_ = -1;
+  std::unique_ptr<FileWriter> writer_;
   std::size_t keep_length_ = 0;  // sound bytes of a loaded journal
   bool loaded_ = false;
   bool unusable_found_ = false;

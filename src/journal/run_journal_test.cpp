@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "memory_env.h"
+#include "platform/env.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -15,14 +17,18 @@ using testing::TempDir;
 using testing::write_file;
 
 const JournalFingerprint kProblem{0x1234, 2, 3};
+// Bytes before the first record: the magic text and the fingerprint.
+const std::size_t kHeader = kJournalMagic.size() + 8 + 16 + 4;
 
 JournalRun run(std::uint32_t n, double shift) {
   return {"SENSITIVITY", n, {1.0 + shift, 2.0}, {10.0, 20.0 + shift, -0.0}};
 }
 
-// A journal of THE_RUNS written through the journal itself.
+// A journal of THE_RUNS written through the journal itself, on the file
+// system.
 std::string written_journal(const std::vector<JournalRun>& the_runs) {
-  RunJournal journal;
+  SystemEnv system;
+  RunJournal journal(system);
   EXPECT_TRUE(journal.start("j", kProblem));
   for (const JournalRun& r : the_runs)
     EXPECT_TRUE(journal.append({r.job, r.run, r.values, r.simulated}));
@@ -33,7 +39,8 @@ std::string written_journal(const std::vector<JournalRun>& the_runs) {
 TEST(RunJournal, RunsComeBackBitForBit) {
   TempDir dir;
   written_journal({run(1, 0.0), run(2, 0.5)});
-  RunJournal journal;
+  SystemEnv system;
+  RunJournal journal(system);
   JournalLoad load = journal.load("j", kProblem);
   EXPECT_EQ(load.outcome, JournalLoad::Outcome::kUsed);
   EXPECT_EQ(load.runs, 2u);
@@ -47,7 +54,7 @@ TEST(RunJournal, RunsComeBackBitForBit) {
   EXPECT_NE(journal.find({1.0, 2.0}), nullptr);
   written_journal({{"FORWARD", 1, {0.0, 1.0}, {1, 2, 3}}});
   // Equal as numbers is not enough: -0.0 and 0.0 differ in their bits.
-  RunJournal zeros;
+  RunJournal zeros(system);
   zeros.load("j", kProblem);
   EXPECT_EQ(zeros.find({-0.0, 1.0}), nullptr);
   EXPECT_NE(zeros.find({0.0, 1.0}), nullptr);
@@ -56,10 +63,9 @@ TEST(RunJournal, RunsComeBackBitForBit) {
 TEST(RunJournal, EachKindOfDamage) {
   TempDir dir;
   const std::string good = written_journal({run(1, 0.0), run(2, 0.5), run(3, 1.0)});
-  const std::size_t header = kJournalMagic.size() + 8 + 16 + 4;
-  const std::size_t record = (good.size() - header) / 3;
+  const std::size_t record = (good.size() - kHeader) / 3;
   std::string flipped_middle = good;
-  flipped_middle[header + record + 20] ^= 0x10;
+  flipped_middle[kHeader + record + 20] ^= 0x10;
   std::string flipped_last = good;
   flipped_last[good.size() - 9] ^= 0x01;
   struct Case {
@@ -86,10 +92,11 @@ TEST(RunJournal, EachKindOfDamage) {
        false},
       {"empty", "", kProblem, JournalLoad::Outcome::kNotAJournal, 0, false},
   };
+  SystemEnv system;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     write_file("damaged", c.text);
-    RunJournal journal;
+    RunJournal journal(system);
     JournalLoad load = journal.load("damaged", c.fingerprint);
     EXPECT_EQ(load.outcome, c.outcome);
     EXPECT_EQ(load.runs, c.runs);
@@ -104,8 +111,9 @@ TEST(RunJournal, ResumingKeepsTheSoundRecordsAndSetsAsideAnUnusableJournal) {
   TempDir dir;
   const std::string good = written_journal({run(1, 0.0), run(2, 0.5)});
   write_file("j", good.substr(0, good.size() - 3));  // killed while writing run 2
+  SystemEnv system;
   {
-    RunJournal journal;
+    RunJournal journal(system);
     ASSERT_EQ(journal.load("j", kProblem).runs, 1u);
     ASSERT_TRUE(journal.start("j", kProblem));
     const JournalRun again = run(2, 0.5);
@@ -114,12 +122,87 @@ TEST(RunJournal, ResumingKeepsTheSoundRecordsAndSetsAsideAnUnusableJournal) {
   EXPECT_EQ(read_file("j"), good);
 
   write_file("j", "not a journal\n");
-  RunJournal journal;
+  RunJournal journal(system);
   EXPECT_EQ(journal.load("j", kProblem).outcome, JournalLoad::Outcome::kNotAJournal);
   ASSERT_TRUE(journal.start("j", kProblem));
   EXPECT_EQ(read_file("j.unused"), "not a journal\n");
   journal.remove();
   EXPECT_FALSE(std::ifstream("j").good());
+}
+
+// The journal of THE_RUNS as MemoryEnv holds it after writing them.
+std::string journal_in_memory(const std::vector<JournalRun>& the_runs) {
+  testing::MemoryEnv env;
+  RunJournal journal(env);
+  EXPECT_TRUE(journal.start("j", kProblem));
+  for (const JournalRun& r : the_runs)
+    EXPECT_TRUE(journal.append({r.job, r.run, r.values, r.simulated}));
+  journal.close();
+  return env.files["j"];
+}
+
+// A disk that fills up: the write that fails gives the journal up, what was
+// written before it stays sound, and nothing is written after it.
+TEST(RunJournal, AWriteThatFailsGivesTheJournalUpAndKeepsWhatWasWritten) {
+  const std::string whole = journal_in_memory({run(1, 0.0), run(2, 0.5), run(3, 1.0)});
+  const std::size_t record = (whole.size() - kHeader) / 3;
+  testing::MemoryEnv env;
+  env.disk_left = kHeader + record + record / 2;  // room for one record and a half
+  RunJournal journal(env);
+  ASSERT_TRUE(journal.start("j", kProblem));
+  const JournalRun first = run(1, 0.0);
+  const JournalRun second = run(2, 0.5);
+  EXPECT_TRUE(journal.append({first.job, first.run, first.values, first.simulated}));
+  EXPECT_FALSE(journal.append({second.job, second.run, second.values, second.simulated}));
+  EXPECT_FALSE(journal.writing());
+  env.disk_left = testing::MemoryEnv::kNoLimit;
+  EXPECT_FALSE(journal.append({second.job, second.run, second.values, second.simulated}));
+  EXPECT_EQ(env.files["j"], whole.substr(0, kHeader + record));
+
+  RunJournal again(env);
+  const JournalLoad load = again.load("j", kProblem);
+  EXPECT_EQ(load.outcome, JournalLoad::Outcome::kUsed);
+  EXPECT_EQ(load.runs, 1u);
+  EXPECT_FALSE(load.torn_tail);
+
+  // A disk too full for the header: no journal at all.
+  testing::MemoryEnv full;
+  full.disk_left = kHeader - 1;
+  RunJournal none(full);
+  EXPECT_FALSE(none.start("j", kProblem));
+  EXPECT_FALSE(none.writing());
+}
+
+// Reads that deliver a few bytes at a time give the journal as a whole read
+// does; a read that fails part way keeps only the records read whole before
+// it, and resuming writes on after them.
+TEST(RunJournal, ShortReadsAndAFailedRead) {
+  const std::vector<JournalRun> the_runs = {run(1, 0.0), run(2, 0.5), run(3, 1.0)};
+  const std::string whole = journal_in_memory(the_runs);
+  const std::size_t record = (whole.size() - kHeader) / 3;
+  for (std::size_t piece : {std::size_t{1}, std::size_t{7}, record}) {
+    SCOPED_TRACE(piece);
+    testing::MemoryEnv env;
+    env.files["j"] = whole;
+    env.read_piece = piece;
+    RunJournal journal(env);
+    const JournalLoad load = journal.load("j", kProblem);
+    EXPECT_EQ(load.outcome, JournalLoad::Outcome::kUsed);
+    EXPECT_EQ(load.runs, 3u);
+    EXPECT_FALSE(load.torn_tail);
+    EXPECT_NE(journal.find({2.0, 2.0}), nullptr);
+  }
+  testing::MemoryEnv env;
+  env.files["j"] = whole;
+  env.read_fails_after = kHeader + record + 5;
+  RunJournal journal(env);
+  const JournalLoad load = journal.load("j", kProblem);
+  EXPECT_EQ(load.outcome, JournalLoad::Outcome::kUsed);
+  EXPECT_EQ(load.runs, 1u);
+  EXPECT_NE(journal.find({1.0, 2.0}), nullptr);
+  EXPECT_EQ(journal.find({1.5, 2.0}), nullptr);
+  ASSERT_TRUE(journal.start("j", kProblem));
+  EXPECT_EQ(env.files["j"], whole.substr(0, kHeader + record));
 }
 
 TEST(RunJournal, FingerprintFollowsThePartsTheirBoundariesAndCounts) {

@@ -23,19 +23,19 @@ void ArrayElements::expand(std::span<double> array) const {
     array[static_cast<std::size_t>(element.position - 1)] = element.value;
 }
 
-void ArrayElements::to_matrix(CDMATRIX& a, std::string_view name) const {
+void ArrayElements::to_matrix(RunContext& ctx, CDMATRIX& a, std::string_view name) const {
   if (background_ != 0.0 || nr_ < 1 || nc_ < 1) {
     // Every element may be stored (or the shape holds none, which the
     // builder reports): the full array is what the matrix holds.
     std::vector<double> array(size());
     expand(array);
-    UTL_ARR2CDMATRIX_D(nr_, nc_, array, a, 1, name);
+    UTL_ARR2CDMATRIX_D(ctx, nr_, nc_, array, a, 1, name);
     return;
   }
   // Rows arrived in order, so within a column the rows ascend: placing the
   // elements column by column in arrival order sorts them by position.
   const int n = static_cast<int>(elements_.size());
-  UTL_CONSTRUCTCDMATRIX(std::max(n, 1), nr_, nc_, a, name);
+  UTL_CONSTRUCTCDMATRIX(ctx, std::max(n, 1), nr_, nc_, a, name);
   std::vector<int> next(static_cast<std::size_t>(nc_) + 1, 0);
   for (const Element& element : elements_) ++next[position_col(element.position, nr_)];
   for (int col = 1; col <= nc_; ++col) next[col] += next[col - 1];

@@ -43,7 +43,7 @@ class ArrayElements {
 
   // A := the matrix of the nonzero elements with capacity 1 and NAME, as
   // UTL_ARR2CDMATRIX_D builds it from the full array.
-  void to_matrix(CDMATRIX& a, std::string_view name) const;
+  void to_matrix(RunContext& ctx, CDMATRIX& a, std::string_view name) const;
 
  private:
   struct Element {

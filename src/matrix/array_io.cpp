@@ -6,9 +6,9 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "matrix/matrix_reading.h"
 #include "platform/output.h"
@@ -47,50 +47,43 @@ std::string position_field(const std::string& line, int first, int width) {
   return line.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(width));
 }
 
-[[noreturn]] void stop_at_end_of_file(int iout, std::string_view name, int unit) {
-  write_line(iout, "");
-  write_line(iout, " *** ERROR: End-of-file encountered while attempting to read:");
-  write_line(iout, " " + trim_right(name));
-  write_line(iout, " from unit " + edit_I(unit, 6));
-  UTL_STOP();
+[[noreturn]] void stop_at_end_of_file(RunContext& ctx, int iout, std::string_view name, int unit) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " *** ERROR: End-of-file encountered while attempting to read:");
+  write_line(ctx, iout, " " + trim_right(name));
+  write_line(ctx, iout, " from unit " + edit_I(unit, 6));
+  UTL_STOP(ctx);
 }
 
 // Opens FILE for reading on FILE_UNIT, taken by take_unit_for.
-void open_named_file(int iout, int unit, int file_unit, const std::string& file) {
-  if (file_unit < 0 || unit_open(file_unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
-    stop_reading(iout, unit,
+void open_named_file(RunContext& ctx, int iout, int unit, int file_unit, const std::string& file) {
+  if (file_unit < 0 || ctx.units.open(file_unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+    stop_reading(ctx, iout, unit,
                  "Cannot open file \"" + file + "\" named in an OPEN/CLOSE control record");
   }
 }
 
-void report_reading(int iout, std::string_view name, int unit, const std::string& format) {
-  if (VERBOSE < 4) return;
-  write_line(iout, "");
-  write_line(iout, " Reading " + trim_right(name));
-  write_line(iout, " on unit " + edit_I(unit, 4) + " with format: " + format);
+void report_reading(RunContext& ctx, int iout, std::string_view name, int unit,
+                    const std::string& format) {
+  if (ctx.VERBOSE < 4) return;
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " Reading " + trim_right(name));
+  write_line(ctx, iout, " on unit " + edit_I(unit, 4) + " with format: " + format);
 }
 
 }  // namespace
 
-void UTL_READ2DARRAY_D(std::string_view name, int nr, int nc, int unit, int iout,
-                       std::span<double> array, int& iprn) {
-  ArrayElements elements(nr, nc);
-  if (array.size() < elements.size()) UTL_PROGRAMMER_ERROR("UTL_READ2DARRAY_D");
-  UTL_READ2DARRAY_D(name, unit, iout, elements, iprn);
-  elements.expand(array);
-}
-
-void UTL_READ2DARRAY_D(std::string_view name, int unit, int iout, ArrayElements& elements,
-                       int& iprn) {
+int UTL_READ2DARRAY_D(RunContext& ctx, std::string_view name, int unit, int iout,
+                      ArrayElements& elements, int iprn) {
   std::string line;
-  UTL_NEXTLINE(unit, -1, line);
-  if (is_blank(line)) stop_at_end_of_file(iout, name, unit);
+  UTL_NEXTLINE(ctx, unit, -1, line);
+  if (is_blank(line)) stop_at_end_of_file(ctx, iout, name, unit);
   const std::string record = line;  // the word reader changes the line
 
-  int nextcol = 1, istart = 0, istop = 0, ivalue = 0;
-  double rvalue = 0.0;
-  UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-  const std::string keyword = word_at(line, istart, istop);
+  WordCursor cursor{line};
+  WordValue number;
+  UTL_NEXTWORD(ctx, {iout, 1, true, unit}, cursor);
+  const std::string keyword = cursor.word();
   bool constant = false;
   bool open_close = false;
   int source = unit;
@@ -101,18 +94,18 @@ void UTL_READ2DARRAY_D(std::string_view name, int unit, int iout, ArrayElements&
     constant = keyword == "CONSTANT";
     open_close = keyword == "OPEN/CLOSE";
     if (open_close) {
-      UTL_NEXTWORD(iout, 0, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-      file = word_at(line, istart, istop);
-      source = take_unit_for(iout, file);
+      UTL_NEXTWORD(ctx, {iout, 0, true, unit}, cursor);
+      file = cursor.word();
+      source = take_unit_for(ctx, iout, file);
     }
-    UTL_NEXTWORD(iout, 3, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-    multiplier = rvalue;
+    UTL_NEXTWORD(ctx, {iout, 3, true, unit}, cursor, number);
+    multiplier = number.rvalue;
     if (!constant) {
-      UTL_NEXTWORD(iout, 1, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-      format = word_at(line, istart, istop);
-      if (open_close) open_named_file(iout, unit, source, file);
-      UTL_NEXTWORD(iout, 2, true, nextcol, line, istart, istop, ivalue, rvalue, unit);
-      iprn = ivalue;
+      UTL_NEXTWORD(ctx, {iout, 1, true, unit}, cursor);
+      format = cursor.word();
+      if (open_close) open_named_file(ctx, iout, unit, source, file);
+      UTL_NEXTWORD(ctx, {iout, 2, true, unit}, cursor, number);
+      iprn = number.ivalue;
     }
   } else {
     // Fixed form, by columns: location, multiplier, format, print code.
@@ -121,16 +114,16 @@ void UTL_READ2DARRAY_D(std::string_view name, int unit, int iout, ArrayElements&
                       read_real_field(position_field(record, 11, 10), multiplier) &&
                       read_integer_field(position_field(record, 41, 10), iprn);
     if (!read) {
-      write_line(iout, "");
-      write_line(iout, " ERROR READING ARRAY CONTROL RECORD FOR " + trim_right(name) + ":");
-      write_line(iout, " " + trim_right(record));
-      UTL_STOP();
+      write_line(ctx, iout, "");
+      write_line(ctx, iout, " ERROR READING ARRAY CONTROL RECORD FOR " + trim_right(name) + ":");
+      write_line(ctx, iout, " " + trim_right(record));
+      UTL_STOP(ctx);
     }
     format = position_field(record, 21, 20);
     constant = location == 0;
     source = location;
-    if (!constant && (!unit_is_open(source) || !unit_is_readable(source))) {
-      stop_reading(iout, unit,
+    if (!constant && (!ctx.units.is_open(source) || !ctx.units.is_readable(source))) {
+      stop_reading(ctx, iout, unit,
                    "Unit " + std::to_string(source) + " named in the array control record for " +
                        trim_right(name) + " is not open for reading");
     }
@@ -138,41 +131,43 @@ void UTL_READ2DARRAY_D(std::string_view name, int unit, int iout, ArrayElements&
 
   if (constant) {
     elements.set_constant(multiplier);
-    if (VERBOSE >= 4) {
-      write_line(iout, "");
-      write_line(iout, " " + trim_right(name) + " =" + edit_G(multiplier, 14, 6, kGeneralScale));
+    if (ctx.VERBOSE >= 4) {
+      write_line(ctx, iout, "");
+      write_line(ctx, iout,
+                 " " + trim_right(name) + " =" + edit_G(multiplier, 14, 6, kGeneralScale));
     }
-    return;
+    return iprn;
   }
 
-  report_reading(iout, name, source, format);
-  MatrixValues values(source, iout, format, trim_right(name), unit);
+  report_reading(ctx, iout, name, source, format);
+  MatrixValues values(ctx, source, iout, format, trim_right(name), unit);
   values.read_rows(elements);
-  if (open_close) unit_close(source);
+  if (open_close) ctx.units.close(source);
   if (multiplier != 0.0) elements.scale(multiplier);
   if (iprn >= 0) {
     // Every value has been read by now: the echo's full array is as large
     // as what the file gave.
     std::vector<double> array(elements.size());
     elements.expand(array);
-    UTL_WRITEARRAY(iout, iprn, elements.rows(), elements.columns(), array, name);
+    UTL_WRITEARRAY(ctx, iout, iprn, elements.rows(), elements.columns(), array, name);
   }
+  return iprn;
 }
 
-void UTL_WRITEARRAY(int iout, int iprn, int nr, int nc, std::span<const double> array,
-                    std::string_view name) {
+void UTL_WRITEARRAY(RunContext& ctx, int iout, int iprn, int nr, int nc,
+                    std::span<const double> array, std::string_view name) {
   const std::string title = trim_right(name);
-  write_line(iout, "");
-  write_line(iout, "  " + title);
-  write_line(iout, "  " + std::string(std::min<std::size_t>(title.size(), 100), '-'));
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, "  " + title);
+  write_line(ctx, iout, "  " + std::string(std::min<std::size_t>(title.size(), 100), '-'));
   const Layout layout = layout_for(iprn);
-  UTL_COLUMNHEADER(1, nc, layout.header_leading, layout.per_line, layout.width, iout,
-                   layout.header_extra);
+  UTL_COLUMNHEADER(ctx, iout, 1, nc,
+                   {layout.header_leading, layout.per_line, layout.width, layout.header_extra});
   for (int i = 1; i <= nr; ++i) {
     std::string line = " " + edit_I(i, 3) + (layout.general ? "  " : " ");
     for (int j = 1; j <= nc; ++j) {
       if (j > 1 && (j - 1) % layout.per_line == 0) {
-        write_line(iout, line);
+        write_line(ctx, iout, line);
         line = "     ";
       }
       // Only the row's first value of a G layout goes without its blank.
@@ -184,12 +179,16 @@ void UTL_WRITEARRAY(int iout, int iprn, int nr, int nc, std::span<const double> 
         append_F(line, v, layout.width, layout.digits);
       }
     }
-    write_line(iout, line);
+    write_line(ctx, iout, line);
   }
 }
 
-void UTL_COLUMNHEADER(int first, int last, int leading, int n, int width, int iout, int extra) {
-  write_line(iout, "");
+void UTL_COLUMNHEADER(RunContext& ctx, int iout, int first, int last,
+                      const ColumnHeaderLayout& layout) {
+  const int leading = layout.leading;
+  const int n = layout.per_line;
+  const int width = layout.width;
+  write_line(ctx, iout, "");
   const int count = std::max(last - first + 1, 0);
   const int length = leading + (width + 1) * std::min(n, count);
   if (length <= 130 && n > 0) {
@@ -203,16 +202,18 @@ void UTL_COLUMNHEADER(int first, int last, int leading, int n, int width, int io
         body.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
                      number.substr(number.size() - (end - start)));
       }
-      write_line(iout, " " + body);
+      write_line(ctx, iout, " " + body);
     }
   }
-  write_line(iout, " " + std::string(static_cast<std::size_t>(std::min(length + extra, 130)), '.'));
+  write_line(
+      ctx, iout,
+      " " + std::string(static_cast<std::size_t>(std::min(length + layout.extra, 130)), '.'));
 }
 
-void UTL_CDMATRIX2ARR_D(std::span<double> array, const CDMATRIX& a) {
+void UTL_CDMATRIX2ARR_D(RunContext& ctx, std::span<double> array, const CDMATRIX& a) {
   const std::size_t size =
       static_cast<std::size_t>(std::max(a.NR, 0)) * static_cast<std::size_t>(std::max(a.NC, 0));
-  if (array.size() < size) UTL_PROGRAMMER_ERROR("UTL_CDMATRIX2ARR_D");
+  if (array.size() < size) UTL_PROGRAMMER_ERROR(ctx, "UTL_CDMATRIX2ARR_D");
   std::fill_n(array.begin(), size, 0.0);
   for_each_entry(a, [&](int k, int row, int col) {
     array[(row - 1) + static_cast<std::size_t>(col - 1) * a.NR] = a.DVAL[k - 1];

@@ -15,25 +15,26 @@ constexpr int kOutUnit = 20;
 class ArrayIoTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::reset_program_state();
-    ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
-              0);
+    ASSERT_EQ(
+        ctx_.units.open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
+        0);
   }
-  void TearDown() override { testing::reset_program_state(); }
 
   std::vector<std::string> output() {
-    unit_close(kOutUnit);
+    ctx_.units.close(kOutUnit);
     return testing::read_lines(dir_.file("out.txt"));
   }
 
-  testing::TempDir dir_;
+  testing::TempDir dir_;  // made first, so that the context closes its files before it goes
+  SystemEnv system_;
+  RunContext ctx_{system_};
 };
 
 // One row of seven values; their edits as a Fortran run-time library writes them.
 const std::vector<double> kRow = {1.5, -0.25, 12345.6, 1.0e-3, 0.0, 100.0, 2.0};
 
 TEST_F(ArrayIoTest, GeneralLayoutContinuesOnNewLines) {
-  UTL_WRITEARRAY(kOutUnit, 19, 1, 7, kRow, "weights ");  // G12.5, five per line
+  UTL_WRITEARRAY(ctx_, kOutUnit, 19, 1, 7, kRow, "weights ");  // G12.5, five per line
   const std::vector<std::string> expected = {
       "",
       "  weights",
@@ -53,7 +54,7 @@ TEST_F(ArrayIoTest, GeneralLayoutContinuesOnNewLines) {
 }
 
 TEST_F(ArrayIoTest, FixedLayoutShowsAsterisksWhenAValueDoesNotFit) {
-  UTL_WRITEARRAY(kOutUnit, 4, 1, 7, kRow, "w");  // F7.2, fifteen per line
+  UTL_WRITEARRAY(ctx_, kOutUnit, 4, 1, 7, kRow, "w");  // F7.2, fifteen per line
   const std::vector<std::string> lines = output();
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[4], "           1       2       3       4       5       6       7");
@@ -85,23 +86,25 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
   };
   for (const auto& c : exponent_cases) {
     SCOPED_TRACE(c.code);
-    if (!unit_is_open(kOutUnit)) {
-      ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
-                0);
+    if (!ctx_.units.is_open(kOutUnit)) {
+      ASSERT_EQ(
+          ctx_.units.open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
+          0);
     }
     const std::vector<double> tiny = {-1.0e-5};
-    UTL_WRITEARRAY(kOutUnit, c.code, 1, 1, tiny, "v");
+    UTL_WRITEARRAY(ctx_, kOutUnit, c.code, 1, 1, tiny, "v");
     const std::vector<std::string> lines = output();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[6], std::string("   1  ") + c.value);
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
-    if (!unit_is_open(kOutUnit)) {
-      ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
-                0);
+    if (!ctx_.units.is_open(kOutUnit)) {
+      ASSERT_EQ(
+          ctx_.units.open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
+          0);
     }
-    UTL_WRITEARRAY(kOutUnit, c.code, 1, 1, value, "v");
+    UTL_WRITEARRAY(ctx_, kOutUnit, c.code, 1, 1, value, "v");
     const std::vector<std::string> lines = output();
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[6], c.row);
@@ -109,9 +112,9 @@ TEST_F(ArrayIoTest, PrintCodesChooseTheLayout) {
 }
 
 TEST_F(ArrayIoTest, ColumnHeaderForms) {
-  UTL_COLUMNHEADER(98, 101, 3, 20, 5, kOutUnit, 1);
-  UTL_COLUMNHEADER(1, 30, 0, 11, 12, kOutUnit, 4);  // too wide: periods only
-  UTL_COLUMNHEADER(1, 3, 0, 2, 3, kOutUnit);
+  UTL_COLUMNHEADER(ctx_, kOutUnit, 98, 101, {3, 20, 5, 1});
+  UTL_COLUMNHEADER(ctx_, kOutUnit, 1, 30, {0, 11, 12, 4});  // too wide: periods only
+  UTL_COLUMNHEADER(ctx_, kOutUnit, 1, 3, {0, 2, 3});
   const std::vector<std::string> expected = {
       "",
       "        98    99   100   101",
@@ -127,23 +130,29 @@ TEST_F(ArrayIoTest, ColumnHeaderForms) {
 }
 
 TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
-  VERBOSE = 4;
+  ctx_.VERBOSE = 4;
   testing::write_file(dir_.file("values.txt"), "1 2\n");
   testing::write_file(dir_.file("m.txt"),
                       "OPEN/CLOSE values.txt 1.0 (FREE) -1\nCONSTANT 1.5\nCONSTANT 2.5E7\n"
                       "OPEN/CLOSE values.txt x1 (FREE) -1\n");
-  ASSERT_EQ(unit_open(31, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead), 0);
-  std::vector<double> array(2);
+  ASSERT_EQ(ctx_.units.open(31, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead), 0);
+  // The next record's 1 x 2 array; the print code carries over a CONSTANT.
   int iprn = 0;
-  UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
-  EXPECT_EQ(array, (std::vector<double>{1.0, 2.0}));
+  auto read = [this, &iprn] {
+    ArrayElements elements(1, 2);
+    iprn = UTL_READ2DARRAY_D(ctx_, "rates", 31, kOutUnit, elements, iprn);
+    std::vector<double> array(2);
+    elements.expand(array);
+    return array;
+  };
+  EXPECT_EQ(read(), (std::vector<double>{1.0, 2.0}));
   EXPECT_EQ(iprn, -1);
-  EXPECT_FALSE(unit_is_open(7));  // the named file is closed again
-  UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
-  EXPECT_EQ(array, (std::vector<double>{1.5, 1.5}));
-  UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn);
+  EXPECT_FALSE(ctx_.units.is_open(7));  // the named file is closed again
+  EXPECT_EQ(read(), (std::vector<double>{1.5, 1.5}));
+  read();
+  EXPECT_EQ(iprn, -1);
   // The file's unit is reported before the multiplier is read.
-  EXPECT_THROW(UTL_READ2DARRAY_D("rates", 1, 2, 31, kOutUnit, array, iprn), StopRequest);
+  EXPECT_THROW(read(), StopRequest);
   const std::vector<std::string> expected = {
       "",
       " OPENING FILE ON UNIT    7:",
@@ -169,9 +178,9 @@ TEST_F(ArrayIoTest, ProgressMessagesAtVerbosityFour) {
 TEST_F(ArrayIoTest, CompressedMatrixToArray) {
   const double v[] = {0.0, 2.0, 0.0, 0.0, 0.0, 3.0};
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(2, 3, v, a);
+  UTL_ARR2CDMATRIX_D(ctx_, 2, 3, v, a);
   std::vector<double> array(6, -1.0);
-  UTL_CDMATRIX2ARR_D(array, a);
+  UTL_CDMATRIX2ARR_D(ctx_, array, a);
   EXPECT_EQ(array, std::vector<double>(std::begin(v), std::end(v)));
 }
 

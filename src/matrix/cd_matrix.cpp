@@ -6,16 +6,16 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "platform/console.h"
 
 namespace kalvorin {
 
 namespace {
 
-[[noreturn]] void stop_with_console_message(std::string_view message) {
-  console_write_line(" " + std::string(message));
-  UTL_STOP();
+[[noreturn]] void stop_with_console_message(RunContext& ctx, std::string_view message) {
+  write_line(ctx, 0, " " + std::string(message));
+  UTL_STOP(ctx);
 }
 
 void release(CDMATRIX& a) {
@@ -50,7 +50,8 @@ std::string matrix_name(std::string_view name) {
   return trim_right(name.substr(0, std::min(name.size(), kMatrixNameLength)));
 }
 
-void UTL_CONSTRUCTCDMATRIX(int idim, int nr, int nc, CDMATRIX& a, std::string_view name) {
+void UTL_CONSTRUCTCDMATRIX(RunContext& ctx, int idim, int nr, int nc, CDMATRIX& a,
+                           std::string_view name) {
   a.ARRAYNAME = matrix_name(name);
   a.IDIM = idim;
   a.NR = nr;
@@ -76,18 +77,18 @@ void UTL_CONSTRUCTCDMATRIX(int idim, int nr, int nc, CDMATRIX& a, std::string_vi
   }
   if (failures > 0) {
     release(a);
-    stop_with_console_message(std::to_string(failures) +
-                              " Error(s) encountered while allocating memory "
-                              "(UTL_CONSTRUCTCDMATRIX)");
+    stop_with_console_message(ctx, std::to_string(failures) +
+                                       " Error(s) encountered while allocating memory "
+                                       "(UTL_CONSTRUCTCDMATRIX)");
   }
   a.allocated = true;
 }
 
-int UTL_GETPOS_CDM(const CDMATRIX& a, int ir, int ic) {
+int UTL_GETPOS_CDM(RunContext& ctx, const CDMATRIX& a, int ir, int ic) {
   if (ir < 1 || ir > a.NR || ic < 1 || ic > a.NC) {
-    if (VERBOSE > 0) {
-      console_write_line(
-          " WARNING: Probable programmer error.  (IR,IC) out of range in UTL_GETPOS_CDM");
+    if (ctx.VERBOSE > 0) {
+      write_line(ctx, 0,
+                 " WARNING: Probable programmer error.  (IR,IC) out of range in UTL_GETPOS_CDM");
     }
     return -1;
   }
@@ -122,11 +123,11 @@ int UTL_GETCOL_CDM(const CDMATRIX& a, int k) {
   return position_col(a.IPOS[k - 1], a.NR);
 }
 
-void UTL_ARR2CDMATRIX_D(int nr, int nc, std::span<const double> array, CDMATRIX& a, int capacity,
-                        std::string_view name) {
-  if (nr < 1 || nc < 1) stop_with_console_message("ERROR: NR or NC < 1 in UTL_ARR2CDMATRIX_D");
+void UTL_ARR2CDMATRIX_D(RunContext& ctx, int nr, int nc, std::span<const double> array, CDMATRIX& a,
+                        int capacity, std::string_view name) {
+  if (nr < 1 || nc < 1) stop_with_console_message(ctx, "ERROR: NR or NC < 1 in UTL_ARR2CDMATRIX_D");
   const std::size_t size = static_cast<std::size_t>(nr) * static_cast<std::size_t>(nc);
-  if (array.size() < size) UTL_PROGRAMMER_ERROR("UTL_ARR2CDMATRIX_D");
+  if (array.size() < size) UTL_PROGRAMMER_ERROR(ctx, "UTL_ARR2CDMATRIX_D");
   array = array.first(size);
   a.ARRAYNAME = matrix_name(name);
   release(a);
@@ -145,10 +146,10 @@ void UTL_ARR2CDMATRIX_D(int nr, int nc, std::span<const double> array, CDMATRIX&
   }
 }
 
-void UTL_VEC2CDMATRIX_D(int ivec, std::span<const double> vec, CDMATRIX& a, int capacity,
-                        std::string_view name) {
-  if (ivec < 1) stop_with_console_message("ERROR: IVEC<1 in UTL_VEC2CDMATRIX_D");
-  if (vec.size() < static_cast<std::size_t>(ivec)) UTL_PROGRAMMER_ERROR("UTL_VEC2CDMATRIX_D");
+void UTL_VEC2CDMATRIX_D(RunContext& ctx, int ivec, std::span<const double> vec, CDMATRIX& a,
+                        int capacity, std::string_view name) {
+  if (ivec < 1) stop_with_console_message(ctx, "ERROR: IVEC<1 in UTL_VEC2CDMATRIX_D");
+  if (vec.size() < static_cast<std::size_t>(ivec)) UTL_PROGRAMMER_ERROR(ctx, "UTL_VEC2CDMATRIX_D");
   vec = vec.first(ivec);
   a.ARRAYNAME = matrix_name(name);
   release(a);
@@ -164,10 +165,11 @@ void UTL_VEC2CDMATRIX_D(int ivec, std::span<const double> vec, CDMATRIX& a, int 
   }
 }
 
-void UTL_COMBINESQMATRIX(const CDMATRIX& a, const CDMATRIX& b, CDMATRIX& c, std::string_view name) {
+void UTL_COMBINESQMATRIX(RunContext& ctx, const CDMATRIX& a, const CDMATRIX& b, CDMATRIX& c,
+                         std::string_view name) {
   if (a.NR != a.NC || b.NR != b.NC) {
     stop_with_console_message(
-        "Programmer error: Matrix(ces) input to UTL_COMBINESQMATRIX is(are) not square");
+        ctx, "Programmer error: Matrix(ces) input to UTL_COMBINESQMATRIX is(are) not square");
   }
   // Built aside and moved in, so that C may safely be one of the inputs.
   CDMATRIX result;
@@ -198,16 +200,16 @@ void UTL_COMBINESQMATRIX(const CDMATRIX& a, const CDMATRIX& b, CDMATRIX& c, std:
   c = std::move(result);
 }
 
-void UTL_MATMULVEC_SUB_CDM_ODV_D(int nrb, const CDMATRIX& a, std::span<const double> b,
-                                 std::span<double> c) {
+void UTL_MATMULVEC_SUB_CDM_ODV_D(RunContext& ctx, int nrb, const CDMATRIX& a,
+                                 std::span<const double> b, std::span<double> c) {
   if (a.NC != nrb) {
-    stop_with_console_message(
-        "ERROR: Column dimension of compressed matrix does not match NRB "
-        "(UTL_MATMULVEC_SUB_CDM_ODV_D)");
+    stop_with_console_message(ctx,
+                              "ERROR: Column dimension of compressed matrix does not match NRB "
+                              "(UTL_MATMULVEC_SUB_CDM_ODV_D)");
   }
   if (b.size() < static_cast<std::size_t>(std::max(nrb, 0)) ||
       c.size() < static_cast<std::size_t>(std::max(a.NR, 0))) {
-    UTL_PROGRAMMER_ERROR("UTL_MATMULVEC_SUB_CDM_ODV_D");
+    UTL_PROGRAMMER_ERROR(ctx, "UTL_MATMULVEC_SUB_CDM_ODV_D");
   }
   std::fill_n(c.begin(), std::max(a.NR, 0), 0.0);
   for_each_entry(a, [&](int k, int row, int col) { c[row - 1] += a.DVAL[k - 1] * b[col - 1]; });

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 // Longest matrix name kept.
@@ -55,11 +57,12 @@ void for_each_entry(const CDMATRIX& a, F&& f) {
 }
 
 // Empty matrix of shape NR x NC with capacity IDIM; every array element zero.
-void UTL_CONSTRUCTCDMATRIX(int idim, int nr, int nc, CDMATRIX& a, std::string_view name = {});
+void UTL_CONSTRUCTCDMATRIX(RunContext& ctx, int idim, int nr, int nc, CDMATRIX& a,
+                           std::string_view name = {});
 
 // Index of the stored entry at (IR, IC); 0 when not stored; -1 (with a
-// warning when VERBOSE > 0) when (IR, IC) lies outside the matrix.
-int UTL_GETPOS_CDM(const CDMATRIX& a, int ir, int ic);
+// warning when ctx.VERBOSE > 0) when (IR, IC) lies outside the matrix.
+int UTL_GETPOS_CDM(RunContext& ctx, const CDMATRIX& a, int ir, int ic);
 
 // Value at (IR, IC); 0.0 when not stored.
 double UTL_GETVAL_CDM(const CDMATRIX& a, int ir, int ic);
@@ -69,21 +72,21 @@ int UTL_GETCOL_CDM(const CDMATRIX& a, int k);
 
 // Matrix of the nonzero elements of the column-major NR x NC array.
 // A capacity below the number of nonzero elements is ignored.
-void UTL_ARR2CDMATRIX_D(int nr, int nc, std::span<const double> array, CDMATRIX& a,
+void UTL_ARR2CDMATRIX_D(RunContext& ctx, int nr, int nc, std::span<const double> array, CDMATRIX& a,
                         int capacity = 0, std::string_view name = {});
 
 // IVEC x IVEC diagonal matrix holding VEC on its diagonal.
-void UTL_VEC2CDMATRIX_D(int ivec, std::span<const double> vec, CDMATRIX& a, int capacity = 0,
-                        std::string_view name = {});
+void UTL_VEC2CDMATRIX_D(RunContext& ctx, int ivec, std::span<const double> vec, CDMATRIX& a,
+                        int capacity = 0, std::string_view name = {});
 
 // C := block-diagonal matrix with A upper left and B lower right.
 // requires: A and B square.
-void UTL_COMBINESQMATRIX(const CDMATRIX& a, const CDMATRIX& b, CDMATRIX& c,
+void UTL_COMBINESQMATRIX(RunContext& ctx, const CDMATRIX& a, const CDMATRIX& b, CDMATRIX& c,
                          std::string_view name = {});
 
 // C(1..NR(A)) := A x B. requires: NC(A) = NRB, B holds NRB values.
-void UTL_MATMULVEC_SUB_CDM_ODV_D(int nrb, const CDMATRIX& a, std::span<const double> b,
-                                 std::span<double> c);
+void UTL_MATMULVEC_SUB_CDM_ODV_D(RunContext& ctx, int nrb, const CDMATRIX& a,
+                                 std::span<const double> b, std::span<double> c);
 
 // DEST becomes an independent copy of SOURCE, spare elements included.
 void UTL_COPYCDMATRIX(CDMATRIX& dest, const CDMATRIX& source);

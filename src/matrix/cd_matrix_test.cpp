@@ -13,11 +13,7 @@
 namespace kalvorin {
 namespace {
 
-class CdMatrixTest : public ::testing::Test {
- protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
-};
+class CdMatrixTest : public testing::ContextTest {};
 
 struct BuildCase {
   const char* label;
@@ -28,10 +24,10 @@ struct BuildCase {
   std::vector<int> icol;
 };
 
-CDMATRIX lower_2x2() {
+CDMATRIX lower_2x2(RunContext& ctx) {
   CDMATRIX a;
   const double values[] = {1.0, 2.0, 0.0, 3.0};  // (1,1), (2,1), (2,2)
-  UTL_ARR2CDMATRIX_D(2, 2, values, a);
+  UTL_ARR2CDMATRIX_D(ctx, 2, 2, values, a);
   return a;
 }
 
@@ -39,9 +35,9 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
   static const double nan = std::numeric_limits<double>::quiet_NaN();
   const BuildCase cases[] = {
       {"all-zero 3x2 array",
-       [](CDMATRIX& a) {
+       [this](CDMATRIX& a) {
          const double zeros[6] = {};
-         UTL_ARR2CDMATRIX_D(3, 2, zeros, a);
+         UTL_ARR2CDMATRIX_D(ctx, 3, 2, zeros, a);
        },
        3,
        2,
@@ -51,9 +47,9 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {0.0},
        {0, 0}},
       {"2x2 diagonal array",
-       [](CDMATRIX& a) {
+       [this](CDMATRIX& a) {
          const double v[] = {5.0, 0.0, 0.0, 7.0};
-         UTL_ARR2CDMATRIX_D(2, 2, v, a);
+         UTL_ARR2CDMATRIX_D(ctx, 2, 2, v, a);
        },
        2,
        2,
@@ -63,9 +59,9 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {5.0, 7.0},
        {1, 2}},
       {"2x2 diagonal array, capacity 10",
-       [](CDMATRIX& a) {
+       [this](CDMATRIX& a) {
          const double v[] = {5.0, 0.0, 0.0, 7.0};
-         UTL_ARR2CDMATRIX_D(2, 2, v, a, 10);
+         UTL_ARR2CDMATRIX_D(ctx, 2, 2, v, a, 10);
        },
        2,
        2,
@@ -75,9 +71,9 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {5.0, 7.0},
        {1, 2}},
       {"negative zero is not stored, NaN is",
-       [](CDMATRIX& a) {
+       [this](CDMATRIX& a) {
          const double v[] = {-0.0, nan, 0.0, 0.0, 0.0, 4.0};
-         UTL_ARR2CDMATRIX_D(2, 3, v, a, 0, "a name longer than twelve");
+         UTL_ARR2CDMATRIX_D(ctx, 2, 3, v, a, 0, "a name longer than twelve");
        },
        2,
        3,
@@ -87,9 +83,9 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {nan, 4.0},
        {1, 0, 2}},
       {"vector (2, 0, 3)",
-       [](CDMATRIX& a) {
+       [this](CDMATRIX& a) {
          const double v[] = {2.0, 0.0, 3.0};
-         UTL_VEC2CDMATRIX_D(3, v, a);
+         UTL_VEC2CDMATRIX_D(ctx, 3, v, a);
        },
        3,
        3,
@@ -99,9 +95,9 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {2.0, 3.0},
        {1, 0, 2}},
       {"zero vector, capacity 4",
-       [](CDMATRIX& a) {
+       [this](CDMATRIX& a) {
          const double v[] = {0.0, 0.0};
-         UTL_VEC2CDMATRIX_D(2, v, a, 4);
+         UTL_VEC2CDMATRIX_D(ctx, 2, v, a, 4);
        },
        2,
        2,
@@ -111,11 +107,11 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {0.0},
        {0, 0}},
       {"2x2 lower with 1x1",
-       [](CDMATRIX& c) {
+       [this](CDMATRIX& c) {
          CDMATRIX b;
          const double v[] = {9.0};
-         UTL_VEC2CDMATRIX_D(1, v, b);
-         UTL_COMBINESQMATRIX(lower_2x2(), b, c);
+         UTL_VEC2CDMATRIX_D(ctx, 1, v, b);
+         UTL_COMBINESQMATRIX(ctx, lower_2x2(ctx), b, c);
        },
        3,
        3,
@@ -125,11 +121,11 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {1.0, 2.0, 3.0, 9.0},
        {1, 3, 4}},
       {"2x2 lower with an empty column of B",
-       [](CDMATRIX& c) {
+       [this](CDMATRIX& c) {
          CDMATRIX b;
          const double v[] = {0.0, 6.0};
-         UTL_VEC2CDMATRIX_D(2, v, b);
-         UTL_COMBINESQMATRIX(lower_2x2(), b, c, "joined");
+         UTL_VEC2CDMATRIX_D(ctx, 2, v, b);
+         UTL_COMBINESQMATRIX(ctx, lower_2x2(ctx), b, c, "joined");
        },
        4,
        4,
@@ -139,9 +135,9 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {1.0, 2.0, 3.0, 6.0},
        {1, 3, 0, 4}},
       {"combined into one of its inputs",
-       [](CDMATRIX& c) {
-         c = lower_2x2();
-         UTL_COMBINESQMATRIX(c, c, c);
+       [this](CDMATRIX& c) {
+         c = lower_2x2(ctx);
+         UTL_COMBINESQMATRIX(ctx, c, c, c);
        },
        4,
        4,
@@ -151,7 +147,7 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
        {1.0, 2.0, 3.0, 1.0, 2.0, 3.0},
        {1, 3, 4, 6}},
       {"constructed empty",
-       [](CDMATRIX& a) { UTL_CONSTRUCTCDMATRIX(3, 2, 4, a, "E"); },
+       [this](CDMATRIX& a) { UTL_CONSTRUCTCDMATRIX(ctx, 3, 2, 4, a, "E"); },
        2,
        4,
        0,
@@ -186,12 +182,12 @@ TEST_F(CdMatrixTest, BuildersKeepTheInvariants) {
 TEST_F(CdMatrixTest, NamesAreCutToTwelveCharacters) {
   CDMATRIX a;
   const double v[] = {1.0};
-  UTL_VEC2CDMATRIX_D(1, v, a, 0, "covariance_of_heads");
+  UTL_VEC2CDMATRIX_D(ctx, 1, v, a, 0, "covariance_of_heads");
   EXPECT_EQ(a.ARRAYNAME, "covariance_o");
-  UTL_ARR2CDMATRIX_D(1, 1, v, a);
+  UTL_ARR2CDMATRIX_D(ctx, 1, 1, v, a);
   EXPECT_EQ(a.ARRAYNAME, "");
   CDMATRIX b;
-  UTL_COMBINESQMATRIX(a, a, b, "blocks ");
+  UTL_COMBINESQMATRIX(ctx, a, a, b, "blocks ");
   EXPECT_EQ(b.ARRAYNAME, "blocks");
 }
 
@@ -199,7 +195,7 @@ TEST_F(CdMatrixTest, LookupsScanOnlyTheirColumn) {
   // 3x3 with (1,1)=1, (3,1)=3, (2,2)=5; column 3 empty.
   const double v[] = {1.0, 0.0, 3.0, 0.0, 5.0, 0.0, 0.0, 0.0, 0.0};
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(3, 3, v, a);
+  UTL_ARR2CDMATRIX_D(ctx, 3, 3, v, a);
   struct Lookup {
     int ir, ic, pos;
     double val;
@@ -211,7 +207,7 @@ TEST_F(CdMatrixTest, LookupsScanOnlyTheirColumn) {
   };
   for (const Lookup& l : lookups) {
     SCOPED_TRACE(::testing::Message() << "(" << l.ir << "," << l.ic << ")");
-    EXPECT_EQ(UTL_GETPOS_CDM(a, l.ir, l.ic), l.pos);
+    EXPECT_EQ(UTL_GETPOS_CDM(ctx, a, l.ir, l.ic), l.pos);
     EXPECT_EQ(UTL_GETVAL_CDM(a, l.ir, l.ic), l.val);
   }
   EXPECT_EQ(UTL_GETCOL_CDM(a, 0), 0);
@@ -224,7 +220,7 @@ TEST_F(CdMatrixTest, LookupsScanOnlyTheirColumn) {
 TEST_F(CdMatrixTest, OutOfRangeLookupWarnsOnlyWhenVerbose) {
   const double v[] = {1.0};
   CDMATRIX a;
-  UTL_VEC2CDMATRIX_D(1, v, a);
+  UTL_VEC2CDMATRIX_D(ctx, 1, v, a);
   const struct {
     int verbose, ir, ic;
     const char* console;
@@ -234,9 +230,9 @@ TEST_F(CdMatrixTest, OutOfRangeLookupWarnsOnlyWhenVerbose) {
       {0, 0, 1, ""},
   };
   for (const auto& c : cases) {
-    VERBOSE = c.verbose;
+    ctx.VERBOSE = c.verbose;
     ::testing::internal::CaptureStdout();
-    const int pos = UTL_GETPOS_CDM(a, c.ir, c.ic);
+    const int pos = UTL_GETPOS_CDM(ctx, a, c.ir, c.ic);
     std::fflush(stdout);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.console);
     EXPECT_EQ(pos, -1);
@@ -248,44 +244,44 @@ TEST_F(CdMatrixTest, MatrixVectorProduct) {
   // [[1, 0, 2], [0, 3, 0]] times (1, 2, 3) = (7, 6).
   const double v[] = {1.0, 0.0, 0.0, 3.0, 2.0, 0.0};
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(2, 3, v, a);
+  UTL_ARR2CDMATRIX_D(ctx, 2, 3, v, a);
   const double b[] = {1.0, 2.0, 3.0};
   std::vector<double> c(2, -1.0);
-  UTL_MATMULVEC_SUB_CDM_ODV_D(3, a, b, c);
+  UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, 3, a, b, c);
   EXPECT_EQ(c, (std::vector<double>{7.0, 6.0}));
 
   const double zeros[4] = {};
   CDMATRIX empty;
-  UTL_ARR2CDMATRIX_D(2, 2, zeros, empty);
-  UTL_MATMULVEC_SUB_CDM_ODV_D(2, empty, b, c);
+  UTL_ARR2CDMATRIX_D(ctx, 2, 2, zeros, empty);
+  UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, 2, empty, b, c);
   EXPECT_EQ(c, (std::vector<double>{0.0, 0.0}));
 }
 
 TEST_F(CdMatrixTest, ProgrammingErrorsStopWithTheirMessage) {
   const double v[] = {1.0, 2.0};
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(1, 2, v, a);
+  UTL_ARR2CDMATRIX_D(ctx, 1, 2, v, a);
   std::vector<double> c(1);
   const struct {
     std::function<void()> action;
     const char* console;
   } cases[] = {
-      {[&] { UTL_MATMULVEC_SUB_CDM_ODV_D(1, a, v, c); },
+      {[&] { UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, 1, a, v, c); },
        " ERROR: Column dimension of compressed matrix does not match NRB "
        "(UTL_MATMULVEC_SUB_CDM_ODV_D)\n"},
       {[&] {
          CDMATRIX out;
-         UTL_ARR2CDMATRIX_D(0, 2, v, out);
+         UTL_ARR2CDMATRIX_D(ctx, 0, 2, v, out);
        },
        " ERROR: NR or NC < 1 in UTL_ARR2CDMATRIX_D\n"},
       {[&] {
          CDMATRIX out;
-         UTL_VEC2CDMATRIX_D(0, v, out);
+         UTL_VEC2CDMATRIX_D(ctx, 0, v, out);
        },
        " ERROR: IVEC<1 in UTL_VEC2CDMATRIX_D\n"},
       {[&] {
          CDMATRIX out;
-         UTL_COMBINESQMATRIX(a, a, out);
+         UTL_COMBINESQMATRIX(ctx, a, a, out);
        },
        " Programmer error: Matrix(ces) input to UTL_COMBINESQMATRIX is(are) not square\n"},
   };
@@ -295,9 +291,9 @@ TEST_F(CdMatrixTest, ProgrammingErrorsStopWithTheirMessage) {
 TEST_F(CdMatrixTest, CopyIsIndependentAndKeepsSpareElements) {
   const double v[] = {0.0, 4.0};
   CDMATRIX source;
-  UTL_VEC2CDMATRIX_D(2, v, source, 3, "src");
+  UTL_VEC2CDMATRIX_D(ctx, 2, v, source, 3, "src");
   CDMATRIX copy;
-  UTL_CONSTRUCTCDMATRIX(7, 5, 5, copy, "old");
+  UTL_CONSTRUCTCDMATRIX(ctx, 7, 5, 5, copy, "old");
   UTL_COPYCDMATRIX(copy, source);
   EXPECT_EQ(copy.ARRAYNAME, "src");
   EXPECT_EQ(copy.IDIM, 3);
@@ -321,14 +317,14 @@ TEST_F(CdMatrixTest, PositionsAreSixtyFourBit) {
   // 100000 x 100000 exceeds the 32-bit range; the last element's position
   // is 10^10.
   CDMATRIX a;
-  UTL_CONSTRUCTCDMATRIX(1, 100000, 100000, a);
+  UTL_CONSTRUCTCDMATRIX(ctx, 1, 100000, 100000, a);
   a.NNZ = 1;
   a.IPOS[0] = position_of(100000, 100000, 100000);
   a.DVAL[0] = 2.0;
   a.ICOL[99999] = 1;
   EXPECT_EQ(a.IPOS[0], 10000000000LL);
   EXPECT_EQ(UTL_GETCOL_CDM(a, 1), 100000);
-  EXPECT_EQ(UTL_GETPOS_CDM(a, 100000, 100000), 1);
+  EXPECT_EQ(UTL_GETPOS_CDM(ctx, a, 100000, 100000), 1);
   EXPECT_EQ(UTL_GETVAL_CDM(a, 100000, 100000), 2.0);
   EXPECT_EQ(UTL_GETVAL_CDM(a, 99999, 100000), 0.0);
 }

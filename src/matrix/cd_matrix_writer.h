@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
@@ -20,8 +21,8 @@ struct MatrixNames {
 // Writes A to unit IOUT (nothing when IOUT < 1). IPRINT < 1 lists the stored
 // entries, IPRINT >= 1 the full matrix. COMPRESSED selects the keyword forms
 // COMPRESSEDMATRIX and COMPLETEMATRIX that matrix files use.
-void UTL_WRITECDMATRIX(const CDMATRIX& a, int iprint, int iout, bool compressed = false,
-                       const MatrixNames* column_names = nullptr,
+void UTL_WRITECDMATRIX(RunContext& ctx, const CDMATRIX& a, int iprint, int iout,
+                       bool compressed = false, const MatrixNames* column_names = nullptr,
                        const MatrixNames* row_names = nullptr);
 
 }  // namespace kalvorin

@@ -176,18 +176,23 @@ CDMATRIX compressed(const Full& a, int n) {
     for (int j = 1; j <= n; ++j)
       column_major[(i - 1) + static_cast<std::size_t>(j - 1) * n] = pattern[i][j];
   }
+  SystemEnv env;
+  RunContext ctx(env);
   CDMATRIX c;
-  UTL_ARR2CDMATRIX_D(n, n, column_major, c);
+  UTL_ARR2CDMATRIX_D(ctx, n, n, column_major, c);
   CDMATRIX p;
-  UTL_PREPINVERSE(c, p, "");
+  UTL_PREPINVERSE(ctx, c, p, "");
   for_each_entry(p, [&](int k, int row, int col) { p.DVAL[k - 1] = a[row][col]; });
   return p;
 }
 
-class EigenOracleTest : public ::testing::TestWithParam<bool> {};
+class EigenOracleTest : public ::testing::TestWithParam<bool> {
+ protected:
+  SystemEnv env_;
+  RunContext ctx_{env_};
+};
 
 TEST_P(EigenOracleTest, BlockwiseEqualsTheWholeMatrixProcedure) {
-  testing::reset_program_state();
   int n = 0;
   Full z = test_matrix(n, GetParam());
   CDMATRIX e_matrix = compressed(z, n);
@@ -197,14 +202,14 @@ TEST_P(EigenOracleTest, BlockwiseEqualsTheWholeMatrixProcedure) {
   std::vector<double> d_ref(n + 1), e_ref(n + 1);
   textbook_tridiagonalize(z, n, d_ref, e_ref);
   std::vector<double> d(n), e(n);
-  UTL_TRIDIAG_CDM(e_matrix, n, d, e);
+  UTL_TRIDIAG_CDM(ctx_, e_matrix, n, d, e);
   for (int i = 1; i <= n; ++i) {
     EXPECT_EQ(d[i - 1], d_ref[i]) << "diagonal " << i;
     EXPECT_EQ(e[i - 1], e_ref[i]) << "subdiagonal " << i;
   }
 
   textbook_ql(n, d_ref, e_ref, z);
-  UTL_SSVD2(n, d, e, e_matrix);
+  UTL_SSVD2(ctx_, n, d, e, e_matrix);
   for (int i = 1; i <= n; ++i) EXPECT_EQ(d[i - 1], d_ref[i]) << "eigenvalue " << i;
   for_each_entry(e_matrix, [&](int k, int row, int col) {
     EXPECT_EQ(e_matrix.DVAL[k - 1], z[row][col]) << "eigenvector (" << row << "," << col << ")";
@@ -213,14 +218,13 @@ TEST_P(EigenOracleTest, BlockwiseEqualsTheWholeMatrixProcedure) {
   std::vector<double> s_ref(d_ref);
   const Full t_ref = textbook_product(z, n, s_ref);
   CDMATRIX t = structure;
-  UTL_EIGENPRODUCT_CDM(n, e_matrix, d, t);
+  UTL_EIGENPRODUCT_CDM(ctx_, n, e_matrix, d, t);
   for_each_entry(t, [&](int k, int row, int col) {
     EXPECT_EQ(t.DVAL[k - 1], t_ref[row][col]) << "product (" << row << "," << col << ")";
   });
 }
 
 TEST_P(EigenOracleTest, SvdUsesTheSameDecomposition) {
-  testing::reset_program_state();
   int n = 0;
   Full z = test_matrix(n, GetParam());
   CDMATRIX a = compressed(z, n);
@@ -237,9 +241,7 @@ TEST_P(EigenOracleTest, SvdUsesTheSameDecomposition) {
   const Full root = textbook_product(z, n, roots);
 
   CDMATRIX b;
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_SVD(ifail, a, b, logdet);
+  const auto [ifail, logdet] = UTL_SVD(ctx_, a, b);
   ASSERT_EQ(ifail, 0);
   EXPECT_EQ(logdet, logdet_ref);
   for_each_entry(a, [&](int k, int row, int col) {
@@ -251,13 +253,14 @@ TEST_P(EigenOracleTest, SvdUsesTheSameDecomposition) {
 INSTANTIATE_TEST_SUITE_P(DenseAndSparseBlocks, EigenOracleTest, ::testing::Bool());
 
 TEST(EigenTest, MatricesWithoutTheBlockStructureAreRefused) {
-  testing::reset_program_state();
+  SystemEnv env;
+  RunContext ctx(env);
   const double v[] = {2.0, 1.0, 0.0, 2.0};  // lower triangle only: not a full block
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(2, 2, v, a);
+  UTL_ARR2CDMATRIX_D(ctx, 2, 2, v, a);
   std::vector<double> d(2), e(2);
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(UTL_TRIDIAG_CDM(a, 2, d, e), StopRequest);
+  EXPECT_THROW(UTL_TRIDIAG_CDM(ctx, a, 2, d, e), StopRequest);
   std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "\n *** PROGRAMMING ERROR CALLING SUBROUTINE UTL_TRIDIAG_CDM ***\n");

@@ -17,10 +17,10 @@ namespace kalvorin {
 
 namespace {
 
-[[noreturn]] void stop_programmer_error(std::string_view message) {
-  console_write_line("");
-  console_write_line(" " + std::string(message));
-  UTL_STOP();
+[[noreturn]] void stop_programmer_error(RunContext& ctx, std::string_view message) {
+  write_line(ctx, 0, "");
+  write_line(ctx, 0, " " + std::string(message));
+  UTL_STOP(ctx);
 }
 
 struct BlockRange {
@@ -165,10 +165,10 @@ double whitening_error(const double* c, const double* w, int n, std::vector<doub
 
 }  // namespace
 
-void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
-  ifail = 0;
+MatrixInversion UTL_INVERT_DIAG_CDM(RunContext& ctx, CDMATRIX& a, CDMATRIX& b) {
+  MatrixInversion result;
   if (a.NR != a.NC) {
-    stop_programmer_error("Programmer ERROR: \"A\" matrix not square in UTL_INVERT_DIAG_CDM");
+    stop_programmer_error(ctx, "Programmer ERROR: \"A\" matrix not square in UTL_INVERT_DIAG_CDM");
   }
   const int n = a.NR;
   if (a.NNZ > n) {
@@ -177,34 +177,35 @@ void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
       if (row != col && a.DVAL[k - 1] != 0.0) diagonal = false;
     });
     if (!diagonal) {
-      stop_programmer_error("Programmer ERROR: \"A\" matrix not diagonal in UTL_INVERT_DIAG_CDM");
+      stop_programmer_error(ctx,
+                            "Programmer ERROR: \"A\" matrix not diagonal in UTL_INVERT_DIAG_CDM");
     }
   }
   const std::string name = a.ARRAYNAME;
-  UTL_CONSTRUCTCDMATRIX(n, n, n, b, name + "SQRT");
-  logdet = 0.0;
+  UTL_CONSTRUCTCDMATRIX(ctx, n, n, n, b, name + "SQRT");
   for (int i = 1; i <= n; ++i) {
-    const int k = UTL_GETPOS_CDM(a, i, i);
+    const int k = UTL_GETPOS_CDM(ctx, a, i, i);
     const double v = k > 0 ? a.DVAL[k - 1] : 0.0;
     // A NaN is no positive variance either.
     if (!(v > 0.0)) {
-      ifail = 1;
-      return;
+      result.ifail = 1;
+      return result;
     }
-    logdet += std::log(v);
+    result.logdet += std::log(v);
     a.DVAL[k - 1] = 1.0 / v;
     b.IPOS[i - 1] = position_of(i, i, n);
     b.DVAL[i - 1] = std::sqrt(1.0 / v);
     b.ICOL[i - 1] = i;
   }
   b.NNZ = n;
+  return result;
 }
 
-void UTL_PREPINVERSE(const CDMATRIX& a, CDMATRIX& p, std::string_view name) {
+void UTL_PREPINVERSE(RunContext& ctx, const CDMATRIX& a, CDMATRIX& p, std::string_view name) {
   if (a.NR != a.NC) {
-    console_write_line(" Programmer error: UTL_PREPINVERSE expecting square matrix as");
-    console_write_line(" input, but NR not equal to NC for input CDMATRIX structure");
-    UTL_STOP();
+    write_line(ctx, 0, " Programmer error: UTL_PREPINVERSE expecting square matrix as");
+    write_line(ctx, 0, " input, but NR not equal to NC for input CDMATRIX structure");
+    UTL_STOP(ctx);
   }
   const int n = a.NR;
   const std::vector<BlockRange> blocks = find_blocks(a);
@@ -214,11 +215,11 @@ void UTL_PREPINVERSE(const CDMATRIX& a, CDMATRIX& p, std::string_view name) {
     stored += size * size;
   }
   if (stored > INT_MAX) {
-    stop_programmer_error("ERROR: Diagonal blocks too large to store (UTL_PREPINVERSE)");
+    stop_programmer_error(ctx, "ERROR: Diagonal blocks too large to store (UTL_PREPINVERSE)");
   }
   // The result is built aside, so that P may be A itself.
   CDMATRIX result;
-  UTL_CONSTRUCTCDMATRIX(static_cast<int>(stored), n, n, result, name);
+  UTL_CONSTRUCTCDMATRIX(ctx, static_cast<int>(stored), n, n, result, name);
   result.NNZ = static_cast<int>(stored);
   // Column j's block rows are held consecutively from ICOL(j), so an entry
   // of A finds its place in P without a search.
@@ -239,13 +240,14 @@ void UTL_PREPINVERSE(const CDMATRIX& a, CDMATRIX& p, std::string_view name) {
   p = std::move(result);
 }
 
-void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
-  ifail = 0;
+MatrixInversion UTL_SVD(RunContext& ctx, CDMATRIX& a, CDMATRIX& b) {
+  MatrixInversion result;
   const std::string b_name = b.ARRAYNAME;
-  if (a.NR != a.NC) stop_programmer_error("Programmer error: \"A\" matrix not square in UTL_SVD");
+  if (a.NR != a.NC)
+    stop_programmer_error(ctx, "Programmer error: \"A\" matrix not square in UTL_SVD");
   const int n = a.NR;
   CDMATRIX inverse;
-  UTL_PREPINVERSE(a, inverse, a.ARRAYNAME);
+  UTL_PREPINVERSE(ctx, a, inverse, a.ARRAYNAME);
   CDMATRIX root;
   UTL_COPYCDMATRIX(root, inverse);
   root.ARRAYNAME = b_name;
@@ -261,7 +263,7 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
   std::vector<double> original;
   std::vector<double> scratch;
   std::vector<double> work;
-  for (const DiagonalBlock& block : diagonal_blocks(inverse, "UTL_SVD")) {
+  for (const DiagonalBlock& block : diagonal_blocks(ctx, inverse, "UTL_SVD")) {
     const std::size_t size = static_cast<std::size_t>(block.size);
     double* values = inverse.DVAL.data() + block.offset;
     double* d = eigenvalues.data() + (block.first - 1);
@@ -272,7 +274,7 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     if (exponent != 0)
       for (double& v : vectors) v = std::ldexp(v, -exponent);
     householder_tridiagonalize(vectors.data(), block.size, block.first - 1, d, e, work);
-    ql_implicit(block.size, d, e, [&](int i, double c, double s) {
+    ql_implicit(ctx, block.size, d, e, [&](int i, double c, double s) {
       rotate_columns(vectors.data(), block.size, i, c, s);
     });
     if (exponent != 0)
@@ -290,19 +292,19 @@ void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet) {
     block_sound[block.first - 1 + size - 1] = sound ? 1 : 0;
   }
 
-  logdet = 0.0;
   for (int j = 0; j < n; ++j) {
     // A NaN is no positive eigenvalue either.
     if (!(eigenvalues[j] > 0.0) || !block_sound[j]) {
-      ifail = 1;
+      result.ifail = 1;
       std::fill(root.DVAL.begin(), root.DVAL.end(), 0.0);
       b = std::move(root);
-      return;
+      return result;
     }
-    logdet += std::log(eigenvalues[j]);
+    result.logdet += std::log(eigenvalues[j]);
   }
   b = std::move(root);
   a = std::move(inverse);
+  return result;
 }
 
 }  // namespace kalvorin

@@ -6,14 +6,22 @@
 
 #include <string_view>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
 
-// Diagonal A: A := A^-1, B := A^-1/2 (named after A with "SQRT"),
-// LOGDET := ln det A. IFAIL 1 when a diagonal value is not positive; the
-// outputs are then incomplete.
-void UTL_INVERT_DIAG_CDM(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet);
+// What an inversion reports: IFAIL 0 on success, 1 on failure, and the
+// natural logarithm of the determinant of A (summed up to the failure).
+struct MatrixInversion {
+  int ifail = 0;
+  double logdet = 0.0;
+};
+
+// Diagonal A: A := A^-1, B := A^-1/2 (named after A with "SQRT"), and
+// ln det A. IFAIL 1 when a diagonal value is not positive; the outputs are
+// then incomplete.
+MatrixInversion UTL_INVERT_DIAG_CDM(RunContext& ctx, CDMATRIX& a, CDMATRIX& b);
 
 // The largest deviation of an entry of W C W from the identity that a
 // block C and its inverse square root W may show: beyond it the weights
@@ -27,11 +35,11 @@ inline constexpr double kWhiteningTolerance = 1e-6;
 // epsilon (a singular block, in whatever units), or when B's block W leaves W C W further than
 // kWhiteningTolerance from the identity: A is then unchanged and B holds
 // zeros.
-void UTL_SVD(int& ifail, CDMATRIX& a, CDMATRIX& b, double& logdet);
+MatrixInversion UTL_SVD(RunContext& ctx, CDMATRIX& a, CDMATRIX& b);
 
 // P := A stored with the block structure of A (every position of each
 // diagonal block, zeros included, nothing else), named NAME.
-void UTL_PREPINVERSE(const CDMATRIX& a, CDMATRIX& p, std::string_view name);
+void UTL_PREPINVERSE(RunContext& ctx, const CDMATRIX& a, CDMATRIX& p, std::string_view name);
 
 }  // namespace kalvorin
 

@@ -17,8 +17,8 @@ namespace {
 
 class InverseTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
+  SystemEnv env_;
+  RunContext ctx_{env_};
 };
 
 using Dense = std::vector<std::vector<double>>;  // [row][column], 0-based
@@ -29,8 +29,9 @@ CDMATRIX from_dense(const Dense& m, const char* name = "") {
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) column_major[i + static_cast<std::size_t>(j) * n] = m[i][j];
   }
+  testing::TestContext t;
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(n, n, column_major, a, 0, name);
+  UTL_ARR2CDMATRIX_D(t.ctx, n, n, column_major, a, 0, name);
   return a;
 }
 
@@ -106,9 +107,7 @@ Dense block_diagonal(const std::vector<Dense>& blocks) {
 TEST_F(InverseTest, DiagonalInverse) {
   CDMATRIX a = from_dense({{4.0, 0.0}, {0.0, 1.0}}, "variances");
   CDMATRIX b;
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_INVERT_DIAG_CDM(ifail, a, b, logdet);
+  const auto [ifail, logdet] = UTL_INVERT_DIAG_CDM(ctx_, a, b);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(to_dense(a), (Dense{{0.25, 0.0}, {0.0, 1.0}}));
   EXPECT_EQ(to_dense(b), (Dense{{0.5, 0.0}, {0.0, 1.0}}));
@@ -119,7 +118,7 @@ TEST_F(InverseTest, DiagonalInverse) {
   EXPECT_DOUBLE_EQ(logdet, std::log(4.0));
 
   CDMATRIX named = from_dense({{2.0}}, "W");
-  UTL_INVERT_DIAG_CDM(ifail, named, b, logdet);
+  UTL_INVERT_DIAG_CDM(ctx_, named, b);
   EXPECT_EQ(b.ARRAYNAME, "WSQRT");
 }
 
@@ -136,9 +135,7 @@ TEST_F(InverseTest, DiagonalInverseFailsAtTheFirstValueNotPositive) {
   for (const auto& c : cases) {
     CDMATRIX a = from_dense(c.a);
     CDMATRIX b;
-    int ifail = 0;
-    double logdet = -1.0;
-    UTL_INVERT_DIAG_CDM(ifail, a, b, logdet);
+    const auto [ifail, logdet] = UTL_INVERT_DIAG_CDM(ctx_, a, b);
     EXPECT_EQ(ifail, 1);
     EXPECT_DOUBLE_EQ(logdet, c.logdet);
   }
@@ -146,15 +143,13 @@ TEST_F(InverseTest, DiagonalInverseFailsAtTheFirstValueNotPositive) {
 
 TEST_F(InverseTest, DiagonalInverseAcceptsStoredZerosOffTheDiagonal) {
   CDMATRIX a;
-  UTL_CONSTRUCTCDMATRIX(3, 2, 2, a);
+  UTL_CONSTRUCTCDMATRIX(ctx_, 3, 2, 2, a);
   a.NNZ = 3;
   a.IPOS = {1, 2, 4};
   a.DVAL = {2.0, 0.0, 8.0};
   a.ICOL = {1, 3};
   CDMATRIX b;
-  int ifail = 1;
-  double logdet = 0.0;
-  UTL_INVERT_DIAG_CDM(ifail, a, b, logdet);
+  const auto [ifail, logdet] = UTL_INVERT_DIAG_CDM(ctx_, a, b);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(to_dense(a), (Dense{{0.5, 0.0}, {0.0, 0.125}}));
   EXPECT_DOUBLE_EQ(logdet, std::log(16.0));
@@ -162,19 +157,17 @@ TEST_F(InverseTest, DiagonalInverseAcceptsStoredZerosOffTheDiagonal) {
 
 TEST_F(InverseTest, ProgrammingErrorsStopWithTheirMessage) {
   CDMATRIX b;
-  int ifail = 0;
-  double logdet = 0.0;
   const double v[] = {1.0, 2.0};
   CDMATRIX wide;
-  UTL_ARR2CDMATRIX_D(1, 2, v, wide);
+  UTL_ARR2CDMATRIX_D(ctx_, 1, 2, v, wide);
   CDMATRIX correlated = from_dense({{1.0, 0.5}, {0.5, 1.0}});
-  EXPECT_EQ(testing::console_of_stop([&] { UTL_INVERT_DIAG_CDM(ifail, wide, b, logdet); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_INVERT_DIAG_CDM(ctx_, wide, b); }),
             "\n Programmer ERROR: \"A\" matrix not square in UTL_INVERT_DIAG_CDM\n");
-  EXPECT_EQ(testing::console_of_stop([&] { UTL_INVERT_DIAG_CDM(ifail, correlated, b, logdet); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_INVERT_DIAG_CDM(ctx_, correlated, b); }),
             "\n Programmer ERROR: \"A\" matrix not diagonal in UTL_INVERT_DIAG_CDM\n");
-  EXPECT_EQ(testing::console_of_stop([&] { UTL_SVD(ifail, wide, b, logdet); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_SVD(ctx_, wide, b); }),
             "\n Programmer error: \"A\" matrix not square in UTL_SVD\n");
-  EXPECT_EQ(testing::console_of_stop([&] { UTL_PREPINVERSE(wide, b, "P"); }),
+  EXPECT_EQ(testing::console_of_stop([&] { UTL_PREPINVERSE(ctx_, wide, b, "P"); }),
             " Programmer error: UTL_PREPINVERSE expecting square matrix as\n"
             " input, but NR not equal to NC for input CDMATRIX structure\n");
 }
@@ -183,9 +176,7 @@ TEST_F(InverseTest, OrderOneThroughSvd) {
   CDMATRIX a = from_dense({{4.0}}, "single");
   CDMATRIX b;
   b.ARRAYNAME = "root";
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_SVD(ifail, a, b, logdet);
+  const auto [ifail, logdet] = UTL_SVD(ctx_, a, b);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(to_dense(a), (Dense{{0.25}}));
   EXPECT_EQ(to_dense(b), (Dense{{0.5}}));
@@ -197,8 +188,8 @@ TEST_F(InverseTest, OrderOneThroughSvd) {
 TEST_F(InverseTest, TwoByTwoEigenvaluesInQlOrder) {
   CDMATRIX e = from_dense({{2.0, 1.0}, {1.0, 2.0}});
   std::vector<double> d(2), off(2);
-  UTL_TRIDIAG_CDM(e, 2, d, off);
-  UTL_SSVD2(2, d, off, e);
+  UTL_TRIDIAG_CDM(ctx_, e, 2, d, off);
+  UTL_SSVD2(ctx_, 2, d, off, e);
   EXPECT_DOUBLE_EQ(d[0], 1.0);
   EXPECT_DOUBLE_EQ(d[1], 3.0);
   // Columns are unit eigenvectors: A v = lambda v.
@@ -213,9 +204,7 @@ TEST_F(InverseTest, TwoByTwoEigenvaluesInQlOrder) {
 
   CDMATRIX inverse = from_dense(a);
   CDMATRIX b;
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_SVD(ifail, inverse, b, logdet);
+  const auto [ifail, logdet] = UTL_SVD(ctx_, inverse, b);
   EXPECT_EQ(ifail, 0);
   EXPECT_NEAR(logdet, std::log(3.0), 1e-15);
   expect_near(to_dense(inverse), {{2.0 / 3, -1.0 / 3}, {-1.0 / 3, 2.0 / 3}}, 1e-15);
@@ -250,7 +239,7 @@ TEST_F(InverseTest, PrepInverseFindsTheBlocks) {
     SCOPED_TRACE(c.label);
     const CDMATRIX a = from_dense(c.a, "cov");
     CDMATRIX p;
-    UTL_PREPINVERSE(a, p, "P");
+    UTL_PREPINVERSE(ctx_, a, p, "P");
     EXPECT_EQ(p.ARRAYNAME, "P");
     EXPECT_EQ(p.NNZ, c.nnz);
     EXPECT_EQ(p.IDIM, c.nnz);
@@ -259,7 +248,7 @@ TEST_F(InverseTest, PrepInverseFindsTheBlocks) {
     const Dense full = to_dense(p);
     for (std::size_t i = 0; i < c.a.size(); ++i) {
       for (std::size_t j = 0; j < c.a.size(); ++j) {
-        if (UTL_GETPOS_CDM(p, static_cast<int>(i) + 1, static_cast<int>(j) + 1) > 0) {
+        if (UTL_GETPOS_CDM(ctx_, p, static_cast<int>(i) + 1, static_cast<int>(j) + 1) > 0) {
           EXPECT_EQ(full[i][j], c.a[i][j]);
         }
       }
@@ -275,9 +264,7 @@ TEST_F(InverseTest, BlockDiagonalInverseAgainstKnownAnswers) {
       block_diagonal({ar1_inverse(2, 0.5), {{0.25}}, {{1.0 / 9}}, ar1_inverse(5, rho), {{0.5}}});
   CDMATRIX inverse = from_dense(a, "obs");
   CDMATRIX b;
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_SVD(ifail, inverse, b, logdet);
+  const auto [ifail, logdet] = UTL_SVD(ctx_, inverse, b);
   ASSERT_EQ(ifail, 0);
   EXPECT_EQ(inverse.ARRAYNAME, "obs");
   EXPECT_EQ(b.ARRAYNAME, "");
@@ -310,9 +297,7 @@ TEST_F(InverseTest, NotPositiveDefiniteLeavesAUnchanged) {
     const CDMATRIX original = a;
     CDMATRIX b;
     b.ARRAYNAME = "WS";
-    int ifail = 0;
-    double logdet = -7.0;
-    UTL_SVD(ifail, a, b, logdet);
+    const auto [ifail, logdet] = UTL_SVD(ctx_, a, b);
     EXPECT_EQ(ifail, 1);
     EXPECT_NEAR(logdet, c.logdet, 1e-15);
     EXPECT_EQ(a.DVAL, original.DVAL);
@@ -352,9 +337,7 @@ TEST_F(InverseTest, SingularBlocksAreNotPositiveDefinite) {
     CDMATRIX a = from_dense(c.a, "cov");
     const CDMATRIX original = a;
     CDMATRIX b;
-    int ifail = 0;
-    double logdet = 0.0;
-    UTL_SVD(ifail, a, b, logdet);
+    const auto [ifail, logdet] = UTL_SVD(ctx_, a, b);
     EXPECT_EQ(ifail, 1);
     EXPECT_EQ(a.DVAL, original.DVAL);
   }
@@ -362,9 +345,7 @@ TEST_F(InverseTest, SingularBlocksAreNotPositiveDefinite) {
   // Eigenvalues 2 - 1e-6 and 1e-6: the determinant is 1 - (1 - 1e-6)^2.
   CDMATRIX a = from_dense({{1.0, 1.0 - 1e-6}, {1.0 - 1e-6, 1.0}}, "cov");
   CDMATRIX b;
-  int ifail = -1;
-  double logdet = 0.0;
-  UTL_SVD(ifail, a, b, logdet);
+  const auto [ifail, logdet] = UTL_SVD(ctx_, a, b);
   EXPECT_EQ(ifail, 0);
   EXPECT_NEAR(logdet, std::log(2e-6 - 1e-12), 1e-8);
 }
@@ -372,10 +353,10 @@ TEST_F(InverseTest, SingularBlocksAreNotPositiveDefinite) {
 TEST_F(InverseTest, QlStopsAfterThirtyIterations) {
   CDMATRIX e = from_dense({{1.0, 0.0}, {0.0, 1.0}});
   CDMATRIX p;
-  UTL_PREPINVERSE(e, p, "");
+  UTL_PREPINVERSE(ctx_, e, p, "");
   std::vector<double> d = {std::numeric_limits<double>::quiet_NaN(), 1.0};
   std::vector<double> off = {0.0, 1.0};
-  const std::string console = testing::console_of_stop([&] { UTL_SSVD2(2, d, off, p); });
+  const std::string console = testing::console_of_stop([&] { UTL_SSVD2(ctx_, 2, d, off, p); });
   EXPECT_EQ(console,
             "\n"
             " ERROR: Too many iterations in UTL_SSVD2 when calculating eigenvalues.  Check\n"
@@ -400,9 +381,13 @@ struct Svd {
   double logdet = 0.0;
 };
 Svd svd(const Dense& c) {
+  SystemEnv env;
+  RunContext ctx(env);
   Svd result;
   result.a = from_dense(c, "cov");
-  UTL_SVD(result.ifail, result.a, result.b, result.logdet);
+  const MatrixInversion inversion = UTL_SVD(ctx, result.a, result.b);
+  result.ifail = inversion.ifail;
+  result.logdet = inversion.logdet;
   return result;
 }
 

@@ -6,20 +6,23 @@
 
 #include <string_view>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
 
 // Reads the next matrix of the matrix file open on UNIT into A. Messages go
 // to IOUT; every error stops the run.
-void UTL_READMATRIX_CDM(int unit, int iout, CDMATRIX& a);
+void UTL_READMATRIX_CDM(RunContext& ctx, int unit, int iout, CDMATRIX& a);
 
 // Reads a complete matrix from its dimension line on.
-void UTL_READ_STDMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX& a);
+void UTL_READ_STDMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, int iout,
+                            CDMATRIX& a);
 
 // Reads a compressed matrix from its dimension line on. Entries must lie in
 // the matrix in strictly ascending position order.
-void UTL_READ_CMPMATRIX_CDM(std::string_view name, int unit, int iout, CDMATRIX& a);
+void UTL_READ_CMPMATRIX_CDM(RunContext& ctx, std::string_view name, int unit, int iout,
+                            CDMATRIX& a);
 
 }  // namespace kalvorin
 

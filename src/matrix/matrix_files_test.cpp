@@ -19,20 +19,19 @@ constexpr int kOutUnit = 20;
 
 class MatrixFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
-
   // Opens TEXT as the matrix file and the output file.
   void open_files(const std::string& text) {
     testing::write_file(dir_.file("m.txt"), text);
-    ASSERT_EQ(unit_open(kMatrixUnit, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead), 0);
-    ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
+    ASSERT_EQ(ctx_.units.open(kMatrixUnit, dir_.file("m.txt"), FileStatus::kOld, FileAction::kRead),
               0);
+    ASSERT_EQ(
+        ctx_.units.open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite),
+        0);
   }
 
   // Output file lines, after closing every unit.
   std::vector<std::string> output() {
-    unit_close(kOutUnit);
+    ctx_.units.close(kOutUnit);
     return testing::read_lines(dir_.file("out.txt"));
   }
 
@@ -41,7 +40,7 @@ class MatrixFilesTest : public ::testing::Test {
     open_files(text);
     CDMATRIX a;
     try {
-      UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a);
+      UTL_READMATRIX_CDM(ctx_, kMatrixUnit, kOutUnit, a);
     } catch (const StopRequest&) {
       std::string messages;
       for (const std::string& line : output()) messages += line + "\n";
@@ -55,19 +54,21 @@ class MatrixFilesTest : public ::testing::Test {
     open_files(text);
     CDMATRIX a;
     ::testing::internal::CaptureStdout();
-    EXPECT_THROW(for (int i = 0; i < reads; ++i) UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a),
+    EXPECT_THROW(for (int i = 0; i < reads; ++i) UTL_READMATRIX_CDM(ctx_, kMatrixUnit, kOutUnit, a),
                  StopRequest);
     std::fflush(stdout);
     ::testing::internal::GetCapturedStdout();
     return output();
   }
 
-  testing::TempDir dir_;
+  testing::TempDir dir_;  // made first, so that the context closes its files before it goes
+  SystemEnv system_;
+  RunContext ctx_{system_};
 };
 
-std::vector<double> full(const CDMATRIX& a) {
+std::vector<double> full(RunContext& ctx, const CDMATRIX& a) {
   std::vector<double> array(static_cast<std::size_t>(a.NR) * a.NC);
-  UTL_CDMATRIX2ARR_D(array, a);
+  UTL_CDMATRIX2ARR_D(ctx, array, a);
   return array;
 }
 
@@ -83,11 +84,11 @@ TEST_F(MatrixFilesTest, ExampleFileWithTwoMatrices) {
       "INTERNAL 1.0 (FREE) -1\n"
       "1 4.0 9 4.0\n");
   CDMATRIX a, b;
-  UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a);
-  UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, b);
+  UTL_READMATRIX_CDM(ctx_, kMatrixUnit, kOutUnit, a);
+  UTL_READMATRIX_CDM(ctx_, kMatrixUnit, kOutUnit, b);
   EXPECT_EQ(a.ARRAYNAME, "covA");
   EXPECT_EQ(a.NNZ, 4);
-  EXPECT_EQ(full(a), (std::vector<double>{1.0, 0.5, 0.5, 2.0}));
+  EXPECT_EQ(full(ctx_, a), (std::vector<double>{1.0, 0.5, 0.5, 2.0}));
   EXPECT_EQ(b.ARRAYNAME, "covB");
   EXPECT_EQ(b.NR, 3);
   EXPECT_EQ(b.NNZ, 2);
@@ -149,9 +150,9 @@ TEST_F(MatrixFilesTest, CompleteMatrixValueForms) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     CDMATRIX a = read_one("COMPLETEMATRIX m\n" + c.body);
-    EXPECT_EQ(full(a), c.values);
+    EXPECT_EQ(full(ctx_, a), c.values);
     EXPECT_EQ(output().size(), c.echo_lines);
-    unit_close(kMatrixUnit);
+    ctx_.units.close(kMatrixUnit);
   }
 }
 
@@ -166,8 +167,8 @@ TEST_F(MatrixFilesTest, CompleteMatrixKeepsItsNonzeroElementsInPositionOrder) {
   EXPECT_EQ(a.DVAL[0], 7.0);
   EXPECT_EQ(a.DVAL[1], 5.0);
   EXPECT_EQ(a.ICOL, (std::vector<int>{1, 0, 2}));
-  unit_close(kMatrixUnit);
-  unit_close(kOutUnit);
+  ctx_.units.close(kMatrixUnit);
+  ctx_.units.close(kOutUnit);
   CDMATRIX zero = read_one("COMPLETEMATRIX z\n2 2\n0 0\n0 0\n");
   EXPECT_EQ(zero.NNZ, 0);
   EXPECT_EQ(zero.IDIM, 1);
@@ -202,8 +203,8 @@ TEST_F(MatrixFilesTest, KeywordLineForms) {
     SCOPED_TRACE(c.text);
     const CDMATRIX a = read_one(c.text);
     EXPECT_EQ(a.ARRAYNAME, c.name);
-    EXPECT_EQ(full(a), (std::vector<double>{5.0}));
-    unit_close(kMatrixUnit);
+    EXPECT_EQ(full(ctx_, a), (std::vector<double>{5.0}));
+    ctx_.units.close(kMatrixUnit);
     output();
   }
 }
@@ -247,8 +248,8 @@ TEST_F(MatrixFilesTest, CompressedMatrixForms) {
     EXPECT_EQ(a.IPOS, c.ipos);
     EXPECT_EQ(a.DVAL, c.dval);
     EXPECT_EQ(a.ICOL, c.icol);
-    EXPECT_FALSE(unit_is_open(7));  // a named file is closed again
-    unit_close(kMatrixUnit);
+    EXPECT_FALSE(ctx_.units.is_open(7));  // a named file is closed again
+    ctx_.units.close(kMatrixUnit);
     output();
   }
 }
@@ -307,7 +308,7 @@ TEST_F(MatrixFilesTest, MessagesOfTheFormat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(stop_output(c.text, c.reads), c.expected);
-    unit_close(kMatrixUnit);
+    ctx_.units.close(kMatrixUnit);
   }
 }
 
@@ -425,24 +426,25 @@ TEST_F(MatrixFilesTest, BadDataNamesFileAndLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
     EXPECT_EQ(stop_output(c.text), c.expected);
-    unit_close(kMatrixUnit);
+    ctx_.units.close(kMatrixUnit);
   }
 }
 
 // Reads the matrix file TEXT under an address-space limit of 256 MB; true
 // when the read stops with EXPECTED in the output file.
-bool stops_under_memory_limit(const std::string& text, const std::string& expected) {
+bool stops_under_memory_limit(RunContext& ctx, const std::string& text,
+                              const std::string& expected) {
   const rlimit limit{256u << 20, 256u << 20};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return false;
   testing::write_file("m.txt", text);
-  if (unit_open(kMatrixUnit, "m.txt", FileStatus::kOld, FileAction::kRead) != 0 ||
-      unit_open(kOutUnit, "out.txt", FileStatus::kReplace, FileAction::kWrite) != 0)
+  if (ctx.units.open(kMatrixUnit, "m.txt", FileStatus::kOld, FileAction::kRead) != 0 ||
+      ctx.units.open(kOutUnit, "out.txt", FileStatus::kReplace, FileAction::kWrite) != 0)
     return false;
   CDMATRIX a;
   try {
-    UTL_READMATRIX_CDM(kMatrixUnit, kOutUnit, a);
+    UTL_READMATRIX_CDM(ctx, kMatrixUnit, kOutUnit, a);
   } catch (const StopRequest&) {
-    unit_close(kOutUnit);
+    ctx.units.close(kOutUnit);
     return testing::read_file("out.txt").find(expected) != std::string::npos;
   }
   return false;
@@ -472,7 +474,7 @@ TEST_F(MatrixFilesTest, StorageGrowsWithTheValuesNotTheDimensions) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EXIT(std::_Exit(stops_under_memory_limit(c.text, c.expected) ? 0 : 3),
+    EXPECT_EXIT(std::_Exit(stops_under_memory_limit(ctx_, c.text, c.expected) ? 0 : 3),
                 ::testing::ExitedWithCode(0), "");
   }
 }
@@ -490,11 +492,12 @@ TEST_F(MatrixFilesTest, PositionsBeyondThirtyTwoBits) {
 }
 
 TEST_F(MatrixFilesTest, UnitMustBeOpenForReading) {
-  ASSERT_EQ(unit_open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite), 0);
+  ASSERT_EQ(
+      ctx_.units.open(kOutUnit, dir_.file("out.txt"), FileStatus::kReplace, FileAction::kWrite), 0);
   CDMATRIX a;
-  EXPECT_THROW(UTL_READMATRIX_CDM(31, kOutUnit, a), StopRequest);
-  EXPECT_THROW(UTL_READMATRIX_CDM(kOutUnit, kOutUnit, a), StopRequest);
-  EXPECT_THROW(UTL_READMATRIX_CDM(5000, kOutUnit, a), StopRequest);
+  EXPECT_THROW(UTL_READMATRIX_CDM(ctx_, 31, kOutUnit, a), StopRequest);
+  EXPECT_THROW(UTL_READMATRIX_CDM(ctx_, kOutUnit, kOutUnit, a), StopRequest);
+  EXPECT_THROW(UTL_READMATRIX_CDM(ctx_, 5000, kOutUnit, a), StopRequest);
   EXPECT_EQ(output(), (std::vector<std::string>{
                           " Error: Unit      31 not opened (UTL_READMATRIX_CDM)",
                           " Error: File not opened for reading",

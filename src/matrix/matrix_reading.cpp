@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/list_reader.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/output.h"
 #include "platform/units.h"
@@ -29,64 +30,68 @@ std::string read_problem(const ValueReader& reader, ReadOutcome outcome, std::st
 
 }  // namespace
 
-void stop_reading(int iout, int unit, std::string_view problem) {
+void stop_reading(RunContext& ctx, int iout, int unit, std::string_view problem) {
   const int target = iout >= 1 ? iout : 0;
-  write_line(target, "");
-  write_line(target, " ERROR: " + std::string(problem));
-  const std::string& file = unit_file_name(unit);
+  write_line(ctx, target, "");
+  write_line(ctx, target, " ERROR: " + std::string(problem));
+  const std::string& file = ctx.units.file_name(unit);
   if (!file.empty()) {
-    write_line(target,
-               " Line " + std::to_string(unit_line_number(unit)) + " of file \"" + file + "\"");
+    write_line(
+        ctx, target,
+        " Line " + std::to_string(ctx.units.line_number(unit)) + " of file \"" + file + "\"");
   }
-  UTL_STOP();
+  UTL_STOP(ctx);
 }
 
-int take_unit_for(int iout, const std::string& file) {
-  const int file_unit = UTL_FREEUNIT(7, 1000);
-  if (VERBOSE >= 4) {
-    write_line(iout, "");
-    write_line(iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
-    write_line(iout, " " + file);
+int take_unit_for(RunContext& ctx, int iout, const std::string& file) {
+  const int file_unit = UTL_FREEUNIT(ctx, 7, 1000);
+  if (ctx.VERBOSE >= 4) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " OPENING FILE ON UNIT " + edit_I(file_unit, 4) + ":");
+    write_line(ctx, iout, " " + file);
   }
   return file_unit;
 }
 
-void read_required_line(int unit, int iout, std::string& line, std::string_view what) {
-  const ReadStatus status = unit_read_line(unit, line, kInputLineLength + 1);
+void read_required_line(RunContext& ctx, int unit, int iout, std::string& line,
+                        std::string_view what) {
+  const ReadStatus status = read_line(ctx, unit, line, kInputLineLength + 1);
   if (status == ReadStatus::kOk && line.size() > kInputLineLength) {
-    stop_reading(iout, unit,
+    stop_reading(ctx, iout, unit,
                  "A line longer than " + std::to_string(kInputLineLength) + " characters in " +
                      std::string(what));
   }
   if (status == ReadStatus::kEnd) {
-    stop_reading(iout, unit, "End of file while reading " + std::string(what));
+    stop_reading(ctx, iout, unit, "End of file while reading " + std::string(what));
   }
-  if (status == ReadStatus::kError) stop_reading(iout, unit, "Cannot read " + std::string(what));
+  if (status == ReadStatus::kError)
+    stop_reading(ctx, iout, unit, "Cannot read " + std::string(what));
 }
 
-void read_entry_line(int unit, int iout, std::string_view what, std::int64_t& position,
-                     double& value) {
+MatrixEntry read_entry_line(RunContext& ctx, int unit, int iout, std::string_view what) {
+  MatrixEntry entry;
   std::string line;
-  read_required_line(unit, iout, line, what);
-  ListReader reader(line, unit_file_name(unit));
+  read_required_line(ctx, unit, iout, line, what);
+  ListReader reader(line, ctx.units.file_name(unit));
   reader.begin();
   long long read_position = 0;
   ReadOutcome outcome = reader.next_integer(read_position);
-  if (outcome == ReadOutcome::kOk) outcome = reader.next_real(value);
+  if (outcome == ReadOutcome::kOk) outcome = reader.next_real(entry.value);
   if (outcome != ReadOutcome::kOk) {
-    stop_reading(iout, unit,
+    stop_reading(ctx, iout, unit,
                  read_problem(reader, outcome, what, "Too few values in the line for "));
   }
-  position = read_position;
+  entry.position = read_position;
+  return entry;
 }
 
-MatrixValues::MatrixValues(int unit, int iout, std::string_view format, std::string what,
-                           int record_unit)
-    : unit_(unit), iout_(iout), what_(std::move(what)) {
+MatrixValues::MatrixValues(RunContext& ctx, int unit, int iout, std::string_view format,
+                           std::string what, int record_unit)
+    : ctx_(ctx), unit_(unit), iout_(iout), what_(std::move(what)) {
   std::string error;
-  reader_ = make_value_reader(unit, format, error);
+  reader_ = make_value_reader(ctx, unit, format, error);
   if (!reader_) {
-    stop_reading(iout, record_unit,
+    stop_reading(ctx, iout, record_unit,
                  "Cannot read " + what_ + " with the format \"" + trim(format) + "\"");
   }
   // A value word is no longer than a line of an input file may be.
@@ -94,7 +99,8 @@ MatrixValues::MatrixValues(int unit, int iout, std::string_view format, std::str
 }
 
 void MatrixValues::stop(ReadOutcome outcome) const {
-  stop_reading(iout_, unit_, read_problem(*reader_, outcome, what_, "End of file while reading "));
+  stop_reading(ctx_, iout_, unit_,
+               read_problem(*reader_, outcome, what_, "End of file while reading "));
 }
 
 void MatrixValues::read_rows(ArrayElements& elements) {
@@ -110,17 +116,19 @@ void MatrixValues::read_rows(ArrayElements& elements) {
   }
 }
 
-void MatrixValues::next_pair(int k, std::int64_t& position, double& value) {
+MatrixEntry MatrixValues::next_pair(int k) {
+  MatrixEntry entry;
   long long read_position = 0;
   ReadOutcome outcome = reader_->next_integer(read_position);
-  if (outcome == ReadOutcome::kOk) outcome = reader_->next_real(value);
+  if (outcome == ReadOutcome::kOk) outcome = reader_->next_real(entry.value);
   if (outcome == ReadOutcome::kSlash) {
-    stop_reading(iout_, unit_,
+    stop_reading(ctx_, iout_, unit_,
                  "A slash ends the values of " + what_ + " before entry " + std::to_string(k) +
                      " is complete");
   }
   if (outcome != ReadOutcome::kOk) stop(outcome);
-  position = read_position;
+  entry.position = read_position;
+  return entry;
 }
 
 }  // namespace kalvorin

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 // Reduces the symmetric n x n block A (column-major, both triangles) to
@@ -24,7 +26,7 @@ void householder_tridiagonalize(double* a, int n, int rows_before, double* d, do
                                 std::vector<double>& work);
 
 // Stops the run: the QL iterations did not converge for one eigenvalue.
-[[noreturn]] void stop_too_many_ql_iterations();
+[[noreturn]] void stop_too_many_ql_iterations(RunContext& ctx);
 
 // QL iterations with implicit shifts on the tridiagonal matrix (d, e) of
 // order n as left by householder_tridiagonalize. d becomes the eigenvalues
@@ -32,7 +34,7 @@ void householder_tridiagonalize(double* a, int n, int rows_before, double* d, do
 // rotation to columns i and i + 1 (0-based) of the eigenvector matrix:
 // new col(i + 1) = s col(i) + c col(i + 1), new col(i) = c col(i) - s col(i + 1).
 template <typename Rotate>
-void ql_implicit(int n, double* d, double* e, Rotate&& rotate) {
+void ql_implicit(RunContext& ctx, int n, double* d, double* e, Rotate&& rotate) {
   if (n <= 1) return;
   for (int i = 1; i < n; ++i) e[i - 1] = e[i];
   e[n - 1] = 0.0;
@@ -45,7 +47,7 @@ void ql_implicit(int n, double* d, double* e, Rotate&& rotate) {
         if (std::fabs(e[m]) + dd == dd) break;
       }
       if (m == l) break;
-      if (iterations == 30) stop_too_many_ql_iterations();
+      if (iterations == 30) stop_too_many_ql_iterations(ctx);
       ++iterations;
       double g = (d[l + 1] - d[l]) / (2.0 * e[l]);
       double r = std::sqrt(g * g + 1.0);

@@ -22,7 +22,7 @@ struct Cell {
 
 }  // namespace
 
-bool is_symmetric(const CDMATRIX& a, int& row, int& col) {
+std::optional<MatrixElement> first_asymmetric_element(const CDMATRIX& a) {
   const int n = a.NR;
   // The entries by row: a counting sort of the column-major entries keeps
   // each row's columns in ascending order.
@@ -53,14 +53,10 @@ bool is_symmetric(const CDMATRIX& a, int& row, int& col) {
       const int at = std::min(in_column, in_row);
       const double down = in_column == at ? by_column[i++].value : 0.0;
       const double across = in_row == at ? by_row[j++].value : 0.0;
-      if (at != c && differ(down, across)) {
-        row = at;
-        col = c;
-        return false;
-      }
+      if (at != c && differ(down, across)) return MatrixElement{at, c};
     }
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace kalvorin

@@ -2,6 +2,8 @@
 #ifndef KALVORIN_MATRIX_SYMMETRY_H_
 #define KALVORIN_MATRIX_SYMMETRY_H_
 
+#include <optional>
+
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
@@ -10,10 +12,16 @@ namespace kalvorin {
 // count as equal.
 inline constexpr double kSymmetryTolerance = 1e-8;
 
-// False when the square matrix A is not symmetric; ROW and COL then give the
-// first element, in column-major order, whose value differs from that of
-// (COL, ROW) by more than the tolerance (an element not stored is 0).
-bool is_symmetric(const CDMATRIX& a, int& row, int& col);
+// An element of a matrix, from 1.
+struct MatrixElement {
+  int row = 0;
+  int col = 0;
+};
+
+// The first element of the square matrix A, in column-major order, whose
+// value differs from that of (COL, ROW) by more than the tolerance (an
+// element not stored is 0); none when A is symmetric.
+std::optional<MatrixElement> first_asymmetric_element(const CDMATRIX& a);
 
 }  // namespace kalvorin
 

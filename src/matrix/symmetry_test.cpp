@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/run_context.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -17,13 +18,13 @@ CDMATRIX from_dense(const Dense& m) {
   std::vector<double> column_major(static_cast<std::size_t>(n) * n);
   for (int i = 0; i < n; ++i)
     for (int j = 0; j < n; ++j) column_major[i + static_cast<std::size_t>(j) * n] = m[i][j];
+  testing::TestContext t;
   CDMATRIX a;
-  UTL_ARR2CDMATRIX_D(n, n, column_major, a);
+  UTL_ARR2CDMATRIX_D(t.ctx, n, n, column_major, a);
   return a;
 }
 
 TEST(SymmetryTest, TheFirstElementThatDiffersFromItsMirror) {
-  testing::reset_program_state();
   const struct {
     const char* label;
     Dense a;
@@ -48,23 +49,23 @@ TEST(SymmetryTest, TheFirstElementThatDiffersFromItsMirror) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    int row = 0, col = 0;
-    EXPECT_EQ(is_symmetric(from_dense(c.a), row, col), c.row == 0);
-    EXPECT_EQ(row, c.row);
-    EXPECT_EQ(col, c.col);
+    const std::optional<MatrixElement> found = first_asymmetric_element(from_dense(c.a));
+    EXPECT_EQ(found.has_value(), c.row != 0);
+    EXPECT_EQ(found.value_or(MatrixElement{}).row, c.row);
+    EXPECT_EQ(found.value_or(MatrixElement{}).col, c.col);
   }
 }
 
 // A stored zero is the same as an element that is not stored.
 TEST(SymmetryTest, AStoredZeroMatchesAMissingMirror) {
+  testing::TestContext t;
   CDMATRIX a;
-  UTL_CONSTRUCTCDMATRIX(3, 2, 2, a);
+  UTL_CONSTRUCTCDMATRIX(t.ctx, 3, 2, 2, a);
   a.IPOS = {1, 2, 4};
   a.DVAL = {1.0, 0.0, 1.0};
   a.ICOL = {1, 3};
   a.NNZ = 3;
-  int row = 0, col = 0;
-  EXPECT_TRUE(is_symmetric(a, row, col));
+  EXPECT_FALSE(first_asymmetric_element(a).has_value());
 }
 
 }  // namespace

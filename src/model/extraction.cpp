@@ -7,11 +7,12 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "model/instruction_compiler.h"
 #include "model/instruction_set.h"
@@ -96,10 +97,12 @@ enum class LineResult { kDone, kRetryPrimary, kFailed };
 
 class Extractor {
  public:
-  Extractor(const ModelInterfaceTable& mio, const InstructionProgram& program, int iout, int ncat,
-            const std::vector<std::string>& obsnam, const std::vector<bool>& read_category,
-            std::vector<double>& simval, std::string& instruction)
-      : mio_(mio),
+  Extractor(RunContext& ctx, const ModelInterfaceTable& mio, const InstructionProgram& program,
+            int iout, int ncat, const std::vector<std::string>& obsnam,
+            const std::vector<bool>& read_category, std::vector<double>& simval,
+            std::string& instruction)
+      : ctx_(ctx),
+        mio_(mio),
         set_(mio.instructions),
         program_(program),
         iout_(iout),
@@ -108,7 +111,7 @@ class Extractor {
         read_category_(read_category),
         simval_(simval),
         instruction_(instruction),
-        echo_(VERBOSE >= 4 && iout > 0) {}
+        echo_(ctx.VERBOSE >= 4 && iout > 0) {}
 
   ~Extractor() {
     if (failed_) return;  // the failing file stays open, as the caller reports it
@@ -119,10 +122,10 @@ class Extractor {
 
   bool run() {
     if (echo_) {
-      write_line(iout_, "");
+      write_line(ctx_, iout_, "");
       // List-style lines: one blank before each text, which has its own.
-      write_line(iout_, "  Extractions are printed because Verbose is > 3");
-      write_line(iout_, "  \"Extracted Item Name\"     \"Extracted Value\"");
+      write_line(ctx_, iout_, "  Extractions are printed because Verbose is > 3");
+      write_line(ctx_, iout_, "  \"Extracted Item Name\"     \"Extracted Value\"");
     }
     const int nlines = program_.line_count();
     for (int i = 0; i < nlines;) {
@@ -136,32 +139,32 @@ class Extractor {
       i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
     }
     if (!program_.unreferenced_error.empty()) {
-      set_error_text(program_.unreferenced_error);
+      set_error_text(ctx_, program_.unreferenced_error);
       failed_ = true;
       return false;
     }
-    if (echo_) write_line(iout_, "");
+    if (echo_) write_line(ctx_, iout_, "");
     close_file();
     return true;
   }
 
  private:
   [[noreturn]] void over_long(std::string_view first_part) {
-    write_line(0, "");
-    write_line(0, " *** Probable programming error.");
-    write_line(0, "   In MIO_EXT, NBLB exceeds available instruction length.");
-    write_line(0, "   First part of instruction is:");
-    write_line(0, "   " + std::string(first_part));
-    UTL_STOP();
+    write_line(ctx_, 0, "");
+    write_line(ctx_, 0, " *** Probable programming error.");
+    write_line(ctx_, 0, "   In MIO_EXT, NBLB exceeds available instruction length.");
+    write_line(ctx_, 0, "   First part of instruction is:");
+    write_line(ctx_, 0, "   " + std::string(first_part));
+    UTL_STOP(ctx_);
   }
 
   [[noreturn]] void programmer_error(std::string_view message) {
-    write_line(iout_, std::string(message));
-    UTL_STOP();
+    write_line(ctx_, iout_, std::string(message));
+    UTL_STOP(ctx_);
   }
 
   bool error(const std::string& message) {
-    set_error_text(kHeader + message);
+    set_error_text(ctx_, kHeader + message);
     return false;
   }
 
@@ -194,7 +197,7 @@ class Extractor {
   LineResult step(int i, const InstructionItem& item, bool first) {
     switch (item.kind) {
       case ItemKind::kError:
-        set_error_text(std::string(text_of(item.text)));
+        set_error_text(ctx_, std::string(text_of(item.text)));
         return LineResult::kFailed;
       case ItemKind::kOverLongLine:
         over_long(text_of(item.text));
@@ -226,10 +229,10 @@ class Extractor {
     position_ = 0;
     if (!reading_) return true;
     const std::string name = trim_right(current_file());
-    unit_ = UTL_NEXTUNIT();
+    unit_ = UTL_NEXTUNIT(ctx_);
     for (int attempt = 1;; ++attempt) {
-      if (unit_open(unit_, name, FileStatus::kOld, FileAction::kRead) == 0) return true;
-      env().sleep_milliseconds(kOpenPauseMilliseconds);
+      if (ctx_.units.open(unit_, name, FileStatus::kOld, FileAction::kRead) == 0) return true;
+      ctx_.env().sleep_milliseconds(kOpenPauseMilliseconds);
       if (attempt == kOpenAttempts) break;
     }
     unit_ = -1;
@@ -238,7 +241,7 @@ class Extractor {
   }
 
   void close_file() {
-    if (unit_ >= 0) unit_close(unit_);
+    if (unit_ >= 0) ctx_.units.close(unit_);
     unit_ = -1;
   }
 
@@ -246,12 +249,13 @@ class Extractor {
     if (status == ReadStatus::kEnd)
       return error("unexpected end to model output file " + shown_file_name(current_file()) + ".");
     no_instruction_ = true;
-    set_error_text("Unable to read model output file " + shown_file_name(current_file()) + ".");
+    set_error_text(ctx_,
+                   "Unable to read model output file " + shown_file_name(current_file()) + ".");
     return false;
   }
 
   bool read_line() {
-    ReadStatus status = unit_read_line_view(unit_, line_, kModelLineLength);
+    ReadStatus status = kalvorin::read_line_view(ctx_, unit_, line_, kModelLineLength);
     if (status != ReadStatus::kOk) return read_failed(status);
     ++line_number_;
     if (std::memchr(line_.data(), '\t', line_.size())) {
@@ -343,7 +347,7 @@ class Extractor {
   void echo_value(const std::string& name, double value) {
     std::string text = "  " + trim_right(name);
     if (text.size() < 29) text.resize(29, ' ');
-    write_line(iout_, text + edit_G(value, 12, 5));
+    write_line(ctx_, iout_, text + edit_G(value, 12, 5));
   }
 
   bool cannot_find(const InstructionItem& item) {
@@ -414,6 +418,7 @@ class Extractor {
     return store(item, value);
   }
 
+  RunContext& ctx_;
   const ModelInterfaceTable& mio_;
   const InstructionSet& set_;
   const InstructionProgram& program_;
@@ -441,16 +446,18 @@ class Extractor {
 
 }  // namespace
 
-void MIO_EXT(ModelInterfaceTable& mio, int& ifail, int iout, const std::vector<std::string>& obsnam,
-             const std::vector<bool>& read_category, std::vector<double>& simval,
-             std::string& instruction) {
+int MIO_EXT(RunContext& ctx, ModelInterfaceTable& mio, const ModelRunSetup& setup,
+            std::vector<double>& simval, std::string& instruction) {
+  const std::vector<std::string>& obsnam = setup.observation_names;
+  const std::vector<bool>& read_category = setup.read_category;
   const int ncat = static_cast<int>(read_category.size());
   const int ndep = static_cast<int>(obsnam.size());
   instruction.clear();
   std::shared_ptr<const InstructionProgram>& program = mio.instructions.program;
   if (!program || program->ndep != ndep) program = compile_instructions(mio, obsnam, ndep);
-  Extractor extractor(mio, *program, iout, ncat, obsnam, read_category, simval, instruction);
-  ifail = extractor.run() ? 0 : 1;
+  Extractor extractor(ctx, mio, *program, setup.extraction_unit, ncat, obsnam, read_category,
+                      simval, instruction);
+  return extractor.run() ? 0 : 1;
 }
 
 }  // namespace kalvorin

@@ -27,17 +27,20 @@ struct Result {
   std::string instruction;
 };
 
-class ExtractionTest : public ::testing::Test {
+class ExtractionTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
+  // A fresh context and an empty model-interface description.
+  void start_again() {
+    renew_context();
+    model_interface = ModelInterfaceTable{};
+  }
 
   void add_file(const std::string& instructions, const std::string& output,
                 const std::string& ins = "ins.txt", const std::string& out = "out.txt",
                 const std::string& category = "0") {
     write_file(ins, instructions);
     if (!output.empty()) write_file(out, output);
-    ModelInterfaceTable& mio = testing::test_model_interface();
+    ModelInterfaceTable& mio = model_interface;
     mio.MODOUTFILE.push_back(out);
     mio.INSTRUCTIONFILE.push_back(ins);
     mio.CATEGORY.push_back(category);
@@ -46,26 +49,36 @@ class ExtractionTest : public ::testing::Test {
   // Both passes and the allocation; the first failing flag, or 0.
   int store() {
     int ifail = 0;
-    MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+    MIO_INI_INSTRUCT1(ctx, model_interface, ifail);
     if (ifail) return ifail;
-    MIO_INI_INSTRUCTALLOC(testing::test_model_interface(), static_cast<int>(names.size()), ifail);
+    MIO_INI_INSTRUCTALLOC(ctx, model_interface, static_cast<int>(names.size()),
+                          ifail);
     if (ifail) return ifail;
-    MIO_INI_INSTRUCTSTORE(testing::test_model_interface(), ifail, 1, {"OBS"});
+    MIO_INI_INSTRUCTSTORE(ctx, model_interface, ifail, 1, {"OBS"});
     return ifail;
+  }
+
+  // The extraction's part of a run set-up: NAMES, one category read, listed on IOUT.
+  ModelRunSetup setup() const {
+    ModelRunSetup s;
+    s.observation_names = names;
+    s.read_category = {true};
+    s.extraction_unit = IOUT;
+    return s;
   }
 
   Result extract() {
     Result r;
     r.values.assign(names.size(), -999.0);
-    ERROR_TEXT.clear();
-    MIO_EXT(testing::test_model_interface(), r.ifail, IOUT, names, {true}, r.values, r.instruction);
-    r.error = ERROR_TEXT;
+    ctx.ERROR_TEXT.clear();
+    r.ifail = MIO_EXT(ctx, model_interface, setup(), r.values, r.instruction);
+    r.error = ctx.ERROR_TEXT;
     return r;
   }
 
   // Stored lines of the instruction set.
   std::vector<std::string> stored_lines() const {
-    const InstructionSet& set = testing::test_model_interface().instructions;
+    const InstructionSet& set = model_interface.instructions;
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < set.line_start.size(); ++i) {
       std::size_t end = i + 1 < set.line_start.size() ? set.line_start[i + 1] - 1 : set.text.size();
@@ -75,6 +88,7 @@ class ExtractionTest : public ::testing::Test {
   }
 
   testing::TempDir dir;
+  ModelInterfaceTable model_interface;
   std::vector<std::string> names = {"A", "B"};
 };
 
@@ -123,9 +137,9 @@ TEST_F(ExtractionTest, EachItemFindsItsValue) {
        2},
   };
   for (const Case& c : cases) {
-    testing::reset_program_state();
+    start_again();
     add_file("vif ~\n" + c.instructions, c.output);
-    ASSERT_EQ(store(), 0) << c.what << ": " << ERROR_TEXT;
+    ASSERT_EQ(store(), 0) << c.what << ": " << ctx.ERROR_TEXT;
     // The first call compiles the set, the second runs the compiled items.
     for (int call = 1; call <= 2; ++call) {
       Result r = extract();
@@ -261,9 +275,9 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
        ""},
   };
   for (const Case& c : cases) {
-    testing::reset_program_state();
+    start_again();
     add_file("vif ~\n" + c.instructions, c.output);
-    ASSERT_EQ(store(), 0) << c.instructions << ERROR_TEXT;
+    ASSERT_EQ(store(), 0) << c.instructions << ctx.ERROR_TEXT;
     Result r = extract();
     EXPECT_EQ(r.ifail, 1) << c.instructions;
     EXPECT_EQ(r.error, "Error reading model output file(s):" + c.error) << c.instructions;
@@ -273,11 +287,11 @@ TEST_F(ExtractionTest, BadInstructionsAndOutputsGiveTheirMessages) {
 
 TEST_F(ExtractionTest, LaterCallsRunTheCompiledSetOnNewOutput) {
   add_file("vif ~\n~R~ !a! ~=~ !b!\n", "R 1 = 2\n");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   ASSERT_EQ(extract().ifail, 0);
   // The instructions themselves are no longer read: garbling the stored
   // text changes nothing.
-  testing::test_model_interface().instructions.text.replace(4, 3, "xyz");
+  model_interface.instructions.text.replace(4, 3, "xyz");
   write_file("out.txt", "junk\nR 10 = 20\n");
   Result r = extract();
   ASSERT_EQ(r.ifail, 0) << r.error;
@@ -286,9 +300,9 @@ TEST_F(ExtractionTest, LaterCallsRunTheCompiledSetOnNewOutput) {
 
 TEST_F(ExtractionTest, ExtractionsAreListedFromVerbose4) {
   add_file("vif ~\nl1 !a! !b!\n", "1.5 -0.000123\n");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
-  VERBOSE = 4;
-  testing::CapturedOutput out;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
+  ctx.VERBOSE = 4;
+  testing::CapturedOutput out(ctx.units);
   ASSERT_EQ(extract().ifail, 0);
   // Values in G12.5 from column 30.
   EXPECT_EQ(out.text(),
@@ -303,18 +317,19 @@ TEST_F(ExtractionTest, ExtractionsAreListedFromVerbose4) {
 TEST_F(ExtractionTest, FilesAreReadInListOrderWithTheirOwnDelimiters) {
   add_file("vif ~\n~A=~ !a!\n", "A= 1\n", "a.ins", "a.out", "OBS");
   add_file("VIF    %\n%B=% !b!\n", "B= 2\n", "b.ins", "b.out", "obs");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
-  EXPECT_EQ(testing::test_model_interface().marker_delimiter, (std::vector<char>{'~', '%'}));
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
+  EXPECT_EQ(model_interface.marker_delimiter, (std::vector<char>{'~', '%'}));
   Result r = extract();
   ASSERT_EQ(r.ifail, 0) << r.error;
   EXPECT_EQ(r.values, (std::vector<double>{1, 2}));
-  EXPECT_FALSE(unit_is_open(11));
+  EXPECT_FALSE(ctx.units.is_open(11));
 }
 
 TEST_F(ExtractionTest, MissingModelOutputFileIsRetriedThenReported) {
   add_file("vif ~\nl1 !a! !b!\n", "");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   testing::FakeEnv fake;
+  ctx.set_env(fake);
   Result r = extract();
   EXPECT_EQ(r.ifail, 1);
   EXPECT_EQ(r.error, "Error reading model output file(s): cannot open model output file out.txt.");
@@ -336,7 +351,7 @@ TEST_F(ExtractionTest, MissingModelOutputFileIsRetriedThenReported) {
 TEST_F(ExtractionTest, InstructionFilesAreTranslatedAndMeasured) {
   add_file("vif ~\nstandardfile 2, 3 2\na\nb extra words\n", "h1\nh2\nx y 1\nx y 2\n");
   add_file("vif ~\n\tl1\t\t[a]1:2\n~  two  blanks~   w\n", "", "t.ins", "t.out");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   EXPECT_EQ(stored_lines(),
             (std::vector<std::string>{"\x02"
                                       "1 ",
@@ -344,16 +359,16 @@ TEST_F(ExtractionTest, InstructionFilesAreTranslatedAndMeasured) {
                                       "\x02"
                                       "1 ",
                                       "l1 [a]1:2", "~  two  blanks~   w"}));
-  const ModelInterfaceDims dims = MIO_INI_DIMS(testing::test_model_interface());
-  EXPECT_EQ(dims.ncharacters, 3 + 11 + 18 + 18 + 3 + 9 + 19);
-  EXPECT_EQ(dims.nlines, 7);
-  EXPECT_EQ(dims.nlineadvance, 4);
-  EXPECT_EQ(dims.nmodout, 2);
+  const ModelInterfaceCounts dims = MIO_INI_DIMS(model_interface);
+  EXPECT_EQ(dims.NINSTCHARS, 3 + 11 + 18 + 18 + 3 + 9 + 19);
+  EXPECT_EQ(dims.NINSTLINES, 7);
+  EXPECT_EQ(dims.NLINEADV, 4);
+  EXPECT_EQ(dims.NMODOUT, 2);
 }
 
 TEST_F(ExtractionTest, StandardFileExtractsItsColumn) {
   add_file("vif ~\nSTANDARDFILE 1 2 2\nA\nB\n", "header\n1 10\n2 20\n");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   Result r = extract();
   ASSERT_EQ(r.ifail, 0) << r.error;
   EXPECT_EQ(r.values, (std::vector<double>{10, 20}));
@@ -371,50 +386,50 @@ TEST_F(ExtractionTest, BadInstructionFilesFailTheFirstPass) {
       {"vif ~\nl1 !a!\n   \nl1 !b!\n", ""},  // the message goes to the console only
   };
   for (const Case& c : cases) {
-    testing::reset_program_state();
+    start_again();
     add_file(c.contents, "1\n");
     int ifail = 0;
-    MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+    MIO_INI_INSTRUCT1(ctx, model_interface, ifail);
     EXPECT_EQ(ifail, 1) << c.contents;
-    EXPECT_EQ(ERROR_TEXT, c.error) << c.contents;
+    EXPECT_EQ(ctx.ERROR_TEXT, c.error) << c.contents;
   }
 
-  testing::reset_program_state();
-  testing::test_model_interface().MODOUTFILE = {"out.txt"};
-  testing::test_model_interface().INSTRUCTIONFILE = {"my ins.txt"};
-  testing::test_model_interface().CATEGORY = {"0"};
+  start_again();
+  model_interface.MODOUTFILE = {"out.txt"};
+  model_interface.INSTRUCTIONFILE = {"my ins.txt"};
+  model_interface.CATEGORY = {"0"};
   int ifail = 0;
-  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+  MIO_INI_INSTRUCT1(ctx, model_interface, ifail);
   EXPECT_EQ(ifail, 1);
-  EXPECT_EQ(ERROR_TEXT, "Cannot open instruction file \"my ins.txt\".");
+  EXPECT_EQ(ctx.ERROR_TEXT, "Cannot open instruction file \"my ins.txt\".");
 }
 
 TEST_F(ExtractionTest, StandardFileCountsAreChecked) {
   add_file("vif ~\nstandardfile 0 1 3\na\nb\n", "");
   int ifail = 0;
-  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
-  EXPECT_EQ(ERROR_TEXT, "Error: Number of names read does not equal NREAD for file \"ins.txt\"");
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ctx, model_interface, ifail), StopRequest);
+  EXPECT_EQ(ctx.ERROR_TEXT, "Error: Number of names read does not equal NREAD for file \"ins.txt\"");
 
-  testing::reset_program_state();
+  start_again();
   add_file("vif ~\nstandardfile 0 0 1\na\n", "");
-  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
-  EXPECT_EQ(ERROR_TEXT, "Error: READCOLUMN for STANDARDFILE < 1");
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ctx, model_interface, ifail), StopRequest);
+  EXPECT_EQ(ctx.ERROR_TEXT, "Error: READCOLUMN for STANDARDFILE < 1");
 }
 
 TEST_F(ExtractionTest, CategoriesOtherThanObservationsAreRejected) {
   add_file("vif ~\nl1 !a! !b!\n", "1 2\n", "ins.txt", "out.txt", "OBSERV");
   int ifail = 0;
-  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
+  MIO_INI_INSTRUCT1(ctx, model_interface, ifail);
   ASSERT_EQ(ifail, 0);
-  MIO_INI_INSTRUCTALLOC(testing::test_model_interface(), 2, ifail);
-  MIO_INI_INSTRUCTSTORE(testing::test_model_interface(), ifail, 1, {"OBS"});
+  MIO_INI_INSTRUCTALLOC(ctx, model_interface, 2, ifail);
+  MIO_INI_INSTRUCTSTORE(ctx, model_interface, ifail, 1, {"OBS"});
   EXPECT_EQ(ifail, 1);
-  EXPECT_EQ(ERROR_TEXT, "Error: Model-output file \"out.txt\" has invalid CATEGORY: OBSERV");
+  EXPECT_EQ(ctx.ERROR_TEXT, "Error: Model-output file \"out.txt\" has invalid CATEGORY: OBSERV");
 }
 
 TEST_F(ExtractionTest, FirstCallThatFailsLeavesNoHalfCompiledSet) {
   add_file("vif ~\nl1 !a!\nl1 !b!\n", "1\n");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   EXPECT_EQ(extract().ifail, 1);
   // The next call checks the whole set again, names included.
   write_file("out.txt", "1\n2\n");
@@ -425,7 +440,7 @@ TEST_F(ExtractionTest, FirstCallThatFailsLeavesNoHalfCompiledSet) {
 
 TEST_F(ExtractionTest, BadItemReportsWhenReachedOnEveryCall) {
   add_file("vif ~\nl1 !a!\nl1 !b! !zz!\n", "1\n");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   // The read that fails comes before the bad item: its message, not the item's.
   const std::string header = "Error reading model output file(s): ";
   Result r = extract();
@@ -446,24 +461,24 @@ TEST_F(ExtractionTest, BadItemReportsWhenReachedOnEveryCall) {
 
 TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
   add_file("vif ~\nl1 !a!\n\nl1 !b!\n", "", "my ins.txt");
-  console_flush();
+  ctx.console.flush();
   ::testing::internal::CaptureStdout();
   int ifail = 0;
-  MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail);
-  console_flush();
+  MIO_INI_INSTRUCT1(ctx, model_interface, ifail);
+  ctx.console.flush();
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             " ERROR: Blank line encountered in instruction file \"\"my ins.txt\"\"\n");
   EXPECT_EQ(ifail, 1);
 
-  testing::reset_program_state();
+  start_again();
   add_file("vif ~\nstandardfile 0 1 3\na\n", "", "my ins.txt");
-  EXPECT_THROW(MIO_INI_INSTRUCT1(testing::test_model_interface(), ifail), StopRequest);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_THROW(MIO_INI_INSTRUCT1(ctx, model_interface, ifail), StopRequest);
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Error: Number of names read does not equal NREAD for file \"\"my ins.txt\"\"");
 
-  testing::reset_program_state();
+  start_again();
   add_file("vif ~\nl2 !a! !b!\n", "1 2\n", "ins.txt", "my out.txt");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   EXPECT_EQ(extract().error,
             "Error reading model output file(s): unexpected end to model output file \"my "
             "out.txt\".");
@@ -472,14 +487,11 @@ TEST_F(ExtractionTest, FileNamesWithBlanksAreQuotedInEveryMessage) {
 TEST_F(ExtractionTest, HugeReadColumnIsCutAndStopsAtExtraction) {
   names = {"A"};
   add_file("vif ~\nstandardfile 0 1000000000 1\na\n", "1\n");
-  ASSERT_EQ(store(), 0) << ERROR_TEXT;
+  ASSERT_EQ(store(), 0) << ctx.ERROR_TEXT;
   EXPECT_EQ(stored_lines().back().size(), 50000u);
   std::string instruction;
   std::vector<double> values(1);
-  int ifail = 0;
-  EXPECT_THROW(
-      MIO_EXT(testing::test_model_interface(), ifail, IOUT, names, {true}, values, instruction),
-      StopRequest);
+  EXPECT_THROW(MIO_EXT(ctx, model_interface, setup(), values, instruction), StopRequest);
 }
 
 }  // namespace

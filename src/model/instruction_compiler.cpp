@@ -2,8 +2,8 @@
 // observations looked up once, in the order an extraction meets them.
 #include "model/instruction_compiler.h"
 
+#include "base/text_util.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "model/instruction_set.h"
 #include "model/name_search.h"

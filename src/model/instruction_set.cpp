@@ -6,9 +6,10 @@
 #include <new>
 #include <utility>
 
+#include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "input/words.h"
 #include "model/model_files.h"
 #include "model/model_interface.h"
@@ -32,17 +33,17 @@ std::string skip_instruction(int skip) {
 // line that is not blank.
 class InstructionFileReader {
  public:
-  InstructionFileReader(ModelInterfaceTable& mio, int j)
-      : mio_(mio), j_(j), file_(mio.INSTRUCTIONFILE[j]) {}
+  InstructionFileReader(RunContext& ctx, ModelInterfaceTable& mio, int j)
+      : ctx_(ctx), mio_(mio), j_(j), file_(mio.INSTRUCTIONFILE[j]) {}
   ~InstructionFileReader() { close(); }
   InstructionFileReader(const InstructionFileReader&) = delete;
   InstructionFileReader& operator=(const InstructionFileReader&) = delete;
 
   bool open() {
-    unit_ = UTL_NEXTUNIT();
-    if (unit_open(unit_, trim_right(file_), FileStatus::kOld, FileAction::kRead) != 0) {
+    unit_ = UTL_NEXTUNIT(ctx_);
+    if (ctx_.units.open(unit_, trim_right(file_), FileStatus::kOld, FileAction::kRead) != 0) {
       unit_ = -1;
-      set_error_text("Cannot open instruction file " + shown_file_name(file_) + ".");
+      set_error_text(ctx_, "Cannot open instruction file " + shown_file_name(file_) + ".");
       return false;
     }
     return true;
@@ -51,7 +52,7 @@ class InstructionFileReader {
   // Reads the header; with CHECK, validates it and sets the delimiter.
   bool read_header(bool check) {
     std::string line;
-    ReadStatus status = unit_read_line(unit_, line, kModelLineLength);
+    ReadStatus status = kalvorin::read_line(ctx_, unit_, line, kModelLineLength);
     if (status == ReadStatus::kError) return fail_read();
     char& delimiter = mio_.marker_delimiter[j_];
     if (check) {
@@ -61,8 +62,8 @@ class InstructionFileReader {
       std::size_t marker = line.size() > 3 ? line.find_first_not_of(' ', 3) : std::string::npos;
       if (status == ReadStatus::kEnd || line.compare(0, 3, "vif") != 0 ||
           marker == std::string::npos) {
-        set_error_text("Header of \"vif\" expected on first line of instruction file " +
-                       shown_file_name(file_) + ".");
+        set_error_text(ctx_, "Header of \"vif\" expected on first line of instruction file " +
+                                 shown_file_name(file_) + ".");
         return false;
       }
       delimiter = line[marker];
@@ -76,12 +77,13 @@ class InstructionFileReader {
     std::string line;
     bool first = true;
     for (;;) {
-      ReadStatus status = unit_read_line(unit_, line, kModelLineLength);
+      ReadStatus status = kalvorin::read_line(ctx_, unit_, line, kModelLineLength);
       if (status == ReadStatus::kEnd) break;
       if (status == ReadStatus::kError) return fail_read();
       if (is_blank(line)) {
-        write_line(0, " ERROR: Blank line encountered in instruction file \"" +
-                          shown_file_name(file_) + "\"");
+        write_line(ctx_, 0,
+                   " ERROR: Blank line encountered in instruction file \"" +
+                       shown_file_name(file_) + "\"");
         return false;
       }
       if (first) {
@@ -94,34 +96,35 @@ class InstructionFileReader {
       if (!is_blank(line)) store(trim_right(line));
     }
     if (standard_ && names_ != nread_) {
-      set_error_text("Error: Number of names read does not equal NREAD for file \"" +
-                     shown_file_name(file_) + "\"");
-      UTL_STOP();
+      set_error_text(ctx_, "Error: Number of names read does not equal NREAD for file \"" +
+                               shown_file_name(file_) + "\"");
+      UTL_STOP(ctx_);
     }
     close();
     return true;
   }
 
   void close() {
-    if (unit_ >= 0) unit_close(unit_);
+    if (unit_ >= 0) ctx_.units.close(unit_);
     unit_ = -1;
   }
 
  private:
   bool fail_read() {
-    set_error_text("Unable to read instruction file " + shown_file_name(file_) + ".");
+    set_error_text(ctx_, "Unable to read instruction file " + shown_file_name(file_) + ".");
     return false;
   }
 
   // The next word of LINE from column NEXTCOL, read as an integer when
   // AS_INTEGER (a missing word reads as 0).
-  static std::string next_word(std::string& line, int& nextcol, bool as_integer, int& value) {
-    int istart = 0, istop = 0;
-    double rvalue = 0.0;
+  std::string next_word(std::string& line, int& nextcol, bool as_integer, int& value) {
+    WordCursor cursor{line, nextcol};
+    WordValue number;
     value = 0;
-    UTL_NEXTWORD(IOUT, as_integer ? 2 : 0, false, nextcol, line, istart, istop, value, rvalue, -1,
-                 kModelLineLength);
-    return word_at(line, istart, istop);
+    UTL_NEXTWORD(ctx_, {IOUT, as_integer ? 2 : 0, false, -1, kModelLineLength}, cursor, number);
+    nextcol = cursor.nextcol;
+    value = number.ivalue;
+    return cursor.word();
   }
 
   void translate_first(std::string& line) {
@@ -134,8 +137,8 @@ class InstructionFileReader {
     next_word(work, nextcol, true, readcolumn_);
     next_word(work, nextcol, true, nread_);
     if (readcolumn_ < 1) {
-      set_error_text("Error: READCOLUMN for STANDARDFILE < 1");
-      UTL_STOP();
+      set_error_text(ctx_, "Error: READCOLUMN for STANDARDFILE < 1");
+      UTL_STOP(ctx_);
     }
     line = skip < 1 ? std::string() : skip_instruction(skip);
   }
@@ -166,6 +169,7 @@ class InstructionFileReader {
     line = std::move(squeezed);
   }
 
+  RunContext& ctx_;
   ModelInterfaceTable& mio_;
   int j_;
   const std::string& file_;
@@ -179,7 +183,7 @@ class InstructionFileReader {
 
 }  // namespace
 
-void MIO_INI_INSTRUCT1(ModelInterfaceTable& mio, int& ifail) {
+void MIO_INI_INSTRUCT1(RunContext& ctx, ModelInterfaceTable& mio, int& ifail) {
   ifail = 1;
   InstructionSet& set = mio.instructions;
   set.total_characters = 0;
@@ -188,16 +192,16 @@ void MIO_INI_INSTRUCT1(ModelInterfaceTable& mio, int& ifail) {
   mio.marker_delimiter.assign(mio.MODOUTFILE.size(), ' ');
   for (int j = 0; j < mio.NMODOUT(); ++j) {
     if (is_blank(mio.INSTRUCTIONFILE[j])) {
-      set_error_text(std::string(kInstructHeader) +
-                     "names have not been installed for all instruction files.");
+      set_error_text(ctx, std::string(kInstructHeader) +
+                              "names have not been installed for all instruction files.");
       return;
     }
     if (is_blank(mio.MODOUTFILE[j])) {
-      set_error_text(std::string(kInstructHeader) +
-                     "names have not been installed for all model output files.");
+      set_error_text(ctx, std::string(kInstructHeader) +
+                              "names have not been installed for all model output files.");
       return;
     }
-    InstructionFileReader reader(mio, j);
+    InstructionFileReader reader(ctx, mio, j);
     if (!reader.open() || !reader.read_header(true)) return;
     bool ok = reader.read_lines([&](const std::string& line) {
       ++set.line_count;
@@ -212,7 +216,7 @@ void MIO_INI_INSTRUCT1(ModelInterfaceTable& mio, int& ifail) {
   ifail = 0;
 }
 
-void MIO_INI_INSTRUCTALLOC(ModelInterfaceTable& mio, int ndep, int& ifail) {
+void MIO_INI_INSTRUCTALLOC(RunContext& ctx, ModelInterfaceTable& mio, int ndep, int& ifail) {
   ifail = 0;
   InstructionSet& set = mio.instructions;
   try {
@@ -224,12 +228,12 @@ void MIO_INI_INSTRUCTALLOC(ModelInterfaceTable& mio, int ndep, int& ifail) {
     set.ndep = ndep;
     set.allocated = true;
   } catch (const std::bad_alloc&) {
-    set_error_text("Cannot allocate sufficient memory to store instruction set.");
+    set_error_text(ctx, "Cannot allocate sufficient memory to store instruction set.");
     ifail = 1;
   }
 }
 
-void MIO_INI_INSTRUCTSTORE(ModelInterfaceTable& mio, int& ifail, int ncat,
+void MIO_INI_INSTRUCTSTORE(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int ncat,
                            const std::vector<std::string>& categories) {
   ifail = 1;
   InstructionSet& set = mio.instructions;
@@ -242,12 +246,12 @@ void MIO_INI_INSTRUCTSTORE(ModelInterfaceTable& mio, int& ifail, int ncat,
       std::min(categories.size(), static_cast<std::size_t>(std::max(ncat, 0)));
   const std::vector<std::string> accepted(categories.begin(), categories.begin() + naccepted);
   for (int j = 0; j < mio.NMODOUT(); ++j) {
-    InstructionFileReader reader(mio, j);
+    InstructionFileReader reader(ctx, mio, j);
     if (!reader.open()) return;
     int category = category_number(mio.CATEGORY[j], accepted);
     if (category < 1) {
-      set_error_text("Error: Model-output file \"" + trim_right(mio.MODOUTFILE[j]) +
-                     "\" has invalid CATEGORY: " + fit(mio.CATEGORY[j], kCategoryLength));
+      set_error_text(ctx, "Error: Model-output file \"" + trim_right(mio.MODOUTFILE[j]) +
+                              "\" has invalid CATEGORY: " + fit(mio.CATEGORY[j], kCategoryLength));
       return;
     }
     if (!reader.read_header(false)) return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "model/model_interface.h"
 
 namespace kalvorin {
@@ -15,14 +16,14 @@ namespace kalvorin {
 inline constexpr char kPseudoLineMark = '\x02';
 
 // First pass: sets each file's marker delimiter and measures the set.
-void MIO_INI_INSTRUCT1(ModelInterfaceTable& mio, int& ifail);
+void MIO_INI_INSTRUCT1(RunContext& ctx, ModelInterfaceTable& mio, int& ifail);
 
 // Allocates the instruction set for NDEP observations.
-void MIO_INI_INSTRUCTALLOC(ModelInterfaceTable& mio, int ndep, int& ifail);
+void MIO_INI_INSTRUCTALLOC(RunContext& ctx, ModelInterfaceTable& mio, int ndep, int& ifail);
 
 // Second pass: checks each CATEGORY against the NCAT accepted categories
 // and stores the instruction set.
-void MIO_INI_INSTRUCTSTORE(ModelInterfaceTable& mio, int& ifail, int ncat,
+void MIO_INI_INSTRUCTSTORE(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int ncat,
                            const std::vector<std::string>& categories);
 
 }  // namespace kalvorin

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 inline constexpr std::size_t kCommandLength = 2000;
@@ -18,30 +20,33 @@ struct ModelCommand {
   std::string id;       // at most 12 characters
 };
 
-// The command list in block order.
-const std::vector<ModelCommand>& model_commands();
+// The model command lines of a run, as BAS_INI_MODELEXEC reads them.
+struct ModelCommands {
+  std::vector<ModelCommand> lines;  // in block order
+  // A FORWARD&DER command is listed (so a derivatives interface file is named).
+  bool forward_and_derivatives = false;
+};
 
-// True once a FORWARD&DER command is listed and a derivatives interface
-// file is named.
-bool forward_and_derivatives_available();
-
-// Tells the selection whether sensitivities are model-calculated (set by the
-// sensitivity definition) or obtained by perturbation (the default).
-void set_model_calculated_sensitivities(bool model_calculated);
+// The command chosen for a job: its number in the list (from 1) and its text.
+struct SelectedCommand {
+  int number = 0;
+  std::string command;
+};
 
 // Reads and checks MODEL_COMMAND_LINES from unit IN, echoing it to IOUT;
 // stops on any error.
-void BAS_INI_MODELEXEC(int in, int iout, const std::string& derivatives_interface_file = {});
+ModelCommands BAS_INI_MODELEXEC(RunContext& ctx, int in, int iout,
+                                const std::string& derivatives_interface_file = {});
 
-// The command for job JOB ("FORWARD" or "FORWARD&SENS"): its number (from 1)
-// in ICOMMAND and its text in COMMAND when given. Stops when there is none.
-void BAS_EXE_SELECT(int iout, std::string_view job, int& icommand, std::string* command = nullptr);
+// The command for job JOB ("FORWARD" or "FORWARD&SENS"). Stops when there is
+// none.
+SelectedCommand BAS_EXE_SELECT(RunContext& ctx, const ModelCommands& commands, int iout,
+                               std::string_view job);
 
-// The command for a sensitivity job.
-void SEN_EXE_SELECT(int iout, int& icommand, std::string* command = nullptr);
-
-// Releases the command list and its block.
-void BAS_CLN();
+// The command for a sensitivity job: a DERIVATIVES or FORWARD&DER command
+// when the sensitivities are MODEL_CALCULATED, else a FORWARD command.
+SelectedCommand SEN_EXE_SELECT(RunContext& ctx, const ModelCommands& commands, int iout,
+                               bool model_calculated);
 
 }  // namespace kalvorin
 

@@ -6,10 +6,10 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/block_reader.h"
 #include "input/filters.h"
 #include "input/key_item_list.h"
-#include "input/text_util.h"
 #include "model/model_interface.h"
 #include "platform/output.h"
 
@@ -17,28 +17,27 @@ namespace kalvorin {
 namespace {
 
 // Reads a required block into HEAD; the number of entries.
-int read_file_block(int in, int iout, const char* label, const std::vector<std::string>& columns,
-                    KeyItemListPtr& head) {
-  KeyItemList* tail = nullptr;
-  int number = 0;
-  UTL_READBLOCK(static_cast<int>(columns.size()), label, columns, in, iout, columns[0], true, head,
-                tail, number);
-  return number;
+int read_file_block(RunContext& ctx, int in, int iout, const char* label,
+                    const std::vector<std::string>& columns, KeyItemListPtr& head) {
+  BlockEntries entries = UTL_READBLOCK(ctx, {.label = label,
+                                             .inunit = in,
+                                             .iout = iout,
+                                             .keyitem = columns[0],
+                                             .default_order = columns});
+  head = std::move(entries.head);
+  return entries.number;
 }
 
-// Copies column KEYITEM of every entry into NAMES; stops when the filter
-// reports an error.
-void copy_column(const KeyItemListPtr& head, int iout, const char* keyitem, int n,
+// Copies column KEYITEM of every entry into NAMES (a text filter rejects no
+// value).
+void copy_column(RunContext& ctx, const KeyItemListPtr& head, const char* keyitem, int n,
                  std::vector<std::string>& names, std::size_t length) {
-  int nerr = 0;
-  int noverflow = 0;
-  UTL_FILTERLIST_C(head, iout, keyitem, n, nerr, names, noverflow, 1, 1, length);
-  if (nerr > 0) UTL_STOP();
+  UTL_FILTERLIST_C(ctx, head, {.keyitem = keyitem, .ndim = n, .length = length}, names);
 }
 
-[[noreturn]] void stop_with(const std::string& message) {
-  set_error_text(message);
-  UTL_STOP();
+[[noreturn]] void stop_with(RunContext& ctx, const std::string& message) {
+  set_error_text(ctx, message);
+  UTL_STOP(ctx);
 }
 
 std::string cannot_store_message(const char* routine) {
@@ -48,70 +47,73 @@ std::string cannot_store_message(const char* routine) {
 
 // Runs ALLOCATE; an allocation failure of ROUTINE stops the run.
 template <typename Allocate>
-void allocate_or_stop(const char* routine, Allocate&& allocate) {
+void allocate_or_stop(RunContext& ctx, const char* routine, Allocate&& allocate) {
   try {
     allocate();
   } catch (const std::bad_alloc&) {
-    stop_with(cannot_store_message(routine));
+    stop_with(ctx, cannot_store_message(routine));
   }
 }
 
 // Two empty lines, the title, an empty line.
-void echo_title(int iout, const char* title) {
-  write_line(iout, "");
-  write_line(iout, "");
-  write_line(iout, title);
-  write_line(iout, "");
+void echo_title(RunContext& ctx, int iout, const char* title) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, title);
+  write_line(ctx, iout, "");
 }
 
 }  // namespace
 
-void MIO_INI_INPUTFILES(ModelInterfaceTable& mio, int in, int iout) {
+void MIO_INI_INPUTFILES(RunContext& ctx, ModelInterfaceTable& mio, int in, int iout) {
   KeyItemListPtr head;
-  const int n = read_file_block(in, iout, "MODEL_INPUT_FILES", {"MODINFILE", "TEMPLATEFILE"}, head);
-  if (n < 1) stop_with("Error: No model-input files were specified.");
+  const int n =
+      read_file_block(ctx, in, iout, "MODEL_INPUT_FILES", {"MODINFILE", "TEMPLATEFILE"}, head);
+  if (n < 1) stop_with(ctx, "Error: No model-input files were specified.");
   std::vector<std::string> modin, templates;
-  allocate_or_stop("MIO_INI_INPUTFILES", [&] {
+  allocate_or_stop(ctx, "MIO_INI_INPUTFILES", [&] {
     modin.assign(n, std::string());
     templates.assign(n, std::string());
   });
-  copy_column(head, iout, "MODINFILE", n, modin, kFileNameLength);
-  copy_column(head, iout, "TEMPLATEFILE", n, templates, kFileNameLength);
+  copy_column(ctx, head, "MODINFILE", n, modin, kFileNameLength);
+  copy_column(ctx, head, "TEMPLATEFILE", n, templates, kFileNameLength);
   UTL_RELEASELIST(head);
   if (!install_model_input_files(mio, std::move(modin), std::move(templates)))
-    stop_with(cannot_store_message("MIO_INI_INPUTFILES"));
-  if (VERBOSE < 3) return;
-  echo_title(iout, " MODEL-INPUT AND CORRESPONDING TEMPLATE FILES:");
+    stop_with(ctx, cannot_store_message("MIO_INI_INPUTFILES"));
+  if (ctx.VERBOSE < 3) return;
+  echo_title(ctx, iout, " MODEL-INPUT AND CORRESPONDING TEMPLATE FILES:");
   for (int i = 0; i < n; ++i) {
-    write_line(iout, " Model-input file: " + trim_right(mio.MODINFILE[i]) +
-                         "   Template file: " + trim_right(mio.TEMPLATEFILE[i]));
+    write_line(ctx, iout,
+               " Model-input file: " + trim_right(mio.MODINFILE[i]) +
+                   "   Template file: " + trim_right(mio.TEMPLATEFILE[i]));
   }
 }
 
-void MIO_INI_OUTPUTFILES(ModelInterfaceTable& mio, int in, int iout) {
+void MIO_INI_OUTPUTFILES(RunContext& ctx, ModelInterfaceTable& mio, int in, int iout) {
   KeyItemListPtr head;
-  const int n = read_file_block(in, iout, "MODEL_OUTPUT_FILES",
+  const int n = read_file_block(ctx, in, iout, "MODEL_OUTPUT_FILES",
                                 {"MODOUTFILE", "INSTRUCTIONFILE", "CATEGORY"}, head);
-  if (n < 1) stop_with("Error: No model-output files were specified.");
+  if (n < 1) stop_with(ctx, "Error: No model-output files were specified.");
   std::vector<std::string> modout, instruction_files, categories;
-  allocate_or_stop("MIO_INI_OUTPUTFILES", [&] {
+  allocate_or_stop(ctx, "MIO_INI_OUTPUTFILES", [&] {
     modout.assign(n, std::string());
     instruction_files.assign(n, std::string());
     categories.assign(n, "0");
   });
-  copy_column(head, iout, "MODOUTFILE", n, modout, kFileNameLength);
-  copy_column(head, iout, "INSTRUCTIONFILE", n, instruction_files, kFileNameLength);
-  copy_column(head, iout, "CATEGORY", n, categories, kCategoryLength);
+  copy_column(ctx, head, "MODOUTFILE", n, modout, kFileNameLength);
+  copy_column(ctx, head, "INSTRUCTIONFILE", n, instruction_files, kFileNameLength);
+  copy_column(ctx, head, "CATEGORY", n, categories, kCategoryLength);
   UTL_RELEASELIST(head);
   if (!install_model_output_files(mio, std::move(modout), std::move(instruction_files),
                                   std::move(categories)))
-    stop_with(cannot_store_message("MIO_INI_OUTPUTFILES"));
-  if (VERBOSE < 3) return;
-  echo_title(iout, " MODEL-OUTPUT AND CORRESPONDING INSTRUCTION FILES:");
+    stop_with(ctx, cannot_store_message("MIO_INI_OUTPUTFILES"));
+  if (ctx.VERBOSE < 3) return;
+  echo_title(ctx, iout, " MODEL-OUTPUT AND CORRESPONDING INSTRUCTION FILES:");
   for (int j = 0; j < n; ++j) {
-    write_line(iout, " Model-output file: " + trim_right(mio.MODOUTFILE[j]) +
-                         "   Instruction file: " + trim_right(mio.INSTRUCTIONFILE[j]) +
-                         "   Category: " + fit(mio.CATEGORY[j], kCategoryLength));
+    write_line(ctx, iout,
+               " Model-output file: " + trim_right(mio.MODOUTFILE[j]) +
+                   "   Instruction file: " + trim_right(mio.INSTRUCTIONFILE[j]) +
+                   "   Category: " + fit(mio.CATEGORY[j], kCategoryLength));
   }
 }
 

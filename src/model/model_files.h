@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "model/model_interface.h"
 
 namespace kalvorin {
 
 // Reads MODEL_INPUT_FILES from unit IN into MIO and echoes it to IOUT; stops on error.
-void MIO_INI_INPUTFILES(ModelInterfaceTable& mio, int in, int iout);
+void MIO_INI_INPUTFILES(RunContext& ctx, ModelInterfaceTable& mio, int in, int iout);
 
 // Reads MODEL_OUTPUT_FILES from unit IN into MIO and echoes it to IOUT; stops on error.
-void MIO_INI_OUTPUTFILES(ModelInterfaceTable& mio, int in, int iout);
+void MIO_INI_OUTPUTFILES(RunContext& ctx, ModelInterfaceTable& mio, int in, int iout);
 
 // Number (from 1) of CATEGORY among the ACCEPTED categories, or 0 when it is
 // not accepted. With one accepted category, "0" (none given) also maps to 1.

@@ -15,15 +15,20 @@ namespace {
 using testing::CapturedOutput;
 using testing::write_file;
 
-class ModelFilesTest : public ::testing::Test {
+class ModelFilesTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
+  // A fresh context and an empty model-interface description.
+  void start_again() {
+    renew_context();
+    model_interface = ModelInterfaceTable{};
+  }
+
   testing::TempDir dir;
+  ModelInterfaceTable model_interface;
 };
 
 TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
-  testing::open_main_input(
+  testing::open_main_input(ctx,
       "BEGIN MODEL_INPUT_FILES TABLE\n"
       "  NROW=2 NCOL=2\n"
       "  model.in  model.tpl\n"
@@ -33,10 +38,10 @@ TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
       "  MODOUTFILE=a.out INSTRUCTIONFILE=a.ins\n"
       "  MODOUTFILE=B.Out INSTRUCTIONFILE=b.ins CATEGORY=obs\n"
       "END MODEL_OUTPUT_FILES\n");
-  CapturedOutput out;
-  MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT);
-  MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT);
-  const ModelInterfaceTable& mio = testing::test_model_interface();
+  CapturedOutput out(ctx.units);
+  MIO_INI_INPUTFILES(ctx, model_interface, IN, IOUT);
+  MIO_INI_OUTPUTFILES(ctx, model_interface, IN, IOUT);
+  const ModelInterfaceTable& mio = model_interface;
   EXPECT_EQ(mio.MODINFILE, (std::vector<std::string>{"model.in", "my input.dat"}));
   EXPECT_EQ(mio.TEMPLATEFILE, (std::vector<std::string>{"model.tpl", "my template.tpl"}));
   EXPECT_EQ(mio.MODOUTFILE, (std::vector<std::string>{"a.out", "B.Out"}));
@@ -54,35 +59,35 @@ TEST_F(ModelFilesTest, BothListsAreReadAndEchoed) {
 }
 
 TEST_F(ModelFilesTest, NothingIsEchoedBelowVerbose3AndLongCategoriesAreCut) {
-  VERBOSE = 2;
-  testing::open_main_input(
+  ctx.VERBOSE = 2;
+  testing::open_main_input(ctx,
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "  MODINFILE=m.in\n"
       "END MODEL_INPUT_FILES\n"
       "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
       "  MODOUTFILE=a.out INSTRUCTIONFILE=a.ins CATEGORY=observation\n"
       "END MODEL_OUTPUT_FILES\n");
-  CapturedOutput out;
-  MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT);
-  MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT);
+  CapturedOutput out(ctx.units);
+  MIO_INI_INPUTFILES(ctx, model_interface, IN, IOUT);
+  MIO_INI_OUTPUTFILES(ctx, model_interface, IN, IOUT);
   EXPECT_EQ(out.text(), "");
-  EXPECT_EQ(testing::test_model_interface().TEMPLATEFILE, (std::vector<std::string>{""}));
-  EXPECT_EQ(testing::test_model_interface().CATEGORY, (std::vector<std::string>{"OBSERV"}));
+  EXPECT_EQ(model_interface.TEMPLATEFILE, (std::vector<std::string>{""}));
+  EXPECT_EQ(model_interface.CATEGORY, (std::vector<std::string>{"OBSERV"}));
 }
 
 TEST_F(ModelFilesTest, EmptyBlocksStop) {
-  testing::open_main_input(
+  testing::open_main_input(ctx,
       "BEGIN MODEL_INPUT_FILES KEYWORDS\n"
       "END MODEL_INPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_INPUTFILES(testing::test_model_interface(), IN, IOUT), StopRequest);
-  EXPECT_EQ(ERROR_TEXT, "Error: No model-input files were specified.");
+  EXPECT_THROW(MIO_INI_INPUTFILES(ctx, model_interface, IN, IOUT), StopRequest);
+  EXPECT_EQ(ctx.ERROR_TEXT, "Error: No model-input files were specified.");
 
-  testing::reset_program_state();
-  testing::open_main_input(
+  start_again();
+  testing::open_main_input(ctx,
       "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n"
       "END MODEL_OUTPUT_FILES\n");
-  EXPECT_THROW(MIO_INI_OUTPUTFILES(testing::test_model_interface(), IN, IOUT), StopRequest);
-  EXPECT_EQ(ERROR_TEXT, "Error: No model-output files were specified.");
+  EXPECT_THROW(MIO_INI_OUTPUTFILES(ctx, model_interface, IN, IOUT), StopRequest);
+  EXPECT_EQ(ctx.ERROR_TEXT, "Error: No model-output files were specified.");
 }
 
 TEST_F(ModelFilesTest, CategoryRule) {
@@ -96,7 +101,7 @@ TEST_F(ModelFilesTest, CategoryRule) {
 }
 
 TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
-  ModelInterfaceTable& mio = testing::test_model_interface();
+  ModelInterfaceTable& mio = model_interface;
   mio.MODINFILE = {"m.in"};
   mio.TEMPLATEFILE = {"m.tpl"};
   mio.MODOUTFILE = {"a.out", "b.out"};
@@ -109,39 +114,39 @@ TEST_F(ModelFilesTest, ArraysAreCopiedOnlyForMatchingSizes) {
   mio.instructions.line_start = {1, 4};
   mio.instructions.total_characters = 9;
   mio.instructions.line_count = 2;
-  const ModelInterfaceDims dims = MIO_INI_DIMS(mio);
-  ModelInterfaceCopies copies;
+  const ModelInterfaceCounts dims = MIO_INI_DIMS(mio);
+  ModelInterfaceTable copies;
   int ifail = -1;
   MIO_INI_ARRAYS(mio, ifail, dims, copies);
   EXPECT_EQ(ifail, 0);
   EXPECT_EQ(copies.TEMPLATEFILE, mio.TEMPLATEFILE);
   EXPECT_EQ(copies.marker_delimiter, mio.marker_delimiter);
-  EXPECT_EQ(copies.instruction_text, mio.instructions.text);
+  EXPECT_EQ(copies.instructions.text, mio.instructions.text);
 
-  ModelInterfaceCopies partial;
-  ModelInterfaceDims wrong = dims;
-  wrong.nmodout = 3;
+  ModelInterfaceTable partial;
+  ModelInterfaceCounts wrong = dims;
+  wrong.NMODOUT = 3;
   MIO_INI_ARRAYS(mio, ifail, wrong, partial);
   EXPECT_EQ(ifail, 1);
   EXPECT_TRUE(partial.MODOUTFILE.empty());
   EXPECT_TRUE(partial.CATEGORY.empty());
   EXPECT_EQ(partial.MODINFILE, mio.MODINFILE);
-  EXPECT_EQ(partial.line_start, mio.instructions.line_start);
+  EXPECT_EQ(partial.instructions.line_start, mio.instructions.line_start);
 }
 
 TEST_F(ModelFilesTest, ValueTextsAreAllocatedOnce) {
   int ifail = -1;
-  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 0);
+  MIO_INI_ALLOC(ctx, model_interface, ifail, 0);
   EXPECT_EQ(ifail, 1);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
-  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 3);
+  MIO_INI_ALLOC(ctx, model_interface, ifail, 3);
   EXPECT_EQ(ifail, 0);
-  testing::test_model_interface().parameter_value_text[2] = "1.5";
-  MIO_INI_ALLOC(testing::test_model_interface(), ifail, 5);
+  model_interface.parameter_value_text[2] = "1.5";
+  MIO_INI_ALLOC(ctx, model_interface, ifail, 5);
   EXPECT_EQ(ifail, 0);
-  EXPECT_EQ(testing::test_model_interface().parameter_value_text.size(), 3u);
-  EXPECT_EQ(testing::test_model_interface().parameter_value_text[2], "1.5");
+  EXPECT_EQ(model_interface.parameter_value_text.size(), 3u);
+  EXPECT_EQ(model_interface.parameter_value_text[2], "1.5");
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/stop.h"
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "input/words.h"
 
 namespace kalvorin {
@@ -66,10 +66,11 @@ bool install_instructions(ModelInterfaceTable& mio, std::string text, std::vecto
 
 std::string shown_file_name(const std::string& file) { return UTL_QUOTEIFBLANK(trim_right(file)); }
 
-void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt) {
+void MIO_INI_ALLOC(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int npt) {
   ifail = 0;
   if (npt < 1) {
-    set_error_text("Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
+    set_error_text(ctx,
+                   "Error in subroutine MIO_INI_ALLOC: Variable NPT must be supplied as positive.");
     ifail = 1;
     return;
   }
@@ -78,6 +79,7 @@ void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt) {
     mio.parameter_value_text.assign(static_cast<std::size_t>(npt), std::string());
   } catch (const std::bad_alloc&) {
     set_error_text(
+        ctx,
         "Error in subroutine MIO_INI_ALLOC: CANNOT ALLOCATE SUFFICIENT MEMORY TO STORE MODEL "
         "INTERFACE WORK ARRAYS.");
     ifail = 1;
@@ -86,40 +88,44 @@ void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt) {
   mio.value_texts_allocated = true;
 }
 
-ModelInterfaceDims MIO_INI_DIMS(const ModelInterfaceTable& mio) {
-  ModelInterfaceDims dims;
-  dims.ncharacters = mio.instructions.total_characters;
-  dims.nlines = mio.instructions.line_count;
-  dims.nmodin = mio.NMODIN();
-  dims.nmodout = mio.NMODOUT();
-  dims.nlineadvance = mio.instructions.line_advance_count;
-  return dims;
+ModelInterfaceCounts MIO_INI_DIMS(const ModelInterfaceTable& mio) {
+  ModelInterfaceCounts counts;
+  counts.NINSTCHARS = static_cast<int>(mio.instructions.total_characters);
+  counts.NINSTLINES = mio.instructions.line_count;
+  counts.NMODIN = mio.NMODIN();
+  counts.NMODOUT = mio.NMODOUT();
+  counts.NLINEADV = mio.instructions.line_advance_count;
+  return counts;
 }
 
-void MIO_INI_ARRAYS(const ModelInterfaceTable& mio, int& ifail, const ModelInterfaceDims& dims,
-                    ModelInterfaceCopies& copies) {
+void MIO_INI_ARRAYS(const ModelInterfaceTable& mio, int& ifail, const ModelInterfaceCounts& counts,
+                    ModelInterfaceTable& copy) {
   ifail = 0;
-  if (dims.nmodin == mio.NMODIN()) {
-    copies.MODINFILE = mio.MODINFILE;
-    copies.TEMPLATEFILE = mio.TEMPLATEFILE;
+  if (counts.NMODIN == mio.NMODIN()) {
+    copy.MODINFILE = mio.MODINFILE;
+    copy.TEMPLATEFILE = mio.TEMPLATEFILE;
   } else {
     ifail = 1;
   }
-  if (dims.nmodout == mio.NMODOUT()) {
-    copies.MODOUTFILE = mio.MODOUTFILE;
-    copies.INSTRUCTIONFILE = mio.INSTRUCTIONFILE;
-    copies.marker_delimiter = mio.marker_delimiter;
-    copies.CATEGORY = mio.CATEGORY;
+  if (counts.NMODOUT == mio.NMODOUT()) {
+    copy.MODOUTFILE = mio.MODOUTFILE;
+    copy.INSTRUCTIONFILE = mio.INSTRUCTIONFILE;
+    copy.marker_delimiter = mio.marker_delimiter;
+    copy.CATEGORY = mio.CATEGORY;
   } else {
     ifail = 1;
   }
-  if (dims.ncharacters == mio.instructions.total_characters) {
-    copies.instruction_text = mio.instructions.text;
+  InstructionSet& instructions = copy.instructions;
+  if (counts.NINSTCHARS == mio.instructions.total_characters) {
+    instructions.text = mio.instructions.text;
+    instructions.total_characters = mio.instructions.total_characters;
   } else {
     ifail = 1;
   }
-  if (dims.nlines == mio.instructions.line_count) {
-    copies.line_start = mio.instructions.line_start;
+  if (counts.NINSTLINES == mio.instructions.line_count) {
+    instructions.line_start = mio.instructions.line_start;
+    instructions.line_count = mio.instructions.line_count;
+    instructions.line_advance_count = mio.instructions.line_advance_count;
   } else {
     ifail = 1;
   }

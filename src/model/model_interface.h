@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "model/instruction_program.h"
 
 namespace kalvorin {
@@ -84,33 +85,35 @@ bool install_instructions(ModelInterfaceTable& mio, std::string text, std::vecto
 std::string shown_file_name(const std::string& file);
 
 // Allocates NPT parameter value texts; nothing when they already exist.
-void MIO_INI_ALLOC(ModelInterfaceTable& mio, int& ifail, int npt);
+// A failure is said in the context's ERROR_TEXT.
+void MIO_INI_ALLOC(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int npt);
 
-// Sizes the caller needs for MIO_INI_ARRAYS.
-struct ModelInterfaceDims {
-  long ncharacters = 0;
-  int nlines = 0;
-  int nmodin = 0;
-  int nmodout = 0;
-  int nlineadvance = 0;
+// The counts of a model interface and of the runs made with it, in the
+// order the description sent to a runner holds them. MIO_INI_DIMS fills
+// those of the interface itself (NINSTCHARS, NINSTLINES, NMODIN, NMODOUT,
+// NLINEADV); the others belong to the runs (parameters, number settings,
+// categories read, observations).
+struct ModelInterfaceCounts {
+  int NINSTCHARS = 0;  // characters of the stored instruction text
+  int NINSTLINES = 0;  // stored instruction lines
+  int NMODIN = 0;
+  int NMODOUT = 0;
+  int NPT = 0;
+  int NOPOINT = 0;
+  int DOUBLEFLAG = 0;
+  int NCATEGORIES = 0;
+  int NEXTRACT = 0;
+  int NLINEADV = 0;  // line-advance instruction lines
 };
-ModelInterfaceDims MIO_INI_DIMS(const ModelInterfaceTable& mio);
+ModelInterfaceCounts MIO_INI_DIMS(const ModelInterfaceTable& mio);
 
-// Copies of the model-interface arrays for the parallel dispatcher. Each
-// size is checked against the description's own; arrays of a size that
-// differs are not copied and IFAIL becomes 1.
-struct ModelInterfaceCopies {
-  std::vector<std::string> CATEGORY;
-  std::string instruction_text;
-  std::vector<std::string> INSTRUCTIONFILE;
-  std::vector<int> line_start;
-  std::vector<std::string> MODINFILE;
-  std::vector<std::string> MODOUTFILE;
-  std::vector<char> marker_delimiter;
-  std::vector<std::string> TEMPLATEFILE;
-};
-void MIO_INI_ARRAYS(const ModelInterfaceTable& mio, int& ifail, const ModelInterfaceDims& dims,
-                    ModelInterfaceCopies& copies);
+// Copies the file lists, categories, marker delimiters and instructions of
+// MIO into COPY, the description the parallel dispatcher sends; the
+// parameter delimiters are not exported. Each size of COUNTS is checked
+// against MIO's own; arrays of a size that differs are not copied and IFAIL
+// becomes 1.
+void MIO_INI_ARRAYS(const ModelInterfaceTable& mio, int& ifail, const ModelInterfaceCounts& counts,
+                    ModelInterfaceTable& copy);
 
 }  // namespace kalvorin
 

@@ -10,25 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
+#include "model/model_commands.h"
 #include "model/model_interface.h"
+#include "model/model_run_setup.h"
 #include "platform/command.h"
 
 namespace kalvorin {
-
-// What stays the same from one run to the next; set up once.
-struct ModelRunSetup {
-  std::vector<std::string> parameter_names;  // NPAR, in template order
-  std::vector<int> widths;                   // NPAR template widths
-  int nopoint = 0;                           // number-writer settings of the values
-  int double_protocol = 0;
-  std::vector<std::string> observation_names;  // NDEP
-  std::vector<bool> read_category;             // one flag per category
-  int progress_unit = 0;    // as IUNIT of BAS_EXE_RUN: file unit, below 0 console, 0 none
-  int extraction_unit = 0;  // where the extraction lists its values (from VERBOSE 4)
-  // Deleted before every run that runs a command, so that a failed run
-  // cannot leave the last run's output to be read as its own.
-  std::vector<std::string> cleared_files{};
-};
 
 struct ModelRunRequest {
   std::vector<double> values;  // NPAR values, rounded here to what is written
@@ -51,35 +39,37 @@ struct ModelRunResult {
 
 // Makes one run with the description MIO. A failure is returned, not
 // stopped on: ERROR_TEXT says why.
-ModelRunResult make_model_run(ModelInterfaceTable& mio, const ModelRunSetup& setup,
+ModelRunResult make_model_run(RunContext& ctx, ModelInterfaceTable& mio, const ModelRunSetup& setup,
                               const ModelRunRequest& request);
 
 // The model output files of MIO that a run may delete before it starts:
 // each one but any that is the same file as one the run has opened so far
 // (a template, an instruction file, the main files), which is no output.
-std::vector<std::string> model_output_files_to_clear(const ModelInterfaceTable& mio);
+std::vector<std::string> model_output_files_to_clear(RunContext& ctx,
+                                                     const ModelInterfaceTable& mio);
 
 // Deletes each of FILES that exists. False, with ERROR_TEXT naming the file
 // and the reason, when one cannot be deleted.
-bool clear_model_output(const std::vector<std::string>& files);
+bool clear_model_output(RunContext& ctx, const std::vector<std::string>& files);
 
 // Runs COMMAND in the working directory and waits for it, with the progress
 // lines (from VERBOSE 4) on IUNIT: above 0 a file unit, below 0 the
 // console, 0 no lines. IRUN and NRUNS only decorate the progress line.
 // WHILE_RUNNING, when given, is called about once a second meanwhile.
-CommandStatus run_model_command(const std::string& command, int iunit,
+CommandStatus run_model_command(RunContext& ctx, const std::string& command, int iunit,
                                 std::optional<int> irun = {}, std::optional<int> nruns = {},
                                 const std::function<void()>& while_running = {});
 
-// Runs command ICOMMAND (from 1) of the command list as run_model_command does.
-void BAS_EXE_RUN(int icommand, int iunit, std::optional<int> irun = {},
-                 std::optional<int> nruns = {});
+// Runs command ICOMMAND (from 1) of COMMANDS as run_model_command does.
+void BAS_EXE_RUN(RunContext& ctx, const ModelCommands& commands, int icommand, int iunit,
+                 std::optional<int> irun = {}, std::optional<int> nruns = {});
 
 // Replaces each of the NPAR VALUES by the value of its text written in
 // width NW(i) under the two model-interface settings; stops when one does
 // not fit, with the message naming the first such parameter of NAMES.
-void BAS_ADA_PARVALUES(int nopoint, int npar, const std::vector<int>& nw, int double_protocol,
-                       std::vector<double>& values, const std::vector<std::string>& names);
+void BAS_ADA_PARVALUES(RunContext& ctx, int nopoint, int npar, const std::vector<int>& nw,
+                       int double_protocol, std::vector<double>& values,
+                       const std::vector<std::string>& names);
 
 }  // namespace kalvorin
 

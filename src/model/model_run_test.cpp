@@ -11,8 +11,8 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "fake_env.h"
-#include "input/text_util.h"
 #include "model/instruction_set.h"
 #include "model/model_commands.h"
 #include "model/model_files.h"
@@ -27,14 +27,12 @@ namespace {
 using testing::read_file;
 using testing::write_file;
 
-class ModelRunTest : public ::testing::Test {
+class ModelRunTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
 
   // Reads the blocks and sets the description up as initialisation does.
   void initialise() {
-    testing::open_main_input(
+    testing::open_main_input(ctx,
         "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
         "  COMMAND='sh model.sh'\n"
         "END MODEL_COMMAND_LINES\n"
@@ -51,29 +49,27 @@ class ModelRunTest : public ::testing::Test {
                "$(echo \"$s * 2\" | bc) > model.out\n");
     write_file("model.tpl", "vtf @\n@K     @ @S   @\n");
     write_file("model.ins", "vif ~\n~RESULTS~\nl1 !dum! !K2!\nl1 w w !s2!\n");
-    VERBOSE = 0;
-    BAS_INI_MODELEXEC(IN, IOUT);
+    ctx.VERBOSE = 0;
+    commands = BAS_INI_MODELEXEC(ctx, IN, IOUT);
     int ifail = 0;
-    MIO_INI_ALLOC(mio, ifail, 2);
-    MIO_INI_INPUTFILES(mio, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio, IN, IOUT);
-    MIO_INI_TEMPLATE(mio, ifail, 2, setup.parameter_names, setup.widths);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio, ifail);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+    MIO_INI_ALLOC(ctx, mio, ifail, 2);
+    MIO_INI_INPUTFILES(ctx, mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(ctx, mio, IN, IOUT);
+    MIO_INI_TEMPLATE(ctx, mio, ifail, 2, setup.parameter_names, setup.widths);
+    ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
+    MIO_INI_INSTRUCT1(ctx, mio, ifail);
+    ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
+    MIO_INI_INSTRUCTALLOC(ctx, mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
+    ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
   }
 
   std::string forward_command() {
-    int icommand = 0;
-    std::string command;
-    BAS_EXE_SELECT(IOUT, "FORWARD", icommand, &command);
-    return trim_right(command);
+    return trim_right(BAS_EXE_SELECT(ctx, commands, IOUT, "FORWARD").command);
   }
 
   testing::TempDir dir;
+  ModelCommands commands;
   ModelInterfaceTable mio;
   ModelRunSetup setup{{"K", "S"}, {}, 0, 0, {"K2", "S2"}, {true}, -1, IOUT};
 };
@@ -81,11 +77,11 @@ class ModelRunTest : public ::testing::Test {
 TEST_F(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
   initialise();
   EXPECT_EQ(setup.widths, (std::vector<int>{8, 6}));
-  testing::CapturedOutput out;
+  testing::CapturedOutput out(ctx.units);
   for (double k : {1.0 / 3.0, 25.0}) {
-    const ModelRunResult result = make_model_run(mio, setup, {{k, 0.125}, forward_command()});
+    const ModelRunResult result = make_model_run(ctx, mio, setup, {{k, 0.125}, forward_command()});
     ASSERT_EQ(result.stage, ModelRunStage::kDone)
-        << ERROR_TEXT << " [" << result.instruction << "]";
+        << ctx.ERROR_TEXT << " [" << result.instruction << "]";
     // The model read the written texts: the values the program goes on with.
     ASSERT_EQ(result.values.size(), 2u);
     EXPECT_DOUBLE_EQ(result.simulated[0], 2 * result.values[0]) << read_file("model.in");
@@ -97,20 +93,21 @@ TEST_F(ModelRunTest, ModelSeesTheTemplateValuesAndEveryValueIsExtracted) {
 TEST_F(ModelRunTest, FailuresNameTheirStage) {
   initialise();
   testing::FakeEnv env;
+  ctx.set_env(env);
   // A value beyond the single-precision protocol: nothing is written and no
   // command runs.
-  ModelRunResult result = make_model_run(mio, setup, {{1.0e300, 0.125}, "sh model.sh"});
+  ModelRunResult result = make_model_run(ctx, mio, setup, {{1.0e300, 0.125}, "sh model.sh"});
   EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Error writing parameters to model input file(s): exponent of parameter "
             "\"K\" is too large or too small for single precision protocol.");
   EXPECT_FALSE(std::filesystem::exists("model.in"));
   EXPECT_TRUE(env.commands.empty());
   // The model writes nothing: the extraction fails after the retries, and
   // the command was asked for once.
-  result = make_model_run(mio, setup, {{1.0, 0.125}, "sh model.sh", 3, 7});
+  result = make_model_run(ctx, mio, setup, {{1.0, 0.125}, "sh model.sh", 3, 7});
   EXPECT_EQ(result.stage, ModelRunStage::kExtractionFailed);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Error reading model output file(s): cannot open model output file "
             "model.out.");
   EXPECT_EQ(env.commands, (std::vector<std::string>{"sh model.sh"}));
@@ -124,9 +121,10 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   // Only the real output files: none that the run has read, such as the
   // instruction file, even when it is named as an output as well.
   mio.MODOUTFILE.push_back("model.ins");
-  setup.cleared_files = model_output_files_to_clear(mio);
+  setup.cleared_files = model_output_files_to_clear(ctx, mio);
   EXPECT_EQ(setup.cleared_files, (std::vector<std::string>{"model.out"}));
   testing::FakeEnv env;
+  ctx.set_env(env);
   bool output_seen = true;
   env.on_command = [&output_seen](const std::string&) {
     output_seen = std::filesystem::exists("model.out");
@@ -136,7 +134,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   write_file("derivs.dat", "1\n");
   ModelRunRequest request{{1.0, 0.125}, "sh model.sh"};
   request.derivatives_file = "derivs.dat";
-  ModelRunResult result = make_model_run(mio, setup, request);
+  ModelRunResult result = make_model_run(ctx, mio, setup, request);
   EXPECT_FALSE(output_seen);
   EXPECT_FALSE(std::filesystem::exists("derivs.dat"));
   EXPECT_TRUE(std::filesystem::exists("model.ins"));
@@ -146,9 +144,9 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
   // before anything is written or run, naming it.
   std::filesystem::create_directories("model.out/held");
   std::filesystem::remove("model.in");
-  result = make_model_run(mio, setup, request);
+  result = make_model_run(ctx, mio, setup, request);
   EXPECT_EQ(result.stage, ModelRunStage::kInputFailed);
-  EXPECT_EQ(ERROR_TEXT,
+  EXPECT_EQ(ctx.ERROR_TEXT,
             "Cannot delete file model.out before the model run, which must write it again: "
             "Is a directory.");
   EXPECT_FALSE(std::filesystem::exists("model.in"));
@@ -158,7 +156,7 @@ TEST_F(ModelRunTest, OutputFilesAreDeletedBeforeEveryRun) {
 TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   initialise();
   int ifail = 0;
-  ModelInterfaceCopies copies;
+  ModelInterfaceTable copies;
   MIO_INI_ARRAYS(mio, ifail, MIO_INI_DIMS(mio), copies);
   ASSERT_EQ(ifail, 0);
   // What a runner gets: the arrays, then its own template check.
@@ -166,21 +164,22 @@ TEST_F(ModelRunTest, DescriptionInstalledFromTheCopiesRunsAlike) {
   ASSERT_TRUE(install_model_input_files(runner, copies.MODINFILE, copies.TEMPLATEFILE));
   ASSERT_TRUE(install_model_output_files(runner, copies.MODOUTFILE, copies.INSTRUCTIONFILE,
                                          copies.CATEGORY, copies.marker_delimiter));
-  ASSERT_TRUE(install_instructions(runner, copies.instruction_text, copies.line_start));
-  MIO_INI_ALLOC(runner, ifail, 2);
+  ASSERT_TRUE(
+      install_instructions(runner, copies.instructions.text, copies.instructions.line_start));
+  MIO_INI_ALLOC(ctx, runner, ifail, 2);
   std::vector<int> widths;
-  MIO_INI_TEMPLATE(runner, ifail, 2, setup.parameter_names, widths);
-  ASSERT_EQ(ifail, 0) << ERROR_TEXT;
+  MIO_INI_TEMPLATE(ctx, runner, ifail, 2, setup.parameter_names, widths);
+  ASSERT_EQ(ifail, 0) << ctx.ERROR_TEXT;
   EXPECT_EQ(widths, setup.widths);
-  const ModelRunResult result = make_model_run(runner, setup, {{0.5, 4.0}, forward_command()});
-  ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT;
+  const ModelRunResult result = make_model_run(ctx, runner, setup, {{0.5, 4.0}, forward_command()});
+  ASSERT_EQ(result.stage, ModelRunStage::kDone) << ctx.ERROR_TEXT;
   EXPECT_EQ(result.simulated, (std::vector<double>{1.0, 8.0}));
 
   // Lists of unequal length are refused, leaving the description as it was.
   EXPECT_FALSE(install_model_output_files(runner, {"a", "b"}, {"a.ins"}, {"0", "0"}));
   EXPECT_FALSE(install_instructions(runner, "ab", {1, 5}));
   EXPECT_EQ(runner.MODOUTFILE, copies.MODOUTFILE);
-  EXPECT_EQ(runner.instructions.text, copies.instruction_text);
+  EXPECT_EQ(runner.instructions.text, copies.instructions.text);
 }
 
 }  // namespace

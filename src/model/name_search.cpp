@@ -1,7 +1,7 @@
 // Hinted case-insensitive name search through a hash index.
 #include "model/name_search.h"
 
-#include "input/text_util.h"
+#include "base/text_util.h"
 
 namespace kalvorin {
 

@@ -9,13 +9,13 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/line_reads.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_writer.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "model/model_interface.h"
 #include "model/name_search.h"
-#include "platform/file_system.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -106,10 +106,15 @@ class SpaceScanner {
  public:
   // EXPECTED, when given, holds the parameter found for each space when the
   // template was checked, and FILLS the parameters' names to confirm it.
-  SpaceScanner(char delimiter, ParameterNames& names, const std::string& file,
+  SpaceScanner(RunContext& ctx, char delimiter, ParameterNames& names, const std::string& file,
                const std::vector<int>* expected = nullptr,
                const std::vector<SpaceFill>* fills = nullptr)
-      : delimiter_(delimiter), names_(names), file_(file), expected_(expected), fills_(fills) {}
+      : ctx_(ctx),
+        delimiter_(delimiter),
+        names_(names),
+        file_(file),
+        expected_(expected),
+        fills_(fills) {}
 
   // Calls `on_space(space, parameter index)` for each space of LINE (line
   // number N); false with ERROR_TEXT set on a malformed space.
@@ -161,10 +166,11 @@ class SpaceScanner {
  private:
   static std::string number(long n) { return std::to_string(n); }
   bool fail(const std::string& message) {
-    set_error_text(message);
+    set_error_text(ctx_, message);
     return false;
   }
 
+  RunContext& ctx_;
   char delimiter_;
   ParameterNames& names_;
   const std::string& file_;
@@ -178,103 +184,106 @@ class SpaceScanner {
 };
 
 // Opens FILE for reading on a free unit; the unit, or -1.
-int open_for_reading(const std::string& file) {
-  int unit = UTL_NEXTUNIT();
-  if (unit_open(unit, trim_right(file), FileStatus::kOld, FileAction::kRead) != 0) return -1;
+int open_for_reading(RunContext& ctx, const std::string& file) {
+  int unit = UTL_NEXTUNIT(ctx);
+  if (ctx.units.open(unit, trim_right(file), FileStatus::kOld, FileAction::kRead) != 0) return -1;
   return unit;
 }
 
 // Checks one template and lowers the widths of the parameters it cites.
-bool check_template(ModelInterfaceTable& mio, int i, ParameterNames& names, std::vector<int>& nw) {
+bool check_template(RunContext& ctx, ModelInterfaceTable& mio, int i, ParameterNames& names,
+                    std::vector<int>& nw) {
   const std::string& file = mio.TEMPLATEFILE[i];
-  int unit = open_for_reading(file);
+  int unit = open_for_reading(ctx, file);
   if (unit < 0) {
-    set_error_text("Cannot open template file " + shown_file_name(file) + ".");
+    set_error_text(ctx, "Cannot open template file " + shown_file_name(file) + ".");
     return false;
   }
   std::string_view line;
-  ReadStatus status = unit_read_line_view(unit, line, kModelLineLength);
+  ReadStatus status = kalvorin::read_line_view(ctx, unit, line, kModelLineLength);
   if (status == ReadStatus::kError) {
-    set_error_text("Unable to read template file " + shown_file_name(file) + ".");
-    unit_close(unit);
+    set_error_text(ctx, "Unable to read template file " + shown_file_name(file) + ".");
+    ctx.units.close(unit);
     return false;
   }
   if (status == ReadStatus::kEnd || line.size() < 5 || to_lower(line.substr(0, 3)) != "vtf" ||
       line[4] == ' ') {
-    set_error_text("\"vtf\" header expected on first line of template file " +
-                   shown_file_name(file) + ".");
-    unit_close(unit);
+    set_error_text(ctx, "\"vtf\" header expected on first line of template file " +
+                            shown_file_name(file) + ".");
+    ctx.units.close(unit);
     return false;
   }
   mio.parameter_delimiter[i] = line[4];
   std::vector<int>& found = mio.template_space_parameters[i];
   found.clear();
-  SpaceScanner scanner(line[4], names, file);
+  SpaceScanner scanner(ctx, line[4], names, file);
   for (long n = 2;; ++n) {
-    status = unit_read_line_view(unit, line, kModelLineLength);
+    status = kalvorin::read_line_view(ctx, unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     bool ok = status == ReadStatus::kOk;
-    if (!ok) set_error_text("Unable to read template file " + shown_file_name(file) + ".");
+    if (!ok) set_error_text(ctx, "Unable to read template file " + shown_file_name(file) + ".");
     ok = ok && scanner.scan(line, n, [&](const Space& space, int index) {
       found.push_back(index);
       nw[index] = std::min<int>(nw[index], static_cast<int>(space.close - space.open + 1));
     });
     if (!ok) {
-      unit_close(unit);
+      ctx.units.close(unit);
       return false;
     }
   }
-  unit_close(unit);
+  ctx.units.close(unit);
   return true;
 }
 
 // Both names of model input file I are given.
-bool names_installed(const ModelInterfaceTable& mio, int i) {
+bool names_installed(RunContext& ctx, const ModelInterfaceTable& mio, int i) {
   if (is_blank(mio.TEMPLATEFILE[i])) {
-    set_error_text(std::string(kInitHeader) +
-                   "names have not been installed for all template files.");
+    set_error_text(
+        ctx, std::string(kInitHeader) + "names have not been installed for all template files.");
     return false;
   }
   if (is_blank(mio.MODINFILE[i])) {
-    set_error_text(std::string(kInitHeader) +
-                   "names have not been installed for all model input files.");
+    set_error_text(
+        ctx, std::string(kInitHeader) + "names have not been installed for all model input files.");
     return false;
   }
   return true;
 }
 
 // The resolved path of an existing FILE (links followed), or empty.
-std::string resolved_path(const std::string& file) { return os::resolved_path(trim_right(file)); }
+std::string resolved_path(RunContext& ctx, const std::string& file) {
+  return ctx.env().resolved_path(trim_right(file));
+}
 
 // No model input file is one of the templates or instruction files, or a
 // file the run has read or writes, which the first model run would
 // otherwise overwrite. Paths are compared once
 // resolved, through one table, so many files cost no pairwise checks.
-bool model_inputs_spare_interface_files(const ModelInterfaceTable& mio) {
+bool model_inputs_spare_interface_files(RunContext& ctx, const ModelInterfaceTable& mio) {
   std::unordered_map<std::string, std::pair<const std::string*, const char*>> interface_files;
   auto add = [&](const std::vector<std::string>& files, const char* kind) {
     for (const std::string& file : files) {
-      std::string path = resolved_path(file);
+      std::string path = resolved_path(ctx, file);
       if (!path.empty()) interface_files.emplace(std::move(path), std::make_pair(&file, kind));
     }
   };
   add(mio.TEMPLATEFILE, "template");
   add(mio.INSTRUCTIONFILE, "instruction");
   for (const std::string& modin : mio.MODINFILE) {
-    auto found = interface_files.find(resolved_path(modin));
+    auto found = interface_files.find(resolved_path(ctx, modin));
     if (found != interface_files.end()) {
-      set_error_text(std::string(kInitHeader) + "model input file " + shown_file_name(modin) +
-                     " is the same file as " + found->second.second + " file " +
-                     shown_file_name(*found->second.first) + ".");
+      set_error_text(ctx, std::string(kInitHeader) + "model input file " + shown_file_name(modin) +
+                              " is the same file as " + found->second.second + " file " +
+                              shown_file_name(*found->second.first) + ".");
       return false;
     }
     // Nor one of the other files the run has opened so far: the main input
     // and output files, the files of FILES blocks, TABLE data files and the
     // matrix files.
-    if (const std::string* opened = file_opened_before(trim_right(modin))) {
-      set_error_text(std::string(kInitHeader) + "model input file " + shown_file_name(modin) +
-                     " is the same file as " + shown_file_name(*opened) +
-                     ", which this run reads or writes.");
+    if (const std::string* opened = ctx.units.file_opened_before(trim_right(modin))) {
+      set_error_text(ctx, std::string(kInitHeader) + "model input file " + shown_file_name(modin) +
+                              " is the same file as " + shown_file_name(*opened) +
+                              ", which this run reads or writes.");
       return false;
     }
   }
@@ -282,58 +291,58 @@ bool model_inputs_spare_interface_files(const ModelInterfaceTable& mio) {
 }
 
 // Writes model input file I from its template with the parameters' FILLS.
-bool write_model_input(const ModelInterfaceTable& mio, int i, ParameterNames& names,
-                       const std::vector<SpaceFill>& fills) {
+bool write_model_input(RunContext& ctx, const ModelInterfaceTable& mio, int i,
+                       ParameterNames& names, const std::vector<SpaceFill>& fills) {
   const std::string& tpl = mio.TEMPLATEFILE[i];
   const std::string& modin = mio.MODINFILE[i];
-  int in_unit = open_for_reading(tpl);
+  int in_unit = open_for_reading(ctx, tpl);
   if (in_unit < 0) {
-    set_error_text(std::string(kWriteHeader) + "cannot open template file " + shown_file_name(tpl) +
-                   ".");
+    set_error_text(
+        ctx, std::string(kWriteHeader) + "cannot open template file " + shown_file_name(tpl) + ".");
     return false;
   }
   const std::string modin_name = trim_right(modin);
   // Replacing a file that is open here (the template itself, most likely)
   // would destroy it.
-  int out_unit = UTL_NEXTUNIT();
-  if (unit_holding_file(modin_name) >= 0 ||
-      unit_open(out_unit, modin_name,
-                mio.fresh_input_files ? FileStatus::kFresh : FileStatus::kOverwrite,
-                FileAction::kWrite) != 0) {
-    set_error_text(std::string(kWriteHeader) + "cannot open model input file " +
-                   shown_file_name(modin) +
-                   " to write updated parameter values prior to running model.");
-    unit_close(in_unit);
+  int out_unit = UTL_NEXTUNIT(ctx);
+  if (ctx.units.holding_file(modin_name) >= 0 ||
+      ctx.units.open(out_unit, modin_name,
+                     mio.fresh_input_files ? FileStatus::kFresh : FileStatus::kOverwrite,
+                     FileAction::kWrite) != 0) {
+    set_error_text(ctx, std::string(kWriteHeader) + "cannot open model input file " +
+                            shown_file_name(modin) +
+                            " to write updated parameter values prior to running model.");
+    ctx.units.close(in_unit);
     return false;
   }
   auto finish = [&](bool ok) {
-    unit_close(in_unit);
-    unit_close(out_unit);
+    ctx.units.close(in_unit);
+    ctx.units.close(out_unit);
     return ok;
   };
   auto cannot_write = [&] {
-    set_error_text(std::string(kWriteHeader) + "cannot write to model input file " +
-                   shown_file_name(modin) + ".");
+    set_error_text(ctx, std::string(kWriteHeader) + "cannot write to model input file " +
+                            shown_file_name(modin) + ".");
     return false;
   };
   std::string_view line;
-  if (unit_read_line_view(in_unit, line, kModelLineLength) != ReadStatus::kOk) {
-    set_error_text("Unable to read template file " + shown_file_name(tpl) + ".");
+  if (kalvorin::read_line_view(ctx, in_unit, line, kModelLineLength) != ReadStatus::kOk) {
+    set_error_text(ctx, "Unable to read template file " + shown_file_name(tpl) + ".");
     return finish(false);
   }
   const std::vector<int>* expected = i < static_cast<int>(mio.template_space_parameters.size())
                                          ? &mio.template_space_parameters[i]
                                          : nullptr;
-  SpaceScanner scanner(mio.parameter_delimiter[i], names, tpl, expected, &fills);
+  SpaceScanner scanner(ctx, mio.parameter_delimiter[i], names, tpl, expected, &fills);
   // Lines are gathered into one block of text per write. A line comes out
   // as long as it went in: each space is overwritten in place.
   std::unique_ptr<char[]> block(new char[kWriteBlock + kModelLineLength + 1]);
   std::size_t used = 0;
   for (long n = 2;; ++n) {
-    ReadStatus status = unit_read_line_view(in_unit, line, kModelLineLength);
+    ReadStatus status = kalvorin::read_line_view(ctx, in_unit, line, kModelLineLength);
     if (status == ReadStatus::kEnd) break;
     if (status == ReadStatus::kError) {
-      set_error_text("Unable to read template file " + shown_file_name(tpl) + ".");
+      set_error_text(ctx, "Unable to read template file " + shown_file_name(tpl) + ".");
       return finish(false);
     }
     line = trim_right_view(line);
@@ -353,9 +362,9 @@ bool write_model_input(const ModelInterfaceTable& mio, int i, ParameterNames& na
     });
     if (!fits) {
       // Only a template changed since it was checked can get here.
-      set_error_text(std::string(kWriteHeader) + "a parameter space on line " + std::to_string(n) +
-                     " of template file " + shown_file_name(tpl) +
-                     " is narrower than when the template was checked.");
+      set_error_text(ctx, std::string(kWriteHeader) + "a parameter space on line " +
+                              std::to_string(n) + " of template file " + shown_file_name(tpl) +
+                              " is narrower than when the template was checked.");
       return finish(false);
     }
     if (!ok) return finish(false);
@@ -365,18 +374,18 @@ bool write_model_input(const ModelInterfaceTable& mio, int i, ParameterNames& na
     out[length] = '\n';
     used += length + 1;
     if (used >= kWriteBlock) {
-      if (!unit_write_text(out_unit, std::string_view(block.get(), used))) {
+      if (!ctx.units.write_text(out_unit, std::string_view(block.get(), used))) {
         cannot_write();
         return finish(false);
       }
       used = 0;
     }
   }
-  unit_close(in_unit);
+  ctx.units.close(in_unit);
   // Buffered lines reach the file only on closing; a file that is not
   // complete would feed the model garbage.
-  const bool written = unit_write_text(out_unit, std::string_view(block.get(), used));
-  if (!unit_close(out_unit) || !written) return cannot_write();
+  const bool written = ctx.units.write_text(out_unit, std::string_view(block.get(), used));
+  if (!ctx.units.close(out_unit) || !written) return cannot_write();
   return true;
 }
 
@@ -398,11 +407,11 @@ std::string value_text_error(int status, const std::string& parameter) {
          name + "\" to model output file.";
 }
 
-void MIO_INI_TEMPLATE(ModelInterfaceTable& mio, int& ifail, int npt,
+void MIO_INI_TEMPLATE(RunContext& ctx, ModelInterfaceTable& mio, int& ifail, int npt,
                       const std::vector<std::string>& apar, std::vector<int>& nw) {
   ifail = 0;
   if (npt < 1) {
-    set_error_text(std::string(kInitHeader) + "value supplied for NPT is zero or negative.");
+    set_error_text(ctx, std::string(kInitHeader) + "value supplied for NPT is zero or negative.");
     ifail = 1;
     return;
   }
@@ -412,44 +421,41 @@ void MIO_INI_TEMPLATE(ModelInterfaceTable& mio, int& ifail, int npt,
   mio.template_parameter_names = space_names(npt, apar);
   ParameterNames names(npt, apar);
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!names_installed(mio, i) || !check_template(mio, i, names, nw)) {
+    if (!names_installed(ctx, mio, i) || !check_template(ctx, mio, i, names, nw)) {
       ifail = 1;
       return;
     }
   }
-  if (!model_inputs_spare_interface_files(mio)) ifail = 1;
+  if (!model_inputs_spare_interface_files(ctx, mio)) ifail = 1;
 }
 
-bool write_value_texts(const ValueTextSettings& settings, const std::vector<int>& nw,
-                       const std::vector<std::string>& names, std::vector<double>& values,
-                       std::vector<std::string>& texts) {
+bool write_value_texts(RunContext& ctx, const ValueTextSettings& settings,
+                       const std::vector<int>& nw, const std::vector<std::string>& names,
+                       std::vector<double>& values, std::vector<std::string>& texts) {
   const std::size_t n = values.size();
   if (texts.size() < n) texts.resize(n);
   for (std::size_t k = 0; k < n; ++k) {
-    int status = 0;
     double tval = 0.0;
-    UTL_WRTSIG(status, values[k], texts[k], nw[k], settings.double_protocol, tval, settings.nopoint,
-               settings.text_length);
+    const int status = UTL_WRTSIG(
+        ctx, values[k], {nw[k], settings.double_protocol, settings.nopoint, settings.text_length},
+        texts[k], tval);
     if (status == 0) {
       values[k] = tval;
       continue;
     }
-    set_error_text(value_text_error(status, names[k]));
+    set_error_text(ctx, value_text_error(status, names[k]));
     return false;
   }
   return true;
 }
 
-void MIO_ADA_WRITEMODELINPUT(ModelInterfaceTable& mio, int& ifail,
-                             const std::vector<std::string>& apar, int nopoint,
-                             const std::vector<int>& nw, int double_protocol,
-                             std::vector<double>& pval) {
-  ifail = 0;
-  const ValueTextSettings settings{nopoint, double_protocol,
+int MIO_ADA_WRITEMODELINPUT(RunContext& ctx, ModelInterfaceTable& mio, const ModelRunSetup& setup,
+                            std::vector<double>& pval) {
+  const std::vector<std::string>& apar = setup.parameter_names;
+  const ValueTextSettings settings{setup.nopoint, setup.double_protocol,
                                    static_cast<int>(kParameterTextLength)};
-  if (!write_value_texts(settings, nw, apar, pval, mio.parameter_value_text)) {
-    ifail = 1;
-    return;
+  if (!write_value_texts(ctx, settings, setup.widths, apar, pval, mio.parameter_value_text)) {
+    return 1;
   }
   const int npt = static_cast<int>(pval.size());
   ParameterNames names(npt, apar);
@@ -460,11 +466,9 @@ void MIO_ADA_WRITEMODELINPUT(ModelInterfaceTable& mio, int& ifail,
   const std::vector<SpaceFill> fills = space_fills(
       npt, checked ? mio.template_parameter_names : own_names, mio.parameter_value_text);
   for (int i = 0; i < mio.NMODIN(); ++i) {
-    if (!write_model_input(mio, i, names, fills)) {
-      ifail = 1;
-      return;
-    }
+    if (!write_model_input(ctx, mio, i, names, fills)) return 1;
   }
+  return 0;
 }
 
 }  // namespace kalvorin

@@ -1,20 +1,10 @@
 // The dispatcher's tables and the status texts of its final report.
 #include "parallel/dispatcher_state.h"
 
-#include "input/text_util.h"
+#include "base/text_util.h"
 #include "parallel/signal_files.h"
 
 namespace kalvorin {
-
-DispatcherState& dispatcher_state() {
-  static DispatcherState state;
-  return state;
-}
-
-void reset_dispatcher_state() {
-  dispatcher_state() = DispatcherState{};
-  WAIT = 0.001;
-}
 
 std::string runner_status_text(int status) {
   const char* text = "Nonresponsive";

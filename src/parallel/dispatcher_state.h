@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "input/key_item_list.h"
+#include "model/model_interface.h"
+#include "model/model_run.h"
 #include "parallel/signal_files.h"
 #include "platform/clock.h"
 
@@ -51,15 +53,12 @@ struct DispatcherState {
   std::string RENAMECMD = "ren   ";  // 6 characters
   std::string run_command;
   std::vector<RunnerRow> runners;
-  ModelDescription description;
+  // The model description every runner receives.
+  ModelInterfaceTable model_interface;
+  ModelRunSetup run_setup;
   KeyItemListPtr control_block;
   KeyItemListPtr runners_block;
 };
-
-DispatcherState& dispatcher_state();
-
-// Empties the tables and restores the defaults (PLL_CLN and the tests).
-void reset_dispatcher_state();
 
 // The status text of the final report, 16 characters.
 std::string runner_status_text(int status);

@@ -21,41 +21,51 @@ namespace {
 
 using testing::FakeRunner;
 
-ModelDescription two_parameter_description() {
-  ModelDescription d;
-  d.MODINFILE = {"m.in"};
-  d.TEMPLATEFILE = {"m.tpl"};
-  d.parameter_names = {"A", "B"};
-  d.NW = {13, 13};
-  d.CATEGORY = {"OBS"};
-  d.observation_names = {"SUM", "PRODUCT"};
-  d.MODOUTFILE = {"m.out"};
-  d.INSTRUCTIONFILE = {"m.ins"};
-  d.marker_delimiter = {'@'};
-  d.read_flags = {true};
-  d.instruction_text = "x";
-  d.line_start = {1};
-  return d;
+// The model description sent: a model interface and what its runs share.
+ModelInterfaceTable two_parameter_interface() {
+  ModelInterfaceTable mio;
+  mio.MODINFILE = {"m.in"};
+  mio.TEMPLATEFILE = {"m.tpl"};
+  mio.CATEGORY = {"OBS"};
+  mio.MODOUTFILE = {"m.out"};
+  mio.INSTRUCTIONFILE = {"m.ins"};
+  mio.marker_delimiter = {'@'};
+  mio.instructions.text = "x";
+  mio.instructions.line_start = {1};
+  return mio;
+}
+
+ModelRunSetup two_parameter_setup() {
+  ModelRunSetup setup;
+  setup.parameter_names = {"A", "B"};
+  setup.widths = {13, 13};
+  setup.observation_names = {"SUM", "PRODUCT"};
+  setup.read_category = {true};
+  return setup;
 }
 
 class DispatcherTest : public testing::FakeRunnersTest {
  protected:
   // Starts the dispatcher on BLOCKS; the console output.
   std::string start(const std::string& blocks) {
-    unit_close(IN);
-    testing::open_main_input(blocks);
+    ctx().units.close(IN);
+    testing::open_main_input(ctx(), blocks);
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_);
+    PLL_INI_DISPATCHER(ctx(), dispatcher_, IN, IOUT, two_parameter_interface(),
+                       two_parameter_setup(), parallel_);
     return ::testing::internal::GetCapturedStdout();
   }
 
   std::string start_and_stop(const std::string& blocks) {
-    unit_close(IN);
-    testing::open_main_input(blocks);
-    return testing::console_of_stop(
-        [&] { PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_); });
+    ctx().units.close(IN);
+    testing::open_main_input(ctx(), blocks);
+    return testing::console_of_stop([&] {
+      PLL_INI_DISPATCHER(ctx(), dispatcher_, IN, IOUT, two_parameter_interface(),
+                         two_parameter_setup(), parallel_);
+    });
   }
 
+  DispatcherState dispatcher_;
   bool parallel_ = true;
 };
 
@@ -69,7 +79,7 @@ TEST_F(DispatcherTest, ParallelRunsStayOffUnlessParallelIsTrue) {
   for (const std::string& control :
        {std::string(), std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  WAIT=1\nEND PARALLEL_CONTROL\n"),
         std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=no\nEND PARALLEL_CONTROL\n")}) {
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx().units);
     parallel_ = true;
     start(control + rows);
     EXPECT_FALSE(parallel_) << control;
@@ -94,10 +104,10 @@ TEST_F(DispatcherTest, OperatingSystemSelectsTheRenameCommand) {
   };
   add_runner("a");
   for (const Case& c : cases) {
-    testing::reset_program_state();
+    fresh_context();
     runners_[0] = std::make_unique<FakeRunner>(runners_[0]->dir());
     runners_[0]->announce_at = env_.now_seconds;
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx().units);
     start(std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes ") + c.keys +
           "\nEND PARALLEL_CONTROL\n" + runner_rows());
     const std::string text = out.text();
@@ -106,7 +116,7 @@ TEST_F(DispatcherTest, OperatingSystemSelectsTheRenameCommand) {
                         c.shown + "\n Number of runners =    1\n"),
               std::string::npos)
         << text;
-    EXPECT_EQ(dispatcher_state().RENAMECMD, c.rename) << c.keys;
+    EXPECT_EQ(dispatcher_.RENAMECMD, c.rename) << c.keys;
     const std::string warning = std::string(" WARNING: Unrecognized operating system: \"") +
                                 c.shown + "\"\n OPERATINGSYSTEM defaults to: \"WINDOWS\"\n";
     EXPECT_EQ(text.find(warning) != std::string::npos, c.warned) << text;
@@ -114,7 +124,7 @@ TEST_F(DispatcherTest, OperatingSystemSelectsTheRenameCommand) {
 }
 
 TEST_F(DispatcherTest, ParallelWithoutRunnersStops) {
-  testing::CapturedOutput out;
+  testing::CapturedOutput out(ctx().units);
   const std::string console = start_and_stop(kParallelOn);
   EXPECT_NE(console.find("PARALLEL is TRUE, but zero runners have been defined"), std::string::npos)
       << console;
@@ -123,12 +133,14 @@ TEST_F(DispatcherTest, ParallelWithoutRunnersStops) {
 TEST_F(DispatcherTest, DirectoryWithoutFinalSlashStopsAndWritesNothingBesideIt) {
   FakeRunner& runner = add_runner("a");
   const std::string bare = runner.dir().substr(0, runner.dir().size() - 1);
-  testing::CapturedOutput out;
-  testing::open_main_input(std::string(kParallelOn) +
+  testing::CapturedOutput out(ctx().units);
+  testing::open_main_input(ctx(), std::string(kParallelOn) +
                            "BEGIN PARALLEL_RUNNERS KEYWORDS\n  RUNNERNAME=r1 RUNNERDIR='" + bare +
                            "'\nEND PARALLEL_RUNNERS\n");
-  testing::console_of_stop(
-      [&] { PLL_INI_DISPATCHER(IN, IOUT, two_parameter_description(), parallel_); });
+  testing::console_of_stop([&] {
+    PLL_INI_DISPATCHER(ctx(), dispatcher_, IN, IOUT, two_parameter_interface(),
+                       two_parameter_setup(), parallel_);
+  });
   const std::string text = out.text();
   EXPECT_NE(text.find("\n ERROR: The following directory name does not end in a back slash or "
                       "forward slash:\n " +
@@ -146,7 +158,7 @@ TEST_F(DispatcherTest, StaleAnnouncementIsClearedAndOnlyTheLiveRunnerIsServed) {
   idle.announce_at = 1e9;                                 // never started
   idle.answers_stop = false;
   live.announce_at = 0.5;                                 // starts just after the dispatcher
-  testing::CapturedOutput out;
+  testing::CapturedOutput out(ctx().units);
   const std::string console = start(std::string(kParallelOn) + runner_rows(""));
   EXPECT_TRUE(parallel_);
   EXPECT_NE(console.find(" Runner \"r2\" is active\n\n    1 runner(s) are active\n"),
@@ -159,7 +171,7 @@ TEST_F(DispatcherTest, StaleAnnouncementIsClearedAndOnlyTheLiveRunnerIsServed) {
   EXPECT_FALSE(idle.exists(kRunnerReadyFile));
   EXPECT_FALSE(idle.exists(kDescriptionFile));
   EXPECT_EQ(live.descriptions, 1);
-  const DispatcherState& s = dispatcher_state();
+  const DispatcherState& s = dispatcher_;
   EXPECT_EQ(s.runners[0].RUNNERSTATUS, kNonresponsive);
   EXPECT_EQ(s.runners[1].RUNNERSTATUS, kIdle);
   EXPECT_DOUBLE_EQ(s.runners[0].RUNTIME, 10.0);  // no RUNTIME given
@@ -186,14 +198,15 @@ TEST_F(DispatcherTest, RunnerAlreadyWaitingIsFoundWithoutASecondsPause) {
   waiting.announce_at = 1e9;  // only the environment below announces it
   EagerRunnerEnv eager;
   eager.ready = waiting.path(kRunnerReadyFile);
-  testing::CapturedOutput out;
+  ctx().set_env(eager);
+  testing::CapturedOutput out(ctx().units);
   const std::string console = start(std::string(kParallelOn) + runner_rows(""));
   EXPECT_TRUE(parallel_);
   EXPECT_NE(console.find(" Runner \"r1\" is active\n\n    1 runner(s) are active\n"),
             std::string::npos)
       << console;
   EXPECT_LT(eager.slept_seconds(), 1.0);
-  EXPECT_EQ(dispatcher_state().runners[0].RUNNERSTATUS, kIdle);
+  EXPECT_EQ(dispatcher_.runners[0].RUNNERSTATUS, kIdle);
 }
 
 // Runners that announce themselves again only after a pause of their own, a
@@ -213,14 +226,14 @@ TEST_F(DispatcherTest, QuickLooksEndTheSearchOnlyWhenEveryRunnerAnswered) {
       {{0.002, 1e9}, "    1 runner(s) are active\n", 1.0, 1.2},
   };
   for (const Case& c : cases) {
-    testing::reset_program_state();
+    fresh_context();
     runners_.clear();
     env_.sleeps.clear();
     for (double at : c.announce_at) {
       add_runner("r" + std::to_string(runners_.size() + 1) + "_" + std::to_string(at))
           .announce_at = env_.now_seconds + at;
     }
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx().units);
     const std::string console = start(std::string(kParallelOn) + runner_rows(""));
     EXPECT_NE(console.find(c.found), std::string::npos) << console;
     EXPECT_GE(env_.slept_seconds(), c.slept_from) << console;
@@ -230,13 +243,13 @@ TEST_F(DispatcherTest, QuickLooksEndTheSearchOnlyWhenEveryRunnerAnswered) {
 
 TEST_F(DispatcherTest, NoRunnerActiveTellsTheDirectoriesToStopOrReset) {
   for (const char* autostop : {"yes", "no"}) {
-    testing::reset_program_state();
+    fresh_context();
     runners_.clear();
     FakeRunner& runner = add_runner(std::string("dir_") + autostop);
     runner.announce_at = 1e9;  // never started
     runner.answers_stop = false;
     const double started = env_.now_seconds;
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx().units);
     ::testing::internal::CaptureStderr();
     const std::string console = start_and_stop(
         std::string("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes AUTOSTOPRUNNERS=") +
@@ -270,10 +283,10 @@ TEST_F(DispatcherTest, StatusReportShowsWhoAnsweredTheStop) {
   FakeRunner& answers = add_runner("a");
   FakeRunner& silent = add_runner("b");
   silent.answers_stop = false;
-  testing::CapturedOutput out;
+  testing::CapturedOutput out(ctx().units);
   start(std::string(kParallelOn) + runner_rows());
   ::testing::internal::CaptureStdout();
-  PLL_STOP_RUNNERS();
+  PLL_STOP_RUNNERS(ctx(), dispatcher_);
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(answers.stop_signal, "STOP\n");
   EXPECT_FALSE(answers.exists(kRunnerStoppedFile));  // taken by the dispatcher

@@ -12,11 +12,12 @@
 #include "base/diagnostics.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/signal_files.h"
+#include "parallel/signal_looks.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/units.h"
@@ -37,23 +38,26 @@ constexpr double kCyclePause = 0.001;
 
 enum RunState : int { kPending = 0, kResend = -1, kSent = 1, kReadingResult = 2, kDone = 3 };
 
-void console(const std::string& text) { console_write_line(text); }
-
 std::string quoted_name(const RunnerRow& runner) {
   return "\"" + trim_right(runner.RUNNERNAME) + "\"";
 }
 
 class Batch {
  public:
-  Batch(int nruns, const std::vector<std::vector<double>>& parameters,
-        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result)
-      : s_(dispatcher_state()),
+  Batch(RunContext& ctx, DispatcherState& s, int nruns,
+        const std::vector<std::vector<double>>& parameters,
+        std::vector<std::vector<double>>& simulated, const std::function<void(int)>& on_result,
+        ProgressLine* progress)
+      : ctx_(ctx),
+        s_(s),
         on_result_(on_result),
+        progress_(progress),
         nruns_(nruns),
         parameters_(parameters),
         simulated_(simulated),
         run_status_(static_cast<std::size_t>(nruns), kPending),
-        runner_run_(s_.runners.size(), 0) {}
+        runner_run_(s_.runners.size(), 0),
+        looks_(ctx_.env(), s_.runners) {}
 
   void run() {
     for (;;) {
@@ -62,14 +66,14 @@ class Batch {
       interrupt_check();
       const int done = static_cast<int>(std::count(run_status_.begin(), run_status_.end(), kDone));
       if (done == nruns_) {
-        if (VERBOSE >= 3) console(progress(nruns_));
+        if (ctx_.VERBOSE >= 3) ctx_.console.write_line(progress(nruns_));
         return;
       }
       if (done != last_reported_) {
         last_reported_ = done;
-        if (VERBOSE >= 3) console(progress(done));
+        if (ctx_.VERBOSE >= 3) ctx_.console.write_line(progress(done));
       }
-      UTL_SLEEP(kCyclePause);
+      UTL_SLEEP(ctx_, kCyclePause);
     }
   }
 
@@ -94,9 +98,9 @@ class Batch {
       runner.RUNNERSTATUS = -1;
     } else {
       runner.RUNNERSTATUS = -runner.RUNNERSTATUS;
-      if (VERBOSE >= 3) {
-        console(" File inquiry on runner " + trim_right(runner.RUNNERNAME) +
-                " failed--runner is assumed inactive.");
+      if (ctx_.VERBOSE >= 3) {
+        ctx_.console.write_line(" File inquiry on runner " + trim_right(runner.RUNNERNAME) +
+                                " failed--runner is assumed inactive.");
       }
     }
     release(i);
@@ -110,69 +114,73 @@ class Batch {
     runner.RUNNERSTATUS = kStoppedError;
     runner.given_up = true;
     release(i);
-    write_warning("runner " + quoted_name(runner) + " is given up after " +
-                  std::to_string(runner.bad_answers) + " results that could not be used; file \"" +
-                  runner.path(kResultFile) + "\": " + problem + "; its runs go to other runners");
+    write_warning(ctx_, "runner " + quoted_name(runner) + " is given up after " +
+                            std::to_string(runner.bad_answers) +
+                            " results that could not be used; file \"" + runner.path(kResultFile) +
+                            "\": " + problem + "; its runs go to other runners");
   }
 
   bool exists(const RunnerRow& runner, const char* file) const {
-    return env().file_exists(runner.path(file));
+    return ctx_.env().file_exists(runner.path(file));
   }
 
   void failure_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerFailedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerFailedFile);
-    if (!env().file_exists(path)) return;
     runner.RUNNERSTATUS = kStoppedError;
     release(i);
-    const int unit = signal_unit();
+    const int unit = signal_unit(ctx_);
     bool opened = false;
     for (int attempt = 1; attempt <= (dispatch_form ? 1 : kSignalAttempts) && !opened; ++attempt) {
-      opened = unit_open(unit, path, FileStatus::kOld, FileAction::kRead) == 0;
-      if (!opened && !dispatch_form) UTL_SLEEP(WAIT);
+      opened = ctx_.units.open(unit, path, FileStatus::kOld, FileAction::kRead) == 0;
+      if (!opened && !dispatch_form) UTL_SLEEP(ctx_, ctx_.WAIT);
     }
-    if (VERBOSE >= 1) {
-      console(" Runner " + quoted_name(runner) + " reports failure and needs to be restarted.");
+    if (ctx_.VERBOSE >= 1) {
+      ctx_.console.write_line(" Runner " + quoted_name(runner) +
+                              " reports failure and needs to be restarted.");
       std::string line;
-      const bool read = opened && read_failure_report(path, line, kReportAttempts);
+      const bool read = opened && read_failure_report(ctx_, path, line, kReportAttempts);
       if (!read && opened && dispatch_form) {
-        console(" WARNING: Cannot read error message from file \"" + path + "\"");
+        ctx_.console.write_line(" WARNING: Cannot read error message from file \"" + path + "\"");
       }
       if (read && !is_blank(line)) {
-        console("");
-        console(" Runner " + quoted_name(runner) + " reports the following error:");
-        set_error_text(line);
-        UTL_PRINT_ERROR_TEXT();
-        console(" ");
-        set_error_text("");
+        ctx_.console.write_line("");
+        ctx_.console.write_line(" Runner " + quoted_name(runner) + " reports the following error:");
+        set_error_text(ctx_, line);
+        UTL_PRINT_ERROR_TEXT(ctx_);
+        ctx_.console.write_line(" ");
+        set_error_text(ctx_, "");
       }
     }
     if (opened) {
-      for (int attempt = 1; attempt < kSignalAttempts && PLL_DELETE_FILE(unit, path) != 0;
+      for (int attempt = 1; attempt < kSignalAttempts && PLL_DELETE_FILE(ctx_, unit, path) != 0;
            ++attempt) {
-        UTL_SLEEP(WAIT);
+        UTL_SLEEP(ctx_, ctx_.WAIT);
       }
     }
-    unit_close(unit);
+    ctx_.units.close(unit);
     const std::string ready = runner.path(kRunnerReadyFile);
-    if (env().file_exists(ready)) {
+    if (ctx_.env().file_exists(ready)) {
       for (int attempt = 1;
-           attempt < kSignalAttempts && PLL_DELETE_FILE(signal_unit(), ready) != 0; ++attempt) {
-        UTL_SLEEP(WAIT);
+           attempt < kSignalAttempts && PLL_DELETE_FILE(ctx_, signal_unit(ctx_), ready) != 0;
+           ++attempt) {
+        UTL_SLEEP(ctx_, ctx_.WAIT);
       }
     }
   }
 
   void termination_check(std::size_t i, bool dispatch_form) {
+    if (!looks_.exists(i, kRunnerStoppedFile)) return;
     RunnerRow& runner = s_.runners[i];
     const std::string path = runner.path(kRunnerStoppedFile);
-    if (!env().file_exists(path)) return;
-    if (runner_run_[i] > 0 && VERBOSE >= 2) {
-      console("");
-      console(" Runner " + quoted_name(runner) + " has been terminated at run number " +
-              std::to_string(runner_run_[i]));
-      console(" and needs to be restarted.");
-      console("");
+    if (runner_run_[i] > 0 && ctx_.VERBOSE >= 2) {
+      ctx_.console.write_line("");
+      ctx_.console.write_line(" Runner " + quoted_name(runner) +
+                              " has been terminated at run number " +
+                              std::to_string(runner_run_[i]));
+      ctx_.console.write_line(" and needs to be restarted.");
+      ctx_.console.write_line("");
     }
     release(i);
     if (!dispatch_form) {
@@ -181,9 +189,10 @@ class Batch {
       return;
     }
     runner.RUNNERSTATUS = kTerminated;
-    for (int attempt = 1; attempt < kSignalAttempts && PLL_DELETE_FILE(signal_unit(), path) != 0;
+    for (int attempt = 1;
+         attempt < kSignalAttempts && PLL_DELETE_FILE(ctx_, signal_unit(ctx_), path) != 0;
          ++attempt) {
-      UTL_SLEEP(WAIT);
+      UTL_SLEEP(ctx_, ctx_.WAIT);
     }
   }
 
@@ -200,8 +209,8 @@ class Batch {
     const int run = next_run();
     if (run == 0) return false;
     const int number = static_cast<int>(i + 1);
-    if (!PLL_CLEAR_RUNDEP(number)) {
-      if (env().inquire(runner.path(kResultFile)) == FileInquiry::kFailed) {
+    if (!PLL_CLEAR_RUNDEP(ctx_, s_, number)) {
+      if (ctx_.env().inquire(runner.path(kResultFile)) == FileInquiry::kFailed) {
         unreachable(i);
       } else {
         bad_answer(i, "an old result there cannot be removed");
@@ -209,20 +218,20 @@ class Batch {
       return false;
     }
     int ifail = 0;
-    PLL_WRITE_DISPAR(ifail, run, number, nruns_, parameters_[run - 1]);
+    PLL_WRITE_DISPAR(ctx_, s_, ifail, run, number, nruns_, parameters_[run - 1]);
     if (ifail != 0) {
-      console(" in PLL_MAKE_RUNS, PLL_WRITE_DISPAR reports failure on runner " +
-              trim_right(runner.RUNNERNAME));
+      ctx_.console.write_line(" in PLL_MAKE_RUNS, PLL_WRITE_DISPAR reports failure on runner " +
+                              trim_right(runner.RUNNERNAME));
       runner.RUNNERSTATUS = -2;
       return false;
     }
-    runner.RUNSTART = env().wall_clock();
-    runner.run_sent_at = env().monotonic_seconds();
+    runner.RUNSTART = ctx_.env().wall_clock();
+    runner.run_sent_at = ctx_.env().monotonic_seconds();
     run_status_[run - 1] = kSent;
     runner.RUNNERSTATUS = kRunning;
     runner_run_[i] = run;
     show_runners();
-    UTL_SLEEP(WAIT);
+    UTL_SLEEP(ctx_, ctx_.WAIT);
     return true;
   }
 
@@ -233,7 +242,7 @@ class Batch {
       if (runner.RUNNERSTATUS == kRunning || runner.RUNNERSTATUS == kReading) ++busy;
       if (runner.RUNNERSTATUS == kIdle) ++idle;
     }
-    kalvorin::progress().runners(busy, idle);
+    if (progress_ != nullptr) progress_->runners(busy, idle);
   }
 
   void dispatch_phase() {
@@ -243,6 +252,7 @@ class Batch {
     int sent = 0;
     for (int paused = 0;; ++paused) {
       int active = 0;
+      looks_.refresh();
       for (std::size_t i = 0; i < s_.runners.size() && sent < pending; ++i) {
         failure_check(i, true);
         termination_check(i, true);
@@ -256,29 +266,30 @@ class Batch {
         } else if (status <= 0 || status == kTerminated || status == kStoppedError ||
                    status == kOverdue) {
           if (runner.given_up) continue;
-          const FileInquiry ready = env().inquire(runner.path(kRunnerReadyFile));
+          const FileInquiry ready = looks_.inquire(i, kRunnerReadyFile);
           if (ready == FileInquiry::kFailed) unreachable(i);
           if (ready != FileInquiry::kPresent) continue;
           runner.RUNNERSTATUS = kAnnounced;
           runner.OVERDUECOUNT = 0;
           ++active;
-          if (VERBOSE >= 3) console(" Runner " + quoted_name(runner) + " is active");
-          PLL_WRITE_DISPATCH(static_cast<int>(i + 1));
+          if (ctx_.VERBOSE >= 3)
+            ctx_.console.write_line(" Runner " + quoted_name(runner) + " is active");
+          PLL_WRITE_DISPATCH(ctx_, s_, static_cast<int>(i + 1));
         }
       }
       if (active > 0) return;
       if (paused >= kIdlePasses) {
-        console(" Warning: WAIT time may be too small");
-        console(" No runners active -- Stopping");
-        PLL_STOP_RUNNERS();
-        UTL_STOP();
+        ctx_.console.write_line(" Warning: WAIT time may be too small");
+        ctx_.console.write_line(" No runners active -- Stopping");
+        PLL_STOP_RUNNERS(ctx_, s_);
+        UTL_STOP(ctx_);
       }
-      UTL_SLEEP(WAIT);
+      UTL_SLEEP(ctx_, ctx_.WAIT);
     }
   }
 
   void adapt_runtime(RunnerRow& runner) {
-    const double elapsed = UTL_ELAPSEDSECONDS(runner.run_sent_at);
+    const double elapsed = UTL_ELAPSEDSECONDS(ctx_, runner.run_sent_at);
     const double expected = runner.RUNTIME;
     const char* why = nullptr;
     if (elapsed < expected) {
@@ -288,41 +299,41 @@ class Batch {
       runner.RUNTIME = elapsed;
       why = " because elapsed time > expected runtime.";
     }
-    if (why != nullptr && VERBOSE == 5) {
-      console(" Runtime for runner " + quoted_name(runner) + " changed to " +
-              edit_G(runner.RUNTIME, 12, 5));
-      console(why);
+    if (why != nullptr && ctx_.VERBOSE == 5) {
+      ctx_.console.write_line(" Runtime for runner " + quoted_name(runner) + " changed to " +
+                              edit_G(runner.RUNTIME, 12, 5));
+      ctx_.console.write_line(why);
     }
   }
 
   void overdue_check(std::size_t i) {
     RunnerRow& runner = s_.runners[i];
-    const double elapsed = UTL_ELAPSEDSECONDS(runner.run_sent_at);
+    const double elapsed = UTL_ELAPSEDSECONDS(ctx_, runner.run_sent_at);
     if (!(elapsed > runner.RUNTIME * s_.TIMEOUTFACTOR)) return;
     const int run = runner_run_[i];
     const std::string overdue =
         " Runner " + quoted_name(runner) + " is overdue for run number " + std::to_string(run);
-    console("");
-    console(overdue);
-    if (VERBOSE >= 3) {
-      console(" Expected run time = " + edit_G(runner.RUNTIME, 9, 3) +
-              " seconds; elapsed time = " + edit_G(elapsed, 9, 3) + " seconds.");
+    ctx_.console.write_line("");
+    ctx_.console.write_line(overdue);
+    if (ctx_.VERBOSE >= 3) {
+      ctx_.console.write_line(" Expected run time = " + edit_G(runner.RUNTIME, 9, 3) +
+                              " seconds; elapsed time = " + edit_G(elapsed, 9, 3) + " seconds.");
     }
-    console("");
+    ctx_.console.write_line("");
     if (run > 0 && run_status_[run - 1] != kDone) run_status_[run - 1] = kResend;
     if (runner.OVERDUECOUNT >= 3) {
-      console("");
-      console(overdue);
-      console(" and needs to be restarted.");
-      console("");
+      ctx_.console.write_line("");
+      ctx_.console.write_line(overdue);
+      ctx_.console.write_line(" and needs to be restarted.");
+      ctx_.console.write_line("");
       runner.RUNNERSTATUS = -1;
       runner_run_[i] = 0;
       return;
     }
     runner.RUNTIME *= 1.5;
-    if (VERBOSE >= 4) {
-      console(" Increasing expected runtime for runner " + quoted_name(runner) + " to " +
-              edit_G(runner.RUNTIME, 10, 3) + " seconds.");
+    if (ctx_.VERBOSE >= 4) {
+      ctx_.console.write_line(" Increasing expected runtime for runner " + quoted_name(runner) +
+                              " to " + edit_G(runner.RUNTIME, 10, 3) + " seconds.");
     }
     ++runner.OVERDUECOUNT;
     runner.RUNNERSTATUS = kOverdue;
@@ -333,26 +344,27 @@ class Batch {
     const int run = runner_run_[i];
     runner.RUNNERSTATUS = kReading;
     run_status_[run - 1] = kReadingResult;
-    const int nextract = static_cast<int>(s_.description.observation_names.size());
-    int ierr = 0;
+    const int nextract = static_cast<int>(s_.run_setup.observation_names.size());
     std::string problem;
-    PLL_READ_RUNDEP(ierr, run, static_cast<int>(i + 1), nextract, simulated_[run - 1], &problem);
+    const int ierr = PLL_READ_RUNDEP(ctx_, s_, run, static_cast<int>(i + 1), nextract,
+                                     simulated_[run - 1], &problem);
     if (ierr == 0 || ierr == 3) {
       runner.bad_answers = 0;
       if (on_result_) on_result_(run - 1);
     }
     switch (ierr) {
       case 0:
-        if (VERBOSE >= 3) {
-          console(" Runner " + trim_right(runner.RUNNERNAME) +
-                  " has successfully completed run number " + edit_I(run, 5) + " in " +
-                  edit_F(UTL_ELAPSEDSECONDS(runner.run_sent_at) / 60.0, 8, 2) + " min.");
+        if (ctx_.VERBOSE >= 3) {
+          ctx_.console.write_line(
+              " Runner " + trim_right(runner.RUNNERNAME) +
+              " has successfully completed run number " + edit_I(run, 5) + " in " +
+              edit_F(UTL_ELAPSEDSECONDS(ctx_, runner.run_sent_at) / 60.0, 8, 2) + " min.");
         }
         run_status_[run - 1] = kDone;
         runner.RUNNERSTATUS = kIdle;
         runner_run_[i] = 0;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       case 1:
@@ -368,30 +380,33 @@ class Batch {
         bad_answer(i, problem);
         break;
       case 3:
-        console(" Dependent values were read from " + trim_right(runner.RUNNERNAME) +
-                " but file vrundep.rdy could not be deleted.");
+        ctx_.console.write_line(" Dependent values were read from " +
+                                trim_right(runner.RUNNERNAME) +
+                                " but file vrundep.rdy could not be deleted.");
         runner_run_[i] = 0;
         runner.RUNNERSTATUS = -4;
         run_status_[run - 1] = kDone;
         adapt_runtime(runner);
-        kalvorin::progress().run_finished();
+        if (progress_ != nullptr) progress_->run_finished();
         show_runners();
         break;
       default:
-        console(" In PLL_MAKE_RUNS, unexpected value of IERR: " + std::to_string(ierr));
-        console(" Failed to read dependent values from \"vrundep.rdy\" file");
-        console(" for run number " + std::to_string(run) + " and runner number " +
-                std::to_string(i + 1));
-        PLL_STOP_RUNNERS();
-        UTL_STOP();
+        ctx_.console.write_line(" In PLL_MAKE_RUNS, unexpected value of IERR: " +
+                                std::to_string(ierr));
+        ctx_.console.write_line(" Failed to read dependent values from \"vrundep.rdy\" file");
+        ctx_.console.write_line(" for run number " + std::to_string(run) + " and runner number " +
+                                std::to_string(i + 1));
+        PLL_STOP_RUNNERS(ctx_, s_);
+        UTL_STOP(ctx_);
     }
   }
 
   void result_phase() {
     if (std::find(run_status_.begin(), run_status_.end(), kSent) == run_status_.end()) return;
+    looks_.refresh();
     for (std::size_t i = 0; i < s_.runners.size(); ++i) {
       if (s_.runners[i].RUNNERSTATUS != kRunning) continue;
-      const FileInquiry result = env().inquire(s_.runners[i].path(kResultFile));
+      const FileInquiry result = looks_.inquire(i, kResultFile);
       if (result == FileInquiry::kPresent) {
         read_result(i);
         continue;
@@ -407,60 +422,64 @@ class Batch {
   }
 
   void interrupt_check() {
-    if (!env().file_exists(kInterruptFile)) return;
-    console(" File vparallel.interrupt found -- OK to interrupt main program (Y or N)?");
+    if (!ctx_.env().file_exists(kInterruptFile)) return;
+    ctx_.console.write_line(
+        " File vparallel.interrupt found -- OK to interrupt main program (Y or N)?");
     std::string answer;
-    console_read_line(answer);
-    const int unit = signal_unit();
+    ctx_.console.read_line(answer);
+    const int unit = signal_unit(ctx_);
     for (int attempt = 1; attempt <= kSignalAttempts; ++attempt) {
-      if (unit_open(unit, kInterruptFile, FileStatus::kOld, FileAction::kRead) == 0) break;
-      UTL_SLEEP(WAIT);
+      if (ctx_.units.open(unit, kInterruptFile, FileStatus::kOld, FileAction::kRead) == 0) break;
+      UTL_SLEEP(ctx_, ctx_.WAIT);
     }
-    for (int attempt = 1; attempt < kSignalAttempts && PLL_DELETE_FILE(unit, kInterruptFile) != 0;
-         ++attempt) {
-      UTL_SLEEP(WAIT);
+    for (int attempt = 1;
+         attempt < kSignalAttempts && PLL_DELETE_FILE(ctx_, unit, kInterruptFile) != 0; ++attempt) {
+      UTL_SLEEP(ctx_, ctx_.WAIT);
     }
     const std::string first = trim(answer).substr(0, 1);
     if (first == "Y" || first == "y") {
-      PLL_STOP_RUNNERS();
-      UTL_STOP();
+      PLL_STOP_RUNNERS(ctx_, s_);
+      UTL_STOP(ctx_);
     }
   }
 
+  RunContext& ctx_;
   DispatcherState& s_;
   const std::function<void(int)>& on_result_;
+  ProgressLine* progress_;
   const int nruns_;
   const std::vector<std::vector<double>>& parameters_;
   std::vector<std::vector<double>>& simulated_;
   std::vector<int> run_status_;
   std::vector<int> runner_run_;
+  SignalLooks looks_;
   int last_reported_ = 0;
 };
 
 }  // namespace
 
-void PLL_MAKE_RUNS(int nruns, const std::vector<std::vector<double>>& parameter_values,
+void PLL_MAKE_RUNS(RunContext& ctx, DispatcherState& s, int nruns,
+                   const std::vector<std::vector<double>>& parameter_values,
                    const std::string& command, std::vector<std::vector<double>>& simulated_values,
-                   const std::function<void(int)>& on_result) {
-  DispatcherState& s = dispatcher_state();
+                   const BatchWatch& watch) {
   if (!s.PARALLEL) return;
   if (nruns < 1 || static_cast<int>(parameter_values.size()) < nruns) {
-    UTL_PROGRAMMER_ERROR("PLL_MAKE_RUNS");
+    UTL_PROGRAMMER_ERROR(ctx, "PLL_MAKE_RUNS");
   }
   if (!is_blank(command)) s.run_command = trim_right(command.substr(0, kSignalLineLength));
   if (is_blank(s.run_command)) {
-    set_error_text("Error in PLL_MAKE_RUNS -- No command to execute");
-    PLL_STOP_RUNNERS();
-    UTL_STOP();
+    set_error_text(ctx, "Error in PLL_MAKE_RUNS -- No command to execute");
+    PLL_STOP_RUNNERS(ctx, s);
+    UTL_STOP(ctx);
   }
-  if (VERBOSE >= 1) {
-    console(" Making " + edit_I(nruns, 5) + " runs of command \"" + trim_right(s.run_command) +
-            "\" on runners...");
+  if (ctx.VERBOSE >= 1) {
+    ctx.console.write_line(" Making " + edit_I(nruns, 5) + " runs of command \"" +
+                           trim_right(s.run_command) + "\" on runners...");
   }
   if (static_cast<int>(simulated_values.size()) < nruns) {
     simulated_values.resize(static_cast<std::size_t>(nruns));
   }
-  Batch(nruns, parameter_values, simulated_values, on_result).run();
+  Batch(ctx, s, nruns, parameter_values, simulated_values, watch.on_result, watch.progress).run();
 }
 
 }  // namespace kalvorin

@@ -21,16 +21,25 @@ namespace {
 using testing::FakeRunner;
 using Fault = FakeRunner::Fault;
 
-ModelDescription two_value_description() {
-  ModelDescription d;
-  d.parameter_names = {"A", "B"};
-  d.NW = {13, 13};
-  d.observation_names = {"SUM", "PRODUCT"};
-  return d;
+// What the runs of the description sent share: two values in, two out.
+ModelRunSetup two_value_setup() {
+  ModelRunSetup setup;
+  setup.parameter_names = {"A", "B"};
+  setup.widths = {13, 13};
+  setup.observation_names = {"SUM", "PRODUCT"};
+  return setup;
 }
 
-class RunDispatchTest : public testing::FakeRunnersTest {
+// Every case with polling alone and with the system's directory watcher:
+// the same runs, results and messages.
+class RunDispatchTest : public testing::FakeRunnersTest,
+                        public ::testing::WithParamInterface<bool> {
  protected:
+  void SetUp() override {
+    FakeRunnersTest::SetUp();
+    env_.offer_watcher = GetParam();
+  }
+
   FakeRunner& add_runner(double run_seconds) {
     FakeRunner& runner = FakeRunnersTest::add_runner("r" + std::to_string(runners_.size() + 1));
     runner.run_seconds = run_seconds;
@@ -39,13 +48,14 @@ class RunDispatchTest : public testing::FakeRunnersTest {
 
   // Starts the dispatcher with every runner added (RUNTIME seconds each).
   void start(double runtime = 5.0, const std::string& control = "") {
-    testing::open_main_input("BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes " + control +
+    testing::open_main_input(ctx(), "BEGIN PARALLEL_CONTROL KEYWORDS\n  PARALLEL=yes " + control +
                              "\nEND PARALLEL_CONTROL\n" +
                              runner_rows(" RUNTIME=" + std::to_string(runtime)));
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx().units);
     bool parallel = false;
     ::testing::internal::CaptureStdout();
-    PLL_INI_DISPATCHER(IN, IOUT, two_value_description(), parallel);
+    PLL_INI_DISPATCHER(ctx(), dispatcher_, IN, IOUT, ModelInterfaceTable{}, two_value_setup(),
+                       parallel);
     ::testing::internal::GetCapturedStdout();
     ASSERT_TRUE(parallel);
   }
@@ -60,7 +70,8 @@ class RunDispatchTest : public testing::FakeRunnersTest {
   std::string make_runs(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(static_cast<int>(values.size()), values, "model", simulated_);
+      PLL_MAKE_RUNS(ctx(), dispatcher_, static_cast<int>(values.size()), values, "model",
+                    simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped the program:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -74,12 +85,13 @@ class RunDispatchTest : public testing::FakeRunnersTest {
     }
   }
 
-  const RunnerRow& row(int i) const { return dispatcher_state().runners[i - 1]; }
+  const RunnerRow& row(int i) const { return dispatcher_.runners[i - 1]; }
 
+  DispatcherState dispatcher_;
   std::vector<std::vector<double>> simulated_;
 };
 
-TEST_F(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
+TEST_P(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
   FakeRunner& fast = add_runner(1.0);
   FakeRunner& slow = add_runner(3.0);
   start();
@@ -102,7 +114,7 @@ TEST_F(RunDispatchTest, ThirdRunGoesToWhicheverRunnerReturnsFirst) {
   EXPECT_EQ(row(2).RUNNERSTATUS, kIdle);
 }
 
-TEST_F(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
+TEST_P(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
   FakeRunner& runner = add_runner(1.0);
   runner.fault = Fault::kWrongRunNumber;
   start();
@@ -112,7 +124,7 @@ TEST_F(RunDispatchTest, ResultOfAnotherRunIsNotTakenAndTheRunIsMadeAgain) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
+TEST_P(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
   FakeRunner& killed = add_runner(1.0);
   killed.fault = Fault::kSilent;
   FakeRunner& other = add_runner(10.0);  // idle again when run 1 falls due
@@ -137,14 +149,14 @@ TEST_F(RunDispatchTest, OverdueRunGoesToAnotherRunnerAndTheRunnerIsTakenBack) {
   EXPECT_EQ(row(1).OVERDUECOUNT, 0);
 }
 
-TEST_F(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
+TEST_P(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
   struct Case {
     double run_seconds;
     double adapted;
   };
   // RUNTIME 10: a 5 s run gives (2 * 10 + 5) / 3, a 14 s run gives 14.
   for (const Case c : {Case{5.0, 25.0 / 3.0}, Case{14.0, 14.0}}) {
-    testing::reset_program_state();
+    fresh_context();
     runners_.clear();
     add_runner(c.run_seconds);
     start(10.0);
@@ -154,7 +166,7 @@ TEST_F(RunDispatchTest, ExpectedRunTimeMovesTowardsTheMeasuredOne) {
   }
 }
 
-TEST_F(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere) {
+TEST_P(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere) {
   FakeRunner& failing = add_runner(1.0);
   failing.fault = Fault::kFailOnRun;
   FakeRunner& other = add_runner(2.0);
@@ -169,13 +181,13 @@ TEST_F(RunDispatchTest, FailureReportReachesTheConsoleAndTheRunIsRedoneElsewhere
   EXPECT_EQ(other.runs_started, (std::vector<int>{2, 1}));
   expect_every_result(values);
   EXPECT_FALSE(failing.exists(kRunnerFailedFile));
-  EXPECT_EQ(ERROR_TEXT, "");
+  EXPECT_EQ(ctx().ERROR_TEXT, "");
   // Its "vrunner.fin" followed the failure report: no new work until it
   // announces itself again.
   EXPECT_EQ(row(1).RUNNERSTATUS, kTerminated);
 }
 
-TEST_F(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
+TEST_P(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
   FakeRunner& stopping = add_runner(1.0);
   stopping.fault = Fault::kStopsDuringRun;
   FakeRunner& other = add_runner(2.0);
@@ -192,7 +204,7 @@ TEST_F(RunDispatchTest, RunnerThatStopsDuringARunLosesTheRun) {
   EXPECT_FALSE(stopping.exists(kRunnerStoppedFile));
 }
 
-TEST_F(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
+TEST_P(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
   add_runner(10.0);
   FakeRunner& late = add_runner(1.0);
   late.announce_at = 3.0;  // after the start-up search found the first
@@ -205,36 +217,36 @@ TEST_F(RunDispatchTest, RunnerThatAnnouncesItselfDuringTheBatchTakesRuns) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, LastRunnerLostStopsTheProgram) {
+TEST_P(RunDispatchTest, LastRunnerLostStopsTheProgram) {
   FakeRunner& runner = add_runner(1.0);
   runner.fault = Fault::kFailOnRun;
   start();
   const auto values = runs(2);
   const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(2, values, "model", simulated_); });
+      [&] { PLL_MAKE_RUNS(ctx(), dispatcher_, 2, values, "model", simulated_); });
   EXPECT_NE(console.find(" Warning: WAIT time may be too small\n No runners active -- Stopping\n"),
             std::string::npos)
       << console;
   EXPECT_NE(console.find(" Status of runners:\n"), std::string::npos);
 }
 
-TEST_F(RunDispatchTest, BatchWithoutACommandStops) {
+TEST_P(RunDispatchTest, BatchWithoutACommandStops) {
   add_runner(1.0);
   start();
   const std::string console = testing::console_of_stop(
-      [&] { PLL_MAKE_RUNS(1, runs(1), "  ", simulated_); });
+      [&] { PLL_MAKE_RUNS(ctx(), dispatcher_, 1, runs(1), "  ", simulated_); });
   EXPECT_NE(console.find("Error in PLL_MAKE_RUNS -- No command to execute"), std::string::npos)
       << console;
 }
 
-TEST_F(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
+TEST_P(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
   struct Case {
     Fault fault;
     const char* problem;
   };
   for (const Case c : {Case{Fault::kJunkRunNumber, "its first line holds no run number"},
                        Case{Fault::kTooFewValues, "it holds fewer than 2 simulated values"}}) {
-    testing::reset_program_state();
+    fresh_context();
     runners_.clear();
     FakeRunner& junk = add_runner(1.0);
     junk.fault = c.fault;
@@ -257,7 +269,7 @@ TEST_F(RunDispatchTest, RunnerWithResultsThatCannotBeReadIsGivenUpAfterThree) {
   }
 }
 
-TEST_F(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
+TEST_P(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
   FakeRunner& failing = add_runner(1.0);
   failing.fault = Fault::kFailInPlace;
   FakeRunner& other = add_runner(2.0);
@@ -272,7 +284,7 @@ TEST_F(RunDispatchTest, FailureReportWrittenInPlaceIsReadOnceWhole) {
   expect_every_result(values);
 }
 
-TEST_F(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) {
+TEST_P(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) {
   FakeRunner& runner = add_runner(1.0);
   testing::write_file(runner.path(kRunnerStoppedFile), "");
   testing::write_file(runner.path(kRunnerFailedFile), " an earlier job's failure\n");
@@ -285,11 +297,11 @@ TEST_F(RunDispatchTest, StopAndFailureReportsOfAnEarlierJobAreClearedAtStartUp) 
   EXPECT_EQ(row(1).RUNNERSTATUS, kIdle);
 }
 
-TEST_F(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesElsewhere) {
+TEST_P(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesElsewhere) {
   FakeRunner& lost = add_runner(3.0);
   FakeRunner& other = add_runner(1.0);
   start(5.0);
-  VERBOSE = 3;
+  ctx().VERBOSE = 3;
   // Its directory goes away while it makes run 1.
   const std::string moved = lost.dir().substr(0, lost.dir().size() - 1) + ".gone";
   env_.on_sleep = [&] {
@@ -311,12 +323,17 @@ TEST_F(RunDispatchTest, RunnerWhoseDirectoryVanishesIsUnreachableAndItsRunGoesEl
   EXPECT_EQ(runner_status_text(row(1).RUNNERSTATUS), "Nonresponsive   ");
 }
 
-TEST_F(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
+TEST_P(RunDispatchTest, NothingHappensWhenParallelRunsAreOff) {
   simulated_ = {{7.0}};
-  PLL_MAKE_RUNS(1, runs(1), "model", simulated_);
+  PLL_MAKE_RUNS(ctx(), dispatcher_, 1, runs(1), "model", simulated_);
   EXPECT_EQ(simulated_, (std::vector<std::vector<double>>{{7.0}}));
   EXPECT_TRUE(env_.sleeps.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(PollingAndWatcher, RunDispatchTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                           return param.param ? "Watched" : "Polled";
+                         });
 
 }  // namespace
 }  // namespace kalvorin

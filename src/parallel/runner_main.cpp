@@ -7,14 +7,13 @@
 #include <string>
 
 #include "base/diagnostics.h"
+#include "base/run_context.h"
 #include "base/stop.h"
 #include "cli/command_line.h"
 #include "parallel/runner.h"
 #include "platform/args.h"
-#include "platform/console.h"
+#include "platform/env.h"
 #include "platform/file_checks.h"
-#include "platform/process.h"
-#include "platform/units.h"
 
 namespace {
 
@@ -36,41 +35,48 @@ const char* const kRunnerUsage =
 
 int main(int argc, char** argv) {
   using namespace kalvorin;
-  set_diagnostic_tag(kRunnerProgramTag);
-  if (std::optional<int> status = handle_info_options(argc, argv, kRunnerUsage)) return *status;
+  SystemEnv system;
+  RunContext ctx(system);
+  ctx.diagnostic_tag = kRunnerProgramTag;
+  if (std::optional<int> status = handle_info_options(ctx, argc, argv, kRunnerUsage)) {
+    return *status;
+  }
   if (argc > 2) {
-    console_write_line(" Usage: kalvorin-runner [runner directory]");
+    ctx.console.write_line(" Usage: kalvorin-runner [runner directory]");
     return 1;
   }
-  args_set(argc, argv);
-  if (argc == 2 && !os::change_directory(args_get(1))) {
-    console_write_line(" Cannot work in directory \"" + args_get(1) + "\"");
+  ctx.arguments = program_arguments(argc, argv);
+  const std::string directory = argument(ctx.arguments, 1);
+  if (argc == 2 && !ctx.env().change_directory(directory)) {
+    ctx.console.write_line(" Cannot work in directory \"" + directory + "\"");
     return 1;
   }
   if (writable_by_others(".")) {
     const std::string dir = argc == 2 ? argv[1] : ".";
-    write_warning("the runner directory \"" + dir +
-                  "\" can be written by group or others, who can then make this runner run "
-                  "commands; make it the owner's alone (chmod go-w)");
+    write_warning(ctx,
+                  "the runner directory \"" + dir +
+                      "\" can be written by group or others, who can then make this runner run "
+                      "commands; make it the owner's alone (chmod go-w)");
   }
   // A runner's console usually goes to a log file; line by line, it shows
   // what the runner is doing while it does it.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  RunnerState runner;
   try {
-    runner_main_sequence();
+    runner_main_sequence(ctx, runner);
   } catch (const StopRequest&) {
   } catch (const std::exception& failure) {
-    console_write_line(std::string(" Unexpected failure: ") + failure.what());
+    ctx.console.write_line(std::string(" Unexpected failure: ") + failure.what());
   }
   // A stop that did not come through the runner's own stop still has to
   // reach the dispatcher as a failure.
-  if (!runner_state().stopped_on_error && !runner_state().stopped) {
+  if (!runner.stopped_on_error && !runner.stopped) {
     try {
-      PLL_RUNNER_STOP(true);
+      PLL_RUNNER_STOP(ctx, runner, true);
     } catch (const StopRequest&) {
     }
   }
-  unit_close_all();
-  console_flush();
-  return runner_state().stopped_on_error ? 1 : 0;
+  ctx.units.close_all();
+  ctx.console.flush();
+  return runner.stopped_on_error ? 1 : 0;
 }

@@ -1,114 +1,70 @@
-// The description of the model interface for the runners, and the runner's
-// own model interface built from it.
+// The runner's own model interface, built from the description it receives.
 #include "parallel/runner_model.h"
 
+#include "base/run_context.h"
 #include "model/extraction.h"
 #include "model/template_writer.h"
 #include "platform/units.h"
 
 namespace kalvorin {
-namespace {
 
-// The runner's model interface and what all its runs share.
-struct RunnerModel {
-  ModelInterfaceTable mio;
-  ModelRunSetup setup;
-};
-
-RunnerModel& runner_model() {
-  static RunnerModel model;
-  return model;
-}
-
-}  // namespace
-
-ModelDescription describe_model(const ModelInterfaceCopies& copies, int nlineadvance,
-                                const ModelRunSetup& setup) {
-  ModelDescription d;
-  d.MODINFILE = copies.MODINFILE;
-  d.TEMPLATEFILE = copies.TEMPLATEFILE;
-  d.parameter_names = setup.parameter_names;
-  d.NW = setup.widths;
-  d.CATEGORY = copies.CATEGORY;
-  d.observation_names = setup.observation_names;
-  d.MODOUTFILE = copies.MODOUTFILE;
-  d.INSTRUCTIONFILE = copies.INSTRUCTIONFILE;
-  d.marker_delimiter = copies.marker_delimiter;
-  d.read_flags = setup.read_category;
-  d.instruction_text = copies.instruction_text;
-  d.line_start = copies.line_start;
-  d.NOPOINT = setup.nopoint;
-  d.DOUBLEFLAG = setup.double_protocol;
-  d.NLINEADV = nlineadvance;
-  return d;
-}
-
-void reset_runner_model() { runner_model() = RunnerModel{}; }
-
-bool allocate_runner_values(int npt) {
+bool allocate_runner_values(RunContext& ctx, RunnerModel& model, int npt) {
   int ifail = 0;
-  MIO_INI_ALLOC(runner_model().mio, ifail, npt);
+  MIO_INI_ALLOC(ctx, model.mio, ifail, npt);
   return ifail == 0;
 }
 
-RunnerSetupStep install_model_description(const ModelDescription& d) {
-  RunnerModel& model = runner_model();
+RunnerSetupStep install_model_description(RunContext& ctx, RunnerModel& model,
+                                          const ModelInterfaceTable& received,
+                                          const ModelRunSetup& received_setup) {
   model.mio = ModelInterfaceTable{};
   // The only files a runner has opened are signal files, since deleted; a
   // model input file may now hold one of their file numbers, and the check
   // against files opened before would take it for the same file.
-  forget_opened_files();
+  ctx.units.forget_opened_files();
   ModelInterfaceTable& mio = model.mio;
-  if (!install_model_input_files(mio, d.MODINFILE, d.TEMPLATEFILE)) {
+  if (!install_model_input_files(mio, received.MODINFILE, received.TEMPLATEFILE)) {
     return RunnerSetupStep::kInputFiles;
   }
   int ifail = 0;
-  const int npt = static_cast<int>(d.parameter_names.size());
-  MIO_INI_ALLOC(mio, ifail, npt);
+  const int npt = static_cast<int>(received_setup.parameter_names.size());
+  MIO_INI_ALLOC(ctx, mio, ifail, npt);
   std::vector<int> widths;
-  if (ifail == 0) MIO_INI_TEMPLATE(mio, ifail, npt, d.parameter_names, widths);
+  if (ifail == 0)
+    MIO_INI_TEMPLATE(ctx, mio, ifail, npt, received_setup.parameter_names, widths);
   if (ifail != 0) return RunnerSetupStep::kTemplates;
-  if (!install_model_output_files(mio, d.MODOUTFILE, d.INSTRUCTIONFILE, d.CATEGORY,
-                                  d.marker_delimiter)) {
+  if (!install_model_output_files(mio, received.MODOUTFILE, received.INSTRUCTIONFILE,
+                                  received.CATEGORY, received.marker_delimiter)) {
     return RunnerSetupStep::kOutputFiles;
   }
-  if (!install_instructions(mio, d.instruction_text, d.line_start)) {
+  if (!install_instructions(mio, received.instructions.text, received.instructions.line_start)) {
     return RunnerSetupStep::kInstructions;
   }
-  mio.instructions.line_advance_count = d.NLINEADV;
+  mio.instructions.line_advance_count = received.instructions.line_advance_count;
   mio.fresh_input_files = true;
 
   ModelRunSetup& setup = model.setup;
-  setup.parameter_names = d.parameter_names;
-  // The widths the dispatcher measured, so that both write the same texts.
-  setup.widths = d.NW;
-  setup.nopoint = d.NOPOINT;
-  setup.double_protocol = d.DOUBLEFLAG;
-  setup.observation_names = d.observation_names;
-  setup.read_category = d.read_flags;
+  // The widths the dispatcher measured, not those just found, so that both
+  // write the same texts.
+  setup = received_setup;
   setup.progress_unit = 0;     // the runner writes its own progress lines
   setup.extraction_unit = 0;   // no listing; its messages go to the console
-  setup.cleared_files = model_output_files_to_clear(mio);
+  setup.cleared_files = model_output_files_to_clear(ctx, mio);
   return RunnerSetupStep::kNone;
 }
 
-bool clear_runner_model_output() { return clear_model_output(runner_model().setup.cleared_files); }
-
-bool write_runner_model_input(std::vector<double>& values) {
-  RunnerModel& model = runner_model();
-  int ifail = 0;
-  MIO_ADA_WRITEMODELINPUT(model.mio, ifail, model.setup.parameter_names, model.setup.nopoint,
-                          model.setup.widths, model.setup.double_protocol, values);
-  return ifail == 0;
+bool clear_runner_model_output(RunContext& ctx, const RunnerModel& model) {
+  return clear_model_output(ctx, model.setup.cleared_files);
 }
 
-bool extract_runner_values(std::vector<double>& values, std::string& instruction) {
-  RunnerModel& model = runner_model();
-  int ifail = 0;
+bool write_runner_model_input(RunContext& ctx, RunnerModel& model, std::vector<double>& values) {
+  return MIO_ADA_WRITEMODELINPUT(ctx, model.mio, model.setup, values) == 0;
+}
+
+bool extract_runner_values(RunContext& ctx, RunnerModel& model, std::vector<double>& values,
+                           std::string& instruction) {
   values.assign(model.setup.observation_names.size(), 0.0);
-  MIO_EXT(model.mio, ifail, model.setup.extraction_unit, model.setup.observation_names,
-          model.setup.read_category, values, instruction);
-  return ifail == 0;
+  return MIO_EXT(ctx, model.mio, model.setup, values, instruction) == 0;
 }
 
 }  // namespace kalvorin

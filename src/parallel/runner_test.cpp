@@ -15,7 +15,6 @@
 #include "model/model_interface.h"
 #include "model/model_run.h"
 #include "model/template_writer.h"
-#include "parallel/runner_model.h"
 #include "parallel/signal_files.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -30,17 +29,11 @@ bool exists(const char* name) { return std::filesystem::exists(name); }
 
 class RunnerTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::reset_program_state();
-    VERBOSE = 3;
-  }
-  void TearDown() override { testing::reset_program_state(); }
-
   // The model interface of a two-parameter model, read from its blocks the
   // way the dispatcher reads it, then described for a runner.
   std::string description_text(const std::string& label) {
     testing::open_main_input(
-        "BEGIN MODEL_INPUT_FILES KEYWORDS\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"
+        ctx_, "BEGIN MODEL_INPUT_FILES KEYWORDS\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"
         "END MODEL_INPUT_FILES\n"
         "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n  MODOUTFILE=m.out INSTRUCTIONFILE=m.ins\n"
         "END MODEL_OUTPUT_FILES\n");
@@ -49,30 +42,28 @@ class RunnerTest : public ::testing::Test {
     const std::vector<std::string> names = {"A", "B"};
     const std::vector<std::string> observations = {"SUM", "PRODUCT"};
     int ifail = 0;
-    testing::CapturedOutput out;
+    testing::CapturedOutput out(ctx_.units);
     ModelInterfaceTable mio;
-    MIO_INI_ALLOC(mio, ifail, 2);
-    MIO_INI_INPUTFILES(mio, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio, IN, IOUT);
+    MIO_INI_ALLOC(ctx_, mio, ifail, 2);
+    MIO_INI_INPUTFILES(ctx_, mio, IN, IOUT);
+    MIO_INI_OUTPUTFILES(ctx_, mio, IN, IOUT);
     ModelRunSetup setup;
-    MIO_INI_TEMPLATE(mio, ifail, 2, names, setup.widths);
-    EXPECT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio, ifail);
-    MIO_INI_INSTRUCTALLOC(mio, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio, ifail, 1, {"OBS"});
-    EXPECT_EQ(ifail, 0) << ERROR_TEXT;
+    MIO_INI_TEMPLATE(ctx_, mio, ifail, 2, names, setup.widths);
+    EXPECT_EQ(ifail, 0) << ctx_.ERROR_TEXT;
+    MIO_INI_INSTRUCT1(ctx_, mio, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx_, mio, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx_, mio, ifail, 1, {"OBS"});
+    EXPECT_EQ(ifail, 0) << ctx_.ERROR_TEXT;
     setup.parameter_names = names;
     setup.double_protocol = 1;
     setup.observation_names = observations;
     setup.read_category = {true};
-    ModelInterfaceCopies copies;
+    ModelInterfaceTable copies;
     int copied = 0;
     MIO_INI_ARRAYS(mio, copied, MIO_INI_DIMS(mio), copies);
-    const ModelDescription d =
-        describe_model(copies, MIO_INI_DIMS(mio).nlineadvance, setup);
-    DescriptionHead head{label, "mv", 0.001, 3, counts_of(d)};
-    unit_close(IN);
-    return format_description(head, d);
+    DescriptionHead head{label, "mv", 0.001, 3, counts_of(copies, setup)};
+    ctx_.units.close(IN);
+    return format_description(head, copies, setup);
   }
 
   // Writes TEXT as NAME the way the dispatcher does: whole, by a rename.
@@ -83,6 +74,8 @@ class RunnerTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::FakeEnv env_;
+  RunContext ctx_{env_};
+  RunnerState runner_;
 };
 
 TEST_F(RunnerTest, TakesTheDescriptionMakesARunAndReturnsItsResult) {
@@ -101,30 +94,30 @@ TEST_F(RunnerTest, TakesTheDescriptionMakesARunAndReturnsItsResult) {
   };
   std::remove(kRunnerReadyFile);
   bool restart = false;
-  DescriptionCounts counts;
+  ModelInterfaceCounts counts;
   ::testing::internal::CaptureStdout();
-  PLL_INI_RUNNER_DIM(20, restart, counts);
+  PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts);
   ASSERT_FALSE(restart);
   EXPECT_EQ(counts.NPT, 2);
   EXPECT_EQ(counts.NEXTRACT, 2);
-  PLL_INI_RUNNER_ARRAYS(20, counts);
-  PLL_DELETE_FILE(20, kDescriptionFile);
-  EXPECT_EQ(runner_state().RUNNERLABEL, "r1");
+  PLL_INI_RUNNER_ARRAYS(ctx_, runner_, 20, counts);
+  PLL_DELETE_FILE(ctx_, 20, kDescriptionFile);
+  EXPECT_EQ(runner_.RUNNERLABEL, "r1");
 
   env_.on_sleep = nullptr;
   RunAssignment assignment{"model", 4, 9, {1.5, 2.0}};
   deliver(kAssignmentFile, format_assignment(assignment));
   int ifail = 0;
-  PLL_READ_DISPAR(ifail, counts.NPT);
+  PLL_READ_DISPAR(ctx_, runner_, ifail, counts.NPT);
   ASSERT_EQ(ifail, 0);
   EXPECT_FALSE(exists(kAssignmentFile));
-  std::vector<double> values = runner_state().assignment.RUNVALUES;
-  PLL_RUNNER_INPUT(values);
+  std::vector<double> values = runner_.assignment.RUNVALUES;
+  PLL_RUNNER_INPUT(ctx_, runner_, values);
   std::string text;
-  EXPECT_TRUE(PLL_RUNNER_TRYCOMMAND(4, 9, text));
+  EXPECT_TRUE(PLL_RUNNER_TRYCOMMAND(ctx_, runner_, 4, 9, text));
   std::vector<double> simulated;
-  PLL_RUNNER_EXTRACT(simulated);
-  PLL_WRITE_RUNDEP(4, simulated);
+  PLL_RUNNER_EXTRACT(ctx_, runner_, simulated);
+  PLL_WRITE_RUNDEP(ctx_, runner_, 4, simulated);
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(read_file(kResultFile),
             "         4\n    3.500000000000000        3.000000000000000    \n");
@@ -151,26 +144,27 @@ TEST_F(RunnerTest, StopSignalEndsTheRunnerAndResetAsksForANewAnnouncement) {
       {"", "RESET", " Runner resetting to continue execution (PLL_INI_RUNNER_DIM)\n"},
   };
   for (const Case& c : cases) {
-    reset_runner_state();
-    runner_state().RUNNERLABEL = c.label;
+    runner_ = RunnerState{};
+    runner_.RUNNERLABEL = c.label;
     write_file(kStopSignalFile, std::string(c.signal) + "\n");
     bool restart = false;
-    DescriptionCounts counts;
+    ModelInterfaceCounts counts;
     std::string console;
     if (std::string(c.signal) == "STOP") {
-      console = testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(20, restart, counts); });
+      console =
+          testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts); });
       EXPECT_TRUE(exists(kRunnerStoppedFile)) << c.label;
       EXPECT_FALSE(exists(kRunnerReadyFile));
       EXPECT_FALSE(exists(kStopSignalFile));
       EXPECT_FALSE(exists(kRunnerFailedFile));
-      EXPECT_FALSE(runner_state().stopped_on_error);
+      EXPECT_FALSE(runner_.stopped_on_error);
       const std::string stopping =
           std::string(c.label).empty() ? " Runner stopping\n" : " Runner \"r1\" stopping\n";
       EXPECT_NE(console.find(stopping), std::string::npos) << console;
       std::remove(kRunnerStoppedFile);
     } else {
       ::testing::internal::CaptureStdout();
-      PLL_INI_RUNNER_DIM(20, restart, counts);
+      PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts);
       console = ::testing::internal::GetCapturedStdout();
       EXPECT_TRUE(restart);
       EXPECT_TRUE(exists(kStopSignalFile));  // the runner program removes it
@@ -180,18 +174,19 @@ TEST_F(RunnerTest, StopSignalEndsTheRunnerAndResetAsksForANewAnnouncement) {
 }
 
 TEST_F(RunnerTest, FailureLeavesBothReportsWithTheTwoTexts) {
-  runner_state().RUNNERLABEL = "r1";
-  runner_state().PLL_MESSAGE = "Error: Runner cannot write model-input file(s).";
-  set_error_text("Parameter A does not fit");
+  runner_.RUNNERLABEL = "r1";
+  runner_.PLL_MESSAGE = "Error: Runner cannot write model-input file(s).";
+  set_error_text(ctx_, "Parameter A does not fit");
   write_file(kRunnerReadyFile, "");
   write_file(kResultFile, "stale");
-  const std::string console = testing::console_of_stop([] { PLL_RUNNER_STOP(true); });
+  const std::string console =
+      testing::console_of_stop([this] { PLL_RUNNER_STOP(ctx_, runner_, true); });
   EXPECT_EQ(read_file(kRunnerFailedFile),
             " Parameter A does not fit  Error: Runner cannot write model-input file(s).\n");
   EXPECT_TRUE(exists(kRunnerStoppedFile));
   EXPECT_FALSE(exists(kRunnerReadyFile));
   EXPECT_FALSE(exists(kResultFile));
-  EXPECT_TRUE(runner_state().stopped_on_error);
+  EXPECT_TRUE(runner_.stopped_on_error);
   EXPECT_NE(console.find(" Runner \"r1\" stopping due to error\n Runner \"r1\" stopping\n"),
             std::string::npos)
       << console;
@@ -204,9 +199,9 @@ TEST_F(RunnerTest, DescriptionThatNeverReadsStopsAfterTenRetries) {
   text.resize(end);  // the head up to NMODOUT; NPT is missing
   deliver(kDescriptionFile, text);
   bool restart = false;
-  DescriptionCounts counts;
+  ModelInterfaceCounts counts;
   const std::string console =
-      testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(20, restart, counts); });
+      testing::console_of_stop([&] { PLL_INI_RUNNER_DIM(ctx_, runner_, 20, restart, counts); });
   EXPECT_NE(console.find(" Error reading variable \"NPT\" from file \"vdispatch.rdy\"\n"
                          " Closing file and making attempt: 10\n"),
             std::string::npos)
@@ -223,10 +218,10 @@ TEST_F(RunnerTest, AssignmentThatGoesAwayAfterAFailedReadIsNoFailure) {
   env_.on_sleep = [] { std::remove(kAssignmentFile); };
   int ifail = 0;
   ::testing::internal::CaptureStdout();
-  PLL_READ_DISPAR(ifail, 2);
+  PLL_READ_DISPAR(ctx_, runner_, ifail, 2);
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(ifail, 1);
-  EXPECT_FALSE(runner_state().stopped);
+  EXPECT_FALSE(runner_.stopped);
   EXPECT_NE(console.find(" Error reading variable \"RUNCOUNT\" from file \"vdispar.rdy\"\n"),
             std::string::npos)
       << console;
@@ -234,14 +229,14 @@ TEST_F(RunnerTest, AssignmentThatGoesAwayAfterAFailedReadIsNoFailure) {
 
 TEST_F(RunnerTest, CommandThatCannotStartIsTriedTwentyTwoTimes) {
   env_.on_command = [](const std::string&) { return -1; };
-  runner_state().assignment.COMMAND = "model";
+  runner_.assignment.COMMAND = "model";
   std::string text;
   ::testing::internal::CaptureStdout();
-  EXPECT_FALSE(PLL_RUNNER_TRYCOMMAND(1, 1, text));
+  EXPECT_FALSE(PLL_RUNNER_TRYCOMMAND(ctx_, runner_, 1, 1, text));
   const std::string console = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(env_.commands.size(), 22u);
   EXPECT_EQ(text, "Error running command: \"model\"");
-  EXPECT_EQ(runner_state().PLL_MESSAGE, text);
+  EXPECT_EQ(runner_.PLL_MESSAGE, text);
   EXPECT_NE(console.find(" Error running system command: model\n"
                          "Error returned by operating system: Error running command: \"model\"\n"),
             std::string::npos)

@@ -7,13 +7,12 @@
 #include <thread>
 
 #include "base/run_settings.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
-#include "input/text_util.h"
 #include "input/words.h"
 #include "platform/console.h"
 #include "platform/env.h"
-#include "platform/file_checks.h"
 #include "platform/units.h"
 
 namespace kalvorin {
@@ -22,13 +21,13 @@ namespace {
 constexpr std::size_t kValuesPerLine = 3;
 constexpr std::size_t kValueSlot = 25;  // 1X G24.16
 
-bool read_line(int unit, std::string& line) {
-  return unit_read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
+bool read_line(RunContext& ctx, int unit, std::string& line) {
+  return ctx.units.read_line(unit, line, kSignalLineLength) == ReadStatus::kOk;
 }
 
-bool read_integer_line(int unit, int& value) {
+bool read_integer_line(RunContext& ctx, int unit, int& value) {
   std::string line;
-  if (!read_line(unit, line)) return false;
+  if (!read_line(ctx, unit, line)) return false;
   line.resize(10, ' ');
   return read_integer_field(line, value);
 }
@@ -43,13 +42,13 @@ bool read_slot(std::string_view line, std::size_t k, double& value) {
   return read_real_token(slot, value, true);
 }
 
-bool read_values(int unit, int count, std::vector<double>& values) {
+bool read_values(RunContext& ctx, int unit, int count, std::vector<double>& values) {
   values.assign(static_cast<std::size_t>(std::max(count, 0)), 0.0);
   std::string_view line;
-  if (count <= 0) return unit_read_line_view(unit, line, kSignalLineLength) == ReadStatus::kOk;
+  if (count <= 0) return ctx.units.read_line_view(unit, line, kSignalLineLength) == ReadStatus::kOk;
   int filled = 0;
   while (filled < count) {
-    if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    if (ctx.units.read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
     for (std::size_t k = 0; k < kValuesPerLine && filled < count; ++k) {
       if (!read_slot(line, k, values[filled])) return false;
       ++filled;
@@ -67,12 +66,12 @@ constexpr std::size_t kLineSlots = kValuesPerLine * kValueSlot;
 // dispatcher's time per run: the lines are gathered in one pass, each cut or
 // padded to its three slots, and converted on several threads at once, so
 // that the runner waits less for its next run. Same values, same verdict.
-bool read_values_threaded(int unit, int count, std::vector<double>& values) {
+bool read_values_threaded(RunContext& ctx, int unit, int count, std::vector<double>& values) {
   const std::size_t lines = (static_cast<std::size_t>(count) + kValuesPerLine - 1) / kValuesPerLine;
   std::string text(lines * kLineSlots, ' ');
   std::string_view line;
   for (std::size_t i = 0; i < lines; ++i) {
-    if (unit_read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    if (ctx.units.read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
     line = line.substr(0, kLineSlots);
     std::copy(line.begin(), line.end(), text.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
   }
@@ -140,18 +139,18 @@ std::string signal_path(std::string_view directory, std::string_view name) {
   return trim_right(directory) + std::string(name);
 }
 
-DescriptionCounts counts_of(const ModelDescription& d) {
-  DescriptionCounts c;
-  c.NINSTCHARS = static_cast<int>(d.instruction_text.size());
-  c.NINSTLINES = static_cast<int>(d.line_start.size());
-  c.NMODIN = static_cast<int>(d.MODINFILE.size());
-  c.NMODOUT = static_cast<int>(d.MODOUTFILE.size());
-  c.NPT = static_cast<int>(d.parameter_names.size());
-  c.NOPOINT = d.NOPOINT;
-  c.DOUBLEFLAG = d.DOUBLEFLAG;
-  c.NCATEGORIES = static_cast<int>(d.read_flags.size());
-  c.NEXTRACT = static_cast<int>(d.observation_names.size());
-  c.NLINEADV = d.NLINEADV;
+ModelInterfaceCounts counts_of(const ModelInterfaceTable& mio, const ModelRunSetup& setup) {
+  ModelInterfaceCounts c;
+  c.NINSTCHARS = static_cast<int>(mio.instructions.text.size());
+  c.NINSTLINES = static_cast<int>(mio.instructions.line_start.size());
+  c.NMODIN = mio.NMODIN();
+  c.NMODOUT = mio.NMODOUT();
+  c.NPT = static_cast<int>(setup.parameter_names.size());
+  c.NOPOINT = setup.nopoint;
+  c.DOUBLEFLAG = setup.double_protocol;
+  c.NCATEGORIES = static_cast<int>(setup.read_category.size());
+  c.NEXTRACT = static_cast<int>(setup.observation_names.size());
+  c.NLINEADV = mio.instructions.line_advance_count;
   return c;
 }
 
@@ -166,12 +165,13 @@ void append_block(std::string& out, const std::vector<std::string>& items, int p
   }
 }
 
-bool read_block(int unit, int count, int per_line, int width, std::vector<std::string>& slots) {
+bool read_block(RunContext& ctx, int unit, int count, int per_line, int width,
+                std::vector<std::string>& slots) {
   slots.clear();
   std::string line;
-  if (count <= 0) return read_line(unit, line);
+  if (count <= 0) return read_line(ctx, unit, line);
   while (static_cast<int>(slots.size()) < count) {
-    if (!read_line(unit, line)) return false;
+    if (!read_line(ctx, unit, line)) return false;
     line.resize(static_cast<std::size_t>(per_line * width), ' ');
     for (int k = 0; k < per_line && static_cast<int>(slots.size()) < count; ++k) {
       slots.push_back(line.substr(static_cast<std::size_t>(k * width),
@@ -181,43 +181,44 @@ bool read_block(int unit, int count, int per_line, int width, std::vector<std::s
   return true;
 }
 
-std::string format_description(const DescriptionHead& head, const ModelDescription& d) {
-  const DescriptionCounts& c = head.counts;
+std::string format_description(const DescriptionHead& head, const ModelInterfaceTable& mio,
+                               const ModelRunSetup& setup) {
+  const ModelInterfaceCounts& c = head.counts;
   std::string out = trim_right(head.RUNNERLABEL) + "\n" + fit(head.RENAMECMD, 6) + "\n" +
                     edit_G(head.WAIT, 12, 5) + "\n" + edit_I(head.RUNNERVERBOSE, 10) + "\n";
   for (int count : {c.NINSTCHARS, c.NINSTLINES, c.NMODIN, c.NMODOUT, c.NPT, c.NOPOINT,
                     c.DOUBLEFLAG, c.NCATEGORIES, c.NEXTRACT, c.NLINEADV}) {
     out += edit_I(count, 10) + "\n";
   }
-  append_block(out, padded_slots(d.MODINFILE, kSignalLineLength, false), 1);
-  append_block(out, padded_slots(d.TEMPLATEFILE, kSignalLineLength, false), 1);
-  append_block(out, padded_slots(d.parameter_names, 12, true), 6);
+  append_block(out, padded_slots(mio.MODINFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(mio.TEMPLATEFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(setup.parameter_names, 12, true), 6);
   std::vector<std::string> widths;
-  for (int w : d.NW) widths.push_back(" " + edit_I(w, 4) + std::string(8, ' '));
+  for (int w : setup.widths) widths.push_back(" " + edit_I(w, 4) + std::string(8, ' '));
   append_block(out, widths, 6);
-  append_block(out, padded_slots(d.CATEGORY, 6, true), 10);
-  append_block(out, padded_slots(d.observation_names, 20, true), 3);
-  append_block(out, padded_slots(d.MODOUTFILE, kSignalLineLength, false), 1);
-  append_block(out, padded_slots(d.INSTRUCTIONFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(mio.CATEGORY, 6, true), 10);
+  append_block(out, padded_slots(setup.observation_names, 20, true), 3);
+  append_block(out, padded_slots(mio.MODOUTFILE, kSignalLineLength, false), 1);
+  append_block(out, padded_slots(mio.INSTRUCTIONFILE, kSignalLineLength, false), 1);
   std::vector<std::string> delimiters;
-  for (char m : d.marker_delimiter) delimiters.push_back(std::string(" ") + m);
+  for (char m : mio.marker_delimiter) delimiters.push_back(std::string(" ") + m);
   append_block(out, delimiters, 40);
   std::vector<std::string> flags;
-  for (bool flag : d.read_flags) flags.push_back(flag ? " T" : " F");
+  for (bool flag : setup.read_category) flags.push_back(flag ? " T" : " F");
   append_block(out, flags, 10);
   std::vector<std::string> characters;
-  for (char ch : d.instruction_text) characters.emplace_back(1, ch);
+  for (char ch : mio.instructions.text) characters.emplace_back(1, ch);
   append_block(out, characters, 80);
   std::vector<std::string> starts;
-  for (int start : d.line_start) starts.push_back(edit_I(start, 10));
+  for (int start : mio.instructions.line_start) starts.push_back(edit_I(start, 10));
   append_block(out, starts, 8);
   return out;
 }
 
-bool read_head_item(int unit, int index, DescriptionHead& head) {
+bool read_head_item(RunContext& ctx, int unit, int index, DescriptionHead& head) {
   std::string line;
-  if (!read_line(unit, line)) return false;
-  DescriptionCounts& c = head.counts;
+  if (!read_line(ctx, unit, line)) return false;
+  ModelInterfaceCounts& c = head.counts;
   int* const counts[] = {&c.NINSTCHARS, &c.NINSTLINES, &c.NMODIN,     &c.NMODOUT,
                          &c.NPT,        &c.NOPOINT,    &c.DOUBLEFLAG, &c.NCATEGORIES,
                          &c.NEXTRACT,   &c.NLINEADV};
@@ -241,58 +242,61 @@ bool read_head_item(int unit, int index, DescriptionHead& head) {
   }
 }
 
-bool read_description_blocks(int unit, const DescriptionCounts& c, ModelDescription& d,
-                             std::string& failed) {
+bool read_description_blocks(RunContext& ctx, int unit, const ModelInterfaceCounts& c,
+                             ModelInterfaceTable& mio, ModelRunSetup& setup, std::string& failed) {
+  InstructionSet& instructions = mio.instructions;
   std::vector<std::string> slots;
   auto block = [&](const char* name, int count, int per_line, int width) {
     failed = name;
-    return read_block(unit, count, per_line, width, slots);
+    return read_block(ctx, unit, count, per_line, width, slots);
   };
   const int file_slot = static_cast<int>(kSignalLineLength);
   if (!block("MODINFILE", c.NMODIN, 1, file_slot)) return false;
-  d.MODINFILE.clear();
-  for (const std::string& s : slots) d.MODINFILE.push_back(trim_right(s));
+  mio.MODINFILE.clear();
+  for (const std::string& s : slots) mio.MODINFILE.push_back(trim_right(s));
   if (!block("TEMPLATEFILE", c.NMODIN, 1, file_slot)) return false;
-  d.TEMPLATEFILE.clear();
-  for (const std::string& s : slots) d.TEMPLATEFILE.push_back(trim_right(s));
+  mio.TEMPLATEFILE.clear();
+  for (const std::string& s : slots) mio.TEMPLATEFILE.push_back(trim_right(s));
   if (!block("APAR", c.NPT, 6, 13)) return false;
-  d.parameter_names = names_of(slots);
+  setup.parameter_names = names_of(slots);
   if (!block("NW", c.NPT, 6, 13)) return false;
-  d.NW.assign(slots.size(), 0);
+  setup.widths.assign(slots.size(), 0);
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (!read_integer_field(slots[i].substr(1, 4), d.NW[i])) return false;
+    if (!read_integer_field(slots[i].substr(1, 4), setup.widths[i])) return false;
   }
   if (!block("CATEGORY", c.NMODOUT, 10, 7)) return false;
-  d.CATEGORY = names_of(slots);
+  mio.CATEGORY = names_of(slots);
   if (!block("OBSNAM", c.NEXTRACT, 3, 21)) return false;
-  d.observation_names = names_of(slots);
+  setup.observation_names = names_of(slots);
   if (!block("MODOUTFILE", c.NMODOUT, 1, file_slot)) return false;
-  d.MODOUTFILE.clear();
-  for (const std::string& s : slots) d.MODOUTFILE.push_back(trim_right(s));
+  mio.MODOUTFILE.clear();
+  for (const std::string& s : slots) mio.MODOUTFILE.push_back(trim_right(s));
   if (!block("INSTRUCTIONFILE", c.NMODOUT, 1, file_slot)) return false;
-  d.INSTRUCTIONFILE.clear();
-  for (const std::string& s : slots) d.INSTRUCTIONFILE.push_back(trim_right(s));
+  mio.INSTRUCTIONFILE.clear();
+  for (const std::string& s : slots) mio.INSTRUCTIONFILE.push_back(trim_right(s));
   if (!block("MRKDEL", c.NMODOUT, 40, 2)) return false;
-  d.marker_delimiter.clear();
-  for (const std::string& s : slots) d.marker_delimiter.push_back(s[1]);
+  mio.marker_delimiter.clear();
+  for (const std::string& s : slots) mio.marker_delimiter.push_back(s[1]);
   if (!block("READ FLAGS", c.NCATEGORIES, 10, 2)) return false;
-  d.read_flags.clear();
+  setup.read_category.clear();
   for (const std::string& s : slots) {
     const char flag = static_cast<char>(s[1] & ~0x20);
     if (flag != 'T' && flag != 'F') return false;
-    d.read_flags.push_back(flag == 'T');
+    setup.read_category.push_back(flag == 'T');
   }
   if (!block("INSTRUCTION TEXT", c.NINSTCHARS, 80, 1)) return false;
-  d.instruction_text.clear();
-  for (const std::string& s : slots) d.instruction_text += s;
+  instructions.text.clear();
+  for (const std::string& s : slots) instructions.text += s;
   if (!block("LINE STARTS", c.NINSTLINES, 8, 10)) return false;
-  d.line_start.assign(slots.size(), 0);
+  instructions.line_start.assign(slots.size(), 0);
   for (std::size_t i = 0; i < slots.size(); ++i) {
-    if (!read_integer_field(slots[i], d.line_start[i])) return false;
+    if (!read_integer_field(slots[i], instructions.line_start[i])) return false;
   }
-  d.NOPOINT = c.NOPOINT;
-  d.DOUBLEFLAG = c.DOUBLEFLAG;
-  d.NLINEADV = c.NLINEADV;
+  instructions.total_characters = static_cast<long>(instructions.text.size());
+  instructions.line_count = static_cast<int>(instructions.line_start.size());
+  instructions.line_advance_count = c.NLINEADV;
+  setup.nopoint = c.NOPOINT;
+  setup.double_protocol = c.DOUBLEFLAG;
   failed.clear();
   return true;
 }
@@ -304,17 +308,17 @@ std::string format_assignment(const RunAssignment& a) {
   return out;
 }
 
-bool read_assignment(int unit, int npe, RunAssignment& a, std::string& failed) {
+bool read_assignment(RunContext& ctx, int unit, int npe, RunAssignment& a, std::string& failed) {
   failed = "COMMAND";
   std::string line;
-  if (!read_line(unit, line)) return false;
+  if (!read_line(ctx, unit, line)) return false;
   a.COMMAND = trim_right(line);
   failed = "RUNNUMBER";
-  if (!read_integer_line(unit, a.RUNNUMBER)) return false;
+  if (!read_integer_line(ctx, unit, a.RUNNUMBER)) return false;
   failed = "RUNCOUNT";
-  if (!read_integer_line(unit, a.RUNCOUNT)) return false;
+  if (!read_integer_line(ctx, unit, a.RUNCOUNT)) return false;
   failed = "RUNVALUES";
-  if (!read_values(unit, npe, a.RUNVALUES)) return false;
+  if (!read_values(ctx, unit, npe, a.RUNVALUES)) return false;
   failed.clear();
   return true;
 }
@@ -326,74 +330,82 @@ std::string format_result(int run, const std::vector<double>& values) {
   return out;
 }
 
-bool read_result_run(int unit, int& run) { return read_integer_line(unit, run); }
-
-bool read_result_values(int unit, int nvalues, std::vector<double>& values) {
-  if (nvalues >= kThreadedValues) return read_values_threaded(unit, nvalues, values);
-  return read_values(unit, nvalues, values);
+bool read_result_run(RunContext& ctx, int unit, int& run) {
+  return read_integer_line(ctx, unit, run);
 }
 
-double WAIT = 0.001;
+bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values) {
+  if (nvalues >= kThreadedValues) return read_values_threaded(ctx, unit, nvalues, values);
+  return read_values(ctx, unit, nvalues, values);
+}
 
-void UTL_SLEEP(double seconds) {
+void UTL_SLEEP(RunContext& ctx, double seconds) {
   const double milliseconds = std::round(seconds * 1000.0);
   if (!(milliseconds >= 0.0)) return;
-  env().sleep_milliseconds(static_cast<long>(milliseconds));
+  ctx.env().sleep_milliseconds(static_cast<long>(milliseconds));
 }
 
 namespace {
 
-bool delete_attempt(int unit, const std::string& name) {
-  if (!env().file_exists(name)) {
-    unit_close(unit);
+bool delete_attempt(RunContext& ctx, int unit, const std::string& name) {
+  if (!ctx.env().file_exists(name)) {
+    ctx.units.close(unit);
     return true;
   }
-  if (!unit_is_open(unit) &&
-      unit_open(unit, name, FileStatus::kOld, FileAction::kRead) != 0) {
+  if (!ctx.units.is_open(unit) &&
+      ctx.units.open(unit, name, FileStatus::kOld, FileAction::kRead) != 0) {
     return false;
   }
-  unit_close(unit, true);
-  return !env().file_exists(name);
+  ctx.units.close(unit, true);
+  return !ctx.env().file_exists(name);
 }
 
 }  // namespace
 
-int PLL_DELETE_FILE(int unit, const std::string& name, int retries, std::optional<double> pause) {
-  const double p = pause.value_or(WAIT);
+int PLL_DELETE_FILE(RunContext& ctx, int unit, const std::string& name, int retries,
+                    std::optional<double> pause) {
+  const double p = pause.value_or(ctx.WAIT);
   for (int attempt = 0; attempt <= retries; ++attempt) {
-    if (delete_attempt(unit, name)) return 0;
-    UTL_SLEEP(p);
+    if (delete_attempt(ctx, unit, name)) return 0;
+    UTL_SLEEP(ctx, p);
   }
-  unit_close(unit);
-  if (env().file_delete(name) || !env().file_exists(name)) return 0;
-  if (VERBOSE > 0) console_write_line(" Warning: Unable to delete file \"" + name + "\"");
+  ctx.units.close(unit);
+  if (ctx.env().file_delete(name) || !ctx.env().file_exists(name)) return 0;
+  if (ctx.VERBOSE > 0) ctx.console.write_line(" Warning: Unable to delete file \"" + name + "\"");
   return 1;
 }
 
-int signal_unit() { return UTL_FREEUNIT(7, kMaxUnit); }
+int signal_unit(RunContext& ctx) {
+  // The first unit from 7 that the context's own table has free.
+  for (int unit = 7; unit <= kMaxUnit; ++unit) {
+    if (!ctx.units.is_open(unit)) return unit;
+  }
+  return -1;
+}
 
-TempWrite write_temporary(const std::string& path, std::string_view text, int open_attempts) {
-  const int unit = signal_unit();
+TempWrite write_temporary(RunContext& ctx, const std::string& path, std::string_view text,
+                          int open_attempts) {
+  const int unit = signal_unit(ctx);
   if (unit < 0) return TempWrite::kNotOpened;
   bool opened = false;
   for (int attempt = 1; attempt <= open_attempts; ++attempt) {
-    if (unit_open(unit, path, FileStatus::kFresh, FileAction::kWrite) == 0) {
+    if (ctx.units.open(unit, path, FileStatus::kFresh, FileAction::kWrite) == 0) {
       opened = true;
       break;
     }
-    if (attempt < open_attempts) UTL_SLEEP(WAIT);
+    if (attempt < open_attempts) UTL_SLEEP(ctx, ctx.WAIT);
   }
   if (!opened) return TempWrite::kNotOpened;
-  const bool written = unit_write_text(unit, text);
-  if (!unit_close(unit) || !written) {
-    env().file_delete(path);
+  const bool written = ctx.units.write_text(unit, text);
+  if (!ctx.units.close(unit) || !written) {
+    ctx.env().file_delete(path);
     return TempWrite::kNotWritten;
   }
   return TempWrite::kDone;
 }
 
-bool rename_into_place(const std::string& from, const std::string& to) {
-  return env().file_rename(from, to);
+bool rename_into_place(RunContext& ctx, const std::string& from, const std::string& to) {
+  return ctx.env().file_rename(from, to);
 }
 
 std::string rename_shown(const std::string& from, const std::string& to) {
@@ -408,18 +420,18 @@ std::string failure_report_line(std::string_view error_text, std::string_view me
   return line;
 }
 
-bool read_failure_report(const std::string& path, std::string& line, int attempts) {
+bool read_failure_report(RunContext& ctx, const std::string& path, std::string& line,
+                         int attempts) {
   // A pause long enough for a writer on another machine, whatever WAIT is.
-  const double pause = std::max(WAIT, 0.05);
+  const double pause = std::max(ctx.WAIT, 0.05);
   std::string text;
   for (int attempt = 1; attempt <= attempts; ++attempt) {
     text.clear();
-    RegularFileReader file(path);
     // One line's worth: a report of any length is never read whole.
-    if (file.opened()) file.read_more(text, kSignalLineLength + 2);
+    if (auto file = ctx.env().open_reader(path)) file->read_more(text, kSignalLineLength + 2);
     // A line end, or more than the report holds: nothing more to wait for.
     if (text.find('\n') != std::string::npos || text.size() > kSignalLineLength) break;
-    if (attempt < attempts) UTL_SLEEP(pause);
+    if (attempt < attempts) UTL_SLEEP(ctx, pause);
   }
   if (text.empty()) return false;
   text = text.substr(0, text.find('\n'));

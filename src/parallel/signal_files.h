@@ -43,6 +43,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_context.h"
+#include "model/model_interface.h"
+#include "model/model_run.h"
+
 namespace kalvorin {
 
 inline constexpr const char* kRunnerReadyFile = "vrunner.rdy";
@@ -63,41 +67,15 @@ inline constexpr const char* kFailureTempFile = "temp_runfail";
 inline constexpr std::size_t kRunnerNameLength = 20;
 inline constexpr std::size_t kSignalLineLength = 2000;
 
-// Everything a runner needs to build the model input files and read the
-// model output files the way the dispatcher's own model interface does.
-struct ModelDescription {
-  std::vector<std::string> MODINFILE;
-  std::vector<std::string> TEMPLATEFILE;
-  std::vector<std::string> parameter_names;  // the NPT template parameters
-  std::vector<int> NW;                       // their template field widths
-  std::vector<std::string> CATEGORY;         // one per model output file
-  std::vector<std::string> observation_names;
-  std::vector<std::string> MODOUTFILE;
-  std::vector<std::string> INSTRUCTIONFILE;
-  std::vector<char> marker_delimiter;
-  std::vector<bool> read_flags;  // one per category
-  std::string instruction_text;
-  std::vector<int> line_start;
-  int NOPOINT = 0;
-  int DOUBLEFLAG = 0;
-  int NLINEADV = 0;
-};
+// The model description that a runner receives is the dispatcher's model
+// interface MIO (its file lists, categories, marker delimiters and stored
+// instructions) with what every run of SETUP shares (the template
+// parameters and their widths, the number settings, the observations and
+// the categories read): all a runner needs to write the model input files
+// and read the model output files as the dispatcher itself does.
 
-// The ten counts of "vdispatch.rdy", in the order the file holds them.
-struct DescriptionCounts {
-  int NINSTCHARS = 0;
-  int NINSTLINES = 0;
-  int NMODIN = 0;
-  int NMODOUT = 0;
-  int NPT = 0;
-  int NOPOINT = 0;
-  int DOUBLEFLAG = 0;
-  int NCATEGORIES = 0;
-  int NEXTRACT = 0;
-  int NLINEADV = 0;
-};
-
-DescriptionCounts counts_of(const ModelDescription& description);
+// The ten counts of the description, as "vdispatch.rdy" holds them.
+ModelInterfaceCounts counts_of(const ModelInterfaceTable& mio, const ModelRunSetup& setup);
 
 // The head of "vdispatch.rdy": what is particular to one runner.
 struct DescriptionHead {
@@ -105,11 +83,12 @@ struct DescriptionHead {
   std::string RENAMECMD;  // 6 characters
   double WAIT = 0.001;
   int RUNNERVERBOSE = 3;
-  DescriptionCounts counts;
+  ModelInterfaceCounts counts;
 };
 
 // The whole text of "vdispatch.rdy".
-std::string format_description(const DescriptionHead& head, const ModelDescription& description);
+std::string format_description(const DescriptionHead& head, const ModelInterfaceTable& mio,
+                               const ModelRunSetup& setup);
 
 // Items of the head, in file order, under the names messages use for them.
 inline constexpr int kHeadItems = 14;
@@ -117,12 +96,13 @@ extern const char* const kHeadItemNames[kHeadItems];
 
 // Reads the next line of UNIT as head item INDEX (from 0) into HEAD. False
 // when the line is missing or does not read.
-bool read_head_item(int unit, int index, DescriptionHead& head);
+bool read_head_item(RunContext& ctx, int unit, int index, DescriptionHead& head);
 
-// Reads the blocks of "vdispatch.rdy" that follow the head. False, with
+// Reads the blocks of "vdispatch.rdy" that follow the head into the arrays
+// of MIO and SETUP, as they were sent: still to be installed. False, with
 // FAILED naming the block, when one is missing or does not read.
-bool read_description_blocks(int unit, const DescriptionCounts& counts,
-                             ModelDescription& description, std::string& failed);
+bool read_description_blocks(RunContext& ctx, int unit, const ModelInterfaceCounts& counts,
+                             ModelInterfaceTable& mio, ModelRunSetup& setup, std::string& failed);
 
 // One run assignment, "vdispar.rdy".
 struct RunAssignment {
@@ -136,44 +116,46 @@ std::string format_assignment(const RunAssignment& assignment);
 
 // Reads an assignment of NPE values from UNIT. False, with FAILED naming the
 // item (COMMAND, RUNNUMBER, RUNCOUNT or RUNVALUES), when an item does not read.
-bool read_assignment(int unit, int npe, RunAssignment& assignment, std::string& failed);
+bool read_assignment(RunContext& ctx, int unit, int npe, RunAssignment& assignment,
+                     std::string& failed);
 
 // The text of "vrundep.rdy".
 std::string format_result(int run, const std::vector<double>& values);
 
 // The run number of "vrundep.rdy" (its first line); the values follow.
-bool read_result_run(int unit, int& run);
+bool read_result_run(RunContext& ctx, int unit, int& run);
 // NVALUES values into VALUES (resized).
-bool read_result_values(int unit, int nvalues, std::vector<double>& values);
+bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values);
 
 // A block of ITEMS, each already formatted to one slot, PER_LINE a line.
 void append_block(std::string& out, const std::vector<std::string>& items, int per_line);
 
 // Reads a block of COUNT slots of WIDTH columns, PER_LINE a line; short
 // lines are blank-padded. False when a line is missing.
-bool read_block(int unit, int count, int per_line, int width, std::vector<std::string>& slots);
+bool read_block(RunContext& ctx, int unit, int count, int per_line, int width,
+                std::vector<std::string>& slots);
 
 // DIRECTORY followed directly by NAME, as every signal file path is made.
 std::string signal_path(std::string_view directory, std::string_view name);
 
 // File operations of both sides.
 
-// The pause between file polls and retries, in seconds: the dispatcher's
-// own from PARALLEL_CONTROL, a runner's from its model description.
-extern double WAIT;
+// The pause between file polls and retries, in seconds, is the context's
+// WAIT: the dispatcher's own from PARALLEL_CONTROL, a runner's from its
+// model description.
 
 // Suspends the program for SECONDS, rounded to whole milliseconds (halves
 // away from zero); nothing for a negative time.
-void UTL_SLEEP(double seconds);
+void UTL_SLEEP(RunContext& ctx, double seconds);
 
 // Deletes NAME through UNIT: 1 + RETRIES attempts with pauses of PAUSE
 // (default WAIT), then a deletion by name. 0 when the file is gone, 1 when
 // it could not be deleted (with a warning on the console at VERBOSE > 0).
-int PLL_DELETE_FILE(int unit, const std::string& name, int retries = 10,
+int PLL_DELETE_FILE(RunContext& ctx, int unit, const std::string& name, int retries = 10,
                     std::optional<double> pause = {});
 
-// A free unit for a signal file.
-int signal_unit();
+// A unit of the context that is free for a signal file; -1 when none is.
+int signal_unit(RunContext& ctx);
 
 enum class TempWrite { kDone, kNotOpened, kNotWritten };
 
@@ -182,11 +164,12 @@ enum class TempWrite { kDone, kNotOpened, kNotWritten };
 // OPEN_ATTEMPTS opens with pauses of WAIT between them. kNotWritten when the text could not be
 // written whole; the incomplete file is then deleted, so that it is never
 // renamed into place.
-TempWrite write_temporary(const std::string& path, std::string_view text, int open_attempts = 1);
+TempWrite write_temporary(RunContext& ctx, const std::string& path, std::string_view text,
+                          int open_attempts = 1);
 
 // Renames FROM to TO (both in the same directory) with the file system's
 // own rename, never through a command that a signal file could alter.
-bool rename_into_place(const std::string& from, const std::string& to);
+bool rename_into_place(RunContext& ctx, const std::string& from, const std::string& to);
 
 // The rename as messages show it.
 std::string rename_shown(const std::string& from, const std::string& to);
@@ -201,7 +184,7 @@ std::string failure_report_line(std::string_view error_text, std::string_view me
 // yet: another runner may write it in place) is read again after a pause,
 // up to ATTEMPTS times; then what is there counts. False when nothing could
 // be read.
-bool read_failure_report(const std::string& path, std::string& line, int attempts);
+bool read_failure_report(RunContext& ctx, const std::string& path, std::string& line, int attempts);
 
 // True when a runner may write or delete the file NAME: a name relative to
 // the runner directory that never climbs out of it ("..").

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "fake_env.h"
-
+#include "platform/env.h"
 #include "platform/units.h"
 #include "test_util.h"
 
@@ -22,31 +22,37 @@ std::string pad(const std::string& text, std::size_t width) {
   return text + std::string(width - text.size(), ' ');
 }
 
-ModelDescription small_description() {
-  ModelDescription d;
-  d.MODINFILE = {"m.in"};
-  d.TEMPLATEFILE = {"m.tpl"};
-  d.parameter_names = {"A", "BB"};
-  d.NW = {13, 8};
-  d.CATEGORY = {"OBS"};
-  d.observation_names = {"o1"};
-  d.MODOUTFILE = {"m.out"};
-  d.INSTRUCTIONFILE = {"m.ins"};
-  d.marker_delimiter = {'@'};
-  d.read_flags = {true};
-  d.instruction_text = "abc";
-  d.line_start = {1};
-  d.NOPOINT = 0;
-  d.DOUBLEFLAG = 1;
-  d.NLINEADV = 1;
+// A model description: the model interface and what its runs share.
+struct Description {
+  ModelInterfaceTable mio;
+  ModelRunSetup setup;
+};
+
+Description small_description() {
+  Description d;
+  d.mio.MODINFILE = {"m.in"};
+  d.mio.TEMPLATEFILE = {"m.tpl"};
+  d.setup.parameter_names = {"A", "BB"};
+  d.setup.widths = {13, 8};
+  d.mio.CATEGORY = {"OBS"};
+  d.setup.observation_names = {"o1"};
+  d.mio.MODOUTFILE = {"m.out"};
+  d.mio.INSTRUCTIONFILE = {"m.ins"};
+  d.mio.marker_delimiter = {'@'};
+  d.setup.read_category = {true};
+  d.mio.instructions.text = "abc";
+  d.mio.instructions.line_start = {1};
+  d.setup.nopoint = 0;
+  d.setup.double_protocol = 1;
+  d.mio.instructions.line_advance_count = 1;
   return d;
 }
 
 class SignalFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
   testing::TempDir dir_;
+  SystemEnv system_;
+  RunContext ctx_{system_};
 };
 
 TEST_F(SignalFilesTest, DescriptionHasTheFixedLayout) {
@@ -55,8 +61,8 @@ TEST_F(SignalFilesTest, DescriptionHasTheFixedLayout) {
   head.RENAMECMD = "mv";
   head.WAIT = 0.001;
   head.RUNNERVERBOSE = 3;
-  const ModelDescription d = small_description();
-  head.counts = counts_of(d);
+  const Description d = small_description();
+  head.counts = counts_of(d.mio, d.setup);
   // Counts: 3 characters, 1 line, 1 input file, 1 output file, 2 parameters,
   // NOPOINT 0, double protocol, 1 category, 1 observation, 1 line advance.
   std::string expected = "r1\nmv    \n 0.10000E-02\n         3\n";
@@ -70,7 +76,7 @@ TEST_F(SignalFilesTest, DescriptionHasTheFixedLayout) {
   expected += " o1                  \n";
   expected += pad("m.out", 2000) + "\n" + pad("m.ins", 2000) + "\n";
   expected += " @\n T\nabc\n         1\n";
-  EXPECT_EQ(format_description(head, d), expected);
+  EXPECT_EQ(format_description(head, d.mio, d.setup), expected);
 }
 
 TEST_F(SignalFilesTest, BlocksWrapAtTheirItemCountAndAnEmptyBlockIsOneLine) {
@@ -86,25 +92,25 @@ TEST_F(SignalFilesTest, BlocksWrapAtTheirItemCountAndAnEmptyBlockIsOneLine) {
 }
 
 TEST_F(SignalFilesTest, DescriptionReadsBackAsWritten) {
-  ModelDescription d = small_description();
+  Description d = small_description();
   // Seven names and forty-one delimiters take a second line each; no read
   // flags at all is an empty block.
-  d.parameter_names = {"P1", "P2", "P3", "P4", "P5", "P6", "P7"};
-  d.NW = {1, 2, 3, 4, 5, 6, 1000};
-  d.MODOUTFILE.assign(41, "out file");
-  d.INSTRUCTIONFILE.assign(41, "x.ins");
-  d.CATEGORY.assign(41, "OBS");
-  d.marker_delimiter.assign(41, '~');
-  d.read_flags = {};
-  d.instruction_text = std::string(81, 'x') + "  ";  // blanks at the end survive
-  d.line_start = {1, 2, 3, 4, 5, 6, 7, 8, 83};
-  DescriptionHead head{"runner one", "ren", 0.25, 5, counts_of(d)};
-  write_file("vdispatch.rdy", format_description(head, d));
+  d.setup.parameter_names = {"P1", "P2", "P3", "P4", "P5", "P6", "P7"};
+  d.setup.widths = {1, 2, 3, 4, 5, 6, 1000};
+  d.mio.MODOUTFILE.assign(41, "out file");
+  d.mio.INSTRUCTIONFILE.assign(41, "x.ins");
+  d.mio.CATEGORY.assign(41, "OBS");
+  d.mio.marker_delimiter.assign(41, '~');
+  d.setup.read_category = {};
+  d.mio.instructions.text = std::string(81, 'x') + "  ";  // blanks at the end survive
+  d.mio.instructions.line_start = {1, 2, 3, 4, 5, 6, 7, 8, 83};
+  DescriptionHead head{"runner one", "ren", 0.25, 5, counts_of(d.mio, d.setup)};
+  write_file("vdispatch.rdy", format_description(head, d.mio, d.setup));
 
-  ASSERT_EQ(unit_open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  ASSERT_EQ(ctx_.units.open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
   DescriptionHead read_head;
   for (int item = 0; item < kHeadItems; ++item) {
-    ASSERT_TRUE(read_head_item(20, item, read_head)) << kHeadItemNames[item];
+    ASSERT_TRUE(read_head_item(ctx_, 20, item, read_head)) << kHeadItemNames[item];
   }
   EXPECT_EQ(read_head.RUNNERLABEL, "runner one");
   EXPECT_EQ(read_head.RENAMECMD, "ren   ");
@@ -112,39 +118,42 @@ TEST_F(SignalFilesTest, DescriptionReadsBackAsWritten) {
   EXPECT_EQ(read_head.RUNNERVERBOSE, 5);
   EXPECT_EQ(read_head.counts.NMODOUT, 41);
   EXPECT_EQ(read_head.counts.NCATEGORIES, 0);
-  ModelDescription back;
+  Description back;
   std::string failed;
-  ASSERT_TRUE(read_description_blocks(20, read_head.counts, back, failed)) << failed;
-  unit_close(20);
-  EXPECT_EQ(back.MODINFILE, d.MODINFILE);
-  EXPECT_EQ(back.TEMPLATEFILE, d.TEMPLATEFILE);
-  EXPECT_EQ(back.parameter_names, d.parameter_names);
-  EXPECT_EQ(back.NW, d.NW);
-  EXPECT_EQ(back.CATEGORY, d.CATEGORY);
-  EXPECT_EQ(back.observation_names, d.observation_names);
-  EXPECT_EQ(back.MODOUTFILE, d.MODOUTFILE);
-  EXPECT_EQ(back.INSTRUCTIONFILE, d.INSTRUCTIONFILE);
-  EXPECT_EQ(back.marker_delimiter, d.marker_delimiter);
-  EXPECT_EQ(back.read_flags, d.read_flags);
-  EXPECT_EQ(back.instruction_text, d.instruction_text);
-  EXPECT_EQ(back.line_start, d.line_start);
-  EXPECT_EQ(back.DOUBLEFLAG, 1);
-  EXPECT_EQ(back.NLINEADV, 1);
+  ASSERT_TRUE(read_description_blocks(ctx_, 20, read_head.counts, back.mio, back.setup, failed))
+      << failed;
+  ctx_.units.close(20);
+  EXPECT_EQ(back.mio.MODINFILE, d.mio.MODINFILE);
+  EXPECT_EQ(back.mio.TEMPLATEFILE, d.mio.TEMPLATEFILE);
+  EXPECT_EQ(back.setup.parameter_names, d.setup.parameter_names);
+  EXPECT_EQ(back.setup.widths, d.setup.widths);
+  EXPECT_EQ(back.mio.CATEGORY, d.mio.CATEGORY);
+  EXPECT_EQ(back.setup.observation_names, d.setup.observation_names);
+  EXPECT_EQ(back.mio.MODOUTFILE, d.mio.MODOUTFILE);
+  EXPECT_EQ(back.mio.INSTRUCTIONFILE, d.mio.INSTRUCTIONFILE);
+  EXPECT_EQ(back.mio.marker_delimiter, d.mio.marker_delimiter);
+  EXPECT_EQ(back.setup.read_category, d.setup.read_category);
+  EXPECT_EQ(back.mio.instructions.text, d.mio.instructions.text);
+  EXPECT_EQ(back.mio.instructions.line_start, d.mio.instructions.line_start);
+  EXPECT_EQ(back.setup.double_protocol, 1);
+  EXPECT_EQ(back.mio.instructions.line_advance_count, 1);
 }
 
 TEST_F(SignalFilesTest, CutShortDescriptionNamesTheFirstMissingBlock) {
-  const ModelDescription d = small_description();
-  DescriptionHead head{"r", "mv", 0.001, 3, counts_of(d)};
-  std::string text = format_description(head, d);
+  const Description d = small_description();
+  DescriptionHead head{"r", "mv", 0.001, 3, counts_of(d.mio, d.setup)};
+  std::string text = format_description(head, d.mio, d.setup);
   // Drop the last three lines: read flags, instruction text, line starts.
   for (int i = 0; i < 4; ++i) text.erase(text.rfind('\n', text.size() - 2) + 1);
   write_file("vdispatch.rdy", text);
-  ASSERT_EQ(unit_open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  ASSERT_EQ(ctx_.units.open(20, "vdispatch.rdy", FileStatus::kOld, FileAction::kRead), 0);
   DescriptionHead read_head;
-  for (int item = 0; item < kHeadItems; ++item) ASSERT_TRUE(read_head_item(20, item, read_head));
-  ModelDescription back;
+  for (int item = 0; item < kHeadItems; ++item) {
+    ASSERT_TRUE(read_head_item(ctx_, 20, item, read_head));
+  }
+  Description back;
   std::string failed;
-  EXPECT_FALSE(read_description_blocks(20, read_head.counts, back, failed));
+  EXPECT_FALSE(read_description_blocks(ctx_, 20, read_head.counts, back.mio, back.setup, failed));
   EXPECT_EQ(failed, "MRKDEL");
 }
 
@@ -159,11 +168,11 @@ TEST_F(SignalFilesTest, AssignmentAndResultCarrySixteenDigits) {
                                "   -2.000000000000000    \n";
   EXPECT_EQ(format_assignment(a), expected);
   write_file("vdispar.rdy", expected);
-  ASSERT_EQ(unit_open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
+  ASSERT_EQ(ctx_.units.open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
   RunAssignment back;
   std::string failed;
-  ASSERT_TRUE(read_assignment(20, 4, back, failed)) << failed;
-  unit_close(20);
+  ASSERT_TRUE(read_assignment(ctx_, 20, 4, back, failed)) << failed;
+  ctx_.units.close(20);
   EXPECT_EQ(back.COMMAND, "sh model.sh");
   EXPECT_EQ(back.RUNNUMBER, 7);
   EXPECT_EQ(back.RUNCOUNT, 12);
@@ -185,12 +194,12 @@ TEST_F(SignalFilesTest, ValuesThatDoNotReadAreRefused) {
   };
   for (const Case& c : cases) {
     write_file("vdispar.rdy", c.text);
-    ASSERT_EQ(unit_open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
+    ASSERT_EQ(ctx_.units.open(20, "vdispar.rdy", FileStatus::kOld, FileAction::kRead), 0);
     RunAssignment back;
     std::string failed;
-    EXPECT_FALSE(read_assignment(20, 2, back, failed)) << c.text;
+    EXPECT_FALSE(read_assignment(ctx_, 20, 2, back, failed)) << c.text;
     EXPECT_EQ(failed, c.failed) << c.text;
-    unit_close(20);
+    ctx_.units.close(20);
   }
 }
 
@@ -202,14 +211,14 @@ TEST_F(SignalFilesTest, LargeResultReadsEveryValueAndRefusesASpoiltOne) {
   // Quarters and eighths: exact in 16 digits, so the oracle is the list.
   for (int k = 0; k < n; ++k) values.push_back((k % 2 == 0 ? 1 : -1) * (0.125 * k + 0.25));
   const std::string text = format_result(9, values);
-  auto read_back = [](const std::string& file_text, std::vector<double>& back) {
+  auto read_back = [this](const std::string& file_text, std::vector<double>& back) {
     write_file("vrundep.rdy", file_text);
-    EXPECT_EQ(unit_open(20, "vrundep.rdy", FileStatus::kOld, FileAction::kRead), 0);
+    EXPECT_EQ(ctx_.units.open(20, "vrundep.rdy", FileStatus::kOld, FileAction::kRead), 0);
     int run = 0;
-    EXPECT_TRUE(read_result_run(20, run));
+    EXPECT_TRUE(read_result_run(ctx_, 20, run));
     EXPECT_EQ(run, 9);
-    const bool read = read_result_values(20, n, back);
-    unit_close(20);
+    const bool read = read_result_values(ctx_, 20, n, back);
+    ctx_.units.close(20);
     return read;
   };
   std::vector<double> back;
@@ -233,10 +242,9 @@ TEST_F(SignalFilesTest, LargeResultReadsEveryValueAndRefusesASpoiltOne) {
 
 class SignalIoTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
   testing::TempDir dir_;
   testing::FakeEnv env_;
+  RunContext ctx_{env_};
 };
 
 TEST_F(SignalIoTest, PauseIsRoundedToWholeMillisecondsHalvesAwayFromZero) {
@@ -249,28 +257,28 @@ TEST_F(SignalIoTest, PauseIsRoundedToWholeMillisecondsHalvesAwayFromZero) {
   };
   for (const Case& c : cases) {
     env_.sleeps.clear();
-    UTL_SLEEP(c.seconds);
+    UTL_SLEEP(ctx_, c.seconds);
     EXPECT_EQ(env_.sleeps, c.slept) << c.seconds;
   }
 }
 
 TEST_F(SignalIoTest, DeletionSucceedsForAFileAndForNoFile) {
   testing::write_file("x.rdy", "");
-  EXPECT_EQ(PLL_DELETE_FILE(30, "x.rdy"), 0);
+  EXPECT_EQ(PLL_DELETE_FILE(ctx_, 30, "x.rdy"), 0);
   EXPECT_FALSE(std::filesystem::exists("x.rdy"));
-  EXPECT_EQ(PLL_DELETE_FILE(30, "x.rdy"), 0);
+  EXPECT_EQ(PLL_DELETE_FILE(ctx_, 30, "x.rdy"), 0);
   EXPECT_TRUE(env_.sleeps.empty());
 }
 
 TEST_F(SignalIoTest, WrittenFileAppearsWholeUnderItsNameAndReplacesAnOldOne) {
   testing::write_file("vdispar.rdy", "old and longer\n");
-  ASSERT_EQ(write_temporary("v_temp.rdy", "new\n"), TempWrite::kDone);
-  EXPECT_TRUE(rename_into_place("v_temp.rdy", "vdispar.rdy"));
+  ASSERT_EQ(write_temporary(ctx_, "v_temp.rdy", "new\n"), TempWrite::kDone);
+  EXPECT_TRUE(rename_into_place(ctx_, "v_temp.rdy", "vdispar.rdy"));
   EXPECT_EQ(testing::read_file("vdispar.rdy"), "new\n");
   EXPECT_FALSE(std::filesystem::exists("v_temp.rdy"));
   // A directory that is not there: the open fails after its attempts.
   env_.sleeps.clear();
-  EXPECT_EQ(write_temporary("missing/v_temp.rdy", "x\n", 3), TempWrite::kNotOpened);
+  EXPECT_EQ(write_temporary(ctx_, "missing/v_temp.rdy", "x\n", 3), TempWrite::kNotOpened);
   EXPECT_EQ(env_.sleeps.size(), 2u);
 }
 
@@ -287,12 +295,12 @@ TEST_F(SignalIoTest, FailureReportKeepsTheStartOfALongMessageOnItsOneLine) {
   // of another writer with a line of megabytes.
   testing::write_file("vrunfail.fin", " " + message + "\n");
   std::string read;
-  ASSERT_TRUE(read_failure_report("vrunfail.fin", read, 3));
+  ASSERT_TRUE(read_failure_report(ctx_, "vrunfail.fin", read, 3));
   EXPECT_EQ(read, (" " + message).substr(0, kSignalLineLength));
   EXPECT_TRUE(env_.sleeps.empty());
   // Empty and never finished: read again after pauses, then given up.
   testing::write_file("vrunfail.fin", "");
-  EXPECT_FALSE(read_failure_report("vrunfail.fin", read, 3));
+  EXPECT_FALSE(read_failure_report(ctx_, "vrunfail.fin", read, 3));
   EXPECT_EQ(env_.sleeps, (std::vector<long>{50, 50}));
 }
 

@@ -3,15 +3,17 @@
 #define KALVORIN_PLATFORM_ARGS_H_
 
 #include <string>
+#include <vector>
 
 namespace kalvorin {
 
-// Recorded once by main, at its start: the standard streams are set up for
-// the program's output then too.
-void args_set(int argc, char** argv);
+// The process's arguments, the program's name first, as main receives them;
+// the standard streams are set up for the program's output then too.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
-// Argument `n` (1 is the first after the program name); empty when absent.
-std::string args_get(int n);
+// Argument N of ARGUMENTS (1 is the first after the program name); empty
+// when absent.
+std::string argument(const std::vector<std::string>& arguments, int n);
 
 }  // namespace kalvorin
 

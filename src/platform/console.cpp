@@ -8,32 +8,22 @@
 #include "platform/units.h"
 
 namespace kalvorin {
-namespace {
-void (*g_before_line)() = nullptr;
-long g_line_count = 0;
 
-void before_line() {
-  if (g_before_line != nullptr) g_before_line();
-}
-}  // namespace
-
-void console_write_line(std::string_view text) {
+void Console::write_line(std::string_view text) {
   before_line();
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
-  ++g_line_count;
+  ++line_count_;
 }
 
-long console_line_count() { return g_line_count; }
-
-void console_write_error_line(std::string_view text) {
+void Console::write_error_line(std::string_view text) {
   before_line();
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fputc('\n', stderr);
 }
 
-bool console_read_line(std::string& line) {
+bool Console::read_line(std::string& line) {
   line.clear();
   std::fflush(stdout);
   int c = std::getchar();
@@ -48,13 +38,11 @@ bool console_read_line(std::string& line) {
   return true;
 }
 
-void console_flush() { std::fflush(stdout); }
+void Console::flush() { std::fflush(stdout); }
 
-void console_set_before_line(void (*hook)()) { g_before_line = hook; }
+bool Console::error_is_terminal() const { return os::stream_is_terminal(stderr); }
 
-bool console_error_is_terminal() { return os::stream_is_terminal(stderr); }
-
-void console_write_status(std::string_view text) {
+void Console::write_status(std::string_view text) {
   std::fflush(stdout);
   std::fwrite(text.data(), 1, text.size(), stderr);
   std::fflush(stderr);

@@ -1,5 +1,8 @@
-// The piecewise reader of regular files, on either system's calls.
+// The piecewise reader and writer of files and the fresh write stream, on
+// either system's calls.
 #include "platform/file_checks.h"
+
+#include <cerrno>
 
 #include "platform/file_system.h"
 
@@ -24,4 +27,23 @@ long RegularFileReader::read_more(std::string& out, std::size_t count) {
   return got;
 }
 
+DescriptorWriter::~DescriptorWriter() {
+  if (fd_ >= 0) os::close_descriptor(fd_);
+}
+
+bool DescriptorWriter::write(std::string_view data) { return os::write_descriptor(fd_, data); }
+
 }  // namespace kalvorin
+
+namespace kalvorin::os {
+
+std::FILE* open_fresh_write_stream(const std::string& path, int& error) {
+  const int fd = open_fresh_file(path);
+  if (fd < 0) {
+    error = errno ? errno : EIO;
+    return nullptr;
+  }
+  return write_stream_of(fd, error);
+}
+
+}  // namespace kalvorin::os

@@ -6,7 +6,9 @@
 #ifndef KALVORIN_PLATFORM_FILE_CHECKS_H_
 #define KALVORIN_PLATFORM_FILE_CHECKS_H_
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kalvorin {
 
@@ -16,9 +18,25 @@ namespace kalvorin {
 // or -1 with errno set.
 int open_fresh_file(const std::string& path);
 
-// A regular file read piece by piece, so that a huge one is never held
-// whole.
-class RegularFileReader {
+// A file read piece by piece, so that a huge one is never held whole.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  // Appends up to COUNT further bytes to OUT: the number appended, 0 at
+  // the end of the file, -1 on a read error.
+  virtual long read_more(std::string& out, std::size_t count) = 0;
+};
+
+// A file written piece by piece.
+class FileWriter {
+ public:
+  virtual ~FileWriter() = default;
+  // False when the bytes could not all be written.
+  virtual bool write(std::string_view data) = 0;
+};
+
+// A regular file of the file system read piece by piece.
+class RegularFileReader final : public FileReader {
  public:
   explicit RegularFileReader(const std::string& path);
   ~RegularFileReader();
@@ -27,12 +45,25 @@ class RegularFileReader {
 
   // False when PATH is no regular file that could be opened.
   bool opened() const { return fd_ >= 0; }
-  // Appends up to COUNT further bytes to OUT: the number appended, 0 at
-  // the end of the file, -1 on a read error.
-  long read_more(std::string& out, std::size_t count);
+  long read_more(std::string& out, std::size_t count) override;
 
  private:
   int fd_ = -1;
+};
+
+// A file of the file system written through its descriptor, which it owns:
+// one write call for each piece, nothing held back.
+class DescriptorWriter final : public FileWriter {
+ public:
+  explicit DescriptorWriter(int fd) : fd_(fd) {}
+  ~DescriptorWriter() override;
+  DescriptorWriter(const DescriptorWriter&) = delete;
+  DescriptorWriter& operator=(const DescriptorWriter&) = delete;
+
+  bool write(std::string_view data) override;
+
+ private:
+  int fd_;
 };
 
 enum class FileInquiry { kAbsent, kPresent, kFailed };

@@ -59,6 +59,9 @@ void close_descriptor(int fd);
 // ERROR set on failure.
 std::FILE* open_write_stream(const std::string& path, bool in_place, int& error);
 bool stream_facts(std::FILE* stream, FileFacts& facts);
+// A stream that owns the descriptor FD, open to write (the bytes as
+// written); nullptr with ERROR set, and FD closed, on failure.
+std::FILE* write_stream_of(int fd, int& error);
 // A stream to write a new file in place of whatever had the name PATH (a
 // link is removed, never written through; a pipe is never waited on).
 // nullptr with ERROR set on failure.

@@ -1,20 +1,17 @@
 // Lines to a unit or to the console.
 #include "platform/output.h"
 
-#include "platform/console.h"
-#include "platform/units.h"
-
 namespace kalvorin {
 
-bool write_line(int iunit, std::string_view text) {
-  if (iunit > 0) return unit_write_line(iunit, text);
-  console_write_line(text);
+bool write_line(UnitTable& units, int iunit, std::string_view text) {
+  if (iunit > 0) return units.write_line(iunit, text);
+  units.console().write_line(text);
   return true;
 }
 
 void BlockedLines::end_line() {
   if (iunit_ <= 0) {
-    console_write_line(text_);
+    units_->console().write_line(text_);
     text_.clear();
     return;
   }
@@ -27,19 +24,19 @@ void BlockedLines::end_line() {
 void BlockedLines::append_lines(std::string_view lines) {
   if (iunit_ > 0) {
     flush();
-    ok_ = unit_write_text(iunit_, lines) && ok_;
+    ok_ = units_->write_text(iunit_, lines) && ok_;
     return;
   }
   while (!lines.empty()) {
     const std::size_t end = lines.find('\n');
-    console_write_line(lines.substr(0, end));
+    units_->console().write_line(lines.substr(0, end));
     lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
   }
 }
 
 bool BlockedLines::flush() {
   if (iunit_ > 0 && line_start_ > 0) {
-    ok_ = unit_write_text(iunit_, std::string_view(text_).substr(0, line_start_)) && ok_;
+    ok_ = units_->write_text(iunit_, std::string_view(text_).substr(0, line_start_)) && ok_;
     text_.erase(0, line_start_);
     line_start_ = 0;
   }

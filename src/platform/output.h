@@ -5,18 +5,20 @@
 #include <string>
 #include <string_view>
 
+#include "platform/units.h"
+
 namespace kalvorin {
 
-// Writes `text` as one line to unit `iunit` when it is above 0, otherwise
-// to the console. Returns false when the write failed.
-bool write_line(int iunit, std::string_view text);
+// Writes `text` as one line to unit `iunit` of UNITS when it is above 0,
+// otherwise to the console. Returns false when the write failed.
+bool write_line(UnitTable& units, int iunit, std::string_view text);
 
 // Lines for one unit gathered and written a block at a time, for the long
 // tables (a write per line costs more than the line's numbers). Lines for
 // the console (unit not above 0) go out one by one.
 class BlockedLines {
  public:
-  explicit BlockedLines(int iunit) : iunit_(iunit) {}
+  BlockedLines(UnitTable& units, int iunit) : units_(&units), iunit_(iunit) {}
   ~BlockedLines() { flush(); }
   BlockedLines(const BlockedLines&) = delete;
   BlockedLines& operator=(const BlockedLines&) = delete;
@@ -33,6 +35,7 @@ class BlockedLines {
   bool flush();
 
  private:
+  UnitTable* units_;
   int iunit_;
   std::string text_;
   std::size_t line_start_ = 0;  // start of the current line in text_

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/console.h"
 #include "platform/units.h"
 #include "test_util.h"
 
@@ -12,10 +13,12 @@ namespace {
 
 TEST(BlockedLines, FileAndConsole) {
   testing::TempDir dir;
-  ASSERT_EQ(unit_open(20, "lines.txt", FileStatus::kReplace, FileAction::kWrite), 0);
+  Console console;
+  UnitTable units(console);
+  ASSERT_EQ(units.open(20, "lines.txt", FileStatus::kReplace, FileAction::kWrite), 0);
   std::string expected;
   {
-    BlockedLines out(20);
+    BlockedLines out(units, 20);
     // More than two blocks of lines of 100 characters.
     for (int n = 0; n < 25000; ++n) {
       std::string line = std::to_string(n);
@@ -29,15 +32,15 @@ TEST(BlockedLines, FileAndConsole) {
     expected += "last\n";
     EXPECT_TRUE(out.flush());
   }
-  unit_close(20);
+  units.close(20);
   EXPECT_EQ(testing::read_file("lines.txt"), expected);
 
   ::testing::internal::CaptureStdout();
   {
-    BlockedLines console(0);
-    console.line() += " one";
-    console.end_line();
-    console.end_line();
+    BlockedLines to_console(units, 0);
+    to_console.line() += " one";
+    to_console.end_line();
+    to_console.end_line();
   }
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), " one\n\n");
 }

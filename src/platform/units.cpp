@@ -12,11 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/file_system.h"
-#include "platform/main_units.h"
-#include "platform/output.h"
-#include "platform/stop_request.h"
+
 namespace kalvorin {
 namespace {
 
@@ -29,7 +26,9 @@ constexpr std::size_t kReadBlock = 1 << 20;
 // Smallest block, for small files.
 constexpr std::size_t kMinReadBlock = 1 << 12;
 
-struct OpenFile {
+}  // namespace
+
+struct UnitTable::OpenFile {
   std::string name;
   std::FILE* stream = nullptr;  // written units
   int fd = -1;                  // read units
@@ -47,16 +46,21 @@ struct OpenFile {
   std::string cut_line;         // a line longer than the block, as cut
   std::vector<char> buffer;     // stdio buffer for written units
   int write_error = 0;          // error number of the first write or flush that failed
+  bool follows_messages = false;  // see unit_follow_messages
   long lines_written = 0;
   bool after_empty_line = true;  // the next non-empty line starts a paragraph
   WrittenMessage paragraph;      // the last paragraph
   WrittenMessage error;          // from the first "ERROR" line since the last console line
 };
 
-void start_message(WrittenMessage& m, long line) {
+namespace {
+
+using OpenFile = UnitTable::OpenFile;
+
+void start_message(WrittenMessage& m, long line, long console_lines) {
   m.first_line = line;
   m.text.clear();
-  m.console_lines = console_line_count();
+  m.console_lines = console_lines;
 }
 
 void append_line(WrittenMessage& m, std::string_view line, std::size_t first) {
@@ -67,28 +71,28 @@ void append_line(WrittenMessage& m, std::string_view line, std::size_t first) {
 }
 
 // Follows the lines written to FILE for its last message.
-void note_line(OpenFile& file, std::string_view line) {
+void note_line(OpenFile& file, std::string_view line, long console_lines) {
   ++file.lines_written;
   const std::size_t first = line.find_first_not_of(' ');
   if (first == std::string_view::npos) {
     file.after_empty_line = true;
     return;
   }
-  if (file.after_empty_line) start_message(file.paragraph, file.lines_written);
+  if (file.after_empty_line) start_message(file.paragraph, file.lines_written, console_lines);
   file.after_empty_line = false;
   append_line(file.paragraph, line, first);
   const bool error_going_on =
-      file.error.first_line != 0 && file.error.console_lines == console_line_count();
+      file.error.first_line != 0 && file.error.console_lines == console_lines;
   if (!error_going_on && line.find("ERROR") != std::string_view::npos)
-    start_message(file.error, file.lines_written);
-  if (file.error.first_line != 0 && file.error.console_lines == console_line_count())
+    start_message(file.error, file.lines_written, console_lines);
+  if (file.error.first_line != 0 && file.error.console_lines == console_lines)
     append_line(file.error, line, first);
 }
 
-void note_lines(OpenFile& file, std::string_view text) {
+void note_lines(OpenFile& file, std::string_view text, long console_lines) {
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    note_line(file, text.substr(0, end));
+    note_line(file, text.substr(0, end), console_lines);
     if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
@@ -98,16 +102,6 @@ void note_lines(OpenFile& file, std::string_view text) {
 bool note_write(OpenFile& file, bool done) {
   if (!done && file.write_error == 0) file.write_error = errno != 0 ? errno : EIO;
   return done;
-}
-
-std::vector<std::unique_ptr<OpenFile>>& table() {
-  static std::vector<std::unique_ptr<OpenFile>> units(kMaxUnit + 1);
-  return units;
-}
-
-OpenFile* find(int unit) {
-  if (unit < 0 || unit > kMaxUnit) return nullptr;
-  return table()[unit].get();
 }
 
 // Reads more of the file into the block after its held bytes; the number of
@@ -137,45 +131,6 @@ void grow_block(OpenFile& file) {
   file.block_capacity = capacity;
 }
 
-// Stops the run for a line of FILE that runs past kMaxLineBytes. The
-// message goes to the main output file, or to the console before it exists.
-// The stop is the one UTL_STOP makes without an error text (none is pending
-// while a line is read): the two flushed, then the unwinding to main.
-[[noreturn]] void stop_line_too_long(const OpenFile& file) {
-  const int target = find(IOUT) && find(IOUT)->action == FileAction::kWrite ? IOUT : 0;
-  write_line(target, "");
-  write_line(target, " ERROR: Line " + std::to_string(file.line_number + 1) + " of file \"" +
-                         file.name + "\" is longer than " + std::to_string(kMaxLineBytes) +
-                         " characters: it is not a text file that can be read");
-  unit_flush(IOUT);
-  console_flush();
-  throw StopRequest{};
-}
-
-// Skips the rest of a line that filled the whole block, up to and including
-// its line end (or the end of the file); the line stops the run once it
-// runs past kMaxLineBytes.
-bool skip_rest_of_line(OpenFile& file) {
-  std::size_t length = file.block_end;
-  for (;;) {
-    file.block_offset += static_cast<long>(file.block_end);
-    file.block_begin = file.block_end = 0;
-    const long got = fill_block(file);
-    if (got < 0) return false;
-    if (got == 0) return true;
-    const char* data = file.block.get();
-    const void* end = std::memchr(data, '\n', file.block_end);
-    const std::size_t taken =
-        end ? static_cast<std::size_t>(static_cast<const char*>(end) - data + 1) : file.block_end;
-    length += taken;
-    if (length > kMaxLineBytes) stop_line_too_long(file);
-    if (end) {
-      file.block_begin = taken;
-      return true;
-    }
-  }
-}
-
 // The line of LENGTH bytes at the start of the unread bytes, which CONSUMED
 // bytes (its line end included) leave behind.
 std::string_view take_line(OpenFile& file, std::size_t length, std::size_t consumed,
@@ -189,20 +144,8 @@ std::string_view take_line(OpenFile& file, std::size_t length, std::size_t consu
   return std::string_view(start, length < max_length ? length : max_length);
 }
 
+
 const std::string kNoName;
-
-// Every file opened during the run, so that a file the program has read (or
-// writes) is never taken for one it may overwrite.
-std::map<os::FileIdentity, std::string>& opened_files() {
-  static std::map<os::FileIdentity, std::string> files;
-  return files;
-}
-
-// The files opened for reading, each once, in the order of their first open.
-std::vector<std::string>& read_files() {
-  static std::vector<std::string> files;
-  return files;
-}
 
 bool has_control_character(const std::string& name) {
   return std::any_of(name.begin(), name.end(), [](char c) {
@@ -220,9 +163,42 @@ int open_regular_file(const std::string& path, int& error) {
 
 }  // namespace
 
-int unit_open(int unit, const std::string& name, FileStatus status, FileAction action) {
+UnitTable::UnitTable(Console& console) : console_(console), units_(kMaxUnit + 1) {}
+
+UnitTable::~UnitTable() { close_all(); }
+
+UnitTable::OpenFile* UnitTable::find(int unit) const {
+  if (unit < 0 || unit > kMaxUnit) return nullptr;
+  return units_[unit].get();
+}
+
+// Skips the rest of a line that filled the whole block, up to and including
+// its line end (or the end of the file); kTooLong once the line runs past
+// kMaxLineBytes.
+ReadStatus UnitTable::skip_rest_of_line(OpenFile& file) {
+  std::size_t length = file.block_end;
+  for (;;) {
+    file.block_offset += static_cast<long>(file.block_end);
+    file.block_begin = file.block_end = 0;
+    const long got = fill_block(file);
+    if (got < 0) return ReadStatus::kError;
+    if (got == 0) return ReadStatus::kOk;
+    const char* data = file.block.get();
+    const void* end = std::memchr(data, '\n', file.block_end);
+    const std::size_t taken =
+        end ? static_cast<std::size_t>(static_cast<const char*>(end) - data + 1) : file.block_end;
+    length += taken;
+    if (length > kMaxLineBytes) return ReadStatus::kTooLong;
+    if (end) {
+      file.block_begin = taken;
+      return ReadStatus::kOk;
+    }
+  }
+}
+
+int UnitTable::open(int unit, const std::string& name, FileStatus status, FileAction action) {
   if (unit < 0 || unit > kMaxUnit) return kOpenBadUnit;
-  if (table()[unit]) return kOpenUnitInUse;
+  if (units_[unit]) return kOpenUnitInUse;
   if (has_control_character(name)) return kOpenControlChar;
 
   auto file = std::make_unique<OpenFile>();
@@ -265,8 +241,8 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
   if (known) {
     file->identity = facts.identity;
     if (!file->scratch) {
-      const bool first = opened_files().emplace(facts.identity, file->name).second;
-      if (first && action == FileAction::kRead) read_files().push_back(file->name);
+      const bool first = opened_files_.emplace(facts.identity, file->name).second;
+      if (first && action == FileAction::kRead) read_files_.push_back(file->name);
     }
     // Devices and pipes have no length to cut.
     file->cut_on_close = status == FileStatus::kOverwrite && facts.regular;
@@ -277,11 +253,11 @@ int unit_open(int unit, const std::string& name, FileStatus status, FileAction a
     file->block_capacity = std::clamp(size, kMinReadBlock, kReadBlock);
     file->block.reset(new char[file->block_capacity]);
   }
-  table()[unit] = std::move(file);
+  units_[unit] = std::move(file);
   return 0;
 }
 
-int unit_finish(int unit, bool delete_file) {
+int UnitTable::finish(int unit, bool delete_file) {
   OpenFile* file = find(unit);
   if (!file) return 0;
   errno = 0;
@@ -295,34 +271,34 @@ int unit_finish(int unit, bool delete_file) {
   }
   if (delete_file || file->scratch) os::remove_file(file->name);
   const int error = file->write_error;
-  table()[unit].reset();
+  units_[unit].reset();
   return error;
 }
 
-bool unit_close(int unit, bool delete_file) { return unit_finish(unit, delete_file) == 0; }
+bool UnitTable::close(int unit, bool delete_file) { return finish(unit, delete_file) == 0; }
 
-void unit_close_all() {
-  for (int unit = 0; unit <= kMaxUnit; ++unit) unit_close(unit);
+void UnitTable::close_all() {
+  for (int unit = 0; unit <= kMaxUnit; ++unit) close(unit);
 }
 
-bool unit_is_open(int unit) { return find(unit) != nullptr; }
+bool UnitTable::is_open(int unit) const { return find(unit) != nullptr; }
 
-const std::string& unit_file_name(int unit) {
+const std::string& UnitTable::file_name(int unit) const {
   OpenFile* file = find(unit);
   return file ? file->name : kNoName;
 }
 
-bool unit_is_readable(int unit) {
+bool UnitTable::is_readable(int unit) const {
   const OpenFile* file = find(unit);
   return file != nullptr && file->action == FileAction::kRead;
 }
 
-long unit_line_number(int unit) {
+long UnitTable::line_number(int unit) const {
   OpenFile* file = find(unit);
   return file ? file->line_number : 0;
 }
 
-ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max_length) {
+ReadStatus UnitTable::read_line_view(int unit, std::string_view& line, std::size_t max_length) {
   line = {};
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kRead) return ReadStatus::kError;
@@ -336,7 +312,7 @@ ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max
     }
     searched = file->block_end - file->block_begin;
     compact_block(*file);
-    if (file->block_end >= kMaxLineBytes) stop_line_too_long(*file);
+    if (file->block_end >= kMaxLineBytes) return ReadStatus::kTooLong;
     if (file->block_end == file->block_capacity) {
       if (file->block_capacity <= max_length) {
         grow_block(*file);
@@ -344,7 +320,8 @@ ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max
         // Longer than the block and so than the cut: keep the cut, skip the rest.
         const long start = file->block_offset;
         file->cut_line.assign(file->block.get(), max_length);
-        if (!skip_rest_of_line(*file)) return ReadStatus::kError;
+        const ReadStatus skipped = skip_rest_of_line(*file);
+        if (skipped != ReadStatus::kOk) return skipped;
         file->last_line_start = start;
         ++file->line_number;
         line = file->cut_line;
@@ -363,14 +340,14 @@ ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max
   }
 }
 
-ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length) {
+ReadStatus UnitTable::read_line(int unit, std::string& line, std::size_t max_length) {
   std::string_view view;
-  const ReadStatus status = unit_read_line_view(unit, view, max_length);
+  const ReadStatus status = read_line_view(unit, view, max_length);
   line.assign(view);
   return status;
 }
 
-bool unit_backspace(int unit) {
+bool UnitTable::backspace(int unit) {
   OpenFile* file = find(unit);
   if (!file || file->last_line_start < 0) return false;
   if (file->last_line_start >= file->block_offset) {
@@ -386,60 +363,64 @@ bool unit_backspace(int unit) {
   return true;
 }
 
-bool unit_write_line(int unit, std::string_view text) {
+bool UnitTable::write_line(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
   errno = 0;
-  note_line(*file, text);
+  if (file->follows_messages) note_line(*file, text, console_.line_count());
   if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file->stream) != text.size())
     return note_write(*file, false);
   return note_write(*file, std::fputc('\n', file->stream) != EOF);
 }
 
-bool unit_write_text(int unit, std::string_view text) {
+bool UnitTable::write_text(int unit, std::string_view text) {
   OpenFile* file = find(unit);
   if (!file || file->action != FileAction::kWrite) return false;
   errno = 0;
-  note_lines(*file, text);
+  if (file->follows_messages) note_lines(*file, text, console_.line_count());
   return note_write(*file, text.empty() || std::fwrite(text.data(), 1, text.size(),
                                                        file->stream) == text.size());
 }
 
-void unit_flush(int unit) {
+void UnitTable::flush(int unit) {
   OpenFile* file = find(unit);
   if (!file || !file->stream) return;
   errno = 0;
   note_write(*file, std::fflush(file->stream) == 0);
 }
 
-WrittenMessage unit_last_message(int unit) {
+void UnitTable::follow_messages(int unit) {
+  if (OpenFile* file = find(unit)) file->follows_messages = true;
+}
+
+WrittenMessage UnitTable::last_message(int unit) const {
   const OpenFile* file = find(unit);
   if (file == nullptr) return {};
   const bool error_since_console =
-      file->error.first_line != 0 && file->error.console_lines == console_line_count();
+      file->error.first_line != 0 && file->error.console_lines == console_.line_count();
   return error_since_console ? file->error : file->paragraph;
 }
 
-int unit_write_error(int unit) {
+int UnitTable::write_error(int unit) const {
   const OpenFile* file = find(unit);
   return file != nullptr ? file->write_error : 0;
 }
 
-int unit_holding_file(const std::string& name) {
+int UnitTable::holding_file(const std::string& name) const {
   os::FileIdentity identity;
   if (!os::path_identity(name, identity)) return -1;
   for (int unit = 0; unit <= kMaxUnit; ++unit) {
-    OpenFile* file = table()[unit].get();
+    OpenFile* file = units_[unit].get();
     if (file && file->identity == identity) return unit;
   }
   return -1;
 }
 
-const std::string* file_opened_before(const std::string& name) {
+const std::string* UnitTable::file_opened_before(const std::string& name) const {
   os::FileIdentity identity;
   if (!os::path_identity(name, identity)) return nullptr;
-  auto found = opened_files().find(identity);
-  return found == opened_files().end() ? nullptr : &found->second;
+  auto found = opened_files_.find(identity);
+  return found == opened_files_.end() ? nullptr : &found->second;
 }
 
 bool read_regular_file(const std::string& path, std::string& contents) {
@@ -462,11 +443,9 @@ bool read_regular_file(const std::string& path, std::string& contents) {
   return ok;
 }
 
-const std::vector<std::string>& files_read() { return read_files(); }
-
-void forget_opened_files() {
-  opened_files().clear();
-  read_files().clear();
+void UnitTable::forget_opened_files() {
+  opened_files_.clear();
+  read_files_.clear();
 }
 
 bool file_exists(const std::string& name) {

@@ -7,7 +7,12 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <map>
+#include <memory>
 #include <vector>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
 
 namespace kalvorin {
 
@@ -15,9 +20,9 @@ namespace kalvorin {
 inline constexpr int kMaxUnit = 1000;
 
 // Longest line any read takes, line end included. No text file of the run
-// has lines near it; a longer one is no text (or no end, as of a device) and
-// stops the run, naming the file and the line, instead of being searched
-// for a line end without bound.
+// has lines near it; a longer one is no text (or no end, as of a device):
+// the read gives it up as kTooLong instead of searching for a line end
+// without bound, and the caller stops the run naming the file and the line.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
 
 // Codes of unit_open for failures the system has no error number for.
@@ -36,29 +41,9 @@ inline constexpr int kOpenControlChar = 9004;   // the name holds a control char
 enum class FileStatus { kOld, kNew, kReplace, kScratch, kUnknown, kOverwrite, kFresh };
 enum class FileAction { kRead, kWrite };
 
-// Result of a line read.
-enum class ReadStatus { kOk, kEnd, kError };
-
-// Opens `name` on `unit`. Returns 0 on success, otherwise the system's error
-// number (EISDIR for a directory) or one of the codes above. A file to read
-// must be a regular file: a device or a pipe may never end or never deliver,
-// and the open itself would wait for a pipe's writer. A name with a control
-// character (a NUL included) is refused, so that no other file than the one
-// named is opened.
-int unit_open(int unit, const std::string& name, FileStatus status, FileAction action);
-
-// Closes `unit`, keeping the file unless `delete_file` is true (scratch files
-// are always deleted). Closing a unit that is not open does nothing. False
-// when a written file could not be completed (a buffered write failed).
-bool unit_close(int unit, bool delete_file = false);
-
-// Closes `unit` as unit_close does; the system's error number of the first
-// write, flush or close of it that failed, or 0.
-int unit_finish(int unit, bool delete_file = false);
-
-// The error number of the first write or flush of `unit` that failed; 0
-// while every one has succeeded (or the unit is not open).
-int unit_write_error(int unit);
+// Result of a line read. kTooLong: the line runs past kMaxLineBytes; the
+// unit's line number is still that of the line before it.
+enum class ReadStatus { kOk, kEnd, kError, kTooLong };
 
 // The last message written to a unit: from the first line that says
 // "ERROR" since the console last had a line, or else its last paragraph
@@ -66,69 +51,126 @@ int unit_write_error(int unit);
 struct WrittenMessage {
   long first_line = 0;     // its line number in the file; 0: none written yet
   std::string text;        // its lines without their outer blanks, joined by one blank
-  long console_lines = 0;  // console_line_count() when it began
+  long console_lines = 0;  // the console's line count when it began
 };
 inline constexpr std::size_t kMessageTextLength = 500;  // longer texts are cut
-WrittenMessage unit_last_message(int unit);
 
 // The reason that a status of unit_open stands for, for a message.
 std::string open_failure_text(int status);
 
-// Flushes and closes every open unit; used at the end of the process.
-void unit_close_all();
+// The open files of one run, by unit number. Its console's line count tells
+// which messages the console has seen.
+class UnitTable {
+ public:
+  explicit UnitTable(Console& console);
+  ~UnitTable();
+  UnitTable(const UnitTable&) = delete;
+  UnitTable& operator=(const UnitTable&) = delete;
 
-bool unit_is_open(int unit);
+  Console& console() { return console_; }
 
-// True when `unit` is open for reading.
-bool unit_is_readable(int unit);
+  // Opens `name` on `unit`. Returns 0 on success, otherwise the system's error
+  // number (EISDIR for a directory) or one of the codes above. A file to read
+  // must be a regular file: a device or a pipe may never end or never deliver,
+  // and the open itself would wait for a pipe's writer. A name with a control
+  // character (a NUL included) is refused, so that no other file than the one
+  // named is opened.
+  int open(int unit, const std::string& name, FileStatus status, FileAction action);
 
-// Name the file was opened under; empty when the unit is not open.
-const std::string& unit_file_name(int unit);
+  // Closes `unit`, keeping the file unless `delete_file` is true (scratch files
+  // are always deleted). Closing a unit that is not open does nothing. False
+  // when a written file could not be completed (a buffered write failed).
+  bool close(int unit, bool delete_file = false);
 
-// Number of the last line read from `unit` (0 before the first read).
-long unit_line_number(int unit);
+  // Closes `unit` as unit_close does; the system's error number of the first
+  // write, flush or close of it that failed, or 0.
+  int finish(int unit, bool delete_file = false);
 
-// Reads the next line into `line` without its line end (a carriage return
-// before the newline is dropped), cut to `max_length` characters. A line
-// longer than kMaxLineBytes stops the run (message to the main output file).
-ReadStatus unit_read_line(int unit, std::string& line, std::size_t max_length);
+  // The error number of the first write or flush of `unit` that failed; 0
+  // while every one has succeeded (or the unit is not open).
+  int write_error(int unit) const;
 
-// The same without a copy: LINE views the unit's own buffer and stays valid
-// until the next read, step back or close of the unit.
-ReadStatus unit_read_line_view(int unit, std::string_view& line, std::size_t max_length);
+  // The last message written to a unit: from the first line that says
+  // "ERROR" since the console last had a line, or else its last paragraph
+  // (the lines after its last empty line).
+  WrittenMessage last_message(int unit) const;
+  // Makes UNIT follow its last message from now on. Only the main output
+  // file needs it, so other files (the model input files of every run, the
+  // large result files) are not scanned line by line.
+  void follow_messages(int unit);
 
-// Steps back so that the last line read is read again. Only one step back
-// is remembered. Returns false when there is nothing to step back over.
-bool unit_backspace(int unit);
+  // Flushes and closes every open unit; used at the end of the process.
+  void close_all();
 
-// Writes one line and its line end. Returns false on failure.
-bool unit_write_line(int unit, std::string_view text);
+  bool is_open(int unit) const;
 
-// Writes TEXT as it stands (whole lines with their line ends, for a writer
-// that gathers many lines into one block). Returns false on failure.
-bool unit_write_text(int unit, std::string_view text);
+  // True when `unit` is open for reading.
+  bool is_readable(int unit) const;
 
-// Flushes a written unit to the file system: one write call when anything
-// is buffered, none otherwise.
-void unit_flush(int unit);
+  // Name the file was opened under; empty when the unit is not open.
+  const std::string& file_name(int unit) const;
 
-// Unit open on the same file as `name`, or -1.
-int unit_holding_file(const std::string& name);
+  // Number of the last line read from `unit` (0 before the first read).
+  long line_number(int unit) const;
 
-// The name under which the same file as `name` was opened earlier in the
-// run (on any unit, open or since closed), or nullptr.
-const std::string* file_opened_before(const std::string& name);
+  // Reads the next line into `line` without its line end (a carriage return
+  // before the newline is dropped), cut to `max_length` characters. A line
+  // longer than kMaxLineBytes gives kTooLong, and the file is not read on.
+  // Code of the run reads through base/line_reads.h, which stops the run
+  // there; a caller of its own must handle kTooLong.
+  ReadStatus read_line(int unit, std::string& line, std::size_t max_length);
+
+  // The same without a copy: LINE views the unit's own buffer and stays valid
+  // until the next read, step back or close of the unit.
+  ReadStatus read_line_view(int unit, std::string_view& line, std::size_t max_length);
+
+  // Steps back so that the last line read is read again. Only one step back
+  // is remembered. Returns false when there is nothing to step back over.
+  bool backspace(int unit);
+
+  // Writes one line and its line end. Returns false on failure.
+  bool write_line(int unit, std::string_view text);
+
+  // Writes TEXT as it stands (whole lines with their line ends, for a writer
+  // that gathers many lines into one block). Returns false on failure.
+  bool write_text(int unit, std::string_view text);
+
+  // Flushes a written unit to the file system: one write call when anything
+  // is buffered, none otherwise.
+  void flush(int unit);
+
+  // Unit open on the same file as `name`, or -1.
+  int holding_file(const std::string& name) const;
+
+  // The name under which the same file as `name` was opened earlier in the
+  // run (on any unit, open or since closed), or nullptr.
+  const std::string* file_opened_before(const std::string& name) const;
+
+  // The names of the files opened for reading so far, each file once, in the
+  // order in which they were first opened.
+  const std::vector<std::string>& files_read() const { return read_files_; }
+
+  // Clears those records (between unit tests).
+  void forget_opened_files();
+
+  struct OpenFile;  // one open unit, private to the table's code
+
+ private:
+  OpenFile* find(int unit) const;
+  ReadStatus skip_rest_of_line(OpenFile& file);
+
+  Console& console_;
+  std::vector<std::unique_ptr<OpenFile>> units_;
+  // Every file opened during the run, so that a file the program has read (or
+  // writes) is never taken for one it may overwrite.
+  std::map<os::FileIdentity, std::string> opened_files_;
+  // The files opened for reading, each once, in the order of their first open.
+  std::vector<std::string> read_files_;
+};
 
 // The whole contents of PATH when it is a regular file, read without waiting
 // on a device or pipe; false otherwise.
 bool read_regular_file(const std::string& path, std::string& contents);
-
-// The names of the files opened for reading so far, each file once, in the
-// order in which they were first opened.
-const std::vector<std::string>& files_read();
-
-// Clears those records (between unit tests).
-void forget_opened_files();
 
 // True when `name` is an existing file system entry.
 bool file_exists(const std::string& name);

@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "input/number_format.h"
-#include "platform/console.h"
-#include "platform/env.h"
 
 namespace kalvorin {
 
@@ -33,8 +31,14 @@ std::string format_progress(const ProgressState& state) {
   return line;
 }
 
-ProgressLine::ProgressLine(bool enabled, Writer write)
-    : enabled_(enabled), write_(std::move(write)) {}
+ProgressLine::ProgressLine(Env& env, bool enabled, Writer write, Console* console)
+    : env_(env), enabled_(enabled), write_(std::move(write)), console_(console) {
+  if (console_ != nullptr) console_->set_before_line([this] { clear(); });
+}
+
+ProgressLine::~ProgressLine() {
+  if (console_ != nullptr) console_->set_before_line(nullptr);
+}
 
 void ProgressLine::job_started(std::string_view job, int total_runs) {
   if (!enabled_) return;
@@ -42,7 +46,7 @@ void ProgressLine::job_started(std::string_view job, int total_runs) {
   state_ = ProgressState{};
   state_.job = job;
   state_.runs_total = total_runs;
-  job_start_ = env().monotonic_seconds();
+  job_start_ = env_.monotonic_seconds();
   draw(job_start_);
 }
 
@@ -54,7 +58,7 @@ void ProgressLine::run_finished() {
 
 void ProgressLine::tick() {
   if (!enabled_ || !in_job_) return;
-  draw(env().monotonic_seconds());
+  draw(env_.monotonic_seconds());
 }
 
 void ProgressLine::runners(int busy, int idle) {
@@ -76,7 +80,7 @@ void ProgressLine::clear() {
 }
 
 void ProgressLine::changed() {
-  double now = env().monotonic_seconds();
+  double now = env_.monotonic_seconds();
   if (now - last_draw_ >= kProgressInterval) draw(now);
 }
 
@@ -91,27 +95,10 @@ void ProgressLine::draw(double now) {
   last_draw_ = now;
 }
 
-namespace {
-ProgressLine& silent_line() {
-  static ProgressLine line(false, [](std::string_view) {});
-  return line;
-}
-
-ProgressLine* g_line = nullptr;
-
-void clear_before_console_line() { progress().clear(); }
-}  // namespace
-
-ProgressLine& progress() { return g_line != nullptr ? *g_line : silent_line(); }
-
-void set_progress(ProgressLine* line) {
-  g_line = line;
-  console_set_before_line(line != nullptr ? clear_before_console_line : nullptr);
-}
-
-void progress_begin() {
-  static ProgressLine terminal(console_error_is_terminal(), console_write_status);
-  set_progress(&terminal);
+ProgressLine terminal_progress_line(Env& env, Console& console) {
+  return ProgressLine(
+      env, console.error_is_terminal(),
+      [&console](std::string_view text) { console.write_status(text); }, &console);
 }
 
 }  // namespace kalvorin

@@ -12,6 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console.h"
+#include "platform/env.h"
+
 namespace kalvorin {
 
 // What the line shows.
@@ -41,8 +44,13 @@ class ProgressLine {
   using Writer = std::function<void(std::string_view)>;
 
   // A line that is not ENABLED writes nothing and reads no clock. WRITE puts
-  // text on the terminal as it is.
-  ProgressLine(bool enabled, Writer write);
+  // text on the terminal as it is; ENV gives the clock. Every line of
+  // CONSOLE (when given) takes this one off the terminal first, until this
+  // line is destroyed; a console has one such line at a time.
+  ProgressLine(Env& env, bool enabled, Writer write, Console* console = nullptr);
+  ~ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
 
   // Drawn at once: a job starts rarely, and its name tells what comes.
   void job_started(std::string_view job, int total_runs);
@@ -63,8 +71,10 @@ class ProgressLine {
   void changed();
   void draw(double now);
 
+  Env& env_;
   bool enabled_;
   Writer write_;
+  Console* console_;
   bool in_job_ = false;
   ProgressState state_;
   double job_start_ = 0.0;
@@ -72,16 +82,9 @@ class ProgressLine {
   std::size_t shown_ = 0;  // columns the line covers on the terminal; 0 when off
 };
 
-// Sets up the program's line: on standard error when that is a terminal
-// (looked at once, here), cleared before every console line.
-void progress_begin();
-
-// The line in use: a line that writes nothing until progress_begin().
-ProgressLine& progress();
-
-// Puts LINE in place of the program's line, with the console hook
-// (nullptr: a line that writes nothing). For tests.
-void set_progress(ProgressLine* line);
+// The program's line: on CONSOLE's standard error when that is a terminal
+// (looked at once, here), taken off before every line of CONSOLE.
+ProgressLine terminal_progress_line(Env& env, Console& console);
 
 }  // namespace kalvorin
 

@@ -67,7 +67,7 @@ std::string cleared(std::size_t width) { return "\r" + std::string(width, ' ') +
 TEST(ProgressLine, RewritesAtMostFourTimesASecondAndKeepsWhatItSkipped) {
   testing::FakeEnv clock;
   Terminal terminal;
-  ProgressLine line(true, terminal.writer());
+  ProgressLine line(clock, true, terminal.writer());
   clock.now_seconds = 100.0;
   line.job_started("SENSITIVITY", 4);
   ASSERT_EQ(terminal.writes, std::vector<std::string>{"\r SENSITIVITY  0/4 runs  0:00 elapsed"});
@@ -109,7 +109,7 @@ TEST(ProgressLine, RewritesAtMostFourTimesASecondAndKeepsWhatItSkipped) {
 TEST(ProgressLine, TicksRedrawTheTimesWhileARunGoesOn) {
   testing::FakeEnv clock;
   Terminal terminal;
-  ProgressLine line(true, terminal.writer());
+  ProgressLine line(clock, true, terminal.writer());
   line.tick();  // no job yet
   EXPECT_TRUE(terminal.writes.empty());
   line.job_started("SENSITIVITY", 3);
@@ -130,7 +130,7 @@ TEST(ProgressLine, TicksRedrawTheTimesWhileARunGoesOn) {
 TEST(ProgressLine, AShorterLineBlanksWhatIsLeftOfTheLongerOne) {
   testing::FakeEnv clock;
   Terminal terminal;
-  ProgressLine line(true, terminal.writer());
+  ProgressLine line(clock, true, terminal.writer());
   line.job_started("SENSITIVITY", 3);
   clock.now_seconds = 1800.0;
   line.run_finished();
@@ -144,7 +144,7 @@ TEST(ProgressLine, AShorterLineBlanksWhatIsLeftOfTheLongerOne) {
 TEST(ProgressLine, OffTheTerminalItWritesNothingAndReadsNoClock) {
   CountingEnv clock;
   Terminal terminal;
-  ProgressLine line(false, terminal.writer());
+  ProgressLine line(clock, false, terminal.writer());
   line.job_started("SENSITIVITY", 1000);
   for (int run = 0; run < 1000; ++run) {
     clock.advance(1.0);
@@ -160,27 +160,32 @@ TEST(ProgressLine, OffTheTerminalItWritesNothingAndReadsNoClock) {
 TEST(ProgressLine, ConsoleLinesTakeItOffTheTerminalFirst) {
   testing::FakeEnv clock;
   Terminal terminal;
-  ProgressLine line(true, terminal.writer());
-  set_progress(&line);
+  Console console;
+  ProgressLine line(clock, true, terminal.writer(), &console);
   line.job_started("FORWARD", 1);
   const std::size_t width = terminal.writes[0].size() - 1;
 
   ::testing::internal::CaptureStdout();
-  console_write_line(" first");
-  console_write_line(" second");
+  console.write_line(" first");
+  console.write_line(" second");
   std::string out = ::testing::internal::GetCapturedStdout();
-  set_progress(nullptr);
 
   EXPECT_EQ(out, " first\n second\n");
   // One clear for the two lines: the line stays off until it changes.
   EXPECT_EQ(terminal.writes, (std::vector<std::string>{terminal.writes[0], cleared(width)}));
 
-  // Without a line in place the console leaves this one alone.
-  line.job_started("FORWARD", 1);
+  // A line given no console, or one destroyed, is left alone by its lines.
+  Terminal elsewhere;
+  ProgressLine other(clock, true, elsewhere.writer());
+  other.job_started("FORWARD", 1);
+  {
+    ProgressLine gone(clock, true, elsewhere.writer(), &console);
+    gone.job_started("FORWARD", 1);
+  }
   ::testing::internal::CaptureStdout();
-  console_write_line(" third");
+  console.write_line(" third");
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(terminal.writes.size(), 3u);
+  EXPECT_EQ(elsewhere.writes.size(), 2u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "base/run_context.h"
 #include "report/report_file.h"
 #include "report/report_number.h"
 
@@ -17,7 +18,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
+std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInput& input,
                                      const ObservationInfluence& influence) {
   const auto ndep = input.observations.size();
   const auto nadj = input.parameters.size();
@@ -37,7 +38,7 @@ std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
 
   std::vector<double> column(ndep);
   for (std::size_t j = 0; j < nadj; ++j) {
-    UTL_MATMULVEC_SUB_CDM_ODV_D(static_cast<int>(ndep), *input.sqrt_weights,
+    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, static_cast<int>(ndep), *input.sqrt_weights,
                                 input.sensitivities.subspan(j * ndep, ndep), column);
     double total = 0.0;
     for (std::size_t i = 0; i < ndep; ++i) {
@@ -52,9 +53,9 @@ std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
   return groups;
 }
 
-void write_groups_csv(const std::string& name, const SensitivityReportInput& input,
+void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                       const std::vector<GroupShare>& groups) {
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   append_parameter_names_header(out, "group,observations,phi,phi_share", input);
   for (const GroupShare& g : groups) {

@@ -21,12 +21,12 @@ struct GroupShare {
 };
 
 // The groups in the order of their first observation.
-std::vector<GroupShare> group_shares(const SensitivityReportInput& input,
+std::vector<GroupShare> group_shares(RunContext& ctx, const SensitivityReportInput& input,
                                      const ObservationInfluence& influence);
 
 // group,observations,phi,phi_share, then the parameter names; a share that
 // does not exist is left empty.
-void write_groups_csv(const std::string& name, const SensitivityReportInput& input,
+void write_groups_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                       const std::vector<GroupShare>& groups);
 
 }  // namespace kalvorin

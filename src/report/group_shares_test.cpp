@@ -23,14 +23,14 @@ using testing::ReportProblem;
 // third parameter no observation responds to has no shares.
 TEST(GroupShares, PhiAndInformationByGroup) {
   testing::TempDir dir;
-  testing::reset_program_state();
+  testing::TestContext t;
   ReportProblem p({{1.0, 0.0, -2.0}, {0.0, 3.0, 1.0}, {0.0, 0.0, 0.0}}, {2.0, -0.5, 1.0},
                   {"G1", "G1", "G2"});
   p.variances({4.0, 1.0, 0.25});
   ObservationInfluence f;
   f.weighted = {0.5, -0.5, 0.5};
   f.phi = 0.75;
-  const std::vector<GroupShare> groups = group_shares(p.input(), f);
+  const std::vector<GroupShare> groups = group_shares(t.ctx, p.input(), f);
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].name, "G1");
   EXPECT_EQ(groups[0].observations, 2);
@@ -40,22 +40,22 @@ TEST(GroupShares, PhiAndInformationByGroup) {
   EXPECT_DOUBLE_EQ(groups[0].information[0] + groups[1].information[0], 1.0);
   EXPECT_TRUE(std::isnan(groups[0].information[2]));
 
-  write_groups_csv("case.groups.csv", p.input(), groups);
+  write_groups_csv(t.ctx, "case.groups.csv", p.input(), groups);
   EXPECT_EQ(testing::read_file("case.groups.csv"),
             "group,observations,phi,phi_share,P1,P2,P3\n"
             "G1,2,0.5,0.6666666666666666,0.015384615384615385,0.6923076923076923,\n"
             "G2,1,0.25,0.3333333333333333,0.9846153846153847,0.3076923076923077,\n");
-  testing::reset_program_state();
 }
 
 // Groups come in the order of their first observation, even when their
 // members are interleaved; a zero objective function has no shares.
 TEST(GroupShares, InterleavedGroupsAndAPerfectFit) {
+  testing::TestContext t;
   ReportProblem p({{1.0, 1.0, 1.0, 1.0}}, {1.0}, {"B", "A", "B", "A"});
   p.variances({1.0, 1.0, 1.0, 1.0});
   ObservationInfluence f;
   f.weighted = {0.0, 0.0, 0.0, 0.0};
-  const std::vector<GroupShare> groups = group_shares(p.input(), f);
+  const std::vector<GroupShare> groups = group_shares(t.ctx, p.input(), f);
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[0].name, "B");
   EXPECT_EQ(groups[1].name, "A");

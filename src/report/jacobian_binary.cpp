@@ -45,21 +45,22 @@ void append_field(std::string& out, const std::string& name, std::size_t width) 
 
 }  // namespace
 
-void write_jacobian_binary(const std::string& name, const SensitivityReportInput& input) {
+void write_jacobian_binary(RunContext& ctx, const std::string& name,
+                           const SensitivityReportInput& input) {
   const std::size_t ndep = input.observations.size();
   const std::size_t nadj = input.parameters.size();
   if (ndep * nadj > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    write_warning("\"" + name + "\" not written: its 32-bit positions cannot number " +
-                  std::to_string(ndep * nadj) + " elements");
+    write_warning(ctx, "\"" + name + "\" not written: its 32-bit positions cannot number " +
+                           std::to_string(ndep * nadj) + " elements");
     // One left by an earlier write would describe other sensitivities.
-    if (file_exists(name)) file_delete(name);
+    if (ctx.env().file_exists(name)) ctx.env().file_delete(name);
     return;
   }
   std::int32_t stored = 0;
   for (double v : input.sensitivities) {
     if (v != 0.0) ++stored;
   }
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   append_le32(out, -static_cast<std::int32_t>(nadj));
   append_le32(out, -static_cast<std::int32_t>(ndep));

@@ -16,7 +16,8 @@ namespace kalvorin {
 // 20-character fields, blank-padded. Rows are observations, columns the
 // adjustable parameters; the values are the unscaled sensitivities. A
 // Jacobian too large for 32-bit positions is left out with a warning.
-void write_jacobian_binary(const std::string& name, const SensitivityReportInput& input);
+void write_jacobian_binary(RunContext& ctx, const std::string& name,
+                           const SensitivityReportInput& input);
 
 }  // namespace kalvorin
 

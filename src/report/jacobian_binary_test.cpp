@@ -17,13 +17,13 @@ using testing::ReportProblem;
 
 TEST(JacobianBinary, ReadsBackToTheSensitivitiesWithoutTheZeros) {
   testing::TempDir dir;
-  testing::reset_program_state();
+  testing::TestContext t;
   // Rows of the input are parameters: X(O1..O3, P1) = (1.5, 0, -2e-7), X(., P2) = (0, 3, 1e300).
   ReportProblem p({{1.5, 0.0, -2e-7}, {0.0, 3.0, 1e300}}, {1.0, 1.0}, {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
   p.input().parameters[1].name = "TWELVECHARSX";
   p.input().observations[2].name = "an_observation_of_20";
-  write_jacobian_binary("case.jcb", p.input());
+  write_jacobian_binary(t.ctx, "case.jcb", p.input());
 
   const JacobianFile j = read_jacobian("case.jcb");
   EXPECT_EQ(j.columns, -2);
@@ -38,21 +38,19 @@ TEST(JacobianBinary, ReadsBackToTheSensitivitiesWithoutTheZeros) {
   EXPECT_EQ(j.bytes_left, 0u);
   // 12 bytes of counts, 12 per element, 12 per parameter and 20 per observation.
   EXPECT_EQ(testing::read_file("case.jcb").size(), 12u + 4 * 12 + 2 * 12 + 3 * 20);
-  testing::reset_program_state();
 }
 
 TEST(JacobianBinary, AllZeroSensitivitiesStoreNoElement) {
   testing::TempDir dir;
-  testing::reset_program_state();
+  testing::TestContext t;
   ReportProblem p({{0.0, 0.0}}, {1.0}, {"G", "G"});
   p.variances({1.0, 1.0});
-  write_jacobian_binary("case.jcb", p.input());
+  write_jacobian_binary(t.ctx, "case.jcb", p.input());
   const JacobianFile j = read_jacobian("case.jcb");
   EXPECT_EQ(j.stored, 0);
   EXPECT_TRUE(j.elements.empty());
   EXPECT_EQ(j.row_names.size(), 2u);
   EXPECT_EQ(j.bytes_left, 0u);
-  testing::reset_program_state();
 }
 
 }  // namespace

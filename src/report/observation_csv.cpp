@@ -25,9 +25,10 @@ double element_or_nan(const std::vector<double>& v, std::size_t i) {
 
 }  // namespace
 
-void write_residuals_csv(const std::string& name, const SensitivityReportInput& input,
+void write_residuals_csv(RunContext& ctx, const std::string& name,
+                         const SensitivityReportInput& input,
                          const ObservationInfluence& influence) {
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   out.append("observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d\n");
   for (std::size_t i = 0; i < input.observations.size(); ++i) {
@@ -45,10 +46,11 @@ void write_residuals_csv(const std::string& name, const SensitivityReportInput& 
   file.close();
 }
 
-void write_sensitivities_csv(const std::string& name, const SensitivityReportInput& input) {
+void write_sensitivities_csv(RunContext& ctx, const std::string& name,
+                             const SensitivityReportInput& input) {
   const std::size_t ndep = input.observations.size();
   const std::size_t nadj = input.parameters.size();
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   append_parameter_names_header(out, "observation,group", input);
   append_rows_in_parallel(file, ndep, [&](std::string& text, std::size_t i) {

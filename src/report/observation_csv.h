@@ -10,11 +10,13 @@ namespace kalvorin {
 
 // observation,group,observed,simulated,residual,weighted_residual,leverage,cooks_d;
 // a leverage or Cook's distance that does not exist is left empty.
-void write_residuals_csv(const std::string& name, const SensitivityReportInput& input,
+void write_residuals_csv(RunContext& ctx, const std::string& name,
+                         const SensitivityReportInput& input,
                          const ObservationInfluence& influence);
 
 // observation,group, then the parameter names: the unscaled sensitivities.
-void write_sensitivities_csv(const std::string& name, const SensitivityReportInput& input);
+void write_sensitivities_csv(RunContext& ctx, const std::string& name,
+                             const SensitivityReportInput& input);
 
 }  // namespace kalvorin
 

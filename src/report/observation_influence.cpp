@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/run_context.h"
 #include "report/parallel_rows.h"
 
 namespace kalvorin {
@@ -57,13 +58,22 @@ std::vector<double> cholesky(const std::vector<double>& g, int n) {
   return l;
 }
 
+// L row by row, each row zero beyond the diagonal and padded to PADDED
+// columns, a whole number of components.
+struct PaddedRows {
+  std::vector<double> values;
+  int padded = 0;
+};
+
 // h_i = |L^T a_i|^2 for the rows FIRST to END - 1 of the column-major
-// NDEP x NADJ matrix A. Four rows at a time are copied side by side, so that
-// a row block stays in the cache, and four components of L^T a_i are summed
-// over them in sixteen accumulators that stay in registers.
-void leverage_rows(const std::vector<double>& a, int ndep, int nadj,
-                   const std::vector<double>& rows_of_l, int padded, int first, int end,
-                   std::vector<double>& h) {
+// NDEP x NADJ matrix A, with L as padded rows. Four rows at a time are
+// copied side by side, so that a row block stays in the cache, and four
+// components of L^T a_i are summed over them in sixteen accumulators that
+// stay in registers.
+void leverage_rows(const std::vector<double>& a, int ndep, int nadj, const PaddedRows& l, int first,
+                   int end, std::vector<double>& h) {
+  const std::vector<double>& rows_of_l = l.values;
+  const int padded = l.padded;
   std::vector<double> block(static_cast<std::size_t>(nadj) * kRows);
   for (int i0 = first; i0 < end; i0 += kRows) {
     const int rows = std::min(kRows, end - i0);
@@ -93,12 +103,13 @@ void leverage_rows(const std::vector<double>& a, int ndep, int nadj,
 // The leverage of every row of A, for the lower factor L (column-major).
 std::vector<double> hat_diagonal(const std::vector<double>& a, int ndep, int nadj,
                                  const std::vector<double>& l) {
-  const int padded = (nadj + kComponents - 1) / kComponents * kComponents;
-  // L row by row, zero beyond the diagonal and the last column.
-  std::vector<double> rows_of_l(static_cast<std::size_t>(nadj) * padded, 0.0);
+  PaddedRows rows;
+  rows.padded = (nadj + kComponents - 1) / kComponents * kComponents;
+  rows.values.assign(static_cast<std::size_t>(nadj) * rows.padded, 0.0);
   for (int j = 0; j < nadj; ++j) {
     for (int k = 0; k <= j; ++k)
-      rows_of_l[static_cast<std::size_t>(j) * padded + k] = l[static_cast<std::size_t>(k) * nadj + j];
+      rows.values[static_cast<std::size_t>(j) * rows.padded + k] =
+          l[static_cast<std::size_t>(k) * nadj + j];
   }
   std::vector<double> h(static_cast<std::size_t>(ndep), 0.0);
   // The rows are split among the threads in whole blocks.
@@ -108,7 +119,7 @@ std::vector<double> hat_diagonal(const std::vector<double>& a, int ndep, int nad
   run_on_threads(threads, [&](unsigned t) {
     const int first = std::min(ndep, static_cast<int>(t) * blocks_per_thread * kRows);
     const int end = std::min(ndep, first + blocks_per_thread * kRows);
-    leverage_rows(a, ndep, nadj, rows_of_l, padded, first, end, h);
+    leverage_rows(a, ndep, nadj, rows, first, end, h);
   });
   return h;
 }
@@ -153,7 +164,7 @@ void set_cooks(const SensitivityAnalysis& a, ObservationInfluence& f) {
 
 }  // namespace
 
-ObservationInfluence observation_influence(const SensitivityReportInput& input,
+ObservationInfluence observation_influence(RunContext& ctx, const SensitivityReportInput& input,
                                            const SensitivityAnalysis& analysis) {
   ObservationInfluence f;
   const auto ndep = static_cast<std::size_t>(analysis.ndep);
@@ -162,7 +173,8 @@ ObservationInfluence observation_influence(const SensitivityReportInput& input,
     f.residuals[i] = input.observations[i].observed - input.observations[i].simulated;
   }
   f.weighted.resize(ndep);
-  UTL_MATMULVEC_SUB_CDM_ODV_D(analysis.ndep, *input.sqrt_weights, f.residuals, f.weighted);
+  UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, analysis.ndep, *input.sqrt_weights, f.residuals,
+                              f.weighted);
   for (double r : f.weighted) f.phi += r * r;
   set_leverage(analysis, f);
   set_cooks(analysis, f);

@@ -26,7 +26,7 @@ struct ObservationInfluence {
 };
 
 // requires: ANALYSIS computed from INPUT.
-ObservationInfluence observation_influence(const SensitivityReportInput& input,
+ObservationInfluence observation_influence(RunContext& ctx, const SensitivityReportInput& input,
                                            const SensitivityAnalysis& analysis);
 
 }  // namespace kalvorin

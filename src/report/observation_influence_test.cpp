@@ -8,6 +8,7 @@
 #include <numeric>
 
 #include "report_fixture.h"
+#include "test_util.h"
 
 namespace kalvorin {
 namespace {
@@ -24,8 +25,9 @@ void set_values(ReportProblem& p, const std::vector<double>& observed,
 }
 
 ObservationInfluence influence_of(ReportProblem& p) {
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
-  return observation_influence(p.input(), a);
+  testing::TestContext t;
+  const SensitivityAnalysis a = analyse_sensitivities(t.ctx, p.input());
+  return observation_influence(t.ctx, p.input(), a);
 }
 
 // Unscaled weighted columns a1 = (0.5, 0, -4) and a2 = (0, 3, 2):

@@ -15,11 +15,11 @@ TEST(ParallelRows, RowsAreWrittenInOrderAroundTheBatches) {
   for (const std::size_t rows : {0, 1, 2047, 2048, 2049, 10001}) {
     SCOPED_TRACE(rows);
     testing::TempDir dir;
-    testing::reset_program_state();
+    testing::TestContext t;
     std::string expected = "head\n";
     for (std::size_t r = 0; r < rows; ++r) expected += "row " + std::to_string(r) + "\n";
     {
-      ReportFile file("rows.txt");
+      ReportFile file(t.ctx, "rows.txt");
       file.text() = "head\n";
       append_rows_in_parallel(file, rows, [](std::string& out, std::size_t r) {
         out += "row " + std::to_string(r) + "\n";
@@ -27,7 +27,6 @@ TEST(ParallelRows, RowsAreWrittenInOrderAroundTheBatches) {
       file.close();
     }
     EXPECT_EQ(testing::read_file("rows.txt"), expected);
-    testing::reset_program_state();
   }
 }
 

@@ -17,10 +17,10 @@ void append_number(std::string& out, double value) {
 
 // A file of the header FIRST,names and ROWS rows written by APPEND_ROW.
 template <typename AppendRow>
-void write_rows(const std::string& name, std::string_view first,
+void write_rows(RunContext& ctx, const std::string& name, std::string_view first,
                 const SensitivityReportInput& input, int rows, AppendRow&& append_row,
                 unsigned threads = hardware_threads()) {
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   append_parameter_names_header(out, first, input);
   // Chunks of rows formatted side by side, written in their order.
@@ -44,9 +44,9 @@ void write_rows(const std::string& name, std::string_view first,
 
 }  // namespace
 
-void write_css_csv(const std::string& name, const SensitivityReportInput& input,
+void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis) {
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   out.append("parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities\n");
   for (int j = 0; j < analysis.nadj; ++j) {
@@ -67,10 +67,10 @@ void write_css_csv(const std::string& name, const SensitivityReportInput& input,
   file.close();
 }
 
-void write_dss_csv(const std::string& name, const SensitivityReportInput& input,
+void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis, unsigned threads) {
   write_rows(
-      name, "observation,group", input, analysis.ndep,
+      ctx, name, "observation,group", input, analysis.ndep,
       [&](std::string& out, int i) {
         append_csv_field(out, input.observations[i].name);
         out.push_back(',');
@@ -80,9 +80,9 @@ void write_dss_csv(const std::string& name, const SensitivityReportInput& input,
       threads);
 }
 
-void write_pcc_csv(const std::string& name, const SensitivityReportInput& input,
+void write_pcc_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis) {
-  write_rows(name, "parameter", input, analysis.nadj, [&](std::string& out, int j) {
+  write_rows(ctx, name, "parameter", input, analysis.nadj, [&](std::string& out, int j) {
     append_csv_field(out, input.parameters[j].name);
     for (int k = 0; k < analysis.nadj; ++k) append_number(out, analysis.correlation(j, k));
   });

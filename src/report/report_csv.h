@@ -11,17 +11,17 @@
 namespace kalvorin {
 
 // parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities
-void write_css_csv(const std::string& name, const SensitivityReportInput& input,
+void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis);
 
 // observation,group, then the parameter names; one row per observation,
 // formatted on THREADS threads (the same bytes for any number).
-void write_dss_csv(const std::string& name, const SensitivityReportInput& input,
+void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis, unsigned threads = hardware_threads());
 
 // parameter, then the parameter names; the correlation matrix.
 // requires: the correlations exist.
-void write_pcc_csv(const std::string& name, const SensitivityReportInput& input,
+void write_pcc_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis);
 
 }  // namespace kalvorin

@@ -14,6 +14,7 @@ namespace {
 
 TEST(DssCsv, ThreadsGiveTheBytesOfOneThread) {
   testing::TempDir dir;
+  testing::TestContext t;
   const double values[] = {1.0,
                            0.1,
                            -0.0,
@@ -39,7 +40,7 @@ TEST(DssCsv, ThreadsGiveTheBytesOfOneThread) {
   for (int j = 0; j < analysis.nadj; ++j) {
     for (int i = 0; i < analysis.ndep; ++i) analysis.dss.push_back(values[(i + 4 * j) % 11]);
   }
-  write_dss_csv("one.csv", input, analysis, 1);
+  write_dss_csv(t.ctx, "one.csv", input, analysis, 1);
   const std::vector<std::string> lines = testing::read_lines("one.csv");
   ASSERT_EQ(lines.size(), 20001u);
   EXPECT_EQ(lines[0], "observation,group,k1,\"k,2\",\"k\"\"3\"");
@@ -48,7 +49,7 @@ TEST(DssCsv, ThreadsGiveTheBytesOfOneThread) {
   EXPECT_EQ(lines[3], "o2,g,-0.0,5.0e-324,-1.0e-05");
   for (unsigned threads : {2u, 6u, 40u}) {
     SCOPED_TRACE(threads);
-    write_dss_csv("many.csv", input, analysis, threads);
+    write_dss_csv(t.ctx, "many.csv", input, analysis, threads);
     EXPECT_TRUE(testing::read_file("many.csv") == testing::read_file("one.csv"));
   }
 }

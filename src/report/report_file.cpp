@@ -11,29 +11,29 @@ namespace {
 
 constexpr std::size_t kBlock = 1 << 20;
 
-[[noreturn]] void stop_on_file(std::string_view what, const std::string& name) {
-  set_error_text(std::string(what) + ": \"" + name + "\"");
-  UTL_PRINT_ERROR_TEXT(IOUT);
-  UTL_STOP();
+[[noreturn]] void stop_on_file(RunContext& ctx, std::string_view what, const std::string& name) {
+  set_error_text(ctx, std::string(what) + ": \"" + name + "\"");
+  UTL_PRINT_ERROR_TEXT(ctx, IOUT);
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-ReportFile::ReportFile(std::string name) : name_(std::move(name)) {
-  unit_ = UTL_NEXTUNIT();
-  if (unit_open(unit_, name_, FileStatus::kReplace, FileAction::kWrite) != 0) {
+ReportFile::ReportFile(RunContext& ctx, std::string name) : ctx_(ctx), name_(std::move(name)) {
+  unit_ = UTL_NEXTUNIT(ctx_);
+  if (ctx_.units.open(unit_, name_, FileStatus::kReplace, FileAction::kWrite) != 0) {
     unit_ = 0;
-    stop_on_file("Error opening file", name_);
+    stop_on_file(ctx_, "Error opening file", name_);
   }
   buffer_.reserve(kBlock + kBlock / 4);
 }
 
 ReportFile::~ReportFile() {
-  if (unit_ > 0) unit_close(unit_);
+  if (unit_ > 0) ctx_.units.close(unit_);
 }
 
 void ReportFile::write_buffer() {
-  if (!unit_write_text(unit_, buffer_)) stop_on_file("Error writing file", name_);
+  if (!ctx_.units.write_text(unit_, buffer_)) stop_on_file(ctx_, "Error writing file", name_);
   buffer_.clear();
 }
 
@@ -45,7 +45,7 @@ void ReportFile::close() {
   write_buffer();
   const int unit = unit_;
   unit_ = 0;
-  if (!unit_close(unit)) stop_on_file("Error writing file", name_);
+  if (!ctx_.units.close(unit)) stop_on_file(ctx_, "Error writing file", name_);
 }
 
 void append_csv_field(std::string& out, std::string_view text) {

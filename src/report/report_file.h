@@ -6,11 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_context.h"
+
 namespace kalvorin {
 
 class ReportFile {
  public:
-  explicit ReportFile(std::string name);
+  ReportFile(RunContext& ctx, std::string name);
   ~ReportFile();
   ReportFile(const ReportFile&) = delete;
   ReportFile& operator=(const ReportFile&) = delete;
@@ -24,6 +26,7 @@ class ReportFile {
  private:
   void write_buffer();
 
+  RunContext& ctx_;
   std::string name_;
   std::string buffer_;
   int unit_ = 0;

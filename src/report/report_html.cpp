@@ -294,11 +294,11 @@ void append_influence(std::string& out, const SensitivityReportInput& input,
 
 }  // namespace
 
-void write_report_html(const std::string& name, const std::string& title,
+void write_report_html(RunContext& ctx, const std::string& name, const std::string& title,
                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
                        const ObservationInfluence& influence,
                        const std::vector<GroupShare>& groups) {
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   out.append(
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n");

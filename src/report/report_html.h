@@ -22,7 +22,7 @@ inline constexpr int kListedObservations = 20;
 // The page ends with this; a later job puts a section of its own before it.
 inline constexpr std::string_view kReportPageEnd = "</body>\n</html>\n";
 
-void write_report_html(const std::string& name, const std::string& title,
+void write_report_html(RunContext& ctx, const std::string& name, const std::string& title,
                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
                        const ObservationInfluence& influence,
                        const std::vector<GroupShare>& groups);

@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "base/thread_pool.h"
 #include "matrix/symmetric_eigen.h"
+#include "matrix/symmetric_eigen_team.h"
 
 namespace kalvorin {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-void check_shapes(const SensitivityReportInput& input, int nadj, int ndep) {
+void check_shapes(RunContext& ctx, const SensitivityReportInput& input, int nadj, int ndep) {
   const auto cells = static_cast<std::size_t>(nadj) * static_cast<std::size_t>(ndep);
   bool ok = nadj >= 1 && ndep >= 1 && input.sensitivities.size() == cells &&
             input.sqrt_weights != nullptr && input.sqrt_weights->NR == ndep &&
@@ -31,7 +32,7 @@ void check_shapes(const SensitivityReportInput& input, int nadj, int ndep) {
       ok = false;
     }
   }
-  if (!ok) UTL_PROGRAMMER_ERROR("analyse_sensitivities");
+  if (!ok) UTL_PROGRAMMER_ERROR(ctx, "analyse_sensitivities");
 }
 
 // |value|, replaced by BSCAL for a parameter that is not log-transformed
@@ -151,15 +152,22 @@ std::vector<double> normal_matrix(const std::vector<double>& s, int m, int n) {
 // Eigenvalues of the normal matrix become the squared singular values and
 // its eigenvectors the right singular vectors; the correlations come from
 // its inverse when every singular value is resolvable.
-void decompose(SensitivityAnalysis& a) {
+void decompose(RunContext& ctx, SensitivityAnalysis& a) {
   const int n = a.nadj;
   std::vector<double> vectors = normal_matrix(a.dss, a.ndep, n);
   std::vector<double> eigenvalues(static_cast<std::size_t>(n));
   std::vector<double> offdiagonal(static_cast<std::size_t>(n));
   std::vector<double> work;
-  householder_tridiagonalize(vectors.data(), n, 0, eigenvalues.data(), offdiagonal.data(), work);
-  ql_implicit(n, eigenvalues.data(), offdiagonal.data(),
-              [&](int i, double c, double s) { rotate_columns(vectors.data(), n, i, c, s); });
+  // One team for the whole decomposition: thousands of short steps. Past
+  // eight members the waits of each step cost more than the members save;
+  // a small matrix is done before threads would have started.
+  ThreadTeam team(n >= 128 ? std::min(hardware_threads(), 8u) : 1u);
+  householder_tridiagonalize(team, vectors.data(), n, 0,
+                             {eigenvalues.data(), offdiagonal.data(), work});
+  ColumnRotations rotations(team, vectors.data(), n);
+  ql_implicit(ctx, n, eigenvalues.data(), offdiagonal.data(),
+              [&](int i, double c, double s) { rotations.add(i, c, s); });
+  rotations.finish();
 
   std::vector<int> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 0);
@@ -195,7 +203,7 @@ void decompose(SensitivityAnalysis& a) {
   if (a.rank < n) return;
 
   std::vector<double> inverse(static_cast<std::size_t>(n) * n);
-  eigen_product(vectors.data(), n, eigenvalues.data(), inverse.data(), work);
+  eigen_product(team, vectors.data(), n, eigenvalues.data(), inverse.data(), work);
   a.correlations.resize(static_cast<std::size_t>(n) * n);
   for (int k = 0; k < n; ++k) {
     for (int j = 0; j < n; ++j) {
@@ -209,11 +217,11 @@ void decompose(SensitivityAnalysis& a) {
 
 }  // namespace
 
-SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input) {
+SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input) {
   SensitivityAnalysis a;
   a.nadj = static_cast<int>(input.parameters.size());
   a.ndep = static_cast<int>(input.observations.size());
-  check_shapes(input, a.nadj, a.ndep);
+  check_shapes(ctx, input, a.nadj, a.ndep);
   const auto ndep = static_cast<std::size_t>(a.ndep);
 
   a.parameters.resize(input.parameters.size());
@@ -228,7 +236,7 @@ SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input) {
     set_scale(p, q);
     set_raw_measures(p, x, q);
     const std::span<double> column(a.dss.data() + j * ndep, ndep);
-    UTL_MATMULVEC_SUB_CDM_ODV_D(a.ndep, *input.sqrt_weights, x, column);
+    UTL_MATMULVEC_SUB_CDM_ODV_D(ctx, a.ndep, *input.sqrt_weights, x, column);
     double sum = 0.0;
     for (double& v : column) {
       v *= q.scale;
@@ -245,7 +253,7 @@ SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input) {
   for (ParameterQuality& q : a.parameters) q.css_ratio = q.css / largest_css;
 
   if (a.finite) {
-    decompose(a);
+    decompose(ctx, a);
   } else {
     a.condition_number = kNaN;
     for (ParameterQuality& q : a.parameters) q.identifiability = kNaN;

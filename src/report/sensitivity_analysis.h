@@ -71,7 +71,7 @@ struct SensitivityAnalysis {
 // requires: NADJ >= 1 and NDEP >= 1, the sensitivities NADJ x NDEP, the
 // weights NDEP x NDEP, and NDEP quotients of each kind for every parameter
 // that has them.
-SensitivityAnalysis analyse_sensitivities(const SensitivityReportInput& input);
+SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input);
 
 }  // namespace kalvorin
 

@@ -15,8 +15,9 @@ using testing::diagonal_problem;
 using testing::ReportProblem;
 
 TEST(SensitivityAnalysis, DiagonalWeightsByHand) {
+  testing::TestContext t;
   ReportProblem p = diagonal_problem();
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(t.ctx, p.input());
 
   const double dss[2][3] = {{1.0, 0.0, -8.0}, {0.0, 1.5, 1.0}};
   for (int j = 0; j < 2; ++j) {
@@ -60,13 +61,14 @@ TEST(SensitivityAnalysis, DiagonalWeightsByHand) {
 // matrix maps (1, 1) to (1, 1) / sqrt(1.5) (the eigenvector of eigenvalue
 // 1.5), so css = 1 / sqrt(1.5); uncorrelated, css = 1.
 TEST(SensitivityAnalysis, ACorrelatedPairChangesTheCss) {
+  testing::TestContext t;
   ReportProblem uncorrelated({{1.0, 1.0}}, {1.0}, {"G", "G"});
   uncorrelated.variances({1.0, 1.0});
   ReportProblem correlated({{1.0, 1.0}}, {1.0}, {"G", "G"});
   correlated.covariance(2, {1.0, 0.5, 0.5, 1.0});
 
-  EXPECT_DOUBLE_EQ(analyse_sensitivities(uncorrelated.input()).parameters[0].css, 1.0);
-  const SensitivityAnalysis a = analyse_sensitivities(correlated.input());
+  EXPECT_DOUBLE_EQ(analyse_sensitivities(t.ctx, uncorrelated.input()).parameters[0].css, 1.0);
+  const SensitivityAnalysis a = analyse_sensitivities(t.ctx, correlated.input());
   EXPECT_NEAR(a.parameters[0].css, 1.0 / std::sqrt(1.5), 1e-14);
   EXPECT_NEAR(a.dss_at(0, 0), 1.0 / std::sqrt(1.5), 1e-14);
   EXPECT_NEAR(a.dss_at(1, 0), 1.0 / std::sqrt(1.5), 1e-14);
@@ -74,11 +76,12 @@ TEST(SensitivityAnalysis, ACorrelatedPairChangesTheCss) {
   // Sensitivities (1, -1) lie along the other eigenvector (eigenvalue 0.5).
   ReportProblem opposite({{1.0, -1.0}}, {1.0}, {"G", "G"});
   opposite.covariance(2, {1.0, 0.5, 0.5, 1.0});
-  EXPECT_NEAR(analyse_sensitivities(opposite.input()).parameters[0].css, 1.0 / std::sqrt(0.5),
-              1e-14);
+  EXPECT_NEAR(analyse_sensitivities(t.ctx, opposite.input()).parameters[0].css,
+              1.0 / std::sqrt(0.5), 1e-14);
 }
 
 TEST(SensitivityAnalysis, BscalReplacesTheValueOnlyWhenLargerAndNotLogTransformed) {
+  testing::TestContext t;
   const struct {
     double value, bscal;
     int ln;
@@ -96,7 +99,7 @@ TEST(SensitivityAnalysis, BscalReplacesTheValueOnlyWhenLargerAndNotLogTransforme
     p.variances({1.0});
     p.input().parameters[0].bscal = c.bscal;
     p.input().parameters[0].ln = c.ln;
-    const SensitivityAnalysis a = analyse_sensitivities(p.input());
+    const SensitivityAnalysis a = analyse_sensitivities(t.ctx, p.input());
     EXPECT_EQ(a.parameters[0].scale, c.scale);
     EXPECT_EQ(a.parameters[0].scale_is_bscal, c.is_bscal);
     EXPECT_EQ(a.dss_at(0, 0), 4.0 * c.scale);
@@ -110,10 +113,11 @@ TEST(SensitivityAnalysis, BscalReplacesTheValueOnlyWhenLargerAndNotLogTransforme
 // nothing. P3 is independent. Identifiability = 1 - (null component)^2:
 // 1 - 0.9, 1 - 0.1 and 1.
 TEST(SensitivityAnalysis, ParametersEnteringAsTheirSumAreUnresolvable) {
+  testing::TestContext t;
   ReportProblem p({{1.0, 2.0, 3.0}, {1.0, 2.0, 3.0}, {1.0, 0.0, 0.0}}, {1.0, 3.0, 1.0},
                   {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(t.ctx, p.input());
   EXPECT_EQ(a.rank, 2);
   EXPECT_TRUE(a.singular());
   EXPECT_TRUE(a.correlations.empty());
@@ -127,6 +131,7 @@ TEST(SensitivityAnalysis, ParametersEnteringAsTheirSumAreUnresolvable) {
 }
 
 TEST(SensitivityAnalysis, ForwardAndBackwardQuotientsDisagreement) {
+  testing::TestContext t;
   // The last observation hardly responds: its quotients differ by their whole
   // size, which must not outweigh a real difference elsewhere.
   const std::vector<double> forward = {1.0, 2.0, 0.0, -1.0, 1e-9};
@@ -137,7 +142,7 @@ TEST(SensitivityAnalysis, ForwardAndBackwardQuotientsDisagreement) {
   p.input().parameters[0].isenmethod = 2;
   p.input().parameters[0].forward_quotients = forward;
   p.input().parameters[0].backward_quotients = backward;
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(t.ctx, p.input());
   // Differences 0.1, 0, 0, 0.05 and 2e-9 over the largest quotient, 2.
   EXPECT_NEAR(a.parameters[0].disagreement, 0.1 / 2.0, 1e-15);
   EXPECT_EQ(a.parameters[0].disagreement_observation, 0);
@@ -146,9 +151,10 @@ TEST(SensitivityAnalysis, ForwardAndBackwardQuotientsDisagreement) {
 }
 
 TEST(SensitivityAnalysis, NonFiniteSensitivitiesSkipTheDecomposition) {
+  testing::TestContext t;
   ReportProblem p({{1.0, NAN}, {1.0, 2.0}}, {1.0, 1.0}, {"G", "G"});
   p.variances({1.0, 1.0});
-  const SensitivityAnalysis a = analyse_sensitivities(p.input());
+  const SensitivityAnalysis a = analyse_sensitivities(t.ctx, p.input());
   EXPECT_FALSE(a.finite);
   EXPECT_TRUE(a.singular());
   EXPECT_TRUE(a.singular_values.empty());
@@ -159,9 +165,11 @@ TEST(SensitivityAnalysis, NonFiniteSensitivitiesSkipTheDecomposition) {
 }
 
 TEST(SensitivityAnalysis, MismatchedShapesAreAProgrammerError) {
+  testing::TestContext t;
   ReportProblem p({{1.0, 2.0}}, {1.0}, {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
-  const std::string console = testing::console_of_stop([&] { analyse_sensitivities(p.input()); });
+  const std::string console =
+      testing::console_of_stop([&] { analyse_sensitivities(t.ctx, p.input()); });
   EXPECT_NE(console.find("PROGRAMMING ERROR CALLING SUBROUTINE analyse_sensitivities"),
             std::string::npos);
 }

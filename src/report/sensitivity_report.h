@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
@@ -66,7 +67,8 @@ ReportFileNames report_file_names(const std::string& outname_root);
 // "{root}.summary.json". Writes nothing when there is no
 // adjustable parameter or no observation. A file that cannot be written
 // stops the run with a message naming it.
-void write_sensitivity_report(const SensitivityReportInput& input, const std::string& outname_root);
+void write_sensitivity_report(RunContext& ctx, const SensitivityReportInput& input,
+                              const std::string& outname_root);
 
 }  // namespace kalvorin
 

@@ -40,10 +40,8 @@ print(" ".join(k + "=" + str(counts[k]) for k in sorted(counts)))
 class SensitivityReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::reset_program_state();
-    unit_open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite);
+    ctx.units.open(IOUT, "out.txt", FileStatus::kReplace, FileAction::kWrite);
   }
-  void TearDown() override { testing::reset_program_state(); }
 
   // The parsed counts of the page, or the parser's complaint.
   std::string page_counts(const std::string& page) {
@@ -54,6 +52,9 @@ class SensitivityReportTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  // After the directory, so that its units are closed before it goes.
+  testing::TestContext context_;
+  RunContext& ctx = context_.ctx;
 };
 
 // Fields of a CSV line without quotes.
@@ -67,7 +68,7 @@ double number(const std::string& text) {
 TEST_F(SensitivityReportTest, CsvFilesHoldTheNumbersInRoundTripForm) {
   ReportProblem p = diagonal_problem();
   p.input().parameters[1].group = "A,\"B\"";
-  write_sensitivity_report(p.input(), "  run1 ");
+  write_sensitivity_report(ctx, p.input(), "  run1 ");
 
   const std::vector<std::string> css = read_lines("run1.css.csv");
   ASSERT_EQ(css.size(), 3u);
@@ -102,7 +103,7 @@ TEST_F(SensitivityReportTest, CsvFilesHoldTheNumbersInRoundTripForm) {
 TEST_F(SensitivityReportTest, PageIsWellFormedWithABarOrCellForEveryValue) {
   ReportProblem p = diagonal_problem();
   p.input().parameters[0].name = "K<&>'\"";
-  write_sensitivity_report(p.input(), "run1");
+  write_sensitivity_report(ctx, p.input(), "run1");
   EXPECT_EQ(page_counts("run1.report.html"),
             "cooks=3 css-bars=2 dss-cells=6 leverage=3 pcc-cells=4 phi-bars=2 quality=2 sv-bars=2\n");
   const std::string page = read_file("run1.report.html");
@@ -127,7 +128,7 @@ TEST_F(SensitivityReportTest, CorrelatedPairsAboveTheLimitAreListed) {
   ReportProblem p({{1.0, 1.0, 1.0}, {1.0, 1.0, 1.1}, {1.0, -1.0, 0.0}}, {1.0, 1.0, 1.0},
                   {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
-  write_sensitivity_report(p.input(), "run1");
+  write_sensitivity_report(ctx, p.input(), "run1");
   EXPECT_EQ(page_counts("run1.report.html"),
             "correlated-pairs=1 css-bars=3 dss-cells=9 leverage=3 pcc-cells=9 phi-bars=1 quality=3 sv-bars=3\n");
   // As many observations as parameters: leverages, but no Cook's distances.
@@ -142,7 +143,7 @@ TEST_F(SensitivityReportTest, SingularProblemNamesTheCombinationAndHasNoCorrelat
                   {"G", "G", "G"});
   p.variances({1.0, 1.0, 1.0});
   testing::write_file("run1.pcc.csv", "from an earlier write\n");
-  write_sensitivity_report(p.input(), "run1");
+  write_sensitivity_report(ctx, p.input(), "run1");
 
   EXPECT_FALSE(file_exists("run1.pcc.csv"));
   EXPECT_TRUE(file_exists("run1.css.csv"));
@@ -284,7 +285,7 @@ TEST_F(SensitivityReportTest, CsvFilesEqualAnIndependentComputation) {
     blocks += std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d) + "\n";
   }
   p.covariance(kObservations, vc);
-  write_sensitivity_report(p.input(), "run1");
+  write_sensitivity_report(ctx, p.input(), "run1");
 
   std::string problem = std::to_string(kParameters) + " " + std::to_string(kObservations) + "\n";
   for (const ReportParameter& par : p.input().parameters) {
@@ -317,7 +318,7 @@ TEST_F(SensitivityReportTest, ManyObservationsAreShownByGroup) {
   }
   ReportProblem p({a, b}, {1.0, 1.0}, groups);
   p.variances(std::vector<double>(n, 1.0));
-  write_sensitivity_report(p.input(), "run1");
+  write_sensitivity_report(ctx, p.input(), "run1");
   EXPECT_EQ(page_counts("run1.report.html"),
             "cooks=20 css-bars=2 dss-cells=6 leverage=20 pcc-cells=4 phi-bars=3 quality=2 sv-bars=2\n");
   EXPECT_NE(read_file("run1.report.html").find("HEADS (667)"), std::string::npos);
@@ -327,7 +328,7 @@ TEST_F(SensitivityReportTest, ManyObservationsAreShownByGroup) {
 TEST_F(SensitivityReportTest, NothingIsWrittenWithoutParametersOrObservations) {
   ReportProblem none({}, {}, {"G"});
   none.variances({1.0});
-  write_sensitivity_report(none.input(), "run1");
+  write_sensitivity_report(ctx, none.input(), "run1");
   EXPECT_FALSE(file_exists("run1.css.csv"));
   EXPECT_FALSE(file_exists("run1.report.html"));
 }
@@ -335,9 +336,9 @@ TEST_F(SensitivityReportTest, NothingIsWrittenWithoutParametersOrObservations) {
 TEST_F(SensitivityReportTest, AFileThatCannotBeWrittenStopsTheRunNamingIt) {
   ReportProblem p = diagonal_problem();
   const std::string console =
-      testing::console_of_stop([&] { write_sensitivity_report(p.input(), "missing/run1"); });
+      testing::console_of_stop([&] { write_sensitivity_report(ctx, p.input(), "missing/run1"); });
   EXPECT_NE(console.find("Error opening file: \"missing/run1.css.csv\""), std::string::npos);
-  unit_close(IOUT);
+  ctx.units.close(IOUT);
   EXPECT_NE(read_file("out.txt").find("Error opening file: \"missing/run1.css.csv\""),
             std::string::npos);
 }

@@ -51,10 +51,11 @@ int largest_dss_observation(const SensitivityAnalysis& analysis, int j) {
   return best;
 }
 
-void write_summary_json(const std::string& name, const SensitivityReportInput& input,
-                        const SensitivityAnalysis& analysis, const ObservationInfluence& influence,
+void write_summary_json(RunContext& ctx, const std::string& name,
+                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
+                        const ObservationInfluence& influence,
                         const std::vector<GroupShare>& groups) {
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   out.append("{\n");
   append_number_member(out, "  ", "phi", influence.phi);

@@ -14,8 +14,9 @@ namespace kalvorin {
 //  "condition_number": ..., "rank": ..., "parameters": [{"parameter",
 //  "group", "value", "scale", "css", "identifiability",
 //  "largest_dss_observation"}...]}; numbers that do not exist are null.
-void write_summary_json(const std::string& name, const SensitivityReportInput& input,
-                        const SensitivityAnalysis& analysis, const ObservationInfluence& influence,
+void write_summary_json(RunContext& ctx, const std::string& name,
+                        const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
+                        const ObservationInfluence& influence,
                         const std::vector<GroupShare>& groups);
 
 // The observation (0-based) with the largest |dss| for parameter J; -1 when

@@ -32,13 +32,10 @@ for p in d["parameters"]:
 
 class SummaryJsonTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
-
   std::vector<std::string> summary_lines(ReportProblem& p) {
-    const SensitivityAnalysis a = analyse_sensitivities(p.input());
-    const ObservationInfluence f = observation_influence(p.input(), a);
-    write_summary_json("case.summary.json", p.input(), a, f, group_shares(p.input(), f));
+    const SensitivityAnalysis a = analyse_sensitivities(ctx, p.input());
+    const ObservationInfluence f = observation_influence(ctx, p.input(), a);
+    write_summary_json(ctx, "case.summary.json", p.input(), a, f, group_shares(ctx, p.input(), f));
     testing::write_file("read.py", kReadScript);
     const testing::ProcessResult r = testing::run_process("python3 read.py case.summary.json");
     EXPECT_EQ(r.exit_status, 0) << r.output;
@@ -50,6 +47,9 @@ class SummaryJsonTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
+  // After the directory, so that its units are closed before it goes.
+  testing::TestContext context_;
+  RunContext& ctx = context_.ctx;
 };
 
 // The diagonal problem: dss(P1) = (1, 0, -8), dss(P2) = (0, 1.5, 1), so the

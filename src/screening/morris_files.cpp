@@ -1,8 +1,8 @@
 // The screening's CSV files, through the report's file writer.
 #include "screening/morris_files.h"
 
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "report/report_file.h"
 
 namespace kalvorin {
@@ -26,14 +26,14 @@ MorrisFileNames morris_file_names(const std::string& outname_root) {
   return {root + ".morris.csv", root + ".morris_obs.csv", root + ".morris_design.csv"};
 }
 
-void write_morris_csv(const std::string& name, const ScreenedNames& names,
+void write_morris_csv(RunContext& ctx, const std::string& name, const ScreenedNames& names,
                       const EffectTable& objective) {
   const int nadj = static_cast<int>(names.parameters.size());
   std::vector<double> mu_star(names.parameters.size());
   for (int k = 0; k < nadj; ++k)
     mu_star[static_cast<std::size_t>(k)] = objective.summary(k, 0).mu_star;
   const std::vector<int> rank = ranks_largest_first(mu_star);
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   out.append("parameter,group,mu,mu_star,sigma,rank\n");
   for (int k = 0; k < nadj; ++k) {
@@ -49,13 +49,13 @@ void write_morris_csv(const std::string& name, const ScreenedNames& names,
   file.close();
 }
 
-void write_morris_obs_csv(const std::string& name, const ScreenedNames& names,
+void write_morris_obs_csv(RunContext& ctx, const std::string& name, const ScreenedNames& names,
                           const std::vector<std::string>& observations,
                           const EffectTable& effects) {
   const int nadj = static_cast<int>(names.parameters.size());
   std::vector<std::string> parameters;
   for (const std::string& p : names.parameters) parameters.push_back(trim(p));
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   out.append("observation,parameter,mu,mu_star,sigma\n");
   for (std::size_t j = 0; j < observations.size(); ++j) {
@@ -72,10 +72,11 @@ void write_morris_obs_csv(const std::string& name, const ScreenedNames& names,
   file.close();
 }
 
-void write_morris_design_csv(const std::string& name, const ScreenedNames& names, int trajectories,
+void write_morris_design_csv(RunContext& ctx, const std::string& name, const ScreenedNames& names,
+                             int trajectories,
                              const std::function<std::vector<double>(int)>& points) {
   const std::size_t nadj = names.parameters.size();
-  ReportFile file(name);
+  ReportFile file(ctx, name);
   std::string& out = file.text();
   out.append("trajectory,step");
   for (const std::string& p : names.parameters) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "screening/morris_effects.h"
 
 namespace kalvorin {
@@ -28,18 +29,19 @@ struct ScreenedNames {
 
 // parameter,group,mu,mu_star,sigma,rank: one row per parameter, in
 // parameter order, from OBJECTIVE (one series).
-void write_morris_csv(const std::string& name, const ScreenedNames& names,
+void write_morris_csv(RunContext& ctx, const std::string& name, const ScreenedNames& names,
                       const EffectTable& objective);
 
 // observation,parameter,mu,mu_star,sigma: for each observation, one row per
 // parameter, from OBSERVATIONS (one series per observation).
-void write_morris_obs_csv(const std::string& name, const ScreenedNames& names,
+void write_morris_obs_csv(RunContext& ctx, const std::string& name, const ScreenedNames& names,
                           const std::vector<std::string>& observations, const EffectTable& effects);
 
 // trajectory,step, then the parameter names: POINTS(t) gives the NADJ
 // values of each of the NADJ + 1 points of trajectory t (from 0), point
 // after point; trajectories and steps count from 1 and 0 in the file.
-void write_morris_design_csv(const std::string& name, const ScreenedNames& names, int trajectories,
+void write_morris_design_csv(RunContext& ctx, const std::string& name, const ScreenedNames& names,
+                             int trajectories,
                              const std::function<std::vector<double>(int)>& points);
 
 }  // namespace kalvorin

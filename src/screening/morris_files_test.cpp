@@ -30,12 +30,13 @@ class MorrisFilesTest : public ::testing::Test {
     }
   }
   TempDir dir_;
+  testing::TestContext context_;
   ScreenedNames names_{{"kx          ", "ky", "kz"}, {"soil        ", "soil", "river"}};
   EffectTable objective_, observations_;
 };
 
 TEST_F(MorrisFilesTest, ObjectiveFileRanksByMeanAbsoluteEffectAndReadsBackExactly) {
-  write_morris_csv("run.morris.csv", names_, objective_);
+  write_morris_csv(context_.ctx, "run.morris.csv", names_, objective_);
   const std::vector<std::string> lines = read_lines("run.morris.csv");
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "parameter,group,mu,mu_star,sigma,rank");
@@ -56,7 +57,8 @@ TEST_F(MorrisFilesTest, ObjectiveFileRanksByMeanAbsoluteEffectAndReadsBackExactl
 }
 
 TEST_F(MorrisFilesTest, ObservationFileHasEveryObservationAndParameter) {
-  write_morris_obs_csv("run.morris_obs.csv", names_, {"head_1", "flow"}, observations_);
+  write_morris_obs_csv(context_.ctx, "run.morris_obs.csv", names_, {"head_1", "flow"},
+                       observations_);
   const std::vector<std::string> lines = read_lines("run.morris_obs.csv");
   ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "observation,parameter,mu,mu_star,sigma");
@@ -80,7 +82,7 @@ TEST_F(MorrisFilesTest, ObservationFileHasEveryObservationAndParameter) {
 
 TEST_F(MorrisFilesTest, DesignFileNumbersTrajectoriesFromOneAndStepsFromZero) {
   // Two trajectories of three parameters: four points each.
-  write_morris_design_csv("run.morris_design.csv", names_, 2, [](int t) {
+  write_morris_design_csv(context_.ctx, "run.morris_design.csv", names_, 2, [](int t) {
     std::vector<double> values;
     for (int point = 4 * t; point < 4 * t + 4; ++point)
       for (int k = 0; k < 3; ++k) values.push_back(point + 0.1 * k);

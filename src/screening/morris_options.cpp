@@ -5,9 +5,9 @@
 
 #include "base/diagnostics.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/filters.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 
 namespace kalvorin {
@@ -21,28 +21,29 @@ std::string number_text(double value) {
 
 // Each message on IOUT as an ERROR line and on standard error; then the stop
 // when there was any.
-void stop_on_errors(const std::vector<std::string>& errors, int iout) {
+void stop_on_errors(RunContext& ctx, const std::vector<std::string>& errors, int iout) {
   if (errors.empty()) return;
-  write_line(iout, "");
+  write_line(ctx, iout, "");
   for (const std::string& error : errors) {
-    write_line(iout, " ERROR: " + error);
-    write_error_line(error);
+    write_line(ctx, iout, " ERROR: " + error);
+    write_error_line(ctx, error);
   }
-  write_line(iout, " " + edit_I(static_cast<int>(errors.size()), 6) +
-                       " Error(s) encountered -- STOP EXECUTION (GLOBAL = MORRIS)");
-  UTL_STOP();
+  write_line(ctx, iout,
+             " " + edit_I(static_cast<int>(errors.size()), 6) +
+                 " Error(s) encountered -- STOP EXECUTION (GLOBAL = MORRIS)");
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-void read_screening_options(const KeyItemListPtr& head, int iout, ScreeningOptions& options) {
-  int ierr = 0;
+void read_screening_options(RunContext& ctx, const KeyItemListPtr& head, int iout,
+                            ScreeningOptions& options) {
   std::string global = "NONE";
   int seed = static_cast<int>(options.seed);
-  UTL_FILTER_C(ierr, head, iout, "GLOBAL", global);
-  UTL_FILTER_I(ierr, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
-  UTL_FILTER_I(ierr, head, iout, "MORRIS_LEVELS", options.levels);
-  UTL_FILTER_I(ierr, head, iout, "SEED", seed);
+  UTL_FILTER_C(ctx, head, iout, "GLOBAL", global);
+  UTL_FILTER_I(ctx, head, iout, "MORRIS_TRAJECTORIES", options.trajectories);
+  UTL_FILTER_I(ctx, head, iout, "MORRIS_LEVELS", options.levels);
+  UTL_FILTER_I(ctx, head, iout, "SEED", seed);
   options.seed = seed;
 
   std::vector<std::string> errors;
@@ -60,7 +61,7 @@ void read_screening_options(const KeyItemListPtr& head, int iout, ScreeningOptio
     errors.push_back("MORRIS_LEVELS = " + std::to_string(options.levels) +
                      " in the OPTIONS block: give an even number, at least 2");
   }
-  stop_on_errors(errors, iout);
+  stop_on_errors(ctx, errors, iout);
 }
 
 std::vector<std::string> range_errors(const std::vector<ParameterRange>& ranges) {
@@ -88,10 +89,10 @@ std::vector<std::string> range_errors(const std::vector<ParameterRange>& ranges)
   return errors;
 }
 
-void check_screening_ranges(const ScreeningOptions& options,
+void check_screening_ranges(RunContext& ctx, const ScreeningOptions& options,
                             const std::vector<ParameterRange>& ranges, int iout) {
   if (!options.morris) return;
-  stop_on_errors(range_errors(ranges), iout);
+  stop_on_errors(ctx, range_errors(ranges), iout);
 }
 
 }  // namespace kalvorin

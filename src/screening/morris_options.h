@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "input/key_item_list.h"
 
 namespace kalvorin {
@@ -20,7 +21,8 @@ struct ScreeningOptions {
 
 // Reads the four keywords from the OPTIONS entry HEAD. A value that is not
 // allowed is written to IOUT and standard error, and stops the run.
-void read_screening_options(const KeyItemListPtr& head, int iout, ScreeningOptions& options);
+void read_screening_options(RunContext& ctx, const KeyItemListPtr& head, int iout,
+                            ScreeningOptions& options);
 
 // The range of each adjustable parameter as the screening samples it.
 struct ParameterRange {
@@ -37,7 +39,7 @@ std::vector<std::string> range_errors(const std::vector<ParameterRange>& ranges)
 
 // With GLOBAL = MORRIS: writes every error of RANGES to IOUT and standard
 // error, then stops the run when there was one.
-void check_screening_ranges(const ScreeningOptions& options,
+void check_screening_ranges(RunContext& ctx, const ScreeningOptions& options,
                             const std::vector<ParameterRange>& ranges, int iout);
 
 }  // namespace kalvorin

@@ -16,18 +16,17 @@ namespace {
 using testing::CapturedOutput;
 using testing::TempDir;
 
-class ScreeningOptionsTest : public ::testing::Test {
+class ScreeningOptionsTest : public testing::ContextTest {
  protected:
-  void SetUp() override { testing::reset_program_state(); }
-  void TearDown() override { testing::reset_program_state(); }
-  // Reads OPTIONS holding KEYWORDS the way the run does.
+  // Reads OPTIONS holding KEYWORDS the way the run does, in a run context of
+  // its own.
   void read(const std::string& keywords, RunOptions& options) {
-    testing::reset_program_state();
-    testing::open_main_input("BEGIN OPTIONS\n " + keywords +
-                             "\nEND OPTIONS\nBEGIN CONTROL_DATA\nEND CONTROL_DATA\n");
-    CapturedOutput out;
+    testing::TestContext run;
+    testing::open_main_input(run.ctx, "BEGIN OPTIONS\n " + keywords +
+                                          "\nEND OPTIONS\nBEGIN CONTROL_DATA\nEND CONTROL_DATA\n");
+    CapturedOutput out(run.ctx.units);
     try {
-      BAS_INI_OPTIONS(IN, IOUT, options);
+      BAS_INI_OPTIONS(run.ctx, IN, IOUT, options);
     } catch (const StopRequest&) {
       output_ = out.text();
       throw;
@@ -125,13 +124,14 @@ TEST_F(ScreeningOptionsTest, RangesStopTheRunOnlyForTheScreening) {
   const std::vector<ParameterRange> ranges = {{"a", 1.0, 1.0, false}, {"b", 0.0, 1.0, true}};
   ScreeningOptions options;
   {
-    CapturedOutput out;
-    check_screening_ranges(options, ranges, IOUT);  // GLOBAL = NONE: bounds are not needed
+    CapturedOutput out(ctx.units);
+    check_screening_ranges(ctx, options, ranges,
+                           IOUT);  // GLOBAL = NONE: bounds are not needed
     EXPECT_EQ(out.text(), "");
   }
   options.morris = true;
-  CapturedOutput out;
-  EXPECT_THROW(check_screening_ranges(options, ranges, IOUT), StopRequest);
+  CapturedOutput out(ctx.units);
+  EXPECT_THROW(check_screening_ranges(ctx, options, ranges, IOUT), StopRequest);
   EXPECT_EQ(out.text(),
             "\n ERROR: Parameter \"a\": LOWERBOUND 1.0 is not below UPPERBOUND 1.0\n"
             " ERROR: Parameter \"b\" is log-transformed (LN = 1) but its LOWERBOUND 0.0 is not "

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "input/text_util.h"
+#include "base/run_context.h"
+#include "base/text_util.h"
 #include "platform/units.h"
 #include "report/report_file.h"
 #include "report/report_html.h"
@@ -149,14 +150,14 @@ std::string morris_page_section(const ScreenedNames& names, const EffectTable& o
   return out;
 }
 
-bool add_page_section(const std::string& page, std::string_view section) {
+bool add_page_section(RunContext& ctx, const std::string& page, std::string_view section) {
   std::string text;
-  if (!read_regular_file(page, text)) return false;
+  if (!ctx.env().read_file(page, text)) return false;
   if (text.size() < kReportPageEnd.size() ||
       text.compare(text.size() - kReportPageEnd.size(), kReportPageEnd.size(), kReportPageEnd) != 0)
     return false;
   text.insert(text.size() - kReportPageEnd.size(), section);
-  ReportFile file(page);
+  ReportFile file(ctx, page);
   file.text() = std::move(text);
   file.close();
   return true;

@@ -25,7 +25,7 @@ std::string morris_page_section(const ScreenedNames& names, const EffectTable& o
 
 // Puts SECTION at the end of the body of the report page PAGE. False, and
 // the page untouched, when PAGE is not a report page.
-bool add_page_section(const std::string& page, std::string_view section);
+bool add_page_section(RunContext& ctx, const std::string& page, std::string_view section);
 
 }  // namespace kalvorin
 

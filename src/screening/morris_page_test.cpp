@@ -54,17 +54,18 @@ TEST(MorrisPage, PlaneHasOnePointPerParameterAndTheTableRanksByMuStar) {
 
 TEST(MorrisPage, SectionGoesAtTheEndOfTheReportPageOnly) {
   TempDir dir;
+  testing::TestContext t;
   const std::string page = "<html><body><h1>Report</h1>\n" + std::string(kReportPageEnd);
   write_file("run.report.html", page);
-  ASSERT_TRUE(add_page_section("run.report.html", "<h2>More</h2>\n"));
+  ASSERT_TRUE(add_page_section(t.ctx, "run.report.html", "<h2>More</h2>\n"));
   EXPECT_EQ(read_file("run.report.html"),
             "<html><body><h1>Report</h1>\n<h2>More</h2>\n" + std::string(kReportPageEnd));
 
   // Anything else is left as it is.
   write_file("other.html", "<html>cut off");
-  EXPECT_FALSE(add_page_section("other.html", "<h2>More</h2>\n"));
+  EXPECT_FALSE(add_page_section(t.ctx, "other.html", "<h2>More</h2>\n"));
   EXPECT_EQ(read_file("other.html"), "<html>cut off");
-  EXPECT_FALSE(add_page_section("missing.html", "<h2>More</h2>\n"));
+  EXPECT_FALSE(add_page_section(t.ctx, "missing.html", "<h2>More</h2>\n"));
 }
 
 }  // namespace

@@ -42,32 +42,25 @@ class DerivativesInterfaceTest : public SensitivityTest {
   }
   // SEN_INI of FILE, which must stop; what it wrote to the output file.
   std::string stopped_init(const std::string& file) {
-    int ifail = 0;
-    EXPECT_THROW(
-        SEN_INI(file, IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail),
-        StopRequest);
+    EXPECT_THROW(SEN_INI(ctx, state, file, IOUT, problem()), StopRequest);
     return output();
   }
-  void init(const std::string& file) {
-    int ifail = -1;
-    SEN_INI(file, IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
-    EXPECT_EQ(ifail, 0);
-  }
+  void init(const std::string& file) { EXPECT_EQ(SEN_INI(ctx, state, file, IOUT, problem()), 0); }
 };
 
 TEST_F(DerivativesInterfaceTest, NamesInAnyOrderAndCaseAreMapped) {
   write_file("di.txt", joined(good_lines()));
   init("di.txt");
   EXPECT_EQ(output(), "");
-  const DerivativesInterface& di = sensitivity_state().interface;
+  const DerivativesInterface& di = state.interface;
   EXPECT_EQ(di.derivatives_file, "derivs file.txt");
   EXPECT_EQ(di.nskip, 0);
   EXPECT_EQ(di.orientation, "ROW/DEP");
   EXPECT_EQ(di.read_format, "(FREE)");
   EXPECT_EQ(di.parameter_map, (std::vector<int>{2, 1}));
   EXPECT_EQ(di.dependent_map, (std::vector<int>{3, 1, 2}));
-  EXPECT_EQ(sensitivity_state().done, (std::vector<int>{kNotObtained, kNotObtained}));
-  EXPECT_FALSE(unit_is_open(7));  // the interface file is closed again
+  EXPECT_EQ(state.done, (std::vector<int>{kNotObtained, kNotObtained}));
+  EXPECT_FALSE(ctx.units.is_open(7));  // the interface file is closed again
 }
 
 TEST_F(DerivativesInterfaceTest, BadFilesStopWithTheirMessages) {
@@ -165,7 +158,7 @@ TEST_F(DerivativesInterfaceTest, RepeatCountIsBoundByTheNamesItCanBeMatchedWith)
   write_file("di.txt", joined(lines));
   restart_output();
   init("di.txt");
-  EXPECT_EQ(sensitivity_state().interface.parameter_map, (std::vector<int>{2, 2}));
+  EXPECT_EQ(state.interface.parameter_map, (std::vector<int>{2, 2}));
 }
 
 TEST_F(DerivativesInterfaceTest, MissingOrBlankFile) {
@@ -173,8 +166,8 @@ TEST_F(DerivativesInterfaceTest, MissingOrBlankFile) {
             "\n ERROR: Derivatives Interface file \"none.txt\" does not exist (SEN_INI_DI)\n");
 
   restart_output();
-  sensitivity_state().interface.file = "  ";
-  EXPECT_THROW(SEN_INI_DI(IOUT, ndep(), nadj(), npar(), iptr, names, dependents), StopRequest);
+  state.interface.file = "  ";
+  EXPECT_THROW(SEN_INI_DI(ctx, state, IOUT, problem()), StopRequest);
   EXPECT_EQ(output(), "\n ERROR: Derivatives Interface file name is blank (SEN_INI_DI)\n");
 }
 
@@ -202,7 +195,7 @@ TEST_F(DerivativesInterfaceTest, NoFileNeededForPerturbation) {
   isenmethod = {1, 0, 2};  // the non-adjustable parameter's method does not count
   init("");
   EXPECT_EQ(output(), "");
-  EXPECT_EQ(sensitivity_state().done.size(), 2u);
+  EXPECT_EQ(state.done.size(), 2u);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "input/value_reader.h"
 #include "input/words.h"
 #include "platform/output.h"
@@ -20,30 +20,35 @@ namespace {
 
 std::string shown(double value) { return trim(edit_G(value, 12, 5)); }
 
+// The two runs of a difference quotient: (SIMA - SIMB) / divisor.
+struct RunPair {
+  std::span<const double> sima;
+  std::span<const double> simb;
+};
+
 // The stop for a quotient that is not a finite number: it would reach the
-// reports as if it were a result. SIMA and SIMB are the values of the first
-// N observations from FIRST, the first whose quotient failed among them.
-[[noreturn]] void stop_for_quotient(int k, std::span<const double> sima,
-                                    std::span<const double> simb, int first,
-                                    const std::string& parameter,
-                                    const std::vector<std::string>& dependent_names, int iout) {
-  const double divisor = sensitivity_state().divisor[k - 1];
+// reports as if it were a result. RUNS holds the values of the first N
+// observations from FIRST, the first whose quotient failed among them.
+[[noreturn]] void stop_for_quotient(RunContext& ctx, int iout, double divisor, const RunPair& runs,
+                                    int first, const std::string& parameter,
+                                    const std::vector<std::string>& dependent_names) {
+  const std::span<const double> sima = runs.sima;
+  const std::span<const double> simb = runs.simb;
   std::size_t j = 0;
   while (j + 1 < sima.size() && std::isfinite((sima[j] - simb[j]) / divisor)) ++j;
-  set_error_text("ERROR: The sensitivity of observation \"" +
-                 trim_right(dependent_names[first + j]) + "\" to parameter \"" +
-                 trim_right(parameter) + "\" is not a finite number: (" + shown(sima[j]) + " - " +
-                 shown(simb[j]) + ") / " + shown(divisor) + " gives " +
-                 shown((sima[j] - simb[j]) / divisor) +
-                 ". Check the values the model writes for this observation "
-                 "(SEN_UEV_DIFFQUOT)");
-  write_line(iout, "");
-  UTL_PRINT_ERROR_TEXT(iout);
-  UTL_STOP();
+  set_error_text(ctx, "ERROR: The sensitivity of observation \"" +
+                          trim_right(dependent_names[first + j]) + "\" to parameter \"" +
+                          trim_right(parameter) + "\" is not a finite number: (" + shown(sima[j]) +
+                          " - " + shown(simb[j]) + ") / " + shown(divisor) + " gives " +
+                          shown((sima[j] - simb[j]) / divisor) +
+                          ". Check the values the model writes for this observation "
+                          "(SEN_UEV_DIFFQUOT)");
+  write_line(ctx, iout, "");
+  UTL_PRINT_ERROR_TEXT(ctx, iout);
+  UTL_STOP(ctx);
 }
 
-void count_as_taken(int k) {
-  SensitivityState& state = sensitivity_state();
+void count_as_taken(SensitivityState& state, int k) {
   ++state.derivatives_taken;
   state.done[k - 1] = kObtained;
 }
@@ -51,11 +56,14 @@ void count_as_taken(int k) {
 // SEN_UEV_DIFFQUOT with every quotient checked, where ROW may be SIMA: a
 // chunk of SIMA is kept aside while its quotients replace it, so that a
 // failure can still name the values it came from.
-void checked_quotients(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
-                       std::span<double> row, const std::string& parameter,
-                       const std::vector<std::string>& dependent_names, int iout) {
+void checked_quotients(RunContext& ctx, SensitivityState& state, int iout, int k,
+                       const SensitivityProblem& problem, const RunPair& runs,
+                       std::span<double> row) {
+  const std::span<const double> sima = runs.sima;
+  const std::span<const double> simb = runs.simb;
   constexpr int kChunk = 512;
-  const double divisor = sensitivity_state().divisor[k - 1];
+  const int ndep = problem.ndep();
+  const double divisor = state.divisor[k - 1];
   double kept[kChunk];
   for (int first = 0; first < ndep; first += kChunk) {
     const int n = std::min(kChunk, ndep - first);
@@ -63,37 +71,40 @@ void checked_quotients(int k, int ndep, std::span<const double> sima, std::span<
     for (int j = first; j < first + n; ++j) row[j] = (kept[j - first] - simb[j]) / divisor;
     for (int j = first; j < first + n; ++j) {
       if (!std::isfinite(row[j])) {
-        stop_for_quotient(k, std::span<const double>(kept, n), simb.subspan(first, n), first,
-                          parameter, dependent_names, iout);
+        stop_for_quotient(ctx, iout, divisor,
+                          {{kept, static_cast<std::size_t>(n)}, simb.subspan(first, n)}, first,
+                          problem.name_of(k), problem.dependent_names);
       }
     }
   }
-  count_as_taken(k);
+  count_as_taken(state, k);
 }
 
-[[noreturn]] void stop_reading(int iout, const std::string& file, const std::string& why) {
-  write_line(iout, "");
-  write_line(iout, " ERROR reading file of model-calculated derivatives \"" + file +
-                       "\" (SEN_UEV_POPX_METHOD0):");
-  write_line(iout, " " + why);
-  UTL_STOP();
+[[noreturn]] void stop_reading(RunContext& ctx, int iout, const std::string& file,
+                               const std::string& why) {
+  write_line(ctx, iout, "");
+  write_line(ctx, iout,
+             " ERROR reading file of model-calculated derivatives \"" + file +
+                 "\" (SEN_UEV_POPX_METHOD0):");
+  write_line(ctx, iout, " " + why);
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-void SEN_UEV_DIFFQUOT(int k, int ndep, std::span<const double> sima, std::span<const double> simb,
-                      std::span<double> row) {
-  const double divisor = sensitivity_state().divisor[k - 1];
+void SEN_UEV_DIFFQUOT(SensitivityState& state, int k, int ndep, std::span<const double> sima,
+                      std::span<const double> simb, std::span<double> row) {
+  const double divisor = state.divisor[k - 1];
   for (int j = 0; j < ndep; ++j) row[j] = (sima[j] - simb[j]) / divisor;
-  count_as_taken(k);
+  count_as_taken(state, k);
 }
 
-std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, int nadj, const std::vector<int>& iptr,
-                                    const std::vector<int>& isenmethod) {
+std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, const SensitivityProblem& problem) {
+  const int nadj = problem.nadj();
   std::vector<int> runs(static_cast<std::size_t>(std::max(nadj, 0)), 0);
   int l = to_upper(trim(job)) == "FORWARD&SENS" ? 2 : 1;  // run 1 of FORWARD&SENS is unperturbed
   for (int k = 1; k <= nadj; ++k) {
-    const int method = isenmethod[iptr[k - 1] - 1];
+    const int method = problem.method_of(k);
     if (method != 1 && method != 2) continue;  // 0: the row holds model-calculated values
     runs[k - 1] = l;
     l += method;
@@ -101,102 +112,94 @@ std::vector<int> SEN_PERTURBED_RUNS(std::string_view job, int nadj, const std::v
   return runs;
 }
 
-void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
-                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
-                          const std::vector<std::string>& parameter_names,
-                          const std::vector<std::string>& dependent_names,
-                          const RunSimulatedValues& runs, std::span<const double> simvals,
-                          bool& sensdone, SensitivityMatrix& sensitivities) {
+RunSimulatedValues runs_in_table(RunContext& ctx, std::span<const double> runsimvals, int ndep) {
   const std::size_t rows = static_cast<std::size_t>(ndep);
+  return [&ctx, runsimvals, rows](int l) {
+    const std::size_t start = static_cast<std::size_t>(l - 1) * rows;
+    if (start + rows > runsimvals.size()) UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_PERTURBATION");
+    return runsimvals.subspan(start, rows);
+  };
+}
+
+bool SEN_UEV_PERTURBATION(RunContext& ctx, SensitivityState& state, int iout,
+                          const PerturbationRuns& job, const SensitivityProblem& problem,
+                          SensitivityMatrix& sensitivities) {
+  const int nadj = problem.nadj();
+  const int ndep = problem.ndep();
+  const std::size_t rows = static_cast<std::size_t>(ndep);
+  const std::span<const double> simvals = job.simvals;
   if (sensitivities.nadj() < nadj || sensitivities.ndep() < ndep || simvals.size() < rows) {
-    UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+    UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_PERTURBATION");
   }
   auto column = [&](int l) {
-    const std::span<const double> values = runs(l);
-    if (values.size() < rows) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
+    const std::span<const double> values = job.runs(l);
+    if (values.size() < rows) UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_PERTURBATION");
     return values.first(rows);
   };
-  const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job, nadj, iptr, isenmethod);
+  const std::vector<int> perturbed = SEN_PERTURBED_RUNS(job.job, problem);
   for (int k = 1; k <= nadj; ++k) {
     const int l = perturbed[k - 1];
     if (l == 0) continue;
-    const int i = iptr[k - 1];
     std::span<const double> sima = column(l);
-    std::span<const double> simb = isenmethod[i - 1] == 1 ? simvals.first(rows) : column(l + 1);
-    checked_quotients(k, ndep, sima, simb, sensitivities.row(k), parameter_names[i - 1],
-                      dependent_names, iout);
+    std::span<const double> simb = problem.method_of(k) == 1 ? simvals.first(rows) : column(l + 1);
+    checked_quotients(ctx, state, iout, k, problem, {sima, simb}, sensitivities.row(k));
   }
-  sensdone = true;
+  return true;
 }
 
-void SEN_UEV_PERTURBATION(int iout, std::string_view job, int ndep, int nadj,
-                          const std::vector<int>& iptr, const std::vector<int>& isenmethod,
-                          const std::vector<std::string>& parameter_names,
-                          const std::vector<std::string>& dependent_names,
-                          std::span<const double> runsimvals, std::span<const double> simvals,
-                          bool& sensdone, SensitivityMatrix& sensitivities) {
-  const std::size_t rows = static_cast<std::size_t>(ndep);
-  const auto runs = [&](int l) {
-    const std::size_t start = static_cast<std::size_t>(l - 1) * rows;
-    if (start + rows > runsimvals.size()) UTL_PROGRAMMER_ERROR("SEN_UEV_PERTURBATION");
-    return runsimvals.subspan(start, rows);
-  };
-  SEN_UEV_PERTURBATION(iout, job, ndep, nadj, iptr, isenmethod, parameter_names, dependent_names,
-                       runs, simvals, sensdone, sensitivities);
-}
-
-void SEN_UEV_MODELSENS(int iout, int /*ndep*/, int nadj, int /*npar*/, const std::vector<int>& iptr,
-                       const std::vector<int>& isenmethod, bool& sensdone,
-                       SensitivityMatrix& sensitivities) {
-  SEN_UEV_POPX_METHOD0(iout, nadj, sensitivities);
-  const SensitivityState& state = sensitivity_state();
-  sensdone = true;
+bool SEN_UEV_MODELSENS(RunContext& ctx, SensitivityState& state, int iout,
+                       const SensitivityProblem& problem, SensitivityMatrix& sensitivities) {
+  const int nadj = problem.nadj();
+  SEN_UEV_POPX_METHOD0(ctx, state, iout, nadj, sensitivities);
+  bool sensdone = true;
   for (int k = 1; k <= nadj; ++k) {
-    if (state.done[k - 1] != kObtained || isenmethod[iptr[k - 1] - 1] != 0) sensdone = false;
+    if (state.done[k - 1] != kObtained || problem.method_of(k) != 0) sensdone = false;
   }
+  return sensdone;
 }
 
-void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) {
-  SensitivityState& state = sensitivity_state();
+void SEN_UEV_POPX_METHOD0(RunContext& ctx, SensitivityState& state, int iout, int nadj,
+                          SensitivityMatrix& sensitivities) {
   const DerivativesInterface& di = state.interface;
   if (sensitivities.nadj() < nadj || sensitivities.ndep() < di.ndep ||
       state.done.size() < static_cast<std::size_t>(nadj)) {
-    UTL_PROGRAMMER_ERROR("SEN_UEV_POPX_METHOD0");
+    UTL_PROGRAMMER_ERROR(ctx, "SEN_UEV_POPX_METHOD0");
   }
   const std::string file = trim_right(di.derivatives_file);
-  if (!file_exists(file)) {
-    write_line(iout, "");
-    write_line(iout, " ERROR: File of model-calculated derivatives \"" + file + "\"");
-    write_line(iout, " does not exist (SEN_UEV_POPX_METHOD0)");
-    UTL_STOP();
+  if (!ctx.env().file_exists(file)) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " ERROR: File of model-calculated derivatives \"" + file + "\"");
+    write_line(ctx, iout, " does not exist (SEN_UEV_POPX_METHOD0)");
+    UTL_STOP(ctx);
   }
   // A unit left open on the file is reused; the main files are never closed.
-  int unit = unit_holding_file(file);
+  int unit = ctx.units.holding_file(file);
   if (unit >= 0 && unit != IN && unit != IOUT) {
-    unit_close(unit);
+    ctx.units.close(unit);
   } else {
-    unit = UTL_NEXTUNIT();
+    unit = UTL_NEXTUNIT(ctx);
   }
-  if (unit_open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
-    write_line(iout, "");
-    write_line(iout, " ERROR in opening file of model-calculated derivatives:");
-    write_line(iout,
+  if (ctx.units.open(unit, file, FileStatus::kOld, FileAction::kRead) != 0) {
+    write_line(ctx, iout, "");
+    write_line(ctx, iout, " ERROR in opening file of model-calculated derivatives:");
+    write_line(ctx, iout,
                " \"" + fit(di.derivatives_file, kInputLineLength) + " \" (SEN_UEV_POPX_METHOD0)");
-    UTL_STOP();
+    UTL_STOP(ctx);
   }
   std::string line;
   for (int n = 1; n <= di.nskip; ++n) {
-    if (unit_read_line(unit, line, kInputLineLength) != ReadStatus::kOk) {
-      stop_reading(iout, file,
-                   "The file has only " + std::to_string(unit_line_number(unit)) +
+    if (ctx.units.read_line(unit, line, kInputLineLength) != ReadStatus::kOk) {
+      stop_reading(ctx, iout, file,
+                   "The file has only " + std::to_string(ctx.units.line_number(unit)) +
                        " lines, fewer than the NSKIP = " + std::to_string(di.nskip) +
                        " lines to skip");
     }
   }
   std::string error;
-  std::unique_ptr<ValueReader> reader = make_value_reader(unit, di.read_format, error);
+  std::unique_ptr<ValueReader> reader =
+      make_value_reader(ctx, unit, di.read_format, error);
   if (!reader) {
-    stop_reading(iout, file,
+    stop_reading(ctx, iout, file,
                  "The read format \"" + trim(di.read_format) +
                      "\" of derivatives interface file \"" + di.file +
                      "\" does not read: " + error);
@@ -214,8 +217,8 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
                                                : "parameter \"" + di.parameter_names[r - 1]) +
                                  "\")";
       if (outcome == ReadOutcome::kError)
-        stop_reading(iout, file, reader->message() + ", " + record);
-      stop_reading(iout, file,
+        stop_reading(ctx, iout, file, reader->message() + ", " + record);
+      stop_reading(ctx, iout, file,
                    "Too few values: " + record + " needs " + std::to_string(values.size()) + ", " +
                        (outcome == ReadOutcome::kEnd
                             ? reader->message()
@@ -232,7 +235,7 @@ void SEN_UEV_POPX_METHOD0(int iout, int nadj, SensitivityMatrix& sensitivities) 
     state.done[di.parameter_map[p] - 1] = kObtained;
     ++state.derivatives_taken;
   }
-  unit_close(unit);
+  ctx.units.close(unit);
 }
 
 }  // namespace kalvorin

@@ -30,24 +30,25 @@ class SensitivityComputationTest : public SensitivityTest {
     write_file("di.txt", "derivs.txt\n" + std::to_string(nskip) + "\n3 " + std::to_string(nlisted) +
                              "\n" + orientation + "\n" + format + "\nPARAMETERS\n" + parameters +
                              "\nDEPENDENTS\n" + dependents_listed + "\n");
-    int ifail = 0;
-    SEN_INI("di.txt", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
-    ASSERT_EQ(ifail, 0);
+    ASSERT_EQ(SEN_INI(ctx, state, "di.txt", IOUT, problem()), 0);
   }
 
   // The runs of a SENSITIVITY job on the quadratic model
   // o1 = k1^2, o2 = k1 k2, o3 = k2^2 + 1, as the control loop makes them.
   std::vector<double> run_job(const char* job, int nruns) {
-    const std::vector<double> increments = {0.02, -0.05};
     std::vector<double> runs;
     for (int klptr = 1; klptr <= nruns; ++klptr) {
-      int ipert = 0;
-      std::vector<double> adj;
-      SEN_EXE_PERTURB(job, klptr, nadj(), npar(), IOUT, increments, iptr, isenmethod, 0, nw, names,
-                      0, values, ipert, adj);
+      const std::vector<double> adj =
+          SEN_EXE_PERTURB(ctx, state, job, klptr, IOUT, problem()).adjvals;
       for (double y : {adj[0] * adj[0], adj[0] * adj[1], adj[1] * adj[1] + 1.0}) runs.push_back(y);
     }
     return runs;
+  }
+
+  // The runs of JOB, one after another in RUNS, against the forward run BASE.
+  PerturbationRuns table_runs(const char* job, const std::vector<double>& runs,
+                              const std::vector<double>& base) {
+    return {job, runs_in_table(ctx, runs, ndep()), base};
   }
 
   SensitivityMatrix matrix;
@@ -56,15 +57,12 @@ class SensitivityComputationTest : public SensitivityTest {
 
 TEST_F(SensitivityComputationTest, CentralAndForwardQuotients) {
   isenmethod = {2, 0, 1};
-  int ifail = 0;
-  SEN_INI("", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
-  sensitivity_state().IPERTURB = 1;
-  VERBOSE = 0;
+  ASSERT_EQ(SEN_INI(ctx, state, "", IOUT, problem()), 0);
+  state.IPERTURB = 1;
+  ctx.VERBOSE = 0;
   const std::vector<double> runs = run_job("SENSITIVITY", 3);
-  bool sensdone = false;
-  SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), nadj(), iptr, isenmethod, names, dependents,
-                       runs, simvals, sensdone, matrix);
-  EXPECT_TRUE(sensdone);
+  EXPECT_TRUE(SEN_UEV_PERTURBATION(ctx, state, IOUT, table_runs("SENSITIVITY", runs, simvals),
+                                   problem(), matrix));
   // Central differences are exact for a quadratic: d(k1^2)/dk1 = 4 at 2.
   EXPECT_NEAR(matrix(1, 1), 4.0, 1e-12);
   EXPECT_NEAR(matrix(1, 2), -5.0, 1e-12);
@@ -73,23 +71,21 @@ TEST_F(SensitivityComputationTest, CentralAndForwardQuotients) {
   EXPECT_NEAR(matrix(2, 1), 0.0, 1e-12);
   EXPECT_NEAR(matrix(2, 2), 2.0, 1e-12);
   EXPECT_NEAR(matrix(2, 3), -10.05, 1e-12);
-  EXPECT_EQ(sensitivity_state().done, (std::vector<int>{kObtained, kObtained}));
-  EXPECT_EQ(sensitivity_state().derivatives_taken, 2);
+  EXPECT_EQ(state.done, (std::vector<int>{kObtained, kObtained}));
+  EXPECT_EQ(state.derivatives_taken, 2);
 }
 
 TEST_F(SensitivityComputationTest, ForwardAndSensSkipsItsUnperturbedRun) {
-  int ifail = 0;
   isenmethod = {1, 0, 1};
-  SEN_INI("", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
+  ASSERT_EQ(SEN_INI(ctx, state, "", IOUT, problem()), 0);
   isenmethod = {0, 0, 1};  // k1's row came from the model
   matrix(1, 2) = 7.5;
-  sensitivity_state().IPERTURB = 1;
-  VERBOSE = 0;
+  state.IPERTURB = 1;
+  ctx.VERBOSE = 0;
   std::vector<double> runs = run_job("FORWARD&SENS", 2);
   runs[0] = runs[1] = runs[2] = 1e9;  // the unperturbed run is no difference
-  bool sensdone = false;
-  SEN_UEV_PERTURBATION(IOUT, "FORWARD&SENS", ndep(), nadj(), iptr, isenmethod, names, dependents,
-                       runs, simvals, sensdone, matrix);
+  EXPECT_TRUE(SEN_UEV_PERTURBATION(ctx, state, IOUT, table_runs("FORWARD&SENS", runs, simvals),
+                                   problem(), matrix));
   EXPECT_EQ(matrix(1, 2), 7.5);
   EXPECT_NEAR(matrix(2, 2), 2.0, 1e-12);
   EXPECT_NEAR(matrix(2, 3), -10.05, 1e-12);
@@ -105,17 +101,17 @@ TEST_F(SensitivityComputationTest, QuotientThatIsNotANumberStops) {
   isenmethod = {1, 0, 0};
   iptr = {1};
   matrix.resize(1, 3);
-  sensitivity_state().divisor = {0.02};
-  sensitivity_state().done = {kNotObtained};
+  state.divisor = {0.02};
+  state.done = {kNotObtained};
   const std::vector<double> runs = {4.0, 1e308, 26.0};
   const std::vector<double> base = {4.0, -1e308, 26.0};
   bool sensdone = false;
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), 1, iptr, isenmethod, names,
-                                    dependents, runs, base, sensdone, matrix),
+  EXPECT_THROW(sensdone = SEN_UEV_PERTURBATION(
+                   ctx, state, IOUT, table_runs("SENSITIVITY", runs, base), problem(), matrix),
                StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
+  EXPECT_EQ(ctx.ERROR_TEXT, kOverflowOfO2);
   EXPECT_FALSE(sensdone);
 }
 
@@ -124,16 +120,14 @@ TEST_F(SensitivityComputationTest, QuotientThatIsNotANumberStops) {
 // quotient that is not finite is reported with the run's own value.
 TEST_F(SensitivityComputationTest, QuotientsInPlaceAreThoseOfTheRunTable) {
   isenmethod = {1, 0, 2};  // k1 forward (run 1), k2 central (runs 2 and 3)
-  int ifail = 0;
-  SEN_INI("", IOUT, ndep(), nadj(), npar(), iptr, isenmethod, names, dependents, ifail);
-  sensitivity_state().IPERTURB = 1;
-  VERBOSE = 0;
+  ASSERT_EQ(SEN_INI(ctx, state, "", IOUT, problem()), 0);
+  state.IPERTURB = 1;
+  ctx.VERBOSE = 0;
   const std::vector<double> runs = run_job("SENSITIVITY", 3);
-  EXPECT_EQ(SEN_PERTURBED_RUNS("SENSITIVITY", nadj(), iptr, isenmethod), (std::vector<int>{1, 2}));
-  EXPECT_EQ(SEN_PERTURBED_RUNS("forward&sens", nadj(), iptr, isenmethod), (std::vector<int>{2, 3}));
-  bool sensdone = false;
-  SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), nadj(), iptr, isenmethod, names, dependents,
-                       runs, simvals, sensdone, matrix);
+  EXPECT_EQ(SEN_PERTURBED_RUNS("SENSITIVITY", problem()), (std::vector<int>{1, 2}));
+  EXPECT_EQ(SEN_PERTURBED_RUNS("forward&sens", problem()), (std::vector<int>{2, 3}));
+  EXPECT_TRUE(SEN_UEV_PERTURBATION(ctx, state, IOUT, table_runs("SENSITIVITY", runs, simvals),
+                                   problem(), matrix));
 
   SensitivityMatrix in_place(nadj(), ndep());
   std::copy(runs.begin(), runs.begin() + 3, in_place.row(1).begin());
@@ -141,21 +135,20 @@ TEST_F(SensitivityComputationTest, QuotientsInPlaceAreThoseOfTheRunTable) {
     return l == 1 ? std::span<const double>(in_place.row(1))
                   : std::span<const double>(runs).subspan(3 * (l - 1), 3);
   };
-  SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), nadj(), iptr, isenmethod, names, dependents,
-                       run, simvals, sensdone, in_place);
+  SEN_UEV_PERTURBATION(ctx, state, IOUT, {"SENSITIVITY", run, simvals}, problem(), in_place);
   for (int k = 1; k <= 2; ++k) {
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(in_place(k, j), matrix(k, j)) << k << "," << j;
   }
 
   in_place.row(1)[1] = 1e308;
   const std::vector<double> base = {4.0, -1e308, 26.0};
-  sensitivity_state().divisor[0] = 0.02;
+  state.divisor[0] = 0.02;
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(SEN_UEV_PERTURBATION(IOUT, "SENSITIVITY", ndep(), nadj(), iptr, isenmethod, names,
-                                    dependents, run, base, sensdone, in_place),
-               StopRequest);
+  EXPECT_THROW(
+      SEN_UEV_PERTURBATION(ctx, state, IOUT, {"SENSITIVITY", run, base}, problem(), in_place),
+      StopRequest);
   ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(ERROR_TEXT, kOverflowOfO2);
+  EXPECT_EQ(ctx.ERROR_TEXT, kOverflowOfO2);
 }
 
 TEST_F(SensitivityComputationTest, DerivativesFileRowPerDependent) {
@@ -167,16 +160,14 @@ TEST_F(SensitivityComputationTest, DerivativesFileRowPerDependent) {
              " 3.0\n"
              " 4.0\n"
              " 0.25 1e-3 999\n");
-  bool sensdone = false;
-  SEN_UEV_MODELSENS(IOUT, ndep(), nadj(), npar(), iptr, isenmethod, sensdone, matrix);
-  EXPECT_TRUE(sensdone);
+  EXPECT_TRUE(SEN_UEV_MODELSENS(ctx, state, IOUT, problem(), matrix));
   EXPECT_EQ(matrix(1, 1), 4.0);
   EXPECT_EQ(matrix(2, 1), 3.0);
   EXPECT_EQ(matrix(1, 2), 1e-3);
   EXPECT_EQ(matrix(2, 2), 0.25);
   EXPECT_EQ(matrix(1, 3), -2.0);
   EXPECT_EQ(matrix(2, 3), 1.5);
-  EXPECT_EQ(sensitivity_state().derivatives_taken, 2);
+  EXPECT_EQ(state.derivatives_taken, 2);
   EXPECT_EQ(output(), "");
 }
 
@@ -188,9 +179,7 @@ TEST_F(SensitivityComputationTest, DerivativesFileRowPerParameterWithAFormat) {
   write_file("derivs.txt",
              "       1.5    -2.0     3.0\n"
              "       425     0.5    -100\n");
-  bool sensdone = true;
-  SEN_UEV_MODELSENS(IOUT, ndep(), nadj(), npar(), iptr, isenmethod, sensdone, matrix);
-  EXPECT_FALSE(sensdone);
+  EXPECT_FALSE(SEN_UEV_MODELSENS(ctx, state, IOUT, problem(), matrix));
   EXPECT_EQ(matrix(2, 2), 1.5);
   EXPECT_EQ(matrix(2, 3), -2.0);
   EXPECT_EQ(matrix(2, 1), 3.0);
@@ -224,10 +213,7 @@ TEST_F(SensitivityComputationTest, BadDerivativesFilesStopNamingTheFileAndLine) 
     restart_output(true);
     interface(1, "ROW/DEP", "(FREE)", "k2 k1", "o3 o1 o2");
     write_file("derivs.txt", c.text);
-    bool sensdone = false;
-    EXPECT_THROW(
-        SEN_UEV_MODELSENS(IOUT, ndep(), nadj(), npar(), iptr, isenmethod, sensdone, matrix),
-        StopRequest);
+    EXPECT_THROW(SEN_UEV_MODELSENS(ctx, state, IOUT, problem(), matrix), StopRequest);
     EXPECT_EQ(output(),
               "\n ERROR reading file of model-calculated derivatives \"derivs.txt\" "
               "(SEN_UEV_POPX_METHOD0):\n " +
@@ -238,14 +224,14 @@ TEST_F(SensitivityComputationTest, BadDerivativesFilesStopNamingTheFileAndLine) 
 TEST_F(SensitivityComputationTest, DerivativesFileMissingOrNotOpening) {
   isenmethod = {0, 0, 0};
   interface(0, "ROW/DEP", "(FREE)", "k2 k1", "o3 o1 o2");
-  EXPECT_THROW(SEN_UEV_POPX_METHOD0(IOUT, nadj(), matrix), StopRequest);
+  EXPECT_THROW(SEN_UEV_POPX_METHOD0(ctx, state, IOUT, nadj(), matrix), StopRequest);
   EXPECT_EQ(output(),
             "\n ERROR: File of model-calculated derivatives \"derivs.txt\"\n"
             " does not exist (SEN_UEV_POPX_METHOD0)\n");
 
   testing::make_directory("derivs.txt");
   restart_output();
-  EXPECT_THROW(SEN_UEV_POPX_METHOD0(IOUT, nadj(), matrix), StopRequest);
+  EXPECT_THROW(SEN_UEV_POPX_METHOD0(ctx, state, IOUT, nadj(), matrix), StopRequest);
   EXPECT_EQ(output(), "\n ERROR in opening file of model-calculated derivatives:\n \"derivs.txt" +
                           std::string(2000 - 10, ' ') + " \" (SEN_UEV_POPX_METHOD0)\n");
 }

@@ -27,7 +27,6 @@ class SensitivityJobsTest : public SensitivityTest {
   }
   // The per-parameter tables as SEN_INI leaves them.
   void allocate() {
-    SensitivityState& state = sensitivity_state();
     state.divisor.assign(2, 0.0);
     state.done.assign(2, kNotObtained);
     state.forward_value.assign(2, 0.0);
@@ -35,30 +34,23 @@ class SensitivityJobsTest : public SensitivityTest {
 
   // SEN_DEF for JOB; checks the method and the runs it settles on.
   void define(const char* job, int want_iperturb, int want_nruns) {
-    int iperturb = -1;
-    int nruns = -1;
-    SEN_DEF(job, IOUT, ndep(), nadj(), npar(), iptr, isenmethod, adjustable, names, sensdone,
-            matrix, iperturb, nruns);
-    EXPECT_EQ(iperturb, want_iperturb);
-    EXPECT_EQ(nruns, want_nruns);
-    EXPECT_EQ(sensitivity_state().IPERTURB, want_iperturb);
+    const SensitivityJob defined = SEN_DEF(ctx, state, job, IOUT, problem(), sensdone, matrix);
+    EXPECT_EQ(defined.iperturb, want_iperturb);
+    EXPECT_EQ(defined.nruns, want_nruns);
+    EXPECT_EQ(state.IPERTURB, want_iperturb);
     EXPECT_FALSE(sensdone);
   }
 
   // Run KLPTR of JOB: the perturbed position and the adjustable values.
   void perturb(const char* job, int klptr, int want_ipert, std::vector<double> want_values) {
     SCOPED_TRACE(::testing::Message() << job << " run " << klptr);
-    int ipert = -1;
-    std::vector<double> adjvals;
-    SEN_EXE_PERTURB(job, klptr, nadj(), npar(), IOUT, increments, iptr, isenmethod, 0, nw, names, 0,
-                    values, ipert, adjvals);
-    EXPECT_EQ(ipert, want_ipert);
-    EXPECT_EQ(adjvals, want_values);
+    const PerturbedRun run = SEN_EXE_PERTURB(ctx, state, job, klptr, IOUT, problem());
+    EXPECT_EQ(run.ipert, want_ipert);
+    EXPECT_EQ(run.adjvals, want_values);
   }
 
   bool sensdone = true;
   SensitivityMatrix matrix;
-  std::vector<double> increments = {0.02, -0.05};  // PERTURBRAT 0.01 times 2.0 and -5.0
 };
 
 TEST_F(SensitivityJobsTest, PerturbationWithoutInterfaceFile) {
@@ -71,62 +63,78 @@ TEST_F(SensitivityJobsTest, PerturbationWithoutInterfaceFile) {
 }
 
 TEST_F(SensitivityJobsTest, ModelCalculatedThenPerturbationForTheRest) {
-  sensitivity_state().interface.file = "di.txt";
+  state.interface.file = "di.txt";
   isenmethod = {0, 1, 1};
   define("SENSITIVITY", 0, 1);
   // The derivatives file gave k1's row.
   matrix(1, 2) = 4.5;
-  sensitivity_state().derivatives_taken = 1;
-  sensitivity_state().done[0] = kObtained;
+  state.derivatives_taken = 1;
+  state.done[0] = kObtained;
   define("SENSITIVITY", 1, 1);
   EXPECT_EQ(matrix(1, 2), 4.5);  // kept for the report
-  EXPECT_EQ(sensitivity_state().done[0], kObtained);
+  EXPECT_EQ(state.done[0], kObtained);
   // Once complete, the next job starts over with the model's derivatives.
   sensdone = true;
   define("SENSITIVITY", 0, 1);
-  EXPECT_EQ(sensitivity_state().derivatives_taken, 0);
+  EXPECT_EQ(state.derivatives_taken, 0);
   EXPECT_EQ(output(), std::string(kModelCalculated) + kPerturbation + kModelCalculated);
 }
 
 TEST_F(SensitivityJobsTest, ForwardAndSensThenTheRemainingJob) {
-  sensitivity_state().interface.file = "di.txt";
+  state.interface.file = "di.txt";
   isenmethod = {0, 1, 2};
   define("FORWARD&SENS", 0, 1);
   // The derivatives file gave both rows; k2 is still to be perturbed.
-  sensitivity_state().derivatives_taken = 2;
-  sensitivity_state().done = {kObtained, kObtained};
+  state.derivatives_taken = 2;
+  state.done = {kObtained, kObtained};
   define("SENSITIVITY", 1, 2);
 
   // With every parameter model-calculated the forward run completes the
   // set, and the next job is the model-calculated pass once more.
   restart_output(true);
-  sensitivity_state().interface.file = "di.txt";
+  state.interface.file = "di.txt";
   isenmethod = {0, 1, 0};
   sensdone = true;
   define("FORWARD&SENS", 0, 1);
-  sensitivity_state().derivatives_taken = 2;
+  state.derivatives_taken = 2;
   sensdone = true;
   define("SENSITIVITY", 0, 1);
   EXPECT_EQ(output(), std::string(kModelCalculated) + kModelCalculated);
 }
 
 TEST_F(SensitivityJobsTest, TheMethodChoosesTheSensitivityCommand) {
-  testing::open_main_input(
-      "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
-      "  COMMAND=fwd.sh PURPOSE=FORWARD\n"
-      "  COMMAND=der.sh PURPOSE=DERIVATIVES\n"
-      "END MODEL_COMMAND_LINES\n");
-  BAS_INI_MODELEXEC(IN, IOUT, "di.txt");
-  sensitivity_state().interface.file = "di.txt";
+  testing::open_main_input(ctx,
+                           "BEGIN MODEL_COMMAND_LINES KEYWORDS\n"
+                           "  COMMAND=fwd.sh PURPOSE=FORWARD\n"
+                           "  COMMAND=der.sh PURPOSE=DERIVATIVES\n"
+                           "END MODEL_COMMAND_LINES\n");
+  const ModelCommands commands = BAS_INI_MODELEXEC(ctx, IN, IOUT, "di.txt");
+  state.interface.file = "di.txt";
   isenmethod = {0, 1, 0};
-  int icommand = 0;
+  // The control loop selects by the method SEN_DEF settles on.
   define("SENSITIVITY", 0, 1);
-  SEN_EXE_SELECT(IOUT, icommand);
-  EXPECT_EQ(icommand, 2);
-  sensitivity_state().derivatives_taken = 2;
+  EXPECT_EQ(SEN_EXE_SELECT(ctx, commands, IOUT, state.IPERTURB == 0).number, 2);
+  state.derivatives_taken = 2;
   define("SENSITIVITY", 1, 0);
-  SEN_EXE_SELECT(IOUT, icommand);
-  EXPECT_EQ(icommand, 1);
+  EXPECT_EQ(SEN_EXE_SELECT(ctx, commands, IOUT, state.IPERTURB == 0).number, 1);
+}
+
+// Two values of the subsystem's state, as two runs in one process hold
+// them: what one job records is not seen by the other.
+TEST_F(SensitivityJobsTest, TwoStatesShareNothing) {
+  isenmethod = {0, 1, 1};
+  SensitivityState other = state;
+  other.interface.file = "di.txt";
+  define("SENSITIVITY", 1, 1);  // no interface file in this state: k2 by perturbation
+  bool other_done = true;
+  const SensitivityJob job =
+      SEN_DEF(ctx, other, "SENSITIVITY", IOUT, problem(), other_done, matrix);
+  EXPECT_EQ(job.iperturb, 0);
+  EXPECT_EQ(other.IPERTURB, 0);
+  EXPECT_EQ(state.IPERTURB, 1);
+  perturb("SENSITIVITY", 1, 2, {2.0, -5.05});
+  EXPECT_EQ(state.divisor[1], -5.05 - -5.0);
+  EXPECT_EQ(other.divisor, (std::vector<double>{0.0, 0.0}));
 }
 
 TEST_F(SensitivityJobsTest, InvalidMethodIsAProgrammerError) {
@@ -139,14 +147,14 @@ TEST_F(SensitivityJobsTest, InvalidMethodIsAProgrammerError) {
 
 TEST_F(SensitivityJobsTest, CentralThenForwardRunsWithTheirDivisors) {
   isenmethod = {2, 0, 1};
-  sensitivity_state().IPERTURB = 1;
+  state.IPERTURB = 1;
   perturb("SENSITIVITY", 1, 1, {2.02, -5.0});
-  EXPECT_EQ(sensitivity_state().divisor[0], 2.02 - 2.0);
+  EXPECT_EQ(state.divisor[0], 2.02 - 2.0);
   perturb("SENSITIVITY", 2, 1, {1.98, -5.0});
   // A central difference divides by the distance of the two perturbed values.
-  EXPECT_EQ(sensitivity_state().divisor[0], 2.02 - 1.98);
+  EXPECT_EQ(state.divisor[0], 2.02 - 1.98);
   perturb("SENSITIVITY", 3, 2, {2.0, -5.05});
-  EXPECT_EQ(sensitivity_state().divisor[1], -5.05 - -5.0);
+  EXPECT_EQ(state.divisor[1], -5.05 - -5.0);
   const std::string header =
       "\n PARAMETER         VALUE      PERTURBED VALUE   DIFFERENCE   PERTURB DIRECTION\n";
   EXPECT_EQ(
@@ -158,12 +166,12 @@ TEST_F(SensitivityJobsTest, CentralThenForwardRunsWithTheirDivisors) {
 
 TEST_F(SensitivityJobsTest, UnperturbedRuns) {
   isenmethod = {1, 0, 1};
-  sensitivity_state().IPERTURB = 1;
-  VERBOSE = 2;  // no table
+  state.IPERTURB = 1;
+  ctx.VERBOSE = 2;  // no table
   perturb("FORWARD&SENS", 1, 0, {2.0, -5.0});
   perturb("FORWARD&SENS", 2, 1, {2.02, -5.0});
   perturb("FORWARD&SENS", 3, 2, {2.0, -5.05});
-  sensitivity_state().IPERTURB = 0;
+  state.IPERTURB = 0;
   perturb("SENSITIVITY", 1, 0, {2.0, -5.0});
   EXPECT_EQ(output(), "");
 }
@@ -188,16 +196,12 @@ TEST_F(SensitivityJobsTest, PerturbationLostInTheFieldStopsBeforeTheRun) {
     nw[0] = c.width;
     restart_output(true);
     allocate();
-    sensitivity_state().IPERTURB = 1;
-    VERBOSE = 0;
+    state.IPERTURB = 1;
+    ctx.VERBOSE = 0;
     ::testing::internal::CaptureStdout();
-    int ipert = 0;
-    std::vector<double> adjvals;
-    EXPECT_THROW(SEN_EXE_PERTURB("SENSITIVITY", 1, nadj(), npar(), IOUT, increments, iptr,
-                                 isenmethod, 0, nw, names, 0, values, ipert, adjvals),
-                 StopRequest);
+    EXPECT_THROW(SEN_EXE_PERTURB(ctx, state, "SENSITIVITY", 1, IOUT, problem()), StopRequest);
     const std::string console = ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ERROR_TEXT,
+    EXPECT_EQ(ctx.ERROR_TEXT,
               std::string("ERROR: The perturbed value of parameter \"k1\" is the same as its "
                           "unperturbed value once written into its template field (") +
                   c.text +
@@ -213,13 +217,9 @@ TEST_F(SensitivityJobsTest, PerturbationLostInTheFieldStopsBeforeTheRun) {
 TEST_F(SensitivityJobsTest, PerturbedValueThatDoesNotFitStops) {
   isenmethod = {1, 0, 1};
   nw[2] = 1;
-  sensitivity_state().IPERTURB = 1;
-  const std::string console = console_of_stop([&] {
-    int ipert = 0;
-    std::vector<double> adjvals;
-    SEN_EXE_PERTURB("SENSITIVITY", 2, nadj(), npar(), IOUT, increments, iptr, isenmethod, 0, nw,
-                    names, 0, values, ipert, adjvals);
-  });
+  state.IPERTURB = 1;
+  const std::string console =
+      console_of_stop([&] { SEN_EXE_PERTURB(ctx, state, "SENSITIVITY", 2, IOUT, problem()); });
   EXPECT_NE(console.find("\"k2\" on at least one template file is too small"), std::string::npos)
       << console;
 }

@@ -6,37 +6,39 @@
 
 #include "base/run_settings.h"
 #include "base/stop.h"
+#include "base/text_util.h"
 #include "base/thread_pool.h"
-#include "dependents/dependent_tables.h"
 #include "dx/dx_files.h"
 #include "input/number_format.h"
-#include "input/text_util.h"
 #include "platform/output.h"
 #include "platform/units.h"
-#include "sensitivity/sensitivity_state.h"
 
 namespace kalvorin {
 namespace {
 
-[[noreturn]] void stop_for_su_file(int iout, const std::string& what, const std::string& file) {
-  set_error_text("ERROR: Cannot " + what + " the data-exchange file of unscaled sensitivities \"" +
-                 file + "\" (SEN_UEV_DX_SU_FILE)");
-  write_line(iout, "");
-  UTL_PRINT_ERROR_TEXT(iout);
-  UTL_STOP();
+[[noreturn]] void stop_for_su_file(RunContext& ctx, int iout, const std::string& what,
+                                   const std::string& file) {
+  set_error_text(ctx, "ERROR: Cannot " + what +
+                          " the data-exchange file of unscaled sensitivities \"" + file +
+                          "\" (SEN_UEV_DX_SU_FILE)");
+  write_line(ctx, iout, "");
+  UTL_PRINT_ERROR_TEXT(ctx, iout);
+  UTL_STOP(ctx);
 }
 
 }  // namespace
 
-void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int /*npar*/,
-                           const std::vector<std::string>& dependent_names, std::string_view title,
-                           int iout, const std::vector<int>& iptr, int ncols,
-                           const std::vector<std::string>& parameter_names,
+void SEN_UEV_WRITESENTABLE(RunContext& ctx, int iout, std::string_view title, int ncols,
+                           const SensitivityProblem& problem,
                            const SensitivityMatrix& sensitivities, unsigned threads) {
+  const int ndep = problem.ndep();
+  const int nadj = problem.nadj();
+  const std::vector<std::string>& dependent_names = problem.dependent_names;
   if (ncols < 1) {
-    write_line(iout, "");
-    write_line(iout, " *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping");
-    UTL_STOP();
+    write_line(ctx, iout, "");
+    write_line(ctx, iout,
+               " *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping");
+    UTL_STOP(ctx);
   }
   const int blocks = static_cast<int>((nadj - 0.1) / ncols) + 1;
   // Each block of columns is cut into chunks of rows, formatted side by side
@@ -55,8 +57,7 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int /*npar*/,
       line += title;
       line += "\n\n";
       line.append(18, ' ').append(" PARAMETER:");
-      for (int k = first; k <= last; ++k)
-        line.append("  ").append(fit(parameter_names[iptr[k - 1] - 1], 12));
+      for (int k = first; k <= last; ++k) line.append("  ").append(fit(problem.name_of(k), 12));
       line += '\n';
       line.append(" OBS #  OBSERVATION ").append(9, '-');
       for (int k = first; k <= last; ++k) line.append("  ").append(12, '-');
@@ -75,28 +76,19 @@ void SEN_UEV_WRITESENTABLE(int ndep, int nadj, int /*npar*/,
       line += '\n';
     }
   };
-  BlockedLines out(iout);
+  BlockedLines out(ctx.units, iout);
   format_blocks_in_order(
       static_cast<std::size_t>(blocks) * chunks, format,
       [&](std::string& text) { out.append_lines(text); }, threads);
 }
 
-bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int /*npar*/,
-                         const std::vector<std::string>& dependent_names,
-                         const std::vector<int>& iptr,
-                         const std::vector<std::string>& parameter_names,
+bool SEN_UEV_DX_WRITE_SU(RunContext& ctx, int iu, const SensitivityProblem& problem,
                          const SensitivityMatrix& sensitivities,
-                         const std::vector<int>* plotsymbols, unsigned threads) {
+                         const std::vector<int>& symbols, unsigned threads) {
+  const int ndep = problem.ndep();
+  const int nadj = problem.nadj();
+  const std::vector<std::string>& dependent_names = problem.dependent_names;
   if (nadj < 1) return true;
-  std::vector<int> symbols(static_cast<std::size_t>(std::max(ndep, 0)));
-  for (int j = 1; j <= ndep; ++j) {
-    if (plotsymbols) {
-      symbols[j - 1] = (*plotsymbols)[j - 1];
-    } else {
-      std::string group;
-      DEP_GET_GROUP(j, group, symbols[j - 1], "USED");
-    }
-  }
   // As in the table: chunks of rows of each block, formatted side by side.
   const int su_blocks = (nadj + kSuBlockColumns - 1) / kSuBlockColumns;
   const std::size_t rows = static_cast<std::size_t>(std::max(ndep, 0));
@@ -110,7 +102,7 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int /*npar*/,
     if (chunk == 0) {
       line.append(" \"OBSERVATION NAME\" \"PLOT SYMBOL\"");
       for (int k = first; k <= last; ++k) {
-        line.append(" \"").append(fit(parameter_names[iptr[k - 1] - 1], 12)).append("\"");
+        line.append(" \"").append(fit(problem.name_of(k), 12)).append("\"");
       }
       line += '\n';
     }
@@ -128,48 +120,44 @@ bool SEN_UEV_DX_WRITE_SU(int iu, int ndep, int nadj, int /*npar*/,
       line += '\n';
     }
   };
-  BlockedLines out(iu);
+  BlockedLines out(ctx.units, iu);
   format_blocks_in_order(
       static_cast<std::size_t>(su_blocks) * chunks, format,
       [&](std::string& text) { out.append_lines(text); }, threads);
   return out.flush();
 }
 
-void SEN_UEV_DX_SU_FILE(std::string_view outname, int iout, int ndep, int nadj, int npar,
-                        const std::vector<std::string>& dependent_names,
-                        const std::vector<int>& iptr,
-                        const std::vector<std::string>& parameter_names,
-                        const SensitivityMatrix& sensitivities) {
+void SEN_UEV_DX_SU_FILE(RunContext& ctx, DxRegistry& dx, std::string_view outname, int iout,
+                        const SensitivityProblem& problem, const SensitivityMatrix& sensitivities,
+                        const std::vector<int>& plotsymbols) {
   const std::string file = dx_file_name(outname, kUnscaledSensitivitiesExtension);
-  const int iu = UTL_DX_OPEN(outname, kUnscaledSensitivitiesExtension, "REPLACE");
-  if (iu <= 0) stop_for_su_file(iout, "open", file);
-  const bool written = SEN_UEV_DX_WRITE_SU(iu, ndep, nadj, npar, dependent_names, iptr,
-                                           parameter_names, sensitivities);
-  const bool complete = UTL_DX_CLOSE(kUnscaledSensitivitiesExtension);
-  if (!written || !complete) stop_for_su_file(iout, "write", file);
+  const int iu = UTL_DX_OPEN(ctx, dx, outname, kUnscaledSensitivitiesExtension, "REPLACE");
+  if (iu <= 0) stop_for_su_file(ctx, iout, "open", file);
+  const bool written = SEN_UEV_DX_WRITE_SU(ctx, iu, problem, sensitivities, plotsymbols);
+  const bool complete = UTL_DX_CLOSE(ctx, dx, kUnscaledSensitivitiesExtension);
+  if (!written || !complete) stop_for_su_file(ctx, iout, "write", file);
 }
 
-void SEN_UEV_BSCALNOTE(int nadj, int /*npar*/, const std::vector<int>& iptr,
-                       const std::vector<std::string>& names, const std::vector<double>& values,
-                       const std::vector<double>& bscal, const std::vector<int>& ln, int iout) {
+void SEN_UEV_BSCALNOTE(RunContext& ctx, int iout, const SensitivityProblem& problem) {
   std::vector<std::string> listed;
-  for (int k = 1; k <= nadj; ++k) {
-    const int i = iptr[k - 1];
-    if (ln[i - 1] < 1 && bscal[i - 1] > std::fabs(values[i - 1])) listed.push_back(names[i - 1]);
+  for (int i : problem.iptr) {
+    const auto at = static_cast<std::size_t>(i - 1);
+    if (problem.ln[at] < 1 && problem.bscal[at] > std::fabs(problem.values[at]))
+      listed.push_back(problem.parameter_names[at]);
   }
   if (listed.empty()) {
-    if (VERBOSE > 3) write_line(iout, " No parameter will use BSCAL for scaling");
+    if (ctx.VERBOSE > 3) write_line(ctx, iout, " No parameter will use BSCAL for scaling");
     return;
   }
-  write_line(iout, "");
-  write_line(iout, " FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY");
-  write_line(iout, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):");
+  write_line(ctx, iout, "");
+  write_line(ctx, iout, " FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY");
+  write_line(ctx, iout, " BSCAL (THE ALTERNATE SCALING FACTOR) FOR PARAMETER(S):");
   for (std::size_t first = 0; first < listed.size(); first += 6) {
     std::string line = "   ";
     for (std::size_t n = first; n < std::min(first + 6, listed.size()); ++n) {
       line += "  " + fit(listed[n], 12);
     }
-    write_line(iout, line);
+    write_line(ctx, iout, line);
   }
 }
 

@@ -20,7 +20,6 @@ class SensitivityOutputTest : public SensitivityTest {
  protected:
   void SetUp() override {
     SensitivityTest::SetUp();
-    DEP_CLN();
     names = {"fixed"};
     iptr.clear();
     for (int k = 1; k <= 9; ++k) {
@@ -36,7 +35,7 @@ class SensitivityOutputTest : public SensitivityTest {
       }
     }
     matrix(9, 2) = 0.0;
-    DependentState& dep = dependent_state();
+    DependentState dep;
     dep.groups.resize(2);
     dep.groups[0].GROUPNAME = "HEADS";
     dep.groups[0].PLOTSYMBOL = 3;
@@ -48,18 +47,20 @@ class SensitivityOutputTest : public SensitivityTest {
       dep.table[j].name = dependents[j];
       dep.table[j].group = groups[j];
     }
-  }
-  void TearDown() override {
-    DEP_CLN();
-    SensitivityTest::TearDown();
+    // The symbols of the groups of the used observations, as the run takes them.
+    for (int j = 1; j <= 3; ++j) {
+      plotsymbols.push_back(DEP_GET_GROUP(ctx, dep, j, "USED").plotsymbol);
+    }
   }
 
   SensitivityMatrix matrix;
+  std::vector<int> plotsymbols;
+  DxRegistry dx;
 };
 
 TEST_F(SensitivityOutputTest, TableInBlocksOfSevenParameters) {
-  SEN_UEV_WRITESENTABLE(ndep(), nadj(), npar(), dependents, kUnscaledSensitivitiesTitle, IOUT, iptr,
-                        kSensitivityTableColumns, names, matrix);
+  SEN_UEV_WRITESENTABLE(ctx, IOUT, kUnscaledSensitivitiesTitle, kSensitivityTableColumns, problem(),
+                        matrix);
   EXPECT_EQ(output(),
             "\n"
             " UNSCALED SENSITIVITIES:\n"
@@ -85,21 +86,20 @@ TEST_F(SensitivityOutputTest, TableInBlocksOfSevenParameters) {
 }
 
 TEST_F(SensitivityOutputTest, TableWithoutParametersOrColumns) {
-  SEN_UEV_WRITESENTABLE(1, 0, 1, dependents, kUnscaledSensitivitiesTitle, IOUT, {}, 7, names,
-                        matrix);
+  dependents = {"obs1"};
+  iptr.clear();
+  SEN_UEV_WRITESENTABLE(ctx, IOUT, kUnscaledSensitivitiesTitle, 7, problem(), matrix);
   EXPECT_EQ(output(),
             "\n UNSCALED SENSITIVITIES:\n\n                   PARAMETER:\n"
             " OBS #  OBSERVATION ---------\n     1  obs1                \n");
   restart_output();
-  EXPECT_THROW(
-      SEN_UEV_WRITESENTABLE(ndep(), nadj(), npar(), dependents, "T", IOUT, iptr, 0, names, matrix),
-      StopRequest);
+  EXPECT_THROW(SEN_UEV_WRITESENTABLE(ctx, IOUT, "T", 0, problem(), matrix), StopRequest);
   EXPECT_EQ(output(),
             "\n *** Programmer error: NCOLS<1 in call to SEN_UEV_WRITESENTABLE - Stopping\n");
 }
 
 TEST_F(SensitivityOutputTest, SuFileWithPlotSymbolsOfTheGroups) {
-  SEN_UEV_DX_SU_FILE(" run1 ", IOUT, ndep(), nadj(), npar(), dependents, iptr, names, matrix);
+  SEN_UEV_DX_SU_FILE(ctx, dx, " run1 ", IOUT, problem(), matrix, plotsymbols);
   EXPECT_EQ(read_file("run1._su"),
             " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"par1        \" \"par2        \" \"par3 "
             "       \" \"par4        \" \"par5        \" \"par6        \" \"par7        \" \""
@@ -126,7 +126,7 @@ TEST_F(SensitivityOutputTest, SuFileBlocksOf500Parameters) {
   names[502 - 1] = "last";
   matrix.resize(501, 3);
   matrix(501, 3) = 2.5;
-  SEN_UEV_DX_SU_FILE("run1", IOUT, ndep(), 501, 502, dependents, iptr, names, matrix);
+  SEN_UEV_DX_SU_FILE(ctx, dx, "run1", IOUT, problem(), matrix, plotsymbols);
   const std::vector<std::string> lines = testing::read_lines("run1._su");
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[4], " \"OBSERVATION NAME\" \"PLOT SYMBOL\" \"last        \"");
@@ -136,8 +136,7 @@ TEST_F(SensitivityOutputTest, SuFileBlocksOf500Parameters) {
 
 TEST_F(SensitivityOutputTest, SuFileThatCannotBeOpenedStops) {
   ::testing::internal::CaptureStdout();
-  EXPECT_THROW(SEN_UEV_DX_SU_FILE("nodir/run1", IOUT, ndep(), nadj(), npar(), dependents, iptr,
-                                  names, matrix),
+  EXPECT_THROW(SEN_UEV_DX_SU_FILE(ctx, dx, "nodir/run1", IOUT, problem(), matrix, plotsymbols),
                StopRequest);
   const std::string console = ::testing::internal::GetCapturedStdout();
   const std::string message =
@@ -150,13 +149,13 @@ TEST_F(SensitivityOutputTest, SuFileThatCannotBeOpenedStops) {
 TEST_F(SensitivityOutputTest, BscalNote) {
   // BSCAL 1.0 exceeds every |value| below 1 unless the parameter is
   // log-transformed; par3 (value 2.0) and par5 (LN 1) are not listed.
-  std::vector<double> value(10, 0.5);
-  std::vector<double> bscal(10, 1.0);
-  std::vector<int> ln(10, 0);
-  value[3] = 2.0;
+  values.assign(10, 0.5);
+  bscal.assign(10, 1.0);
+  ln.assign(10, 0);
+  values[3] = 2.0;
   ln[5] = 1;
-  value[9] = -0.25;
-  SEN_UEV_BSCALNOTE(nadj(), npar(), iptr, names, value, bscal, ln, IOUT);
+  values[9] = -0.25;
+  SEN_UEV_BSCALNOTE(ctx, IOUT, problem());
   EXPECT_EQ(
       output(),
       "\n FOR SCALING OF THE SENSITIVITIES, B IS REPLACED BY\n"
@@ -166,9 +165,10 @@ TEST_F(SensitivityOutputTest, BscalNote) {
 
   for (int verbose : {3, 4}) {
     SCOPED_TRACE(verbose);
-    VERBOSE = verbose;
+    ctx.VERBOSE = verbose;
     restart_output();
-    SEN_UEV_BSCALNOTE(nadj(), npar(), iptr, names, value, std::vector<double>(10, 0.1), ln, IOUT);
+    bscal.assign(10, 0.1);
+    SEN_UEV_BSCALNOTE(ctx, IOUT, problem());
     EXPECT_EQ(output(), verbose == 4 ? " No parameter will use BSCAL for scaling\n" : "");
   }
 }

@@ -89,8 +89,8 @@ TEST_F(ThreadedOutputTest, TableOnAnyNumberOfThreadsIsTheRunTimeLibrarysText) {
   for (unsigned threads : {1u, 2u, 3u, 8u, 64u}) {
     SCOPED_TRACE(threads);
     restart_output();
-    SEN_UEV_WRITESENTABLE(ndep(), nadj(), npar(), dependents, kUnscaledSensitivitiesTitle, IOUT,
-                          iptr, kSensitivityTableColumns, names, matrix, threads);
+    SEN_UEV_WRITESENTABLE(ctx, IOUT, kUnscaledSensitivitiesTitle, kSensitivityTableColumns,
+                          problem(), matrix, threads);
     EXPECT_TRUE(output() == expected);  // 800 kB: no dump of both on a failure
   }
 }
@@ -110,8 +110,7 @@ TEST_F(ThreadedOutputTest, SuFileOnAnyNumberOfThreadsIsTheRunTimeLibrarysText) {
   for (unsigned threads : {1u, 2u, 5u, 16u}) {
     SCOPED_TRACE(threads);
     restart_output();
-    EXPECT_TRUE(SEN_UEV_DX_WRITE_SU(IOUT, ndep(), nadj(), npar(), dependents, iptr, names, matrix,
-                                    &symbols, threads));
+    EXPECT_TRUE(SEN_UEV_DX_WRITE_SU(ctx, IOUT, problem(), matrix, symbols, threads));
     EXPECT_TRUE(output() == expected);
   }
 }
@@ -119,13 +118,14 @@ TEST_F(ThreadedOutputTest, SuFileOnAnyNumberOfThreadsIsTheRunTimeLibrarysText) {
 // One observation and no observation: a single chunk, and a heading alone.
 TEST_F(ThreadedOutputTest, TinyTablesOnManyThreads) {
   fill("G12.5");
+  const std::vector<std::string> all = dependents;
   for (int rows : {0, 1}) {
     SCOPED_TRACE(rows);
+    dependents.assign(all.begin(), all.begin() + rows);
     std::string one_thread;
     for (unsigned threads : {1u, 8u}) {
       restart_output();
-      SEN_UEV_WRITESENTABLE(rows, nadj(), npar(), dependents, "T", IOUT, iptr,
-                            kSensitivityTableColumns, names, matrix, threads);
+      SEN_UEV_WRITESENTABLE(ctx, IOUT, "T", kSensitivityTableColumns, problem(), matrix, threads);
       const std::string text = output();
       if (threads == 1) one_thread = text;
       EXPECT_EQ(text, one_thread);

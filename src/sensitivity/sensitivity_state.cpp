@@ -1,19 +1,8 @@
 // The sensitivity subsystem's storage.
 #include "sensitivity/sensitivity_state.h"
 
-#include "model/model_commands.h"
-
 namespace kalvorin {
 
-SensitivityState& sensitivity_state() {
-  static SensitivityState state;
-  return state;
-}
-
-void SEN_CLN() {
-  sensitivity_state() = SensitivityState{};
-  // The command selection follows IPERTURB, which is back at perturbation.
-  set_model_calculated_sensitivities(false);
-}
+void SEN_CLN(SensitivityState& state) { state = SensitivityState{}; }
 
 }  // namespace kalvorin

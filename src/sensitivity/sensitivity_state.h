@@ -1,6 +1,7 @@
 // The sensitivity subsystem's own storage: the method of the current job,
 // the per-parameter divisors, done flags and forward values, and the
-// contents of the derivatives interface file. SEN_CLN releases it all.
+// contents of the derivatives interface file. The run owns one value of it
+// and passes it down; SEN_CLN releases it all.
 #ifndef KALVORIN_SENSITIVITY_SENSITIVITY_STATE_H_
 #define KALVORIN_SENSITIVITY_SENSITIVITY_STATE_H_
 
@@ -42,10 +43,8 @@ struct SensitivityState {
   DerivativesInterface interface;
 };
 
-SensitivityState& sensitivity_state();
-
 // Releases every table of the subsystem.
-void SEN_CLN();
+void SEN_CLN(SensitivityState& state);
 
 }  // namespace kalvorin
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_context.h"
 #include "matrix/cd_matrix.h"
 
 namespace kalvorin {
@@ -21,15 +22,29 @@ struct FitSums {
 
 void MAIN_RESET_FITSUMS(FitSums& sums);
 
-// Writes the report for the NDEP dependents to IOUT (nothing when NDEP < 1).
-// MATRIX_WEIGHTED tells a weight from a variance-covariance matrix; a
+// The dependents' tables that the report reads, at i - 1; the caller owns
+// them. MATRIX_WEIGHTED tells a weight from a variance-covariance matrix; a
 // nonzero NONDETECT value marks the observation with "*". WS is the square
-// root of the weight matrix. All vectors at i - 1.
-void STA_UEV_FIT(int iout, int ndep, const std::vector<double>& simvals,
-                 const std::vector<std::string>& names, const std::vector<double>& observed,
-                 const std::vector<double>& resids, const std::vector<bool>& matrix_weighted,
-                 const std::vector<double>& nondetect, const std::vector<double>& wtdresids,
-                 const CDMATRIX& ws, FitSums& sums);
+// root of the weight matrix.
+struct FitObservations {
+  const std::vector<std::string>& names;
+  const std::vector<double>& observed;
+  const std::vector<bool>& matrix_weighted;
+  const std::vector<double>& nondetect;
+  const CDMATRIX& ws;
+};
+
+// The simulated values of one forward run and their residuals, at i - 1.
+struct FitResiduals {
+  const std::vector<double>& simvals;
+  const std::vector<double>& resids;
+  const std::vector<double>& wtdresids;
+};
+
+// Writes the report for the NDEP dependents (the names of OBSERVATIONS) to
+// IOUT, nothing when NDEP < 1, and adds to SUMS.
+void STA_UEV_FIT(RunContext& ctx, int iout, const FitObservations& observations,
+                 const FitResiduals& run, FitSums& sums);
 
 }  // namespace kalvorin
 

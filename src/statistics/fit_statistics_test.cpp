@@ -5,8 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
-
+#include "base/run_context.h"
 #include "base/run_settings.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -14,14 +13,17 @@
 namespace kalvorin {
 namespace {
 
+// A context of its own: the report reads nothing but its arguments and
+// writes only to its unit.
 class FitStatisticsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    testing::reset_program_state();
-    out_.emplace("KALVORIN.out");
+    ASSERT_EQ(ctx_.units.open(IOUT, "KALVORIN.out", FileStatus::kReplace, FileAction::kWrite), 0);
   }
-  void TearDown() override { testing::reset_program_state(); }
-  std::string output() { return out_->text(); }
+  std::string output() {
+    ctx_.units.close(IOUT);
+    return testing::read_file("KALVORIN.out");
+  }
 
   // Observations of unit weight whose residuals are their weighted residuals.
   void report(const std::vector<std::string>& names, const std::vector<double>& weighted,
@@ -29,13 +31,16 @@ class FitStatisticsTest : public ::testing::Test {
     const std::size_t n = names.size();
     std::vector<double> ones(n, 1.0);
     CDMATRIX ws;
-    UTL_VEC2CDMATRIX_D(static_cast<int>(n), ones, ws);
-    STA_UEV_FIT(IOUT, static_cast<int>(n), ones, names, ones, weighted, std::vector<bool>(n, false),
-                std::vector<double>(n, 0.0), weighted, ws, sums);
+    UTL_VEC2CDMATRIX_D(ctx_, static_cast<int>(n), ones, ws);
+    const std::vector<bool> by_weight(n, false);
+    const std::vector<double> detected(n, 0.0);
+    STA_UEV_FIT(ctx_, IOUT, {names, ones, by_weight, detected, ws}, {ones, weighted, weighted},
+                sums);
   }
 
   testing::TempDir dir_;
-  std::optional<testing::CapturedOutput> out_;
+  SystemEnv env_;
+  RunContext ctx_{env_};
 };
 
 TEST_F(FitStatisticsTest, WorkedExample) {
@@ -49,11 +54,11 @@ TEST_F(FitStatisticsTest, WorkedExample) {
   const std::vector<double> nondetect = {0.0, 0.0, 0.001};
   const std::vector<double> diagonal = {1.0, 0.0, 14492.75};
   CDMATRIX ws;
-  UTL_VEC2CDMATRIX_D(3, diagonal, ws);
+  UTL_VEC2CDMATRIX_D(ctx_, 3, diagonal, ws);
   FitSums sums{9.0, 9.0, 9.0};
   MAIN_RESET_FITSUMS(sums);
-  STA_UEV_FIT(IOUT, 3, simulated, names, observed, residuals, matrix_weighted, nondetect, weighted,
-              ws, sums);
+  STA_UEV_FIT(ctx_, IOUT, {names, observed, matrix_weighted, nondetect, ws},
+              {simulated, residuals, weighted}, sums);
   EXPECT_EQ(
       output(),
       "\n"
@@ -113,8 +118,10 @@ TEST_F(FitStatisticsTest, OverflowingSumIsFlagged) {
 
 TEST_F(FitStatisticsTest, NoDependentsNoReport) {
   FitSums sums;
+  const std::vector<std::string> names;
   const std::vector<double> none;
-  STA_UEV_FIT(IOUT, 0, none, {}, none, none, {}, none, none, CDMATRIX{}, sums);
+  const std::vector<bool> flags;
+  STA_UEV_FIT(ctx_, IOUT, {names, none, flags, none, CDMATRIX{}}, {none, none, none}, sums);
   EXPECT_EQ(output(), "");
 }
 

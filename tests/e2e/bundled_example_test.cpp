@@ -92,23 +92,24 @@ const Expected kExpected[] = {head_at(80),  head_at(230), head_at(370),    head_
 TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
   for (const Variant& variant : kVariants) {
     SCOPED_TRACE(variant.input);
-    reset_program_state();
     TempDir dir;
+    TestContext t;
     enter_example(variant);
     std::ifstream main_input(variant.input);
     std::stringstream text;
     text << main_input.rdbuf();
-    open_main_input(text.str());
-    CapturedOutput out;
-    kalvorin::Problem problem = run_initialisation();
+    open_main_input(t.ctx, text.str());
+    CapturedOutput out(t.ctx.units);
+    kalvorin::RunState run;
+    kalvorin::Problem problem = run_initialisation(t.ctx, run);
 
     ModelRunRequest request;
     request.values = problem.parameters.value;
-    BAS_EXE_SELECT(IOUT, variant.job, request.run, &request.command);
+    request.command = BAS_EXE_SELECT(t.ctx, problem.commands, IOUT, variant.job).command;
     request.run = 0;
-    const ModelRunResult result =
-        make_model_run(problem.model_interface, model_run_setup(problem, 0), request);
-    ASSERT_EQ(result.stage, ModelRunStage::kDone) << ERROR_TEXT << " [" << result.instruction << "]";
+    const ModelRunResult result = make_model_run(t.ctx, problem.model_interface,
+                                                 model_run_setup(t.ctx, problem, 0), request);
+    ASSERT_EQ(result.stage, ModelRunStage::kDone) << t.ctx.ERROR_TEXT << " [" << result.instruction << "]";
     const std::vector<std::string>& names = problem.dependents.weights.names;
     ASSERT_EQ(names.size(), std::size(kExpected));
     const std::vector<double>& simulated = result.simulated;
@@ -134,8 +135,7 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
       }
       EXPECT_FALSE(std::getline(derivatives, line)) << "more rows than results: " << line;
     }
-    run_clean_up();
-    reset_program_state();
+    run_clean_up(t.ctx, run);
   }
 }
 

@@ -88,6 +88,11 @@ TEST(HostileInput, ClaimsOfMemoryStopWithinABoundedAddressSpace) {
        kMatrices + "\n ERROR: Line 3 of file \"cov.mat\" is longer than 1048576 characters: it is "
                    "not a text file that can be read\n",
        ""},
+      {"a dimension line of 20 MB",
+       with_matrix_file("COMPLETEMATRIX covA\n2 " + std::string(20 << 20, '2') + "\n"),
+       kMatrices + "\n ERROR: Line 2 of file \"cov.mat\" is longer than 1048576 characters: it is "
+                   "not a text file that can be read\n",
+       ""},
       {"a template line past 1 MiB",
        [](Problem& p) { p.template_text = "vtf @\n" + std::string(2 << 20, 'x') + "\n"; },
        "\n ERROR: Line 2 of file \"m.tpl\" is longer than 1048576 characters: it is not a text "

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,6 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/runner_model.h"
 #include "platform/units.h"
 #include "runner_processes.h"
 
@@ -48,14 +48,12 @@ inline const char* const kSignalFiles[] = {kRunnerReadyFile,   kDescriptionFile,
 class ParallelRunsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    reset_program_state();
     write_model_files(dir_.path() + "/", kModel);
     read_model_interface();
   }
 
   void TearDown() override {
     processes_.end_all();
-    reset_program_state();
   }
 
   static void write_model_files(const std::string& dir, const std::string& model) {
@@ -67,22 +65,22 @@ class ParallelRunsTest : public ::testing::Test {
   // The dispatcher's own model interface, read from its blocks.
   void read_model_interface() {
     open_main_input(
-        "BEGIN MODEL_INPUT_FILES KEYWORDS\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"
+        ctx(), "BEGIN MODEL_INPUT_FILES KEYWORDS\n  MODINFILE=m.in TEMPLATEFILE=m.tpl\n"
         "END MODEL_INPUT_FILES\n"
         "BEGIN MODEL_OUTPUT_FILES KEYWORDS\n  MODOUTFILE=m.out INSTRUCTIONFILE=m.ins\n"
         "END MODEL_OUTPUT_FILES\n");
-    CapturedOutput out("model_interface.out");
+    CapturedOutput out(ctx().units, "model_interface.out");
     int ifail = 0;
-    MIO_INI_ALLOC(mio_, ifail, 2);
-    MIO_INI_INPUTFILES(mio_, IN, IOUT);
-    MIO_INI_OUTPUTFILES(mio_, IN, IOUT);
-    MIO_INI_TEMPLATE(mio_, ifail, 2, kNames, setup_.widths);
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    MIO_INI_INSTRUCT1(mio_, ifail);
-    MIO_INI_INSTRUCTALLOC(mio_, 2, ifail);
-    MIO_INI_INSTRUCTSTORE(mio_, ifail, 1, {"OBS"});
-    ASSERT_EQ(ifail, 0) << ERROR_TEXT;
-    unit_close(IN);
+    MIO_INI_ALLOC(ctx(), mio_, ifail, 2);
+    MIO_INI_INPUTFILES(ctx(), mio_, IN, IOUT);
+    MIO_INI_OUTPUTFILES(ctx(), mio_, IN, IOUT);
+    MIO_INI_TEMPLATE(ctx(), mio_, ifail, 2, kNames, setup_.widths);
+    ASSERT_EQ(ifail, 0) << ctx().ERROR_TEXT;
+    MIO_INI_INSTRUCT1(ctx(), mio_, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx(), mio_, 2, ifail);
+    MIO_INI_INSTRUCTSTORE(ctx(), mio_, ifail, 1, {"OBS"});
+    ASSERT_EQ(ifail, 0) << ctx().ERROR_TEXT;
+    ctx().units.close(IN);
     setup_.parameter_names = kNames;
     setup_.nopoint = 0;
     setup_.double_protocol = 1;
@@ -116,22 +114,20 @@ class ParallelRunsTest : public ::testing::Test {
       if (i < runtimes.size()) blocks += " RUNTIME=" + std::to_string(runtimes[i]);
       blocks += "\n";
     }
-    open_main_input(blocks + "END PARALLEL_RUNNERS\n");
-    CapturedOutput out("dispatcher.out");
-    ModelInterfaceCopies copies;
+    open_main_input(ctx(), blocks + "END PARALLEL_RUNNERS\n");
+    CapturedOutput out(ctx().units, "dispatcher.out");
+    ModelInterfaceTable copies;
     int copied = 0;
     MIO_INI_ARRAYS(mio_, copied, MIO_INI_DIMS(mio_), copies);
-    const ModelDescription description =
-        describe_model(copies, MIO_INI_DIMS(mio_).nlineadvance, setup_);
     bool parallel = false;
     ::testing::internal::CaptureStdout();
     try {
-      PLL_INI_DISPATCHER(IN, IOUT, description, parallel);
+      PLL_INI_DISPATCHER(ctx(), dispatcher_, IN, IOUT, copies, setup_, parallel);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "start-up stopped:\n" << ::testing::internal::GetCapturedStdout();
       return {};
     }
-    unit_close(IN);
+    ctx().units.close(IN);
     EXPECT_TRUE(parallel);
     return ::testing::internal::GetCapturedStdout();
   }
@@ -146,7 +142,8 @@ class ParallelRunsTest : public ::testing::Test {
   std::string batch(const std::vector<std::vector<double>>& values) {
     ::testing::internal::CaptureStdout();
     try {
-      PLL_MAKE_RUNS(static_cast<int>(values.size()), values, kCommand, simulated_);
+      PLL_MAKE_RUNS(ctx(), dispatcher_, static_cast<int>(values.size()), values, kCommand,
+                    simulated_);
     } catch (const StopRequest&) {
       ADD_FAILURE() << "the batch stopped:\n" << ::testing::internal::GetCapturedStdout();
       return {};
@@ -159,8 +156,9 @@ class ParallelRunsTest : public ::testing::Test {
   std::vector<std::vector<double>> serial(const std::vector<std::vector<double>>& values) {
     std::vector<std::vector<double>> results;
     for (const std::vector<double>& v : values) {
-      const ModelRunResult run = make_model_run(mio_, setup_, {v, kCommand, 0, 0});
-      EXPECT_EQ(run.stage, ModelRunStage::kDone) << ERROR_TEXT;
+      const ModelRunResult run =
+          make_model_run(ctx(), mio_, setup_, {v, kCommand, 0, 0});
+      EXPECT_EQ(run.stage, ModelRunStage::kDone) << ctx().ERROR_TEXT;
       results.push_back(run.simulated);
     }
     return results;
@@ -168,7 +166,7 @@ class ParallelRunsTest : public ::testing::Test {
 
   std::string stop_runners() {
     ::testing::internal::CaptureStdout();
-    PLL_STOP_RUNNERS();
+    PLL_STOP_RUNNERS(ctx(), dispatcher_);
     return ::testing::internal::GetCapturedStdout();
   }
 
@@ -182,6 +180,12 @@ class ParallelRunsTest : public ::testing::Test {
 
   TempDir dir_;
   RunnerProcesses processes_;
+  // The dispatcher's run context; fresh_context() gives the next case of a
+  // table one of its own.
+  RunContext& ctx() { return context_->ctx; }
+  void fresh_context() { context_ = std::make_unique<TestContext>(); }
+  std::unique_ptr<TestContext> context_ = std::make_unique<TestContext>();
+  DispatcherState dispatcher_;
   ModelInterfaceTable mio_;
   ModelRunSetup setup_;
   std::vector<std::vector<double>> simulated_;

@@ -1,9 +1,8 @@
 // The dispatcher in this process against real kalvorin-runner processes,
 // each in a directory of its own with a real model: batches, runners that
 // die, fail or left old files behind, stop and reset, and the interrupt.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,9 +20,8 @@
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
 #include "parallel/run_dispatch.h"
-#include "parallel/runner_model.h"
-#include "platform/units.h"
 #include "parallel_runs_fixture.h"
+#include "platform/units.h"
 #include "runner_processes.h"
 
 namespace kalvorin::testing {
@@ -130,7 +128,7 @@ TEST_F(ParallelRunsTest, ResetLeavesTheRunnersWaitingForTheNextDispatcher) {
   for (pid_t pid : pids) EXPECT_TRUE(processes_.running(pid));
 
   // A second program finds the same runners and uses them.
-  PLL_CLN();
+  PLL_CLN(ctx(), dispatcher_);
   simulated_.clear();
   const std::string started = start_dispatcher({"a", "b"});
   EXPECT_NE(started.find("    2 runner(s) are active\n"), std::string::npos) << started;
@@ -179,7 +177,7 @@ TEST_F(ParallelRunsTest, InterruptFileAsksWhetherToStop) {
   {
     ConsoleAnswer answer("yes\n");
     const std::string console =
-        console_of_stop([&] { PLL_MAKE_RUNS(2, values, kCommand, simulated_); });
+        console_of_stop([&] { PLL_MAKE_RUNS(ctx(), dispatcher_, 2, values, kCommand, simulated_); });
     EXPECT_NE(console.find(question), std::string::npos) << console;
     EXPECT_NE(console.find("     1  a                     Terminated      \n"), std::string::npos)
         << console;

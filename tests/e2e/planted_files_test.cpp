@@ -103,7 +103,7 @@ TEST_F(PlantedFilesTest, ModelFileNamesOutsideTheRunnerDirectoryAreRefused) {
                        Case{"m.in", "sub/../../outside.txt"}}) {
     write_file(outside, "not the runner's\n");
     processes_.end_all();
-    reset_program_state();
+    fresh_context();
     const std::string dir = runner_dir("a");
     fs::remove(dir + kRunnerFailedFile);
     const pid_t pid = start_runner("a");
@@ -127,13 +127,14 @@ TEST_F(PlantedFilesTest, DescriptionWithALineOfMegabytesLeavesAReportThatSaysWhy
   const pid_t pid = start_runner("a");
   wait_for_announcement(dir);
   DescriptionHead head;
-  ModelDescription description;
+  ModelInterfaceTable description;
   description.MODINFILE = {"m.in"};
   description.TEMPLATEFILE = {"m.tpl"};
-  description.parameter_names = {"A"};
-  description.NW = {13};
-  head.counts = counts_of(description);
-  std::string text = format_description(head, description);
+  ModelRunSetup setup;
+  setup.parameter_names = {"A"};
+  setup.widths = {13};
+  head.counts = counts_of(description, setup);
+  std::string text = format_description(head, description, setup);
   // The model input file's line (the 15th) becomes 5 MB long.
   std::size_t at = 0;
   for (int line = 0; line < 14; ++line) at = text.find('\n', at) + 1;

@@ -91,7 +91,9 @@ TEST(WorkingFolderLock, ALockLeftByAKilledJobDoesNotBlockTheNext) {
   // The model announces itself and waits: the job is killed meanwhile.
   write_file("model.sh", "#!/bin/sh\ntouch started\nsleep 1\n");
   run_process(kExe +
-              " >/dev/null 2>&1 & job=$!; while [ ! -e started ]; do sleep 0.02; done; "
+              " >/dev/null 2>&1 & job=$!; "
+              // A job that ends without starting the model ends the wait too.
+              "while [ ! -e started ] && kill -0 $job 2>/dev/null; do sleep 0.02; done; "
               "kill -KILL $job; wait $job");
   EXPECT_TRUE(fs::exists("KALVORIN.lock"));
   write_file("model.sh", p.other_files[0].second);

@@ -58,21 +58,3 @@ bool writable_by_others(const std::string& directory) {
 }
 
 }  // namespace kalvorin
-
-namespace kalvorin::os {
-
-std::FILE* open_fresh_write_stream(const std::string& path, int& error) {
-  const int fd = open_fresh_file(path);
-  if (fd < 0) {
-    error = errno ? errno : EIO;
-    return nullptr;
-  }
-  std::FILE* stream = fdopen(fd, "w");
-  if (!stream) {
-    error = errno ? errno : EIO;
-    ::close(fd);
-  }
-  return stream;
-}
-
-}  // namespace kalvorin::os

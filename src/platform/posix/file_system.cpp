@@ -91,6 +91,15 @@ bool descriptor_facts(int fd, FileFacts& facts) {
 
 void close_descriptor(int fd) { ::close(fd); }
 
+std::FILE* write_stream_of(int fd, int& error) {
+  std::FILE* stream = fdopen(fd, "w");
+  if (!stream) {
+    error = errno ? errno : EIO;
+    ::close(fd);
+  }
+  return stream;
+}
+
 std::FILE* open_write_stream(const std::string& path, bool in_place, int& error) {
   errno = 0;
   std::FILE* stream = nullptr;
@@ -101,13 +110,7 @@ std::FILE* open_write_stream(const std::string& path, bool in_place, int& error)
       error = errno ? errno : EIO;
       return nullptr;
     }
-    stream = fdopen(fd, "w");
-    if (!stream) {
-      error = errno ? errno : EIO;
-      ::close(fd);
-      return nullptr;
-    }
-    return stream;
+    return write_stream_of(fd, error);
   }
   // "e": the model commands we start must not inherit our open files.
   stream = std::fopen(path.c_str(), "we");

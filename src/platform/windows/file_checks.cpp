@@ -70,21 +70,3 @@ FileInquiry inquire_file(const std::string& path) {
 bool writable_by_others(const std::string&) { return false; }
 
 }  // namespace kalvorin
-
-namespace kalvorin::os {
-
-std::FILE* open_fresh_write_stream(const std::string& path, int& error) {
-  const int fd = open_fresh_file(path);
-  if (fd < 0) {
-    error = errno ? errno : EIO;
-    return nullptr;
-  }
-  std::FILE* stream = _fdopen(fd, "wb");
-  if (!stream) {
-    error = EIO;
-    _close(fd);
-  }
-  return stream;
-}
-
-}  // namespace kalvorin::os

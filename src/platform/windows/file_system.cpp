@@ -137,6 +137,15 @@ bool descriptor_facts(int fd, FileFacts& facts) {
 
 void close_descriptor(int fd) { _close(fd); }
 
+std::FILE* write_stream_of(int fd, int& error) {
+  std::FILE* stream = _fdopen(fd, "wb");
+  if (!stream) {
+    error = EIO;
+    _close(fd);
+  }
+  return stream;
+}
+
 std::FILE* open_write_stream(const std::string& path, bool in_place, int& error) {
   HANDLE handle = open_handle(path, GENERIC_WRITE, in_place ? OPEN_ALWAYS : CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, error);
@@ -146,12 +155,7 @@ std::FILE* open_write_stream(const std::string& path, bool in_place, int& error)
     error = EIO;
     return nullptr;
   }
-  std::FILE* stream = _fdopen(fd, "wb");
-  if (!stream) {
-    error = EIO;
-    _close(fd);
-  }
-  return stream;
+  return write_stream_of(fd, error);
 }
 
 bool stream_facts(std::FILE* stream, FileFacts& facts) { return descriptor_facts(_fileno(stream), facts); }
@@ -170,10 +174,11 @@ bool create_empty_file(const std::string& path, int& error) {
 }
 
 bool create_scratch_file(std::string& path, int& error) {
-  static unsigned counter = 0;
+  // A name taken already (by this process in the same tick, say) fails to
+  // be created and the next is tried, so nothing needs to be remembered.
   const unsigned seed = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    unsigned value = seed + 7919u * ++counter;
+    unsigned value = seed + 7919u * static_cast<unsigned>(attempt + 1);
     std::string name = "kalvorin_scratch_";
     for (int i = 0; i < 6; ++i, value /= 36) name += "0123456789abcdefghijklmnopqrstuvwxyz"[value % 36];
     HANDLE handle = open_handle(name, GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, error);
@@ -188,6 +193,11 @@ bool create_scratch_file(std::string& path, int& error) {
 }
 
 int open_for_appending_at(const std::string& path, std::int64_t length) {
+  // Never through a link planted in the file's place.
+  std::wstring wide;
+  if (!widen(path, wide)) return -1;
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) return -1;
   int error = 0;
   HANDLE handle = open_handle(path, GENERIC_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, error);
   if (handle == INVALID_HANDLE_VALUE) return -1;
