@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/shell_check.h"
 #include "test_util.h"
 
 namespace kalvorin {
@@ -136,10 +138,10 @@ class DirectStartTest : public ::testing::Test {
     std::string out;
     std::string err;
   };
-  static Run run(const std::string& command) {
+  Run run(const std::string& command) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    const CommandStatus status = run_command(command);
+    const CommandStatus status = run_command(command, {}, &shell_);
     std::string out = ::testing::internal::GetCapturedStdout();
     return {status, out, ::testing::internal::GetCapturedStderr()};
   }
@@ -147,8 +149,8 @@ class DirectStartTest : public ::testing::Test {
   // same ending, streams and probe output; returns the direct run.
   Run expect_as_the_shell(const std::string& program, const std::string& arguments) {
     const std::string line = program + (arguments.empty() ? "" : " " + arguments);
-    EXPECT_TRUE(command_starts_directly(line));
-    EXPECT_FALSE(command_starts_directly("'" + program + "'"));
+    EXPECT_TRUE(command_starts_directly(line, shell_));
+    EXPECT_FALSE(command_starts_directly("'" + program + "'", shell_));
     const Run direct = run(line);
     const std::string written = read_if_present(probe_output());
     std::filesystem::remove(probe_output());
@@ -166,6 +168,7 @@ class DirectStartTest : public ::testing::Test {
   }
 
   std::filesystem::path directory_;
+  ShellCheck shell_;
 };
 
 TEST_F(DirectStartTest, ExitStatusesAndArgumentsAreTheShells) {
@@ -201,6 +204,51 @@ TEST_F(DirectStartTest, ProgramsAreSearchedOnPathAsByTheShell) {
   EXPECT_FALSE(expect_as_the_shell("printenv", "PWD").out.empty());
 }
 
+// A model that dumps its whole environment sees the very bytes the shell
+// would pass it, in the shell's order, whatever this process's environment
+// holds and wherever it runs.
+TEST_F(DirectStartTest, AModelSeesTheEnvironmentTheShellPassesOn) {
+  struct Case {
+    const char* what;
+    const char* variable;  // set to VALUE, or taken away when VALUE is null
+    const char* value;
+    bool elsewhere;  // run in the test's own directory
+    std::string holds;
+    std::string lacks;  // empty: nothing to look for
+  };
+  const std::string here = std::filesystem::current_path().string();
+  const std::string there = std::filesystem::canonical(directory_).string();
+  // An entry ends in a NUL: "PWD=/" + NUL is PWD naming the root itself.
+  auto entry = [](const std::string& text) { return text + '\0'; };
+  const Case cases[] = {
+      {"as it stands", nullptr, nullptr, false, "PATH=", ""},
+      {"PWD names another directory", "PWD", "/", false, entry("PWD=" + here), entry("PWD=/")},
+      {"PWD is relative", "PWD", ".", false, entry("PWD=" + here), entry("PWD=.")},
+      {"no PWD", "PWD", nullptr, false, entry("PWD=" + here), ""},
+      {"a name no shell holds", "KALVORIN-PROBE", "1", false, "PATH=", "KALVORIN-PROBE="},
+      {"a value with blanks and =", "KALVORIN_PROBE", "a b=c", false,
+       entry("KALVORIN_PROBE=a b=c"), ""},
+      {"another working directory", nullptr, nullptr, true, entry("PWD=" + there),
+       entry("PWD=" + here)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char* before = c.variable != nullptr ? std::getenv(c.variable) : nullptr;
+    const std::string saved = before != nullptr ? before : "";
+    if (c.variable != nullptr && c.value != nullptr) setenv(c.variable, c.value, 1);
+    if (c.variable != nullptr && c.value == nullptr) unsetenv(c.variable);
+    if (c.elsewhere) std::filesystem::current_path(directory_);
+    const std::string seen = expect_as_the_shell("cat", "/proc/self/environ").out;
+    EXPECT_NE(seen.find(c.holds), std::string::npos);
+    if (!c.lacks.empty()) {
+      EXPECT_EQ(seen.find(c.lacks), std::string::npos);
+    }
+    std::filesystem::current_path(here);
+    if (c.variable != nullptr && before != nullptr) setenv(c.variable, saved.c_str(), 1);
+    if (c.variable != nullptr && before == nullptr) unsetenv(c.variable);
+  }
+}
+
 // What cannot be found or started is left to the shell, with its message.
 TEST_F(DirectStartTest, WhatCannotBeStartedGetsTheShellsMessageAndStatus) {
   const Run missing = run("kalvorin-no-such-program a b");
@@ -214,7 +262,7 @@ TEST_F(DirectStartTest, WhatCannotBeStartedGetsTheShellsMessageAndStatus) {
   write_file(not_executable, "1 2 3\n");
   for (const std::string& program : {not_executable, directory_.string()}) {
     SCOPED_TRACE(program);
-    EXPECT_FALSE(command_starts_directly(program));
+    EXPECT_FALSE(command_starts_directly(program, shell_));
     const Run direct = run(program);
     const Run shell = run("'" + program + "'");
     EXPECT_EQ(direct.status.number, 126);
@@ -232,7 +280,8 @@ TEST_F(DirectStartTest, WhatCannotBeStartedGetsTheShellsMessageAndStatus) {
 
 TEST_F(DirectStartTest, ADirectlyStartedProgramTicksWhileItRuns) {
   int ticks = 0;
-  const CommandStatus status = run_command("sleep 1.5", [&ticks] { ++ticks; });
+  EXPECT_TRUE(command_starts_directly("sleep 1.5", shell_));
+  const CommandStatus status = run_command("sleep 1.5", [&ticks] { ++ticks; }, &shell_);
   EXPECT_FALSE(status.failed());
   EXPECT_GE(ticks, 1);
   EXPECT_LE(ticks, 2);

@@ -1,6 +1,6 @@
 // Commands run through /bin/sh -c with the console inherited (POSIX), or,
-// for a plain command line, its program started directly as the shell
-// would start it.
+// for a plain command line, its program started directly as the shell has
+// been seen to start it.
 #include "platform/command.h"
 
 #include <fcntl.h>
@@ -20,7 +20,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/shell_imitation.h"
 #include "platform/process.h"
+#include "platform/shell_check.h"
 
 extern char** environ;
 
@@ -65,48 +67,78 @@ bool is_current_directory(const char* path) {
          named.st_dev == current.st_dev && named.st_ino == current.st_ino;
 }
 
-// The environment the shell passes on: its own less the entries whose
-// names it cannot hold, with PWD set to the physical working directory
-// unless it names that directory already. False when this process's
-// environment would not pass unchanged but for PWD, or the directory is
-// unknown: the shell then runs the line.
-struct Environment {
-  std::vector<std::string> entries;  // PWD only; the rest stays in environ
-  std::vector<char*> pointers;
-};
-
-bool shell_environment(Environment& environment) {
-  bool pwd_named = false;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    const auto equals = text.find('=');
-    if (equals == std::string_view::npos || !is_shell_name(text.substr(0, equals))) return false;
-    if (text.substr(0, equals) == "PWD") {
-      pwd_named = is_current_directory(*entry + equals + 1);
-      if (!pwd_named) continue;
-    }
-    environment.pointers.push_back(*entry);
-  }
-  if (!pwd_named) {
-    const std::string directory = os::current_directory();
-    if (directory.empty()) return false;
-    environment.entries.push_back("PWD=" + directory);
-    environment.pointers.push_back(environment.entries.back().data());
-  }
-  environment.pointers.push_back(nullptr);
-  return true;
-}
-
 bool is_executable_file(const std::string& file) {
   struct stat status {};
   return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
          faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
-// The file the shell would execute for PROGRAM: the name itself when it
-// holds a slash, else the first name along PATH that exists. Empty when
-// that file is not an executable regular file (the shells differ there) or
-// nothing is found (the shell reports it).
+// The shell waits for its program and reports a signal that ended it as
+// 128 plus the signal's number, naming the signal on standard error.
+CommandStatus as_the_shell_reports(int wait_status) {
+  if (!WIFSIGNALED(wait_status)) return decode_wait_status(wait_status);
+  const int signal = WTERMSIG(wait_status);
+  const std::string report = os::shell_signal_report(signal, WCOREDUMP(wait_status));
+  if (!report.empty()) {
+    std::fputs(report.c_str(), stderr);
+    std::fflush(stderr);
+  }
+  return {CommandStatus::Ending::kExited, 128 + signal};
+}
+
+// How the shell would start a plain command line.
+struct DirectStart {
+  std::vector<std::string> words;
+  std::string file;
+  const std::vector<std::string>* environment = nullptr;
+};
+
+// False when only the shell can run COMMAND. The shell is probed only for
+// a plain line, so that other lines cost nothing more.
+bool prepare_direct_start(const std::string& command, ShellCheck& shell, DirectStart& start) {
+  start.words = plain_command_words(command);
+  if (start.words.empty()) return false;
+  const ShellFindings& findings = shell.current();
+  if (!findings.direct_start) return false;
+  start.environment = &findings.environment;
+  start.file = os::program_file(start.words.front());
+  return !start.file.empty();
+}
+
+// Starts the program of a plain command line as the shell would; false
+// when the shell has to run the line instead.
+bool start_directly(const std::string& command, ShellCheck* shell, pid_t& pid) {
+  DirectStart start;
+  if (shell == nullptr || !prepare_direct_start(command, *shell, start)) return false;
+  return os::spawn_program(start.file, start.words, *start.environment, nullptr, pid);
+}
+
+}  // namespace
+
+namespace os {
+
+std::vector<std::string> environment_as_the_shell_makes() {
+  std::vector<std::string> entries;
+  bool pwd_named = false;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    const auto equals = text.find('=');
+    // The shell drops what it cannot hold as a variable.
+    if (equals == std::string_view::npos || !is_shell_name(text.substr(0, equals))) continue;
+    if (text.substr(0, equals) == "PWD") {
+      pwd_named = is_current_directory(*entry + equals + 1);
+      if (!pwd_named) continue;
+    }
+    entries.emplace_back(text);
+  }
+  if (!pwd_named) {
+    const std::string directory = current_directory();
+    if (directory.empty()) return {};
+    entries.push_back("PWD=" + directory);
+  }
+  return entries;
+}
+
 std::string program_file(const std::string& program) {
   if (program.find('/') != std::string::npos)
     return is_executable_file(program) ? program : std::string();
@@ -124,50 +156,29 @@ std::string program_file(const std::string& program) {
   }
 }
 
-// The shell waits for its program and reports a signal that ended it as
-// 128 plus the signal's number, naming the signal on standard error except
-// for an interrupt or a broken pipe.
-CommandStatus as_the_shell_reports(int wait_status) {
-  if (!WIFSIGNALED(wait_status)) return decode_wait_status(wait_status);
-  const int signal = WTERMSIG(wait_status);
-  if (signal != SIGINT && signal != SIGPIPE) {
-    std::string line = strsignal(signal);
-    if (WCOREDUMP(wait_status)) line += " (core dumped)";
-    line += '\n';
-    std::fputs(line.c_str(), stderr);
-    std::fflush(stderr);
-  }
-  return {CommandStatus::Ending::kExited, 128 + signal};
+std::string shell_signal_report(int signal, bool core_dumped) {
+  if (signal == SIGINT || signal == SIGPIPE) return {};
+  const char* name = strsignal(signal);
+  std::string line = name != nullptr ? name : "Signal " + std::to_string(signal);
+  if (core_dumped) line += " (core dumped)";
+  return line + '\n';
 }
 
-// How the shell would start a plain command line.
-struct DirectStart {
-  std::vector<std::string> words;
-  std::string file;
-  Environment environment;
-};
-
-// False when only the shell can run COMMAND.
-bool prepare_direct_start(const std::string& command, DirectStart& start) {
-  start.words = plain_command_words(command);
-  if (start.words.empty() || !shell_environment(start.environment)) return false;
-  start.file = program_file(start.words.front());
-  return !start.file.empty();
+bool spawn_program(const std::string& file, const std::vector<std::string>& words,
+                   const std::vector<std::string>& environment,
+                   const posix_spawn_file_actions_t* actions, pid_t& pid) {
+  auto pointers = [](const std::vector<std::string>& texts) {
+    std::vector<char*> list;
+    for (const std::string& text : texts) list.push_back(const_cast<char*>(text.c_str()));
+    list.push_back(nullptr);
+    return list;
+  };
+  const std::vector<char*> argv = pointers(words);
+  const std::vector<char*> envp = pointers(environment);
+  return posix_spawn(&pid, file.c_str(), actions, nullptr, argv.data(), envp.data()) == 0;
 }
 
-// Starts the program of a plain command line as the shell would; false
-// when the shell has to run the line instead.
-bool start_directly(const std::string& command, pid_t& pid) {
-  DirectStart start;
-  if (!prepare_direct_start(command, start)) return false;
-  std::vector<char*> argv;
-  for (std::string& word : start.words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  return posix_spawn(&pid, start.file.c_str(), nullptr, nullptr, argv.data(),
-                     start.environment.pointers.data()) == 0;
-}
-
-}  // namespace
+}  // namespace os
 
 CommandStatus decode_wait_status(int wait_status) {
   if (WIFEXITED(wait_status)) return {CommandStatus::Ending::kExited, WEXITSTATUS(wait_status)};
@@ -196,18 +207,19 @@ std::string describe_command_status(const CommandStatus& status) {
   return text;
 }
 
-bool command_starts_directly(const std::string& command) {
+bool command_starts_directly(const std::string& command, ShellCheck& shell) {
   DirectStart start;
-  return prepare_direct_start(command, start);
+  return prepare_direct_start(command, shell, start);
 }
 
-CommandStatus run_command(const std::string& command, const std::function<void()>& every_second) {
+CommandStatus run_command(const std::string& command, const std::function<void()>& every_second,
+                          ShellCheck* shell) {
   // Whatever we wrote must reach the console before the model writes to it.
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = 0;
   int wait_status = 0;
-  if (start_directly(command, pid)) {
+  if (start_directly(command, shell, pid)) {
     if (!wait_for(pid, every_second, wait_status)) return {CommandStatus::Ending::kNotStarted, 0};
     return as_the_shell_reports(wait_status);
   }
