@@ -222,14 +222,15 @@ TEST_F(DirectStartTest, AModelSeesTheEnvironmentTheShellPassesOn) {
   auto entry = [](const std::string& text) { return text + '\0'; };
   const Case cases[] = {
       {"as it stands", nullptr, nullptr, false, "PATH=", ""},
+      // Right after the first: the environment alone has not changed.
+      {"another working directory", nullptr, nullptr, true, entry("PWD=" + there),
+       entry("PWD=" + here)},
       {"PWD names another directory", "PWD", "/", false, entry("PWD=" + here), entry("PWD=/")},
       {"PWD is relative", "PWD", ".", false, entry("PWD=" + here), entry("PWD=.")},
       {"no PWD", "PWD", nullptr, false, entry("PWD=" + here), ""},
       {"a name no shell holds", "KALVORIN-PROBE", "1", false, "PATH=", "KALVORIN-PROBE="},
       {"a value with blanks and =", "KALVORIN_PROBE", "a b=c", false,
        entry("KALVORIN_PROBE=a b=c"), ""},
-      {"another working directory", nullptr, nullptr, true, entry("PWD=" + there),
-       entry("PWD=" + here)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
