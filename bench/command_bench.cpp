@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/command.h"
+#include "platform/shell_check.h"
 #include "platform/units.h"
 
 namespace {
@@ -25,14 +26,23 @@ void BM_RunCommandTicking(benchmark::State& state) {
   benchmark::DoNotOptimize(ticks);
 }
 
-// A plain line starts its program directly; quoting the program's name
-// sends the same line through the shell.
+// A plain line starts its program directly once the shell has been probed
+// (the probe is made before the timing); quoting the program's name sends
+// the same line through the shell.
 void run_repeatedly(benchmark::State& state, const char* command, bool ticking) {
   int ticks = 0;
   std::function<void()> tick;
   if (ticking) tick = [&ticks] { ++ticks; };
-  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command(command, tick));
+  kalvorin::ShellCheck shell;
+  if (!kalvorin::command_starts_directly("/bin/true", shell)) state.SkipWithError("no direct start");
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::run_command(command, tick, &shell));
   benchmark::DoNotOptimize(ticks);
+}
+
+// The probe of the shell, made once per run of a program (and again after a
+// change of directory or environment).
+void BM_ProbeShell(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(kalvorin::probe_shell("/bin/sh"));
 }
 
 void BM_RunProgramDirectly(benchmark::State& state) { run_repeatedly(state, "/bin/true", false); }
@@ -69,6 +79,7 @@ BENCHMARK(BM_RunProgramDirectly);
 BENCHMARK(BM_RunProgramThroughShell);
 BENCHMARK(BM_RunProgramDirectlyTicking);
 BENCHMARK(BM_RunProgramThroughShellTicking);
+BENCHMARK(BM_ProbeShell);
 BENCHMARK(BM_RemoveOutputFile);
 BENCHMARK(BM_RemoveMissingFile);
 

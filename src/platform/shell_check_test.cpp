@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,7 +18,8 @@ namespace {
 class ShellProbeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    directory_ = std::filesystem::temp_directory_path() / "kalvorin_shell_probe";
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    directory_ = std::filesystem::temp_directory_path() / (std::string("kalvorin_probe_") + info->name());
     std::filesystem::create_directories(directory_);
     setenv("KALVORIN_SHELL_PROBE", "1", 1);
   }
