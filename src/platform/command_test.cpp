@@ -250,6 +250,41 @@ TEST_F(DirectStartTest, AModelSeesTheEnvironmentTheShellPassesOn) {
   }
 }
 
+// A program sees the signals ignored and blocked as under the shell. A job
+// started in the background of a script ignores SIGINT and SIGQUIT, and so
+// do the shell and its program: the direct start stays. The shell here
+// unblocks what this process blocks, which the direct start would not: the
+// shell runs the line.
+TEST_F(DirectStartTest, AProgramSeesTheSignalStateItWouldUnderTheShell) {
+  struct Case {
+    const char* what;
+    std::vector<int> ignored;
+    std::vector<int> blocked;
+    bool direct;
+  };
+  const Case cases[] = {
+      {"none ignored or blocked", {}, {}, true},
+      // Right after the first: only the mask has changed.
+      {"SIGUSR1 blocked", {}, {SIGUSR1}, false},
+      {"SIGINT and SIGQUIT ignored", {SIGINT, SIGQUIT}, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (const int signal : c.blocked) sigaddset(&blocked, signal);
+    for (const int signal : c.ignored) std::signal(signal, SIG_IGN);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    EXPECT_EQ(command_starts_directly("grep Sig /proc/self/status", shell_), c.direct);
+    const Run direct = run("grep Sig /proc/self/status");
+    const Run shell = run("'grep' Sig /proc/self/status");
+    EXPECT_NE(direct.out.find("SigIgn:"), std::string::npos);
+    EXPECT_EQ(direct.out, shell.out);
+    sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
+    for (const int signal : c.ignored) std::signal(signal, SIG_DFL);
+  }
+}
+
 // What cannot be found or started is left to the shell, with its message.
 TEST_F(DirectStartTest, WhatCannotBeStartedGetsTheShellsMessageAndStatus) {
   const Run missing = run("kalvorin-no-such-program a b");

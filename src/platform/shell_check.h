@@ -4,6 +4,7 @@
 #ifndef KALVORIN_PLATFORM_SHELL_CHECK_H_
 #define KALVORIN_PLATFORM_SHELL_CHECK_H_
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct ShellFindings {
   bool direct_start = false;
   std::string directory;                    // where the shell was run
   std::vector<std::string> own_environment;  // this process's, at the time
+  std::uint64_t signals_blocked = 0;         // and its signals (bit n-1: signal n)
+  std::uint64_t signals_ignored = 0;
   // The environment the shell passes to a program, in its order.
   std::vector<std::string> environment;
 };
@@ -29,8 +32,8 @@ struct ShellFindings {
 ShellFindings probe_shell(const std::string& shell);
 
 // The findings about /bin/sh, made when a plain line first needs them and
-// made again once the working directory or this process's environment has
-// changed since. One thread at a time.
+// made again once the working directory, this process's environment or its
+// blocked or ignored signals have changed since. One thread at a time.
 class ShellCheck {
  public:
   const ShellFindings& current();

@@ -110,7 +110,7 @@ bool prepare_direct_start(const std::string& command, ShellCheck& shell, DirectS
 bool start_directly(const std::string& command, ShellCheck* shell, pid_t& pid) {
   DirectStart start;
   if (shell == nullptr || !prepare_direct_start(command, *shell, start)) return false;
-  return os::spawn_program(start.file, start.words, *start.environment, nullptr, pid);
+  return os::spawn_program(start.file, start.words, *start.environment, nullptr, nullptr, pid);
 }
 
 }  // namespace
@@ -166,7 +166,8 @@ std::string shell_signal_report(int signal, bool core_dumped) {
 
 bool spawn_program(const std::string& file, const std::vector<std::string>& words,
                    const std::vector<std::string>& environment,
-                   const posix_spawn_file_actions_t* actions, pid_t& pid) {
+                   const posix_spawn_file_actions_t* actions,
+                   const posix_spawnattr_t* attributes, pid_t& pid) {
   auto pointers = [](const std::vector<std::string>& texts) {
     std::vector<char*> list;
     for (const std::string& text : texts) list.push_back(const_cast<char*>(text.c_str()));
@@ -175,7 +176,7 @@ bool spawn_program(const std::string& file, const std::vector<std::string>& word
   };
   const std::vector<char*> argv = pointers(words);
   const std::vector<char*> envp = pointers(environment);
-  return posix_spawn(&pid, file.c_str(), actions, nullptr, argv.data(), envp.data()) == 0;
+  return posix_spawn(&pid, file.c_str(), actions, attributes, argv.data(), envp.data()) == 0;
 }
 
 }  // namespace os

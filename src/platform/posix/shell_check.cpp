@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,10 +66,40 @@ bool environment_unchanged(const std::vector<std::string>& entries) {
   return i == entries.size();
 }
 
-// Starts FILE with WORDS, standard input from /dev/null and standard output
-// and error into one pipe of its own.
-bool start_probe(const std::string& file, const std::vector<std::string>& words,
-                 const std::vector<std::string>& environment, ProbeRun& run) {
+// The signals this thread blocks and those this process ignores.
+void read_signal_state(std::uint64_t& blocked, std::uint64_t& ignored) {
+  blocked = 0;
+  ignored = 0;
+  sigset_t mask;
+  sigemptyset(&mask);
+  pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+  for (int number = 1; number <= 64 && number < NSIG; ++number) {
+    const std::uint64_t bit = std::uint64_t{1} << (number - 1);
+    if (sigismember(&mask, number) == 1) blocked |= bit;
+    struct sigaction action {};
+    if (sigaction(number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) ignored |= bit;
+  }
+}
+
+bool findings_hold(const ShellFindings& findings) {
+  std::uint64_t blocked = 0;
+  std::uint64_t ignored = 0;
+  read_signal_state(blocked, ignored);
+  return findings.directory == os::current_directory() && blocked == findings.signals_blocked &&
+         ignored == findings.signals_ignored && environment_unchanged(findings.own_environment);
+}
+
+// How a probe is started: FILE with WORDS, standard input from /dev/null,
+// standard output and error into one pipe of its own; with the probed
+// signals at their default action when DEFAULT_SIGNALS.
+struct ProbeStart {
+  std::string file;
+  std::vector<std::string> words;
+  bool default_signals = false;
+};
+
+bool start_probe(const ProbeStart& start, const std::vector<std::string>& environment,
+                 ProbeRun& run) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return false;
   posix_spawn_file_actions_t actions;
@@ -76,7 +107,18 @@ bool start_probe(const std::string& file, const std::vector<std::string>& words,
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 1);
   posix_spawn_file_actions_adddup2(&actions, ends[1], 2);
-  const bool started = os::spawn_program(file, words, environment, &actions, run.pid);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (start.default_signals) {
+    sigset_t probed;
+    sigemptyset(&probed);
+    for (const ProbedSignal& signal : kSignals) sigaddset(&probed, signal.number);
+    posix_spawnattr_setsigdefault(&attributes, &probed);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  }
+  const bool started =
+      os::spawn_program(start.file, start.words, environment, &actions, &attributes, run.pid);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   close(ends[1]);
   if (!started) {
@@ -135,13 +177,21 @@ bool finish(std::vector<ProbeRun>& runs) {
   return in_time;
 }
 
-// The lines the shell runs, in the order of the checks below.
-std::vector<std::string> probe_lines(const std::string& shell) {
-  std::vector<std::string> lines = {"cat /proc/self/stat", "cat /proc/self/status",
-                                    "cat /proc/self/environ"};
-  for (const ProbedSignal& signal : kSignals)
-    lines.push_back("'" + shell + "' -c 'kill -s " + signal.name + " $$'");
-  return lines;
+// The probes, in the order of the checks below: the shell running cat
+// three times and a self-killing shell once per signal, then cat started
+// directly. A signal that this process ignores is ignored by the program
+// either way; only a program that restores it can die of it, so the
+// self-killing shells have the probed signals at their default action.
+std::vector<ProbeStart> probe_starts(const std::string& shell, const std::string& cat) {
+  std::vector<ProbeStart> starts;
+  for (const char* file : {"/proc/self/stat", "/proc/self/status", "/proc/self/environ"})
+    starts.push_back({shell, {"sh", "-c", std::string("cat ") + file}, false});
+  for (const ProbedSignal& signal : kSignals) {
+    const std::string line = "'" + shell + "' -c 'kill -s " + signal.name + " $$'";
+    starts.push_back({shell, {"sh", "-c", line}, true});
+  }
+  starts.push_back({cat, {"cat", "/proc/self/status"}, false});
+  return starts;
 }
 
 // cat's parent is the shell that we started: the shell forked for it.
@@ -203,20 +253,16 @@ bool signals_reported_alike(const ProbeRun* runs) {
   return true;
 }
 
-// Runs the probes; the direct run of cat comes last.
+// Starts every probe and waits for them all; false when one could not be
+// started or they took too long.
 bool run_probes(const std::string& shell, const std::vector<std::string>& environment,
                 std::vector<ProbeRun>& runs) {
   const std::string cat = os::program_file("cat");
   bool started = !cat.empty();
-  for (const std::string& line : probe_lines(shell)) {
+  for (const ProbeStart& start : probe_starts(shell, cat)) {
     if (!started) break;
     runs.emplace_back();
-    started = start_probe(shell, {"sh", "-c", line}, environment, runs.back());
-    if (!started) runs.pop_back();
-  }
-  if (started) {
-    runs.emplace_back();
-    started = start_probe(cat, {"cat", "/proc/self/status"}, environment, runs.back());
+    started = start_probe(start, environment, runs.back());
     if (!started) runs.pop_back();
   }
   return finish(runs) && started;
@@ -228,6 +274,7 @@ ShellFindings probe_shell(const std::string& shell) {
   ShellFindings findings;
   findings.directory = os::current_directory();
   findings.own_environment = own_environment();
+  read_signal_state(findings.signals_blocked, findings.signals_ignored);
   if (findings.directory.empty() || shell.find('\'') != std::string::npos ||
       access("/proc/self/environ", R_OK) != 0)
     return findings;
@@ -240,8 +287,7 @@ ShellFindings probe_shell(const std::string& shell) {
 }
 
 const ShellFindings& ShellCheck::current() {
-  if (!probed_ || findings_.directory != os::current_directory() ||
-      !environment_unchanged(findings_.own_environment)) {
+  if (!probed_ || !findings_hold(findings_)) {
     findings_ = probe_shell("/bin/sh");
     probed_ = true;
   }

@@ -28,11 +28,12 @@ std::string program_file(const std::string& program);
 std::string shell_signal_report(int signal, bool core_dumped);
 
 // Starts FILE with the arguments WORDS and the environment ENVIRONMENT,
-// ACTIONS (or none) applied to its descriptors; false when it could not be
+// ACTIONS and ATTRIBUTES (or none) applied; false when it could not be
 // started.
 bool spawn_program(const std::string& file, const std::vector<std::string>& words,
                    const std::vector<std::string>& environment,
-                   const posix_spawn_file_actions_t* actions, pid_t& pid);
+                   const posix_spawn_file_actions_t* actions,
+                   const posix_spawnattr_t* attributes, pid_t& pid);
 
 }  // namespace kalvorin::os
 
