@@ -275,9 +275,11 @@ TEST_F(DirectStartTest, AProgramSeesTheSignalStateItWouldUnderTheShell) {
     for (const int signal : c.blocked) sigaddset(&blocked, signal);
     for (const int signal : c.ignored) std::signal(signal, SIG_IGN);
     sigprocmask(SIG_BLOCK, &blocked, nullptr);
-    EXPECT_EQ(command_starts_directly("grep Sig /proc/self/status", shell_), c.direct);
-    const Run direct = run("grep Sig /proc/self/status");
-    const Run shell = run("'grep' Sig /proc/self/status");
+    // Not SigQ: it counts what is queued for the whole user.
+    const std::string masks = "-e SigBlk -e SigIgn -e SigCgt /proc/self/status";
+    EXPECT_EQ(command_starts_directly("grep " + masks, shell_), c.direct);
+    const Run direct = run("grep " + masks);
+    const Run shell = run("'grep' " + masks);
     EXPECT_NE(direct.out.find("SigIgn:"), std::string::npos);
     EXPECT_EQ(direct.out, shell.out);
     sigprocmask(SIG_UNBLOCK, &blocked, nullptr);
