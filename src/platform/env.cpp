@@ -10,7 +10,7 @@ namespace kalvorin {
 
 CommandStatus SystemEnv::run_command(const std::string& command,
                                      const std::function<void()>& every_second) {
-  return kalvorin::run_command(command, every_second);
+  return kalvorin::run_command(command, every_second, &shell_);
 }
 bool SystemEnv::file_exists(const std::string& name) { return kalvorin::file_exists(name); }
 FileInquiry SystemEnv::inquire(const std::string& name) { return inquire_file(name); }

@@ -16,6 +16,7 @@
 #include "platform/command.h"
 #include "platform/dir_watcher.h"
 #include "platform/file_checks.h"
+#include "platform/shell_check.h"
 
 namespace kalvorin {
 
@@ -74,8 +75,8 @@ class Env {
   virtual std::unique_ptr<DirWatcher> dir_watcher() { return nullptr; }
 };
 
-// The operating system itself (POSIX or Windows, as built). It holds
-// nothing, so a run may make its own.
+// The operating system itself (POSIX or Windows, as built). It holds only
+// what it has seen of the shell, so a run may make its own.
 class SystemEnv final : public Env {
  public:
   CommandStatus run_command(const std::string& command,
@@ -98,6 +99,9 @@ class SystemEnv final : public Env {
   bool change_directory(const std::string& path) override;
   std::string current_directory() override;
   std::unique_ptr<DirWatcher> dir_watcher() override;
+
+ private:
+  ShellCheck shell_;
 };
 
 }  // namespace kalvorin

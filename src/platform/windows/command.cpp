@@ -22,7 +22,11 @@ std::string describe_command_status(const CommandStatus& status) {
   return "exit status " + std::to_string(status.number);
 }
 
-CommandStatus run_command(const std::string& command, const std::function<void()>& every_second) {
+// cmd.exe runs every line.
+bool command_starts_directly(const std::string&, ShellCheck&) { return false; }
+
+CommandStatus run_command(const std::string& command, const std::function<void()>& every_second,
+                          ShellCheck*) {
   const CommandStatus not_started{CommandStatus::Ending::kNotStarted, 0};
   // Whatever we wrote must reach the console before the model writes to it.
   std::fflush(stdout);
