@@ -316,6 +316,18 @@ TEST_F(DirectStartTest, WhatCannotBeStartedGetsTheShellsMessageAndStatus) {
   EXPECT_EQ(expect_as_the_shell(script, "").status.number, 5);
 }
 
+// A search path the shell may read otherwise than entry by entry is left to it.
+TEST_F(DirectStartTest, ASearchPathWithAPercentSignGoesThroughTheShell) {
+  const std::string path = std::getenv("PATH");
+  EXPECT_TRUE(command_starts_directly("cat /dev/null", shell_));
+  setenv("PATH", ("/nonexistent%builtin:" + path).c_str(), 1);
+  const bool direct = command_starts_directly("cat /dev/null", shell_);
+  const CommandStatus status = run_command("cat /dev/null", {}, &shell_);
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_FALSE(direct);
+  EXPECT_FALSE(status.failed());
+}
+
 TEST_F(DirectStartTest, ADirectlyStartedProgramTicksWhileItRuns) {
   int ticks = 0;
   EXPECT_TRUE(command_starts_directly("sleep 1.5", shell_));

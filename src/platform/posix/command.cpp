@@ -144,6 +144,8 @@ std::string program_file(const std::string& program) {
     return is_executable_file(program) ? program : std::string();
   const char* path = std::getenv("PATH");
   if (path == nullptr) return {};  // each shell has a search path of its own
+  // Some shells read a "%" in an entry as an option of the search.
+  if (std::strchr(path, '%') != nullptr) return {};
   std::string_view rest(path);
   for (;;) {
     const auto colon = rest.find(':');
