@@ -2,21 +2,25 @@
 // front to back, by the compiled instruction items.
 #include "model/extraction.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "base/text_util.h"
+#include "base/thread_team.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/words.h"
 #include "model/instruction_compiler.h"
 #include "model/instruction_set.h"
 #include "model/model_interface.h"
+#include "model/value_tokens.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/output.h"
@@ -29,6 +33,14 @@ const std::string kHeader = "Error reading model output file(s): ";
 constexpr int kOpenAttempts = 201;
 constexpr int kOpenPauseMilliseconds = 1;
 constexpr int kTabStop = 8;
+// A stretch of value lines shares its conversions from this many lines on:
+// below it, waking the team costs more than it saves.
+constexpr int kShareFrom = 8192;
+// Members of a team chosen here; conversions of a model output file of
+// ordinary size gain little beyond that.
+constexpr unsigned kTeamMembers = 4;
+// Value texts gathered before each shared conversion.
+constexpr int kTokenChunk = 1 << 16;
 
 // Expands the tabs of LINE to blanks up to the next 8-column stop, into OUT.
 void expand_tabs(std::string_view line, std::string& out) {
@@ -95,23 +107,33 @@ std::size_t find_text(std::string_view line, std::string_view text, std::size_t 
 // Result of one instruction line.
 enum class LineResult { kDone, kRetryPrimary, kFailed };
 
+// The team for a stretch of LINES value lines under the setup's
+// extraction_threads, started in HOLDER on first use; nullptr when the
+// stretch converts on this thread.
+ThreadTeam* team_for(std::shared_ptr<ThreadTeam>& holder, unsigned threads, int lines) {
+  if (threads == 1 || lines < (threads == 0 ? kShareFrom : 1)) return nullptr;
+  const unsigned members = threads == 0 ? std::min(hardware_threads(), kTeamMembers) : threads;
+  if (members < 2) return nullptr;
+  if (!holder || holder->size() != members) holder = std::make_shared<ThreadTeam>(members);
+  return holder.get();
+}
+
 class Extractor {
  public:
-  Extractor(RunContext& ctx, const ModelInterfaceTable& mio, const InstructionProgram& program,
-            int iout, int ncat, const std::vector<std::string>& obsnam,
-            const std::vector<bool>& read_category, std::vector<double>& simval,
-            std::string& instruction)
+  Extractor(RunContext& ctx, ModelInterfaceTable& mio, const InstructionProgram& program,
+            const ModelRunSetup& setup, std::vector<double>& simval, std::string& instruction)
       : ctx_(ctx),
         mio_(mio),
         set_(mio.instructions),
         program_(program),
-        iout_(iout),
-        ncat_(ncat),
-        obsnam_(obsnam),
-        read_category_(read_category),
+        iout_(setup.extraction_unit),
+        ncat_(static_cast<int>(setup.read_category.size())),
+        obsnam_(setup.observation_names),
+        read_category_(setup.read_category),
+        threads_(setup.extraction_threads),
         simval_(simval),
         instruction_(instruction),
-        echo_(ctx.VERBOSE >= 4 && iout > 0) {}
+        echo_(ctx.VERBOSE >= 4 && iout_ > 0) {}
 
   ~Extractor() {
     if (failed_) return;  // the failing file stays open, as the caller reports it
@@ -129,13 +151,15 @@ class Extractor {
     }
     const int nlines = program_.line_count();
     for (int i = 0; i < nlines;) {
-      LineResult result = execute_line(i);
+      const bool stretch = reading_ && !echo_ && is_value_line(i);
+      const LineResult result = stretch ? value_lines(i) : execute_line(i);
       if (result == LineResult::kFailed) {
         // The caller sees the instruction that failed.
         if (!no_instruction_) instruction_.assign(stored_instruction_line(set_, i));
         failed_ = true;
         return false;
       }
+      if (stretch) continue;  // i is past the stretch
       i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
     }
     if (!program_.unreferenced_error.empty()) {
@@ -182,6 +206,84 @@ class Extractor {
   const std::string& current_file() const { return mio_.MODOUTFILE[file_index_]; }
 
   std::string_view text_of(TextRef ref) const { return program_.text(ref); }
+
+  // Line I is "l1 !name!": one line read and one value from its first word.
+  // Such lines follow one another by the thousand in the output of most
+  // models, so they run without the item dispatch.
+  bool is_value_line(int i) const {
+    const std::size_t first = program_.first_item[i];
+    if (program_.first_item[i + 1] - first != 2) return false;
+    const InstructionItem& advance = program_.items[first];
+    const InstructionItem& value = program_.items[first + 1];
+    return advance.kind == ItemKind::kLineAdvance && advance.number <= 1 &&
+           value.kind == ItemKind::kNonFixed && value.retry_marker.length == 0;
+  }
+
+  const InstructionItem& value_item(int i) const {
+    return program_.items[program_.first_item[i] + 1];
+  }
+
+  // Runs the value lines from line I on, as execute_line would one by one.
+  // I ends past them, or at the line that failed.
+  LineResult value_lines(int& i) {
+    int end = i + 1;
+    while (end < program_.line_count() && is_value_line(end)) ++end;
+    // What each line's first item sets.
+    primary_line_ = -1;
+    only_markers_ = false;
+    if (ThreadTeam* team = team_for(mio_.instructions.extraction_team, threads_, end - i))
+      return shared_value_lines(i, end, *team);
+    for (; i < end; ++i)
+      if (!read_line() || !non_fixed(value_item(i))) return LineResult::kFailed;
+    return LineResult::kDone;
+  }
+
+  // The same with the texts gathered first and converted on TEAM. Whatever
+  // the gathering meets after a text that does not read (a short file, a
+  // line too long), that text's failure is the one reported, as it comes
+  // first in the file.
+  LineResult shared_value_lines(int& i, int end, ThreadTeam& team) {
+    while (i < end) {
+      const int chunk_end = std::min(end, i + kTokenChunk);
+      tokens_.clear();
+      ReadStatus status = ReadStatus::kOk;
+      bool found = true;
+      int j = i;
+      for (; j < chunk_end; ++j) {
+        status = next_line();
+        if (status != ReadStatus::kOk) break;
+        const std::string_view line = current_line();
+        const std::size_t start = next_nonblank(line, 0);
+        found = start < line.size();
+        if (!found) break;
+        const std::size_t stop = next_blank(line, start);
+        position_ = static_cast<int>(stop);
+        tokens_.add(line.substr(start, stop - start),
+                    {j, value_item(j).observation, line_number_});
+      }
+      const std::size_t failed = tokens_.convert(&team);
+      for (std::size_t k = 0; k < failed; ++k)
+        simval_[tokens_.source(k).observation] = tokens_.value(k);
+      if (failed < tokens_.size()) {
+        const ValueSource& source = tokens_.source(failed);
+        i = source.instruction_line;
+        line_number_ = source.file_line;
+        cannot_read(value_item(i));
+        return LineResult::kFailed;
+      }
+      i = j;
+      if (status == ReadStatus::kTooLong) stop_line_too_long(ctx_, unit_);
+      if (status != ReadStatus::kOk) {
+        read_failed(status);
+        return LineResult::kFailed;
+      }
+      if (!found) {
+        cannot_find(value_item(i));
+        return LineResult::kFailed;
+      }
+    }
+    return LineResult::kDone;
+  }
 
   LineResult execute_line(int i) {
     const std::size_t first = program_.first_item[i];
@@ -254,18 +356,27 @@ class Extractor {
     return false;
   }
 
-  bool read_line() {
-    ReadStatus status = kalvorin::read_line_view(ctx_, unit_, line_, kModelLineLength);
-    if (status != ReadStatus::kOk) return read_failed(status);
+  // Reads the next line, its tabs expanded; the status of the read, with no
+  // message and no stop.
+  ReadStatus next_line() {
+    const ReadStatus status = ctx_.units.read_line_view(unit_, line_, kModelLineLength);
+    if (status != ReadStatus::kOk) return status;
     ++line_number_;
-    if (std::memchr(line_.data(), '\t', line_.size())) {
+    if (find_char(line_, 0, '\t') < line_.size()) {
       expand_tabs(line_, expanded_);
       line_ = expanded_;
     }
-    std::size_t last = line_.find_last_not_of(' ');
-    length_ = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+    std::size_t length = line_.size();
+    while (length > 0 && line_[length - 1] == ' ') --length;
+    length_ = static_cast<int>(length);
     position_ = 0;
-    return true;
+    return ReadStatus::kOk;
+  }
+
+  bool read_line() {
+    const ReadStatus status = next_line();
+    if (status == ReadStatus::kTooLong) stop_line_too_long(ctx_, unit_);
+    return status == ReadStatus::kOk || read_failed(status);
   }
 
   std::string_view current_line() const { return line_.substr(0, length_); }
@@ -419,13 +530,14 @@ class Extractor {
   }
 
   RunContext& ctx_;
-  const ModelInterfaceTable& mio_;
+  ModelInterfaceTable& mio_;
   const InstructionSet& set_;
   const InstructionProgram& program_;
   int iout_;
   int ncat_;
   const std::vector<std::string>& obsnam_;
   const std::vector<bool>& read_category_;
+  unsigned threads_;
   std::vector<double>& simval_;
   std::string& instruction_;
   bool no_instruction_ = false;  // a failure that returns no instruction
@@ -442,6 +554,7 @@ class Extractor {
   long line_number_ = 0;
   int primary_line_ = -1;
   bool only_markers_ = false;
+  ValueTokens tokens_;
 };
 
 }  // namespace
@@ -449,14 +562,11 @@ class Extractor {
 int MIO_EXT(RunContext& ctx, ModelInterfaceTable& mio, const ModelRunSetup& setup,
             std::vector<double>& simval, std::string& instruction) {
   const std::vector<std::string>& obsnam = setup.observation_names;
-  const std::vector<bool>& read_category = setup.read_category;
-  const int ncat = static_cast<int>(read_category.size());
   const int ndep = static_cast<int>(obsnam.size());
   instruction.clear();
   std::shared_ptr<const InstructionProgram>& program = mio.instructions.program;
   if (!program || program->ndep != ndep) program = compile_instructions(mio, obsnam, ndep);
-  Extractor extractor(ctx, mio, *program, setup.extraction_unit, ncat, obsnam, read_category,
-                      simval, instruction);
+  Extractor extractor(ctx, mio, *program, setup, simval, instruction);
   return extractor.run() ? 0 : 1;
 }
 

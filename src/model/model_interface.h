@@ -16,6 +16,8 @@
 
 namespace kalvorin {
 
+class ThreadTeam;
+
 inline constexpr std::size_t kFileNameLength = 2000;
 inline constexpr std::size_t kCategoryLength = 6;
 inline constexpr std::size_t kParameterTextLength = 23;
@@ -32,6 +34,9 @@ struct InstructionSet {
   // Compiled by the first extraction from the stored text; never changed
   // after, and dropped whenever a new text is installed.
   std::shared_ptr<const InstructionProgram> program;
+  // Started by the first extraction long enough to share its conversions,
+  // and kept for the runs after it.
+  std::shared_ptr<ThreadTeam> extraction_team;
 };
 
 struct ModelInterfaceTable {
