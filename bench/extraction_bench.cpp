@@ -145,17 +145,20 @@ void BM_Extraction(benchmark::State& state) {
 }
 BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
 
+// The argument is the setup's extraction_threads: 0 the extraction's own
+// choice (a team for this many values), 1 this thread alone.
 void BM_ExtractionRoundTripTexts(benchmark::State& state) {
   static Fixture f(true);
   std::filesystem::current_path(std::filesystem::temp_directory_path() /
                                 "kalvorin_extraction_bench_round_trip");
+  f.setup.extraction_threads = static_cast<unsigned>(state.range(0));
   if (!f.extract()) state.SkipWithError("extraction failed");
   for (auto _ : state) {
     if (!f.extract()) state.SkipWithError("extraction failed");
   }
   state.SetItemsProcessed(state.iterations() * kObservations);
 }
-BENCHMARK(BM_ExtractionRoundTripTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractionRoundTripTexts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

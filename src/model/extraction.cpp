@@ -19,8 +19,9 @@
 #include "input/words.h"
 #include "model/instruction_compiler.h"
 #include "model/instruction_set.h"
+#include "model/line_scan.h"
 #include "model/model_interface.h"
-#include "model/value_tokens.h"
+#include "model/value_lines.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/output.h"
@@ -32,77 +33,15 @@ namespace {
 const std::string kHeader = "Error reading model output file(s): ";
 constexpr int kOpenAttempts = 201;
 constexpr int kOpenPauseMilliseconds = 1;
-constexpr int kTabStop = 8;
 // A stretch of value lines shares its conversions from this many lines on:
 // below it, waking the team costs more than it saves.
 constexpr int kShareFrom = 8192;
 // Members of a team chosen here; conversions of a model output file of
 // ordinary size gain little beyond that.
 constexpr unsigned kTeamMembers = 4;
-// Value texts gathered before each shared conversion.
-constexpr int kTokenChunk = 1 << 16;
-
-// Expands the tabs of LINE to blanks up to the next 8-column stop, into OUT.
-void expand_tabs(std::string_view line, std::string& out) {
-  out.clear();
-  for (char c : line) {
-    if (c == '\t') {
-      out.append(kTabStop - out.size() % kTabStop, ' ');
-    } else {
-      out.push_back(c);
-    }
-  }
-  if (out.size() > kModelLineLength) out.resize(kModelLineLength);
-}
-
-// Index of the first C of LINE from FROM on, or its size. Words are short,
-// so 8 characters at a time beat both a library call and a plain loop (a byte equal to C has its
-// high bit set after the subtraction; only bytes after the first can be false).
-std::size_t find_char(std::string_view line, std::size_t from, char c) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-    while (from + 8 <= line.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, line.data() + from, sizeof word);
-      const std::uint64_t x = word ^ pattern;  // zero bytes where C is
-      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-      if (found) return from + static_cast<std::size_t>(std::countr_zero(found) / 8);
-      from += 8;
-    }
-  }
-  while (from < line.size() && line[from] != c) ++from;
-  return from;
-}
-
-// Index of the first blank (or non-blank) of LINE from FROM on, or its size.
-std::size_t next_blank(std::string_view line, std::size_t from) {
-  return find_char(line, from, ' ');
-}
-
-std::size_t next_nonblank(std::string_view line, std::size_t from) {
-  while (from < line.size() && line[from] == ' ') ++from;
-  return from;
-}
-
-// Index of the first occurrence of TEXT (not empty) in LINE from FROM on,
-// or npos: the library search for its first character, then a short loop
-// over the rest of a marker, which is only a few characters long.
-std::size_t find_text(std::string_view line, std::string_view text, std::size_t from) {
-  if (text.size() > line.size()) return std::string_view::npos;
-  const std::size_t last = line.size() - text.size();  // last index it can start at
-  while (from <= last) {
-    const void* hit = std::memchr(line.data() + from, text[0], last - from + 1);
-    if (!hit) break;
-    const std::size_t at = static_cast<const char*>(hit) - line.data();
-    std::size_t k = 1;
-    while (k < text.size() && line[at + k] == text[k]) ++k;
-    if (k == text.size()) return at;
-    from = at + 1;
-  }
-  return std::string_view::npos;
-}
+// Value lines taken from the unit's block at a time (fewer when it holds
+// fewer whole lines).
+constexpr std::size_t kLineBatch = 1 << 14;
 
 // Result of one instruction line.
 enum class LineResult { kDone, kRetryPrimary, kFailed };
@@ -208,80 +147,57 @@ class Extractor {
   std::string_view text_of(TextRef ref) const { return program_.text(ref); }
 
   // Line I is "l1 !name!": one line read and one value from its first word.
-  // Such lines follow one another by the thousand in the output of most
-  // models, so they run without the item dispatch.
-  bool is_value_line(int i) const {
-    const std::size_t first = program_.first_item[i];
-    if (program_.first_item[i + 1] - first != 2) return false;
-    const InstructionItem& advance = program_.items[first];
-    const InstructionItem& value = program_.items[first + 1];
-    return advance.kind == ItemKind::kLineAdvance && advance.number <= 1 &&
-           value.kind == ItemKind::kNonFixed && value.retry_marker.length == 0;
-  }
+  bool is_value_line(int i) const { return program_.value_run_end[i] > i; }
 
   const InstructionItem& value_item(int i) const {
     return program_.items[program_.first_item[i] + 1];
   }
 
-  // Runs the value lines from line I on, as execute_line would one by one.
-  // I ends past them, or at the line that failed.
+  // Runs the value lines from line I on, as execute_line would one by one:
+  // lines are taken from the unit's block a batch at a time, their values
+  // read (on the team when the stretch is long), then stored in file order
+  // up to the first line that fails. I ends past them, or at the line that
+  // failed.
   LineResult value_lines(int& i) {
-    int end = i + 1;
-    while (end < program_.line_count() && is_value_line(end)) ++end;
+    const int end = program_.value_run_end[i];
+    const int* observation = program_.value_observation.data();
+    double* simval = simval_.data();
     // What each line's first item sets.
     primary_line_ = -1;
     only_markers_ = false;
-    if (ThreadTeam* team = team_for(mio_.instructions.extraction_team, threads_, end - i))
-      return shared_value_lines(i, end, *team);
-    for (; i < end; ++i)
-      if (!read_line() || !non_fixed(value_item(i))) return LineResult::kFailed;
-    return LineResult::kDone;
-  }
-
-  // The same with the texts gathered first and converted on TEAM. Whatever
-  // the gathering meets after a text that does not read (a short file, a
-  // line too long), that text's failure is the one reported, as it comes
-  // first in the file.
-  LineResult shared_value_lines(int& i, int end, ThreadTeam& team) {
+    ThreadTeam* team = team_for(mio_.instructions.extraction_team, threads_, end - i);
+    const std::size_t batch = std::min<std::size_t>(static_cast<std::size_t>(end - i), kLineBatch);
+    views_.resize(batch);
+    results_.resize(batch);
+    std::size_t count = 0;
     while (i < end) {
-      const int chunk_end = std::min(end, i + kTokenChunk);
-      tokens_.clear();
+      const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(end - i), batch);
       ReadStatus status = ReadStatus::kOk;
-      bool found = true;
-      int j = i;
-      for (; j < chunk_end; ++j) {
-        status = next_line();
-        if (status != ReadStatus::kOk) break;
-        const std::string_view line = current_line();
-        const std::size_t start = next_nonblank(line, 0);
-        found = start < line.size();
-        if (!found) break;
-        const std::size_t stop = next_blank(line, start);
-        position_ = static_cast<int>(stop);
-        tokens_.add(line.substr(start, stop - start),
-                    {j, value_item(j).observation, line_number_});
-      }
-      const std::size_t failed = tokens_.convert(&team);
-      for (std::size_t k = 0; k < failed; ++k)
-        simval_[tokens_.source(k).observation] = tokens_.value(k);
-      if (failed < tokens_.size()) {
-        const ValueSource& source = tokens_.source(failed);
-        i = source.instruction_line;
-        line_number_ = source.file_line;
-        cannot_read(value_item(i));
-        return LineResult::kFailed;
-      }
-      i = j;
-      if (status == ReadStatus::kTooLong) stop_line_too_long(ctx_, unit_);
-      if (status != ReadStatus::kOk) {
+      count = ctx_.units.read_line_views(unit_, std::span(views_.data(), wanted), kModelLineLength,
+                                         status);
+      if (count == 0) {
+        if (status == ReadStatus::kTooLong) stop_line_too_long(ctx_, unit_);
         read_failed(status);
         return LineResult::kFailed;
       }
-      if (!found) {
-        cannot_find(value_item(i));
-        return LineResult::kFailed;
+      const std::span<ValueLineResult> results(results_.data(), count);
+      read_value_lines(std::span<const std::string_view>(views_.data(), count), results, team);
+      for (const ValueLineResult& result : results) {
+        ++line_number_;
+        if (result.outcome != ValueLineOutcome::kRead) {
+          if (result.outcome == ValueLineOutcome::kNotFound)
+            cannot_find(value_item(i));
+          else
+            cannot_read(value_item(i));
+          return LineResult::kFailed;
+        }
+        simval[observation[i]] = result.value;
+        ++i;
       }
     }
+    // The last line stays current for an item that continues it.
+    take_current_line(views_[count - 1]);
+    position_ = results_[count - 1].end;
     return LineResult::kDone;
   }
 
@@ -356,27 +272,26 @@ class Extractor {
     return false;
   }
 
-  // Reads the next line, its tabs expanded; the status of the read, with no
-  // message and no stop.
-  ReadStatus next_line() {
-    const ReadStatus status = ctx_.units.read_line_view(unit_, line_, kModelLineLength);
-    if (status != ReadStatus::kOk) return status;
-    ++line_number_;
-    if (find_char(line_, 0, '\t') < line_.size()) {
+  // Makes LINE, as read, the current line: its tabs expanded, its length
+  // without trailing blanks, nothing of it consumed.
+  void take_current_line(std::string_view line) {
+    line_ = line;
+    if (std::memchr(line_.data(), '\t', line_.size())) {
       expand_tabs(line_, expanded_);
       line_ = expanded_;
     }
-    std::size_t length = line_.size();
-    while (length > 0 && line_[length - 1] == ' ') --length;
-    length_ = static_cast<int>(length);
+    std::size_t last = line_.find_last_not_of(' ');
+    length_ = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
     position_ = 0;
-    return ReadStatus::kOk;
   }
 
   bool read_line() {
-    const ReadStatus status = next_line();
-    if (status == ReadStatus::kTooLong) stop_line_too_long(ctx_, unit_);
-    return status == ReadStatus::kOk || read_failed(status);
+    std::string_view line;
+    ReadStatus status = kalvorin::read_line_view(ctx_, unit_, line, kModelLineLength);
+    if (status != ReadStatus::kOk) return read_failed(status);
+    ++line_number_;
+    take_current_line(line);
+    return true;
   }
 
   std::string_view current_line() const { return line_.substr(0, length_); }
@@ -554,7 +469,8 @@ class Extractor {
   long line_number_ = 0;
   int primary_line_ = -1;
   bool only_markers_ = false;
-  ValueTokens tokens_;
+  std::vector<std::string_view> views_;  // a batch of value lines
+  std::vector<ValueLineResult> results_;
 };
 
 }  // namespace

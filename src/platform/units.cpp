@@ -340,6 +340,27 @@ ReadStatus UnitTable::read_line_view(int unit, std::string_view& line, std::size
   }
 }
 
+std::size_t UnitTable::read_line_views(int unit, std::span<std::string_view> lines,
+                                       std::size_t max_length, ReadStatus& status) {
+  status = ReadStatus::kOk;
+  OpenFile* file = find(unit);
+  std::size_t count = 0;
+  if (file && file->action == FileAction::kRead) {
+    // Lines cut out of the block stay where they are until it is next filled.
+    const char* data = file->block.get();
+    while (count < lines.size()) {
+      const std::size_t held = file->block_end - file->block_begin;
+      const void* end = std::memchr(data + file->block_begin, '\n', held);
+      if (!end) break;
+      const std::size_t length = static_cast<const char*>(end) - data - file->block_begin;
+      lines[count++] = take_line(*file, length, length + 1, max_length);
+    }
+  }
+  if (count > 0 || lines.empty()) return count;
+  status = read_line_view(unit, lines[0], max_length);
+  return status == ReadStatus::kOk ? 1 : 0;
+}
+
 ReadStatus UnitTable::read_line(int unit, std::string& line, std::size_t max_length) {
   std::string_view view;
   const ReadStatus status = read_line_view(unit, view, max_length);
