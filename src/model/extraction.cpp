@@ -41,7 +41,7 @@ constexpr int kShareFrom = 8192;
 constexpr unsigned kTeamMembers = 4;
 // Value lines taken from the unit's block at a time (fewer when it holds
 // fewer whole lines).
-constexpr std::size_t kLineBatch = 1 << 14;
+constexpr std::size_t kLineBatch = 1 << 16;
 
 // Result of one instruction line.
 enum class LineResult { kDone, kRetryPrimary, kFailed };
