@@ -160,15 +160,12 @@ class Extractor {
   // failed.
   LineResult value_lines(int& i) {
     const int end = program_.value_run_end[i];
-    const int* observation = program_.value_observation.data();
-    double* simval = simval_.data();
     // What each line's first item sets.
     primary_line_ = -1;
     only_markers_ = false;
     ThreadTeam* team = team_for(mio_.instructions.extraction_team, threads_, end - i);
     const std::size_t batch = std::min<std::size_t>(static_cast<std::size_t>(end - i), kLineBatch);
     views_.resize(batch);
-    results_.resize(batch);
     std::size_t count = 0;
     while (i < end) {
       const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(end - i), batch);
@@ -180,24 +177,26 @@ class Extractor {
         read_failed(status);
         return LineResult::kFailed;
       }
-      const std::span<ValueLineResult> results(results_.data(), count);
-      read_value_lines(std::span<const std::string_view>(views_.data(), count), results, team);
-      for (const ValueLineResult& result : results) {
-        ++line_number_;
-        if (result.outcome != ValueLineOutcome::kRead) {
-          if (result.outcome == ValueLineOutcome::kNotFound)
-            cannot_find(value_item(i));
-          else
-            cannot_read(value_item(i));
-          return LineResult::kFailed;
+      const ValueLinesRead read =
+          read_value_lines(std::span<const std::string_view>(views_.data(), count),
+                           program_.value_observation.data() + i, simval_.data(), previous_, team);
+      if (read.first_failure < count) {
+        i += static_cast<int>(read.first_failure);
+        line_number_ += static_cast<long>(read.first_failure) + 1;
+        if (read.outcome == ValueLineOutcome::kNotFound) {
+          cannot_find(value_item(i));
+        } else {
+          cannot_read(value_item(i));
         }
-        simval[observation[i]] = result.value;
-        ++i;
+        return LineResult::kFailed;
       }
+      i += static_cast<int>(count);
+      line_number_ += static_cast<long>(count);
     }
     // The last line stays current for an item that continues it.
     take_current_line(views_[count - 1]);
-    position_ = results_[count - 1].end;
+    std::string scratch;
+    position_ = read_value_line(views_[count - 1], scratch).end;
     return LineResult::kDone;
   }
 
@@ -470,7 +469,7 @@ class Extractor {
   int primary_line_ = -1;
   bool only_markers_ = false;
   std::vector<std::string_view> views_;  // a batch of value lines
-  std::vector<ValueLineResult> results_;
+  std::vector<double> previous_;         // the values they replaced, on a team
 };
 
 }  // namespace

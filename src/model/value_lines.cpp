@@ -9,11 +9,19 @@
 namespace kalvorin {
 namespace {
 
-void read_range(std::span<const std::string_view> lines, std::span<ValueLineResult> results,
-                IndexRange range) {
+// Reads the lines of RANGE up to its first failure, keeping each value
+// replaced in PREVIOUS when given.
+ValueLinesRead read_range(std::span<const std::string_view> lines, const int* observations,
+                          double* values, double* previous, IndexRange range) {
   std::string scratch;
-  for (std::size_t k = range.first; k < range.last; ++k)
-    results[k] = read_value_line(lines[k], scratch);
+  for (std::size_t k = range.first; k < range.last; ++k) {
+    const ValueLineResult result = read_value_line(lines[k], scratch);
+    if (result.outcome != ValueLineOutcome::kRead) return {k, result.outcome};
+    double& value = values[observations[k]];
+    if (previous) previous[k] = value;
+    value = result.value;
+  }
+  return {range.last, ValueLineOutcome::kRead};
 }
 
 // The first word of LINE and the result of reading it.
@@ -47,16 +55,30 @@ ValueLineResult read_value_line(std::string_view line, std::string& scratch) {
   return read_word(line, first, next_blank(line, first));
 }
 
-void read_value_lines(std::span<const std::string_view> lines, std::span<ValueLineResult> results,
-                      ThreadTeam* team) {
+ValueLinesRead read_value_lines(std::span<const std::string_view> lines, const int* observations,
+                                double* values, std::vector<double>& previous, ThreadTeam* team) {
   const std::size_t count = lines.size();
   if (team == nullptr || team->size() < 2) {
-    read_range(lines, results, {0, count});
-    return;
+    return read_range(lines, observations, values, nullptr, {0, count});
   }
+  previous.resize(count);
+  const unsigned members = team->size();
+  std::vector<ValueLinesRead> shares(members);
   team->run([&](unsigned member) {
-    read_range(lines, results, member_range(count, member, team->size()));
+    shares[member] = read_range(lines, observations, values, previous.data(),
+                                member_range(count, member, members));
   });
+  // The first failure is in the first share that has one; the shares after
+  // it stored what one thread would not have reached.
+  unsigned failed = 0;
+  while (failed < members && shares[failed].outcome == ValueLineOutcome::kRead) ++failed;
+  if (failed == members) return {count};
+  for (unsigned m = failed + 1; m < members; ++m) {
+    const IndexRange range = member_range(count, m, members);
+    for (std::size_t k = range.first; k < shares[m].first_failure; ++k)
+      values[observations[k]] = previous[k];
+  }
+  return shares[failed];
 }
 
 }  // namespace kalvorin

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/thread_team.h"
 
@@ -31,10 +32,21 @@ struct ValueLineResult {
 // not yet expanded); SCRATCH holds the expanded line when it has tabs.
 ValueLineResult read_value_line(std::string_view line, std::string& scratch);
 
-// read_value_line of each of LINES into RESULTS (as many), on TEAM when
-// given, whose members take contiguous ranges.
-void read_value_lines(std::span<const std::string_view> lines, std::span<ValueLineResult> results,
-                      ThreadTeam* team);
+// What a batch of value lines gave: the first line that did not read (the
+// batch's size when all did) and why.
+struct ValueLinesRead {
+  std::size_t first_failure = 0;
+  ValueLineOutcome outcome = ValueLineOutcome::kRead;
+};
+
+// Reads each of LINES as read_value_line does and puts its value into
+// VALUES at OBSERVATIONS[k] (each a different one), up to the first line
+// that does not read: the values of the lines after it are left as they
+// were. On TEAM when given, whose members take contiguous ranges and keep
+// the values they replace in PREVIOUS (scratch), so that the shares after a
+// failure can be undone.
+ValueLinesRead read_value_lines(std::span<const std::string_view> lines, const int* observations,
+                                double* values, std::vector<double>& previous, ThreadTeam* team);
 
 }  // namespace kalvorin
 
