@@ -163,14 +163,16 @@ class Extractor {
     // What each line's first item sets.
     primary_line_ = -1;
     only_markers_ = false;
-    ThreadTeam* team = team_for(mio_.instructions.extraction_team, threads_, end - i);
+    InstructionSet& set = mio_.instructions;
+    ThreadTeam* team = team_for(set.extraction_team, threads_, end - i);
     const std::size_t batch = std::min<std::size_t>(static_cast<std::size_t>(end - i), kLineBatch);
-    views_.resize(batch);
+    std::vector<std::string_view>& views = set.value_line_views;
+    if (views.size() < batch) views.resize(batch);
     std::size_t count = 0;
     while (i < end) {
       const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(end - i), batch);
       ReadStatus status = ReadStatus::kOk;
-      count = ctx_.units.read_line_views(unit_, std::span(views_.data(), wanted), kModelLineLength,
+      count = ctx_.units.read_line_views(unit_, std::span(views.data(), wanted), kModelLineLength,
                                          status);
       if (count == 0) {
         if (status == ReadStatus::kTooLong) stop_line_too_long(ctx_, unit_);
@@ -178,8 +180,9 @@ class Extractor {
         return LineResult::kFailed;
       }
       const ValueLinesRead read =
-          read_value_lines(std::span<const std::string_view>(views_.data(), count),
-                           program_.value_observation.data() + i, simval_.data(), previous_, team);
+          read_value_lines(std::span<const std::string_view>(views.data(), count),
+                           program_.value_observation.data() + i, simval_.data(),
+                           set.replaced_values, team);
       if (read.first_failure < count) {
         i += static_cast<int>(read.first_failure);
         line_number_ += static_cast<long>(read.first_failure) + 1;
@@ -194,9 +197,9 @@ class Extractor {
       line_number_ += static_cast<long>(count);
     }
     // The last line stays current for an item that continues it.
-    take_current_line(views_[count - 1]);
+    take_current_line(views[count - 1]);
     std::string scratch;
-    position_ = read_value_line(views_[count - 1], scratch).end;
+    position_ = read_value_line(views[count - 1], scratch).end;
     return LineResult::kDone;
   }
 
@@ -468,8 +471,6 @@ class Extractor {
   long line_number_ = 0;
   int primary_line_ = -1;
   bool only_markers_ = false;
-  std::vector<std::string_view> views_;  // a batch of value lines
-  std::vector<double> previous_;         // the values they replaced, on a team
 };
 
 }  // namespace

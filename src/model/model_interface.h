@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/run_context.h"
@@ -37,6 +38,10 @@ struct InstructionSet {
   // Started by the first extraction long enough to share its conversions,
   // and kept for the runs after it.
   std::shared_ptr<ThreadTeam> extraction_team;
+  // The lines of a batch of value lines and the values they replace, kept
+  // sized from one run to the next instead of made again for every run.
+  std::vector<std::string_view> value_line_views;
+  std::vector<double> replaced_values;
 };
 
 struct ModelInterfaceTable {

@@ -61,7 +61,7 @@ ValueLinesRead read_value_lines(std::span<const std::string_view> lines, const i
   if (team == nullptr || team->size() < 2) {
     return read_range(lines, observations, values, nullptr, {0, count});
   }
-  previous.resize(count);
+  if (previous.size() < count) previous.resize(count);
   const unsigned members = team->size();
   std::vector<ValueLinesRead> shares(members);
   team->run([&](unsigned member) {

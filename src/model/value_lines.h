@@ -43,8 +43,8 @@ struct ValueLinesRead {
 // VALUES at OBSERVATIONS[k] (each a different one), up to the first line
 // that does not read: the values of the lines after it are left as they
 // were. On TEAM when given, whose members take contiguous ranges and keep
-// the values they replace in PREVIOUS (scratch), so that the shares after a
-// failure can be undone.
+// the values they replace in PREVIOUS (scratch, grown to LINES.size() when
+// shorter), so that the shares after a failure can be undone.
 ValueLinesRead read_value_lines(std::span<const std::string_view> lines, const int* observations,
                                 double* values, std::vector<double>& previous, ThreadTeam* team);
 
