@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,11 @@ using namespace kalvorin;
 
 constexpr int kObservations = 100000;
 
+std::filesystem::path round_trip_directory(int observations) {
+  return std::filesystem::temp_directory_path() /
+         ("kalvorin_extraction_bench_round_trip_" + std::to_string(observations));
+}
+
 struct Fixture {
   SystemEnv system;
   RunContext ctx{system};
@@ -36,16 +43,16 @@ struct Fixture {
   ModelInterfaceTable mio;
   ModelRunSetup setup;  // NAMES, one category, values listed on the console
 
-  explicit Fixture(bool round_trip) {
-    auto dir = std::filesystem::temp_directory_path() /
-               (round_trip ? "kalvorin_extraction_bench_round_trip" : "kalvorin_extraction_bench");
+  explicit Fixture(bool round_trip, int observations = kObservations) {
+    auto dir = round_trip_directory(observations);
+    if (!round_trip) dir = std::filesystem::temp_directory_path() / "kalvorin_extraction_bench";
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     std::ofstream out("model.out");
     std::ofstream ins("model.ins");
     ins << "vif ~\n";
     char line[160];
-    for (int i = 0; i < kObservations; ++i) {
+    for (int i = 0; i < observations; ++i) {
       char name[24];
       std::snprintf(name, sizeof name, "h%06d", i);
       names.push_back(name);
@@ -68,10 +75,10 @@ struct Fixture {
     if (!install_model_output_files(mio, {"model.out"}, {"model.ins"}, {"0"})) std::abort();
     int ifail = 0;
     MIO_INI_INSTRUCT1(ctx, mio, ifail);
-    MIO_INI_INSTRUCTALLOC(ctx, mio, kObservations, ifail);
+    MIO_INI_INSTRUCTALLOC(ctx, mio, observations, ifail);
     MIO_INI_INSTRUCTSTORE(ctx, mio, ifail, 1, {"OBS"});
     if (ifail != 0) std::abort();
-    simulated.assign(kObservations, 0.0);
+    simulated.assign(static_cast<std::size_t>(observations), 0.0);
     setup.observation_names = names;
     setup.read_category = {true};
     setup.extraction_unit = -1;
@@ -145,17 +152,28 @@ void BM_Extraction(benchmark::State& state) {
 }
 BENCHMARK(BM_Extraction)->Unit(benchmark::kMillisecond);
 
+// The arguments: the setup's extraction_threads (0 the extraction's own
+// choice, 1 this thread alone) and the number of values (20,000 those of the
+// whole-run benchmark's large case).
 void BM_ExtractionRoundTripTexts(benchmark::State& state) {
-  static Fixture f(true);
-  std::filesystem::current_path(std::filesystem::temp_directory_path() /
-                                "kalvorin_extraction_bench_round_trip");
-  if (!f.extract()) state.SkipWithError("extraction failed");
+  const int observations = static_cast<int>(state.range(1));
+  static std::map<int, std::unique_ptr<Fixture>> fixtures;
+  std::unique_ptr<Fixture>& f = fixtures[observations];
+  if (!f) f = std::make_unique<Fixture>(true, observations);
+  std::filesystem::current_path(round_trip_directory(observations));
+  f->setup.extraction_threads = static_cast<unsigned>(state.range(0));
+  if (!f->extract()) state.SkipWithError("extraction failed");
   for (auto _ : state) {
-    if (!f.extract()) state.SkipWithError("extraction failed");
+    if (!f->extract()) state.SkipWithError("extraction failed");
   }
-  state.SetItemsProcessed(state.iterations() * kObservations);
+  state.SetItemsProcessed(state.iterations() * observations);
 }
-BENCHMARK(BM_ExtractionRoundTripTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractionRoundTripTexts)
+    ->Args({0, kObservations})
+    ->Args({1, kObservations})
+    ->Args({0, 20000})
+    ->Args({1, 20000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -5,9 +5,8 @@
 #include "platform/main_units.h"
 
 namespace kalvorin {
-namespace {
 
-[[noreturn]] void stop_line_too_long(RunContext& ctx, int unit) {
+void stop_line_too_long(RunContext& ctx, int unit) {
   const bool output_open = ctx.units.is_open(IOUT) && !ctx.units.is_readable(IOUT);
   UTL_STOP(ctx,
            " ERROR: Line " + std::to_string(ctx.units.line_number(unit) + 1) + " of file \"" +
@@ -15,8 +14,6 @@ namespace {
                " characters: it is not a text file that can be read",
            output_open ? IOUT : 0);
 }
-
-}  // namespace
 
 ReadStatus read_line(RunContext& ctx, int unit, std::string& line, std::size_t max_length) {
   const ReadStatus status = ctx.units.read_line(unit, line, max_length);

@@ -19,6 +19,10 @@ ReadStatus read_line(RunContext& ctx, int unit, std::string& line, std::size_t m
 ReadStatus read_line_view(RunContext& ctx, int unit, std::string_view& line,
                           std::size_t max_length);
 
+// That stop, for a reader that met kTooLong itself and had first to settle
+// what it read before the line.
+[[noreturn]] void stop_line_too_long(RunContext& ctx, int unit);
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_BASE_LINE_READS_H_

@@ -86,6 +86,21 @@ double power_of_two(int k) {
   return std::bit_cast<double>(static_cast<std::uint64_t>(k + 1023) << 52);
 }
 
+// X as a double, correctly rounded: its top 64 bits converted, with the bits
+// below them kept as a sticky bit (which lies far below the rounding
+// position), then scaled exactly. Cheaper than the library's conversion of
+// 128-bit integers.
+__extension__ using Wide = unsigned __int128;
+
+double wide_to_double(Wide x) {
+  const auto high = static_cast<std::uint64_t>(x >> 64);
+  if (high == 0) return static_cast<double>(static_cast<std::uint64_t>(x));
+  const int shift = 64 - std::countl_zero(high);
+  auto top = static_cast<std::uint64_t>(x >> shift);
+  if (static_cast<std::uint64_t>(x) << (64 - shift) != 0) top |= 1;
+  return static_cast<double>(top) * power_of_two(shift);
+}
+
 // The same for mantissas above 2^53 (up to 19 digits, as the round-trip
 // texts of up to 17 digits are): the exact product with a power of five
 // (below 2^52 up to 5^22) fits 128 bits, and a quotient by one is taken to
@@ -103,10 +118,9 @@ bool wide_path_value(const DecimalDigits& digits, int exponent, bool negative, d
   if (!digits.exact || digits.mantissa == 0) return false;
   const int power = digits.scale + exponent;
   if (power < -kLargest || power > kLargest) return false;
-  __extension__ using Wide = unsigned __int128;
   double result = 0.0;
   if (power >= 0) {
-    result = static_cast<double>(static_cast<Wide>(digits.mantissa) * kFives[power]) *
+    result = wide_to_double(static_cast<Wide>(digits.mantissa) * kFives[power]) *
              power_of_two(power);
   } else {
     // The mantissa shifted to its top bit makes the quotient at least 2^75:
@@ -116,7 +130,7 @@ bool wide_path_value(const DecimalDigits& digits, int exponent, bool negative, d
     const std::uint64_t divisor = kFives[-power];
     Wide quotient = numerator / divisor;
     if (quotient * divisor != numerator) quotient |= 1;
-    result = static_cast<double>(quotient) * power_of_two(power - 64 - shift);
+    result = wide_to_double(quotient) * power_of_two(power - 64 - shift);
   }
   value = negative ? -result : result;
   return true;

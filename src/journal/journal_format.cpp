@@ -105,18 +105,73 @@ bool decode_run(std::string_view payload, const JournalFingerprint& fp, JournalR
 
 }  // namespace
 
-std::uint32_t crc32(std::string_view data, std::uint32_t crc) {
-  crc = ~crc;
-  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
-  std::size_t n = data.size();
-  for (; n >= 8; n -= 8, p += 8) {
-    const std::uint32_t low = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-    crc = kCrc[7][low & 0xFFu] ^ kCrc[6][(low >> 8) & 0xFFu] ^ kCrc[5][(low >> 16) & 0xFFu] ^
-          kCrc[4][low >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
-  }
+namespace {
+
+// The register of a CRC taken over N bytes of P, eight at a time (no
+// conditioning: CRC is the register as it stands).
+inline std::uint32_t crc_step(std::uint32_t crc, const unsigned char* p) {
+  const std::uint32_t low = crc ^ (std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                   std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+  return kCrc[7][low & 0xFFu] ^ kCrc[6][(low >> 8) & 0xFFu] ^ kCrc[5][(low >> 16) & 0xFFu] ^
+         kCrc[4][low >> 24] ^ kCrc[3][p[4]] ^ kCrc[2][p[5]] ^ kCrc[1][p[6]] ^ kCrc[0][p[7]];
+}
+
+std::uint32_t crc_words(std::uint32_t crc, const unsigned char* p, std::size_t n) {
+  for (; n >= 8; n -= 8, p += 8) crc = crc_step(crc, p);
   for (; n > 0; --n, ++p) crc = kCrc[0][(crc ^ *p) & 0xFFu] ^ (crc >> 8);
-  return ~crc;
+  return crc;
+}
+
+// Products of polynomials modulo the CRC's, in its reflected bit order
+// (bit 31 is x^0), and the powers x^(2^k) that shift a CRC over 2^k bits.
+constexpr std::uint32_t kPolynomial = 0xEDB88320u;
+constexpr std::uint32_t multiply_modulo(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t product = 0;
+  for (std::uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+    if (a & bit) product ^= b;
+    b = (b & 1u) ? (b >> 1) ^ kPolynomial : b >> 1;
+  }
+  return product;
+}
+constexpr std::array<std::uint32_t, 64> kPowersOfX = [] {
+  std::array<std::uint32_t, 64> powers{};
+  powers[0] = 1u << 30;  // x^1
+  for (std::size_t k = 1; k < powers.size(); ++k)
+    powers[k] = multiply_modulo(powers[k - 1], powers[k - 1]);
+  return powers;
+}();
+
+// The CRC of A followed by B from the CRCs of both and the length of B.
+std::uint32_t combine(std::uint32_t crc_a, std::uint32_t crc_b, std::size_t length_b) {
+  std::uint32_t shift = 1u << 31;  // x^0
+  for (std::size_t bits = length_b * 8, k = 0; bits != 0; bits >>= 1, ++k)
+    if (bits & 1u) shift = multiply_modulo(kPowersOfX[k], shift);
+  return multiply_modulo(shift, crc_a) ^ crc_b;
+}
+
+// Below this, four streams and their combination do not pay.
+constexpr std::size_t kStreamsFrom = 4096;
+
+}  // namespace
+
+std::uint32_t crc32(std::string_view data, std::uint32_t crc) {
+  const auto* p = reinterpret_cast<const unsigned char*>(data.data());
+  const std::size_t n = data.size();
+  if (n < kStreamsFrom) return ~crc_words(~crc, p, n);
+  // A record of the large case is 160 kB, written after every model run:
+  // one chain of table look-ups waits on the one before, so four quarters
+  // are taken side by side and their CRCs combined.
+  const std::size_t quarter = n / 4 / 8 * 8;
+  std::uint32_t c[4] = {~crc, ~0u, ~0u, ~0u};
+  for (std::size_t done = 0; done < quarter; done += 8) {
+    c[0] = crc_step(c[0], p + done);
+    c[1] = crc_step(c[1], p + quarter + done);
+    c[2] = crc_step(c[2], p + 2 * quarter + done);
+    c[3] = crc_step(c[3], p + 3 * quarter + done);
+  }
+  std::uint32_t whole = ~c[0];
+  for (std::size_t s = 1; s < 4; ++s) whole = combine(whole, ~c[s], quarter);
+  return ~crc_words(~whole, p + 4 * quarter, n - 4 * quarter);
 }
 
 std::string encode_fingerprint(const JournalFingerprint& fingerprint) {

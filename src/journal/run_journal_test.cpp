@@ -218,5 +218,35 @@ TEST(RunJournal, Crc32OfTheStandardCheckString) {
   EXPECT_EQ(crc32("123456789"), 0xCBF43926u);
 }
 
+// The checksum bit by bit, as the polynomial defines it.
+std::uint32_t crc32_bit_by_bit(std::string_view data, std::uint32_t crc = 0) {
+  crc = ~crc;
+  for (char c : data) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int k = 0; k < 8; ++k) crc = (crc & 1u) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+// Long texts are summed in pieces side by side: every length around the
+// point where that starts and around multiples of the pieces' size, and a
+// record's size, give the polynomial's checksum, also when continuing one.
+TEST(RunJournal, Crc32OfLongTextsIsThePolynomials) {
+  std::string text;
+  std::uint32_t seed = 12345;
+  for (int k = 0; k < 170000; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    text.push_back(static_cast<char>(seed >> 24));
+  }
+  std::vector<std::size_t> lengths = {0, 1, 7, 8, 4095, 4096, 4097, 4127, 4128, 4129, 160217};
+  for (std::size_t n = 8000; n < 8040; ++n) lengths.push_back(n);
+  for (std::size_t n : lengths) {
+    SCOPED_TRACE(n);
+    const std::string_view part(text.data(), n);
+    EXPECT_EQ(crc32(part), crc32_bit_by_bit(part));
+    EXPECT_EQ(crc32(text.substr(n, 5000), crc32(part)), crc32_bit_by_bit(text.substr(0, n + 5000)));
+  }
+}
+
 }  // namespace
 }  // namespace kalvorin

@@ -2,21 +2,26 @@
 // front to back, by the compiled instruction items.
 #include "model/extraction.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "base/line_reads.h"
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "base/text_util.h"
+#include "base/thread_team.h"
 #include "input/number_format.h"
 #include "input/number_reader.h"
 #include "input/words.h"
 #include "model/instruction_compiler.h"
 #include "model/instruction_set.h"
+#include "model/line_scan.h"
 #include "model/model_interface.h"
+#include "model/value_lines.h"
 #include "platform/console.h"
 #include "platform/env.h"
 #include "platform/output.h"
@@ -28,90 +33,46 @@ namespace {
 const std::string kHeader = "Error reading model output file(s): ";
 constexpr int kOpenAttempts = 201;
 constexpr int kOpenPauseMilliseconds = 1;
-constexpr int kTabStop = 8;
-
-// Expands the tabs of LINE to blanks up to the next 8-column stop, into OUT.
-void expand_tabs(std::string_view line, std::string& out) {
-  out.clear();
-  for (char c : line) {
-    if (c == '\t') {
-      out.append(kTabStop - out.size() % kTabStop, ' ');
-    } else {
-      out.push_back(c);
-    }
-  }
-  if (out.size() > kModelLineLength) out.resize(kModelLineLength);
-}
-
-// Index of the first C of LINE from FROM on, or its size. Words are short,
-// so 8 characters at a time beat both a library call and a plain loop (a byte equal to C has its
-// high bit set after the subtraction; only bytes after the first can be false).
-std::size_t find_char(std::string_view line, std::size_t from, char c) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(c);
-    while (from + 8 <= line.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, line.data() + from, sizeof word);
-      const std::uint64_t x = word ^ pattern;  // zero bytes where C is
-      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
-      if (found) return from + static_cast<std::size_t>(std::countr_zero(found) / 8);
-      from += 8;
-    }
-  }
-  while (from < line.size() && line[from] != c) ++from;
-  return from;
-}
-
-// Index of the first blank (or non-blank) of LINE from FROM on, or its size.
-std::size_t next_blank(std::string_view line, std::size_t from) {
-  return find_char(line, from, ' ');
-}
-
-std::size_t next_nonblank(std::string_view line, std::size_t from) {
-  while (from < line.size() && line[from] == ' ') ++from;
-  return from;
-}
-
-// Index of the first occurrence of TEXT (not empty) in LINE from FROM on,
-// or npos: the library search for its first character, then a short loop
-// over the rest of a marker, which is only a few characters long.
-std::size_t find_text(std::string_view line, std::string_view text, std::size_t from) {
-  if (text.size() > line.size()) return std::string_view::npos;
-  const std::size_t last = line.size() - text.size();  // last index it can start at
-  while (from <= last) {
-    const void* hit = std::memchr(line.data() + from, text[0], last - from + 1);
-    if (!hit) break;
-    const std::size_t at = static_cast<const char*>(hit) - line.data();
-    std::size_t k = 1;
-    while (k < text.size() && line[at + k] == text[k]) ++k;
-    if (k == text.size()) return at;
-    from = at + 1;
-  }
-  return std::string_view::npos;
-}
+// A stretch of value lines shares its conversions from this many lines on:
+// below it, waking the team costs more than it saves.
+constexpr int kShareFrom = 8192;
+// Members of a team chosen here; conversions of a model output file of
+// ordinary size gain little beyond that.
+constexpr unsigned kTeamMembers = 4;
+// Value lines taken from the unit's block at a time (fewer when it holds
+// fewer whole lines).
+constexpr std::size_t kLineBatch = 1 << 16;
 
 // Result of one instruction line.
 enum class LineResult { kDone, kRetryPrimary, kFailed };
 
+// The team for a stretch of LINES value lines under the setup's
+// extraction_threads, started in HOLDER on first use; nullptr when the
+// stretch converts on this thread.
+ThreadTeam* team_for(std::shared_ptr<ThreadTeam>& holder, unsigned threads, int lines) {
+  if (threads == 1 || lines < (threads == 0 ? kShareFrom : 1)) return nullptr;
+  const unsigned members = threads == 0 ? std::min(hardware_threads(), kTeamMembers) : threads;
+  if (members < 2) return nullptr;
+  if (!holder || holder->size() != members) holder = std::make_shared<ThreadTeam>(members);
+  return holder.get();
+}
+
 class Extractor {
  public:
-  Extractor(RunContext& ctx, const ModelInterfaceTable& mio, const InstructionProgram& program,
-            int iout, int ncat, const std::vector<std::string>& obsnam,
-            const std::vector<bool>& read_category, std::vector<double>& simval,
-            std::string& instruction)
+  Extractor(RunContext& ctx, ModelInterfaceTable& mio, const InstructionProgram& program,
+            const ModelRunSetup& setup, std::vector<double>& simval, std::string& instruction)
       : ctx_(ctx),
         mio_(mio),
         set_(mio.instructions),
         program_(program),
-        iout_(iout),
-        ncat_(ncat),
-        obsnam_(obsnam),
-        read_category_(read_category),
+        iout_(setup.extraction_unit),
+        ncat_(static_cast<int>(setup.read_category.size())),
+        obsnam_(setup.observation_names),
+        read_category_(setup.read_category),
+        threads_(setup.extraction_threads),
         simval_(simval),
         instruction_(instruction),
-        echo_(ctx.VERBOSE >= 4 && iout > 0) {}
+        echo_(ctx.VERBOSE >= 4 && iout_ > 0) {}
 
   ~Extractor() {
     if (failed_) return;  // the failing file stays open, as the caller reports it
@@ -129,13 +90,15 @@ class Extractor {
     }
     const int nlines = program_.line_count();
     for (int i = 0; i < nlines;) {
-      LineResult result = execute_line(i);
+      const bool stretch = reading_ && !echo_ && is_value_line(i);
+      const LineResult result = stretch ? value_lines(i) : execute_line(i);
       if (result == LineResult::kFailed) {
         // The caller sees the instruction that failed.
         if (!no_instruction_) instruction_.assign(stored_instruction_line(set_, i));
         failed_ = true;
         return false;
       }
+      if (stretch) continue;  // i is past the stretch
       i = result == LineResult::kRetryPrimary ? primary_line_ : i + 1;
     }
     if (!program_.unreferenced_error.empty()) {
@@ -182,6 +145,63 @@ class Extractor {
   const std::string& current_file() const { return mio_.MODOUTFILE[file_index_]; }
 
   std::string_view text_of(TextRef ref) const { return program_.text(ref); }
+
+  // Line I is "l1 !name!": one line read and one value from its first word.
+  bool is_value_line(int i) const { return program_.value_run_end[i] > i; }
+
+  const InstructionItem& value_item(int i) const {
+    return program_.items[program_.first_item[i] + 1];
+  }
+
+  // Runs the value lines from line I on, as execute_line would one by one:
+  // lines are taken from the unit's block a batch at a time, their values
+  // read (on the team when the stretch is long), then stored in file order
+  // up to the first line that fails. I ends past them, or at the line that
+  // failed.
+  LineResult value_lines(int& i) {
+    const int end = program_.value_run_end[i];
+    // What each line's first item sets.
+    primary_line_ = -1;
+    only_markers_ = false;
+    InstructionSet& set = mio_.instructions;
+    ThreadTeam* team = team_for(set.extraction_team, threads_, end - i);
+    const std::size_t batch = std::min<std::size_t>(static_cast<std::size_t>(end - i), kLineBatch);
+    std::vector<std::string_view>& views = set.value_line_views;
+    if (views.size() < batch) views.resize(batch);
+    std::size_t count = 0;
+    while (i < end) {
+      const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(end - i), batch);
+      ReadStatus status = ReadStatus::kOk;
+      count = ctx_.units.read_line_views(unit_, std::span(views.data(), wanted), kModelLineLength,
+                                         status);
+      if (count == 0) {
+        if (status == ReadStatus::kTooLong) stop_line_too_long(ctx_, unit_);
+        read_failed(status);
+        return LineResult::kFailed;
+      }
+      const ValueLinesRead read =
+          read_value_lines(std::span<const std::string_view>(views.data(), count),
+                           program_.value_observation.data() + i, simval_.data(),
+                           set.replaced_values, team);
+      if (read.first_failure < count) {
+        i += static_cast<int>(read.first_failure);
+        line_number_ += static_cast<long>(read.first_failure) + 1;
+        if (read.outcome == ValueLineOutcome::kNotFound) {
+          cannot_find(value_item(i));
+        } else {
+          cannot_read(value_item(i));
+        }
+        return LineResult::kFailed;
+      }
+      i += static_cast<int>(count);
+      line_number_ += static_cast<long>(count);
+    }
+    // The last line stays current for an item that continues it.
+    take_current_line(views[count - 1]);
+    std::string scratch;
+    position_ = read_value_line(views[count - 1], scratch).end;
+    return LineResult::kDone;
+  }
 
   LineResult execute_line(int i) {
     const std::size_t first = program_.first_item[i];
@@ -254,10 +274,10 @@ class Extractor {
     return false;
   }
 
-  bool read_line() {
-    ReadStatus status = kalvorin::read_line_view(ctx_, unit_, line_, kModelLineLength);
-    if (status != ReadStatus::kOk) return read_failed(status);
-    ++line_number_;
+  // Makes LINE, as read, the current line: its tabs expanded, its length
+  // without trailing blanks, nothing of it consumed.
+  void take_current_line(std::string_view line) {
+    line_ = line;
     if (std::memchr(line_.data(), '\t', line_.size())) {
       expand_tabs(line_, expanded_);
       line_ = expanded_;
@@ -265,6 +285,14 @@ class Extractor {
     std::size_t last = line_.find_last_not_of(' ');
     length_ = last == std::string::npos ? 0 : static_cast<int>(last) + 1;
     position_ = 0;
+  }
+
+  bool read_line() {
+    std::string_view line;
+    ReadStatus status = kalvorin::read_line_view(ctx_, unit_, line, kModelLineLength);
+    if (status != ReadStatus::kOk) return read_failed(status);
+    ++line_number_;
+    take_current_line(line);
     return true;
   }
 
@@ -419,13 +447,14 @@ class Extractor {
   }
 
   RunContext& ctx_;
-  const ModelInterfaceTable& mio_;
+  ModelInterfaceTable& mio_;
   const InstructionSet& set_;
   const InstructionProgram& program_;
   int iout_;
   int ncat_;
   const std::vector<std::string>& obsnam_;
   const std::vector<bool>& read_category_;
+  unsigned threads_;
   std::vector<double>& simval_;
   std::string& instruction_;
   bool no_instruction_ = false;  // a failure that returns no instruction
@@ -449,14 +478,11 @@ class Extractor {
 int MIO_EXT(RunContext& ctx, ModelInterfaceTable& mio, const ModelRunSetup& setup,
             std::vector<double>& simval, std::string& instruction) {
   const std::vector<std::string>& obsnam = setup.observation_names;
-  const std::vector<bool>& read_category = setup.read_category;
-  const int ncat = static_cast<int>(read_category.size());
   const int ndep = static_cast<int>(obsnam.size());
   instruction.clear();
   std::shared_ptr<const InstructionProgram>& program = mio.instructions.program;
   if (!program || program->ndep != ndep) program = compile_instructions(mio, obsnam, ndep);
-  Extractor extractor(ctx, mio, *program, setup.extraction_unit, ncat, obsnam, read_category,
-                      simval, instruction);
+  Extractor extractor(ctx, mio, *program, setup, simval, instruction);
   return extractor.run() ? 0 : 1;
 }
 

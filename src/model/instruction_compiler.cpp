@@ -32,6 +32,7 @@ class Compiler {
       if (!stopped) stopped = !compile_line(i);
     }
     program_->first_item.push_back(program_->items.size());
+    find_value_runs();
     if (!stopped) {
       for (std::size_t k = 0; k < referenced_.size(); ++k) {
         if (referenced_[k]) continue;
@@ -44,6 +45,30 @@ class Compiler {
   }
 
  private:
+  bool is_value_line(int i) const {
+    const std::size_t first = program_->first_item[i];
+    if (program_->first_item[i + 1] - first != 2) return false;
+    const InstructionItem& advance = program_->items[first];
+    const InstructionItem& value = program_->items[first + 1];
+    return advance.kind == ItemKind::kLineAdvance && advance.number <= 1 &&
+           value.kind == ItemKind::kNonFixed && value.retry_marker.length == 0;
+  }
+
+  void find_value_runs() {
+    const int nlines = program_->line_count();
+    program_->value_run_end.resize(static_cast<std::size_t>(nlines));
+    program_->value_observation.assign(static_cast<std::size_t>(nlines), -1);
+    int run_end = nlines;  // the first line after I that is no value line
+    for (int i = nlines - 1; i >= 0; --i) {
+      if (!is_value_line(i)) {
+        program_->value_run_end[i] = run_end = i;
+        continue;
+      }
+      program_->value_run_end[i] = run_end;
+      program_->value_observation[i] = program_->items[program_->first_item[i] + 1].observation;
+    }
+  }
+
   // Compiles line I; false once it holds an item that fails when reached.
   bool compile_line(int i) {
     const std::string_view text = stored_instruction_line(set_, i);

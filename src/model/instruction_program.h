@@ -57,6 +57,11 @@ struct InstructionProgram {
   // The message for an observation that no item extracts, reported once
   // every line has run; empty when each is extracted.
   std::string unreferenced_error;
+  // For each line that is a value line ("l1 !name!": one line advance and
+  // one non-fixed value), the end of the run of value lines it starts and
+  // the observation it fills; for any other line, its own index and -1.
+  std::vector<int> value_run_end;
+  std::vector<int> value_observation;
 
   int line_count() const { return static_cast<int>(first_item.size()) - 1; }
   TextRef add_text(std::string_view text) {

@@ -9,12 +9,15 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/run_context.h"
 #include "model/instruction_program.h"
 
 namespace kalvorin {
+
+class ThreadTeam;
 
 inline constexpr std::size_t kFileNameLength = 2000;
 inline constexpr std::size_t kCategoryLength = 6;
@@ -32,6 +35,13 @@ struct InstructionSet {
   // Compiled by the first extraction from the stored text; never changed
   // after, and dropped whenever a new text is installed.
   std::shared_ptr<const InstructionProgram> program;
+  // Started by the first extraction long enough to share its conversions,
+  // and kept for the runs after it.
+  std::shared_ptr<ThreadTeam> extraction_team;
+  // The lines of a batch of value lines and the values they replace, kept
+  // sized from one run to the next instead of made again for every run.
+  std::vector<std::string_view> value_line_views;
+  std::vector<double> replaced_values;
 };
 
 struct ModelInterfaceTable {

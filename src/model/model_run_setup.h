@@ -21,6 +21,10 @@ struct ModelRunSetup {
   // Deleted before every run that runs a command, so that a failed run
   // cannot leave the last run's output to be read as its own.
   std::vector<std::string> cleared_files{};
+  // Threads that convert the values of a long stretch of value lines: 0 as
+  // many as pay on a long enough stretch, 1 none, more a team of that many
+  // on any stretch (for tests).
+  unsigned extraction_threads = 0;
 };
 
 }  // namespace kalvorin

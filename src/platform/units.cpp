@@ -3,7 +3,9 @@
 #include "platform/units.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -150,6 +152,28 @@ void grow_block(OpenFile& file) {
   std::memcpy(larger.get(), file.block.get(), file.block_end);
   file.block = std::move(larger);
   file.block_capacity = capacity;
+}
+
+// Index of the first line end in DATA from BEGIN to END, or END. Most lines
+// are short: their first 32 bytes are searched 8 at a time without a library
+// call (a byte equal to the line end has its high bit set after the
+// subtraction; only bytes after the first can be false), longer ones by memchr.
+std::size_t find_line_end(const char* data, std::size_t begin, std::size_t end) {
+  std::size_t at = begin;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    constexpr std::uint64_t kLineEnds = kOnes * '\n';
+    for (int words = 0; words < 4 && at + 8 <= end; ++words, at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, sizeof word);
+      const std::uint64_t x = word ^ kLineEnds;
+      const std::uint64_t found = (x - kOnes) & ~x & kHighs;
+      if (found) return at + static_cast<std::size_t>(std::countr_zero(found) / 8);
+    }
+  }
+  const void* found = std::memchr(data + at, '\n', end - at);
+  return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : end;
 }
 
 // The line of LENGTH bytes at the start of the unread bytes, which CONSUMED
@@ -359,6 +383,40 @@ ReadStatus UnitTable::read_line_view(int unit, std::string_view& line, std::size
       return ReadStatus::kOk;
     }
   }
+}
+
+std::size_t UnitTable::read_line_views(int unit, std::span<std::string_view> lines,
+                                       std::size_t max_length, ReadStatus& status) {
+  status = ReadStatus::kOk;
+  OpenFile* file = find(unit);
+  std::size_t count = 0;
+  if (file && file->action == FileAction::kRead) {
+    // Lines cut out of the block stay where they are until it is next filled.
+    // The block's state is kept in locals and stored once, as the stores of
+    // the views could otherwise be taken to change it.
+    const char* data = file->block.get();
+    const std::size_t held_end = file->block_end;
+    std::size_t begin = file->block_begin;
+    std::size_t last_start = begin;
+    while (count < lines.size()) {
+      const std::size_t end = find_line_end(data, begin, held_end);
+      if (end == held_end) break;
+      std::size_t length = end - begin;
+      // A line end written as CR LF reads the same as LF alone.
+      if (length > 0 && data[end - 1] == '\r') --length;
+      lines[count++] = std::string_view(data + begin, length < max_length ? length : max_length);
+      last_start = begin;
+      begin = end + 1;
+    }
+    if (count > 0) {
+      file->last_line_start = file->block_offset + static_cast<long>(last_start);
+      file->block_begin = begin;
+      file->line_number += static_cast<long>(count);
+    }
+  }
+  if (count > 0 || lines.empty()) return count;
+  status = read_line_view(unit, lines[0], max_length);
+  return status == ReadStatus::kOk ? 1 : 0;
 }
 
 ReadStatus UnitTable::read_line(int unit, std::string& line, std::size_t max_length) {

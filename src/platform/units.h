@@ -9,6 +9,7 @@
 #include <string_view>
 #include <map>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "platform/console.h"
@@ -123,6 +124,13 @@ class UnitTable {
   // The same without a copy: LINE views the unit's own buffer and stays valid
   // until the next read, step back or close of the unit.
   ReadStatus read_line_view(int unit, std::string_view& line, std::size_t max_length);
+
+  // Up to LINES.size() lines as read_line_view reads them one by one, all
+  // valid together until the next read, step back or close: as many as the
+  // unit's block holds whole, or else the one next line. The number read;
+  // STATUS is that of the read that gave none (kOk when some were read).
+  std::size_t read_line_views(int unit, std::span<std::string_view> lines, std::size_t max_length,
+                              ReadStatus& status);
 
   // Steps back so that the last line read is read again. Only one step back
   // is remembered. Returns false when there is nothing to step back over.

@@ -85,6 +85,48 @@ TEST(UnitsTest, LinesStraddlingBlockBoundariesReadWhole) {
   units.close(20);
 }
 
+// Lines taken in batches read as the same lines one by one, each batch's
+// views all valid together, whatever the batch's size and wherever the
+// block ends; a step back after a batch goes back over its last line.
+TEST(UnitsTest, BatchesOfLinesReadAsLinesOneByOne) {
+  Console console;
+  UnitTable units(console);
+  testing::TempDir dir;
+  std::vector<std::string> expected;
+  std::string contents;
+  for (int i = 0; contents.size() < 2500000; ++i) {
+    std::string line(static_cast<std::size_t>((i * 7919) % 301), static_cast<char>('a' + i % 26));
+    expected.push_back(line.substr(0, 200));
+    contents += line + (i % 3 == 0 ? "\r\n" : "\n");
+  }
+  expected.push_back("last");
+  contents += "last";
+  testing::write_file("many.txt", contents);
+  for (std::size_t batch : {std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
+    SCOPED_TRACE(batch);
+    ASSERT_EQ(units.open(20, "many.txt", FileStatus::kOld, FileAction::kRead), 0);
+    std::vector<std::string_view> views(batch);
+    std::size_t n = 0;
+    ReadStatus status = ReadStatus::kOk;
+    while (std::size_t got = units.read_line_views(20, views, 200, status)) {
+      ASSERT_EQ(status, ReadStatus::kOk);
+      ASSERT_LE(n + got, expected.size());
+      for (std::size_t k = 0; k < got; ++k) ASSERT_EQ(views[k], expected[n + k]) << n + k + 1;
+      n += got;
+      ASSERT_EQ(units.line_number(20), static_cast<long>(n));
+      if (n == 1000 * batch) {
+        ASSERT_TRUE(units.backspace(20));
+        std::string_view again;
+        ASSERT_EQ(units.read_line_view(20, again, 200), ReadStatus::kOk);
+        ASSERT_EQ(again, expected[n - 1]);
+      }
+    }
+    EXPECT_EQ(status, ReadStatus::kEnd);
+    EXPECT_EQ(n, expected.size());
+    units.close(20);
+  }
+}
+
 TEST(UnitsTest, LinesLongerThanAnyBufferAreCutAndTheNextLineFollows) {
   Console console;
   UnitTable units(console);
