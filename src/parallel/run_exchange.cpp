@@ -95,7 +95,8 @@ bool PLL_CLEAR_RUNDEP(RunContext& ctx, const DispatcherState& s, int runner_numb
 }
 
 int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runner_number,
-                    int nextract, std::vector<double>& values, std::string* problem) {
+                    int nextract, std::vector<double>& values, std::string* problem,
+                    ThreadTeam* team) {
   int ierr = 0;
   auto why = [problem](const std::string& text) {
     if (problem != nullptr) *problem = text;
@@ -146,7 +147,7 @@ int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runn
       }
       break;
     }
-    if (read_result_values(ctx, unit, nextract, values)) break;
+    if (read_result_values(ctx, unit, nextract, values, team)) break;
     ctx.units.close(unit);
     if (attempt >= kReadAttempts) {
       if (ctx.VERBOSE >= 3) {

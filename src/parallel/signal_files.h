@@ -38,6 +38,7 @@
 #ifndef KALVORIN_PARALLEL_SIGNAL_FILES_H_
 #define KALVORIN_PARALLEL_SIGNAL_FILES_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,8 @@
 #include "model/model_run.h"
 
 namespace kalvorin {
+
+class ThreadTeam;
 
 inline constexpr const char* kRunnerReadyFile = "vrunner.rdy";
 inline constexpr const char* kDescriptionFile = "vdispatch.rdy";
@@ -119,13 +122,21 @@ std::string format_assignment(const RunAssignment& assignment);
 bool read_assignment(RunContext& ctx, int unit, int npe, RunAssignment& assignment,
                      std::string& failed);
 
-// The text of "vrundep.rdy".
-std::string format_result(int run, const std::vector<double>& values);
+// The text of "vrundep.rdy"; TEAM, when given, shares the formatting of a
+// large result.
+std::string format_result(int run, const std::vector<double>& values, ThreadTeam* team = nullptr);
 
 // The run number of "vrundep.rdy" (its first line); the values follow.
 bool read_result_run(RunContext& ctx, int unit, int& run);
-// NVALUES values into VALUES (resized).
-bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values);
+// NVALUES values into VALUES (resized); TEAM, when given, shares the
+// conversion of a large result.
+bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values,
+                        ThreadTeam* team = nullptr);
+
+// A team for reading or writing results of NVALUES values, kept by a side for
+// all its runs (a thread start costs as much as a result); none when one
+// thread does better.
+std::unique_ptr<ThreadTeam> result_team(int nvalues);
 
 // A block of ITEMS, each already formatted to one slot, PER_LINE a line.
 void append_block(std::string& out, const std::vector<std::string>& items, int per_line);
