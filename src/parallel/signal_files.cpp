@@ -14,6 +14,7 @@
 #include "input/number_reader.h"
 #include "input/words.h"
 #include "platform/console.h"
+#include "platform/dir_watcher.h"
 #include "platform/env.h"
 #include "platform/units.h"
 
@@ -396,6 +397,15 @@ void UTL_SLEEP(RunContext& ctx, double seconds) {
   const double milliseconds = std::round(seconds * 1000.0);
   if (!(milliseconds >= 0.0)) return;
   ctx.env().sleep_milliseconds(static_cast<long>(milliseconds));
+}
+
+void pause_until_change(RunContext& ctx, DirWatcher* watcher, double seconds) {
+  const double milliseconds = std::round(seconds * 1000.0);
+  if (watcher == nullptr || !(milliseconds >= 1.0)) return UTL_SLEEP(ctx, seconds);
+  if (watcher->wait_for_change(static_cast<long>(milliseconds))) {
+    std::vector<char> changed;
+    watcher->take_changes(changed);
+  }
 }
 
 namespace {

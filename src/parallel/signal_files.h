@@ -50,6 +50,7 @@
 
 namespace kalvorin {
 
+class DirWatcher;
 class ThreadTeam;
 
 inline constexpr const char* kRunnerReadyFile = "vrunner.rdy";
@@ -158,6 +159,10 @@ std::string signal_path(std::string_view directory, std::string_view name);
 // Suspends the program for SECONDS, rounded to whole milliseconds (halves
 // away from zero); nothing for a negative time.
 void UTL_SLEEP(RunContext& ctx, double seconds);
+
+// The same pause, ended early by a change in a directory of WATCHER (and
+// the changes then taken); with no watcher, UTL_SLEEP.
+void pause_until_change(RunContext& ctx, DirWatcher* watcher, double seconds);
 
 // Deletes NAME through UNIT: 1 + RETRIES attempts with pauses of PAUSE
 // (default WAIT), then a deletion by name. 0 when the file is gone, 1 when
