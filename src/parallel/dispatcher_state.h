@@ -4,9 +4,11 @@
 #ifndef KALVORIN_PARALLEL_DISPATCHER_STATE_H_
 #define KALVORIN_PARALLEL_DISPATCHER_STATE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/thread_team.h"
 #include "input/key_item_list.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
@@ -58,6 +60,9 @@ struct DispatcherState {
   ModelRunSetup run_setup;
   KeyItemListPtr control_block;
   KeyItemListPtr runners_block;
+  // Shares the reading of large results; made by the first batch that has
+  // them and kept for the job, since a thread start costs as much as a read.
+  std::shared_ptr<ThreadTeam> result_team;
 };
 
 // The status text of the final report, 16 characters.

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "base/text_util.h"
-#include "base/thread_team.h"
 #include "input/number_format.h"
 #include "parallel/dispatcher.h"
 #include "parallel/dispatcher_state.h"
@@ -59,8 +57,11 @@ class Batch {
         simulated_(simulated),
         run_status_(static_cast<std::size_t>(nruns), kPending),
         runner_run_(s_.runners.size(), 0),
-        looks_(ctx_.env(), s_.runners),
-        result_team_(result_team(static_cast<int>(s_.run_setup.observation_names.size()))) {}
+        looks_(ctx_.env(), s_.runners) {
+    if (!s_.result_team) {
+      s_.result_team = result_team(static_cast<int>(s_.run_setup.observation_names.size()));
+    }
+  }
 
   void run() {
     for (;;) {
@@ -350,7 +351,7 @@ class Batch {
     const int nextract = static_cast<int>(s_.run_setup.observation_names.size());
     std::string problem;
     const int ierr = PLL_READ_RUNDEP(ctx_, s_, run, static_cast<int>(i + 1), nextract,
-                                     simulated_[run - 1], &problem, result_team_.get());
+                                     simulated_[run - 1], &problem);
     if (ierr == 0 || ierr == 3) {
       runner.bad_answers = 0;
       if (on_result_) on_result_(run - 1);
@@ -456,7 +457,6 @@ class Batch {
   std::vector<int> run_status_;
   std::vector<int> runner_run_;
   SignalLooks looks_;
-  std::unique_ptr<ThreadTeam> result_team_;  // reads large results, for the whole batch
   int last_reported_ = 0;
 };
 

@@ -12,7 +12,6 @@
 namespace kalvorin {
 
 class ProgressLine;
-class ThreadTeam;
 
 // Who follows a batch of runs as it goes.
 struct BatchWatch {
@@ -46,11 +45,10 @@ bool PLL_CLEAR_RUNDEP(RunContext& ctx, const DispatcherState& s, int runner);
 // Reads and deletes RUNNER's "vrundep.rdy" for run RUN and returns IERR: 0
 // values read and file deleted; 1 the file cannot be opened or read; 2 it
 // belongs to another run (values not read); 3 values read but the file not
-// deleted. PROBLEM, when given, receives what was wrong with the file (IERR 1, 2);
-// TEAM, when given, shares the reading of a large result.
+// deleted. PROBLEM, when given, receives what was wrong with the file (IERR 1, 2).
+// The team of S, when it has one, shares the reading of a large result.
 int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runner, int nextract,
-                    std::vector<double>& values, std::string* problem = nullptr,
-                    ThreadTeam* team = nullptr);
+                    std::vector<double>& values, std::string* problem = nullptr);
 
 // Seconds since START on the monotonic clock.
 double UTL_ELAPSEDSECONDS(RunContext& ctx, double start);

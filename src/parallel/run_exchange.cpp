@@ -95,8 +95,7 @@ bool PLL_CLEAR_RUNDEP(RunContext& ctx, const DispatcherState& s, int runner_numb
 }
 
 int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runner_number,
-                    int nextract, std::vector<double>& values, std::string* problem,
-                    ThreadTeam* team) {
+                    int nextract, std::vector<double>& values, std::string* problem) {
   int ierr = 0;
   auto why = [problem](const std::string& text) {
     if (problem != nullptr) *problem = text;
@@ -147,7 +146,7 @@ int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runn
       }
       break;
     }
-    if (read_result_values(ctx, unit, nextract, values, team)) break;
+    if (read_result_values(ctx, unit, nextract, values, s.result_team.get())) break;
     ctx.units.close(unit);
     if (attempt >= kReadAttempts) {
       if (ctx.VERBOSE >= 3) {
