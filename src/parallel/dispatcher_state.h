@@ -12,6 +12,7 @@
 #include "input/key_item_list.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
+#include "parallel/result_read_ahead.h"
 #include "parallel/signal_files.h"
 #include "platform/clock.h"
 
@@ -63,6 +64,8 @@ struct DispatcherState {
   // Shares the reading of large results; made by the first batch that has
   // them and kept for the job, since a thread start costs as much as a read.
   std::shared_ptr<ThreadTeam> result_team;
+  // Converts large results as they appear, for the result phase to take.
+  std::shared_ptr<ResultReadAhead> read_ahead;
 };
 
 // The status text of the final report, 16 characters.

@@ -62,7 +62,7 @@ bool read_values(RunContext& ctx, int unit, int count, std::vector<double>& valu
 
 // Below this many values one thread reads or writes a result faster than
 // several.
-constexpr int kThreadedValues = 8192;
+constexpr int kThreadedValues = kLargeResultValues;
 constexpr unsigned kResultTeamSize = 4;
 constexpr std::size_t kLineSlots = kValuesPerLine * kValueSlot;
 
@@ -84,34 +84,46 @@ void share_blocks(ThreadTeam& team, std::size_t lines,
   });
 }
 
-// The same for a large result, whose conversion to numbers is most of the
-// dispatcher's time per run: the lines are gathered in one pass, each cut or
-// padded to its three slots, and converted by the members of a team at once,
-// so that the runner waits less for its next run. Same values, same verdict.
-bool read_values_by_team(RunContext& ctx, int unit, int count, std::vector<double>& values,
-                         ThreadTeam& team) {
-  const std::size_t lines = (static_cast<std::size_t>(count) + kValuesPerLine - 1) / kValuesPerLine;
-  std::string text(lines * kLineSlots, ' ');
+}  // namespace
+
+// The lines are gathered in one pass, each cut or padded to its three slots,
+// so that members of a team can convert any of them.
+bool gather_result_slots(RunContext& ctx, int unit, int nvalues, std::string& slots) {
+  const std::size_t lines = (static_cast<std::size_t>(nvalues) + kValuesPerLine - 1) / kValuesPerLine;
+  slots.assign(lines * kLineSlots, ' ');
   std::string_view line;
   for (std::size_t i = 0; i < lines; ++i) {
     if (ctx.units.read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
     line = line.substr(0, kLineSlots);
-    std::copy(line.begin(), line.end(), text.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
+    std::copy(line.begin(), line.end(), slots.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
   }
-  values.assign(static_cast<std::size_t>(count), 0.0);
+  return true;
+}
+
+bool convert_result_slots(const std::string& slots, int nvalues, std::vector<double>& values,
+                          ThreadTeam* team) {
+  const std::size_t lines = slots.size() / kLineSlots;
+  values.assign(static_cast<std::size_t>(nvalues), 0.0);
   std::atomic<bool> spoilt{false};
-  share_blocks(team, lines, [&](std::size_t first, std::size_t last) {
+  auto convert = [&](std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      const std::string_view slots(text.data() + i * kLineSlots, kLineSlots);
+      const std::string_view line(slots.data() + i * kLineSlots, kLineSlots);
       for (std::size_t k = 0; k < kValuesPerLine; ++k) {
         const std::size_t n = i * kValuesPerLine + k;
         if (n >= values.size()) break;
-        if (!read_slot(slots, k, values[n])) spoilt = true;
+        if (!read_slot(line, k, values[n])) spoilt = true;
       }
     }
-  });
+  };
+  if (team == nullptr) {
+    convert(0, lines);
+  } else {
+    share_blocks(*team, lines, convert);
+  }
   return !spoilt;
 }
+
+namespace {
 
 // Values FIRST to LAST - 1 of VALUES, 3 to a line, the last line ending
 // with the last value; FIRST starts a line.
@@ -383,7 +395,11 @@ bool read_result_run(RunContext& ctx, int unit, int& run) {
 bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values,
                         ThreadTeam* team) {
   if (team != nullptr && nvalues >= kThreadedValues) {
-    return read_values_by_team(ctx, unit, nvalues, values, *team);
+    // Most of the dispatcher's time per run: converted by the team at once,
+    // so that the runner waits less for its next run. Same values, same verdict.
+    std::string slots;
+    return gather_result_slots(ctx, unit, nvalues, slots) &&
+           convert_result_slots(slots, nvalues, values, team);
   }
   return read_values(ctx, unit, nvalues, values);
 }

@@ -134,6 +134,17 @@ bool read_result_run(RunContext& ctx, int unit, int& run);
 bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values,
                         ThreadTeam* team = nullptr);
 
+// A large result read in two steps, so that a text read ahead can stand in
+// for the second: the NVALUES values' lines of UNIT, each cut or padded to
+// its 3 slots, into SLOTS (false when a line is missing); then the values of
+// SLOTS (false when one does not read), TEAM sharing the work when given.
+bool gather_result_slots(RunContext& ctx, int unit, int nvalues, std::string& slots);
+bool convert_result_slots(const std::string& slots, int nvalues, std::vector<double>& values,
+                          ThreadTeam* team);
+
+// Results of at least this many values are worth a team and a read ahead.
+inline constexpr int kLargeResultValues = 8192;
+
 // A team for reading or writing results of NVALUES values, kept by a side for
 // all its runs (a thread start costs as much as a result); none when one
 // thread does better.

@@ -1,0 +1,130 @@
+// The thread that reads results ahead: it looks for every result expected,
+// a short pause apart, and converts each one it finds.
+#include "parallel/result_read_ahead.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+#include <utility>
+
+#include "parallel/signal_files.h"
+#include "platform/units.h"
+
+namespace kalvorin {
+namespace {
+
+constexpr std::size_t kValuesPerLine = 3;
+constexpr std::size_t kLineSlots = 75;  // 3 x (1X G24.16)
+
+// The pause between looks, longer with more results to look for, so that
+// many runners do not keep the thread inquiring all the time.
+std::chrono::microseconds look_pause(std::size_t expected) {
+  return std::chrono::microseconds(std::max<std::size_t>(250, 30 * expected));
+}
+
+// The value lines of a result file's TEXT as the unit table reads them (a
+// line ends at LF, a CR before it dropped; the last may lack its LF), each
+// cut or padded to its slots. False when there are fewer lines.
+bool slots_of(std::string_view text, int nvalues, std::string& slots) {
+  const std::size_t lines =
+      (static_cast<std::size_t>(nvalues) + kValuesPerLine - 1) / kValuesPerLine;
+  std::size_t at = text.find('\n');
+  if (at == std::string_view::npos) return false;
+  ++at;
+  slots.assign(lines * kLineSlots, ' ');
+  for (std::size_t i = 0; i < lines; ++i) {
+    if (at >= text.size()) return false;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = line.substr(0, kLineSlots);
+    std::copy(line.begin(), line.end(), slots.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
+    at = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResultReadAhead::ResultReadAhead(std::size_t runners, int nvalues)
+    : nvalues_(nvalues),
+      entries_(runners),
+      worker_([this](const std::stop_token& stop) { work(stop); }) {}
+
+// The worker stops and is joined first, as the last member.
+ResultReadAhead::~ResultReadAhead() = default;
+
+void ResultReadAhead::expect(std::size_t runner, const std::string& path) {
+  {
+    std::lock_guard lock(mutex_);
+    Entry& entry = entries_[runner];
+    entry.state = State::kExpected;
+    ++entry.generation;
+    entry.path = path;
+  }
+  wake_.notify_one();
+}
+
+bool ResultReadAhead::take(std::size_t runner, const std::string& slots,
+                           std::vector<double>& values, bool& read) {
+  std::lock_guard lock(mutex_);
+  Entry& entry = entries_[runner];
+  const bool made = entry.state == State::kReady && entry.slots == slots;
+  if (made) {
+    values.swap(entry.values);
+    read = entry.read;
+  }
+  entry.state = State::kIdle;
+  return made;
+}
+
+bool ResultReadAhead::ready(std::size_t runner) {
+  std::lock_guard lock(mutex_);
+  return entries_[runner].state == State::kReady;
+}
+
+bool ResultReadAhead::convert(const std::string& path, Entry& made) const {
+  std::string text;
+  if (!read_regular_file(path, text) || !slots_of(text, nvalues_, made.slots)) return false;
+  made.read = convert_result_slots(made.slots, nvalues_, made.values, nullptr);
+  return true;
+}
+
+void ResultReadAhead::work(const std::stop_token& stop) {
+  std::unique_lock lock(mutex_);
+  auto expected = [this] {
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [](const Entry& e) { return e.state == State::kExpected; });
+  };
+  while (!stop.stop_requested()) {
+    if (!wake_.wait(lock, stop, expected)) return;
+    std::vector<std::pair<std::size_t, unsigned>> looks;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].state != State::kExpected) continue;
+      looks.emplace_back(i, entries_[i].generation);
+      paths.push_back(entries_[i].path);
+    }
+    // Looked for and converted without the lock, so that the batch never
+    // waits for this thread.
+    lock.unlock();
+    std::vector<Entry> made(looks.size());
+    std::vector<char> found(looks.size(), 0);
+    for (std::size_t k = 0; k < looks.size(); ++k) found[k] = convert(paths[k], made[k]) ? 1 : 0;
+    lock.lock();
+    for (std::size_t k = 0; k < looks.size(); ++k) {
+      Entry& entry = entries_[looks[k].first];
+      // A run sent again meanwhile expects a result of its own.
+      if (found[k] == 0 || entry.state != State::kExpected || entry.generation != looks[k].second)
+        continue;
+      entry.slots = std::move(made[k].slots);
+      entry.values = std::move(made[k].values);
+      entry.read = made[k].read;
+      entry.state = State::kReady;
+    }
+    wake_.wait_for(lock, stop, look_pause(looks.size()), [] { return false; });
+  }
+}
+
+}  // namespace kalvorin
