@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -47,9 +48,10 @@ bool slots_of(std::string_view text, int nvalues, std::string& slots) {
 
 }  // namespace
 
-ResultReadAhead::ResultReadAhead(std::size_t runners, int nvalues)
+ResultReadAhead::ResultReadAhead(std::size_t runners, int nvalues, unsigned members)
     : nvalues_(nvalues),
       entries_(runners),
+      members_(members),
       worker_([this](const std::stop_token& stop) { work(stop); }) {}
 
 // The worker stops and is joined first, as the last member.
@@ -68,8 +70,9 @@ void ResultReadAhead::expect(std::size_t runner, const std::string& path) {
 
 bool ResultReadAhead::take(std::size_t runner, const std::string& slots,
                            std::vector<double>& values, bool& read) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   Entry& entry = entries_[runner];
+  converted_.wait(lock, [&entry] { return entry.state != State::kConverting; });
   const bool made = entry.state == State::kReady && entry.slots == slots;
   if (made) {
     values.swap(entry.values);
@@ -84,14 +87,40 @@ bool ResultReadAhead::ready(std::size_t runner) {
   return entries_[runner].state == State::kReady;
 }
 
-bool ResultReadAhead::convert(const std::string& path, Entry& made) const {
-  std::string text;
-  if (!read_regular_file(path, text) || !slots_of(text, nvalues_, made.slots)) return false;
-  made.read = convert_result_slots(made.slots, nvalues_, made.values, nullptr);
-  return true;
+void ResultReadAhead::convert(std::size_t index, unsigned generation, const std::string& text,
+                              ThreadTeam* team) {
+  {
+    std::lock_guard lock(mutex_);
+    Entry& entry = entries_[index];
+    // A run sent again meanwhile expects a result of its own.
+    if (entry.state != State::kExpected || entry.generation != generation) return;
+    entry.state = State::kConverting;
+  }
+  Entry made;
+  bool whole = false;
+  try {
+    whole = slots_of(text, nvalues_, made.slots);
+    if (whole) made.read = convert_result_slots(made.slots, nvalues_, made.values, team);
+  } catch (...) {
+    whole = false;  // no memory: the batch converts for itself
+  }
+  {
+    std::lock_guard lock(mutex_);
+    Entry& entry = entries_[index];
+    if (entry.state == State::kConverting && entry.generation == generation) {
+      entry.slots = std::move(made.slots);
+      entry.values = std::move(made.values);
+      entry.read = made.read;
+      entry.state = whole ? State::kReady : State::kExpected;
+    }
+  }
+  converted_.notify_all();
 }
 
 void ResultReadAhead::work(const std::stop_token& stop) {
+  // Started here, so that the team's members are this thread's alone.
+  std::unique_ptr<ThreadTeam> team;
+  if (members_ > 1) team = std::make_unique<ThreadTeam>(members_);
   std::unique_lock lock(mutex_);
   auto expected = [this] {
     return std::any_of(entries_.begin(), entries_.end(),
@@ -106,23 +135,20 @@ void ResultReadAhead::work(const std::stop_token& stop) {
       looks.emplace_back(i, entries_[i].generation);
       paths.push_back(entries_[i].path);
     }
-    // Looked for and converted without the lock, so that the batch never
-    // waits for this thread.
+    // Looked for and converted without the lock, so that the batch waits
+    // for this thread only on a result it is converting.
     lock.unlock();
-    std::vector<Entry> made(looks.size());
-    std::vector<char> found(looks.size(), 0);
-    for (std::size_t k = 0; k < looks.size(); ++k) found[k] = convert(paths[k], made[k]) ? 1 : 0;
-    lock.lock();
     for (std::size_t k = 0; k < looks.size(); ++k) {
-      Entry& entry = entries_[looks[k].first];
-      // A run sent again meanwhile expects a result of its own.
-      if (found[k] == 0 || entry.state != State::kExpected || entry.generation != looks[k].second)
-        continue;
-      entry.slots = std::move(made[k].slots);
-      entry.values = std::move(made[k].values);
-      entry.read = made[k].read;
-      entry.state = State::kReady;
+      std::string text;
+      bool found = false;
+      try {
+        found = read_regular_file(paths[k], text);
+      } catch (...) {
+        found = false;  // as if not there yet
+      }
+      if (found) convert(looks[k].first, looks[k].second, text, team.get());
     }
+    lock.lock();
     wake_.wait_for(lock, stop, look_pause(looks.size()), [] { return false; });
   }
 }

@@ -16,12 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/thread_team.h"
+
 namespace kalvorin {
 
 class ResultReadAhead {
  public:
-  // For RUNNERS runners whose results hold NVALUES values.
-  ResultReadAhead(std::size_t runners, int nvalues);
+  // For RUNNERS runners whose results hold NVALUES values; the thread
+  // converts on a team of MEMBERS of its own (itself included).
+  ResultReadAhead(std::size_t runners, int nvalues, unsigned members = 1);
   ~ResultReadAhead();
   ResultReadAhead(const ResultReadAhead&) = delete;
   ResultReadAhead& operator=(const ResultReadAhead&) = delete;
@@ -31,16 +34,17 @@ class ResultReadAhead {
 
   // The values of RUNNER's result converted ahead from exactly SLOTS (the
   // value lines as gather_result_slots makes them) into VALUES, and whether
-  // they all read into READ; false when there are none (not made yet, or
-  // made from another text), and the caller converts SLOTS itself. Either
-  // way the result is no longer expected.
+  // they all read into READ; false when there are none (not found yet, or
+  // made from another text), and the caller converts SLOTS itself. A
+  // conversion under way is waited for: it started first. Either way the
+  // result is no longer expected.
   bool take(std::size_t runner, const std::string& slots, std::vector<double>& values, bool& read);
 
   // True once RUNNER's expected result has been converted ahead.
   bool ready(std::size_t runner);
 
  private:
-  enum class State { kIdle, kExpected, kReady };
+  enum class State { kIdle, kExpected, kConverting, kReady };
   struct Entry {
     State state = State::kIdle;
     unsigned generation = 0;  // one more with each run expected
@@ -51,13 +55,15 @@ class ResultReadAhead {
   };
 
   void work(const std::stop_token& stop);
-  // Reads and converts the result at PATH; false when it is not there.
-  bool convert(const std::string& path, Entry& made) const;
+  // Converts the result found for the look at entry INDEX of GENERATION.
+  void convert(std::size_t index, unsigned generation, const std::string& text, ThreadTeam* team);
 
   const int nvalues_;
   std::mutex mutex_;
   std::condition_variable_any wake_;
+  std::condition_variable_any converted_;
   std::vector<Entry> entries_;
+  unsigned members_;
   std::jthread worker_;  // last: it starts once the rest is made
 };
 

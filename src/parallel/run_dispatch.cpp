@@ -62,7 +62,8 @@ class Batch {
     const int nvalues = static_cast<int>(s_.run_setup.observation_names.size());
     if (!s_.result_team) s_.result_team = result_team(nvalues);
     if (!s_.read_ahead && nvalues >= kLargeResultValues) {
-      s_.read_ahead = std::make_shared<ResultReadAhead>(s_.runners.size(), nvalues);
+      s_.read_ahead = std::make_shared<ResultReadAhead>(s_.runners.size(), nvalues,
+                                                        s_.result_team ? s_.result_team->size() : 1);
     }
   }
 
