@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <cmath>
+#include <functional>
 
 #include "base/run_settings.h"
 #include "base/text_util.h"
