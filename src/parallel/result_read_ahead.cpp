@@ -78,6 +78,9 @@ bool ResultReadAhead::take(std::size_t runner, const std::string& slots,
     values.swap(entry.values);
     read = entry.read;
   }
+  // Nothing held between runs: with many runners that would be many results.
+  std::string().swap(entry.slots);
+  std::vector<double>().swap(entry.values);
   entry.state = State::kIdle;
   return made;
 }
