@@ -4,12 +4,15 @@
 #ifndef KALVORIN_PARALLEL_DISPATCHER_STATE_H_
 #define KALVORIN_PARALLEL_DISPATCHER_STATE_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/thread_team.h"
 #include "input/key_item_list.h"
 #include "model/model_interface.h"
 #include "model/model_run.h"
+#include "parallel/result_read_ahead.h"
 #include "parallel/signal_files.h"
 #include "platform/clock.h"
 
@@ -58,6 +61,11 @@ struct DispatcherState {
   ModelRunSetup run_setup;
   KeyItemListPtr control_block;
   KeyItemListPtr runners_block;
+  // Shares the reading of large results; made by the first batch that has
+  // them and kept for the job, since a thread start costs as much as a read.
+  std::shared_ptr<ThreadTeam> result_team;
+  // Converts large results as they appear, for the result phase to take.
+  std::shared_ptr<ResultReadAhead> read_ahead;
 };
 
 // The status text of the final report, 16 characters.

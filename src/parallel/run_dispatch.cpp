@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,14 @@ class Batch {
         simulated_(simulated),
         run_status_(static_cast<std::size_t>(nruns), kPending),
         runner_run_(s_.runners.size(), 0),
-        looks_(ctx_.env(), s_.runners) {}
+        looks_(ctx_.env(), s_.runners) {
+    const int nvalues = static_cast<int>(s_.run_setup.observation_names.size());
+    if (!s_.result_team) s_.result_team = result_team(nvalues);
+    if (!s_.read_ahead && nvalues >= kLargeResultValues) {
+      s_.read_ahead = std::make_shared<ResultReadAhead>(s_.runners.size(), nvalues,
+                                                        s_.result_team ? s_.result_team->size() : 1);
+    }
+  }
 
   void run() {
     for (;;) {
@@ -230,6 +238,7 @@ class Batch {
     run_status_[run - 1] = kSent;
     runner.RUNNERSTATUS = kRunning;
     runner_run_[i] = run;
+    if (s_.read_ahead) s_.read_ahead->expect(i, runner.path(kResultFile));
     show_runners();
     UTL_SLEEP(ctx_, ctx_.WAIT);
     return true;

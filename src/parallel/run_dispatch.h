@@ -46,6 +46,7 @@ bool PLL_CLEAR_RUNDEP(RunContext& ctx, const DispatcherState& s, int runner);
 // values read and file deleted; 1 the file cannot be opened or read; 2 it
 // belongs to another run (values not read); 3 values read but the file not
 // deleted. PROBLEM, when given, receives what was wrong with the file (IERR 1, 2).
+// The team of S, when it has one, shares the reading of a large result.
 int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runner, int nextract,
                     std::vector<double>& values, std::string* problem = nullptr);
 

@@ -38,6 +38,21 @@ bool open_with_retries(RunContext& ctx, int unit, const std::string& path) {
   return false;
 }
 
+// The values of the result open on UNIT for RUNNER (from 0). A large one
+// converted ahead stands in for the conversion when it was made from the
+// same text as this read gathers.
+bool read_values(RunContext& ctx, const DispatcherState& s, std::size_t runner, int unit,
+                 int nextract, std::vector<double>& values) {
+  if (!s.read_ahead || nextract < kLargeResultValues) {
+    return read_result_values(ctx, unit, nextract, values, s.result_team.get());
+  }
+  std::string slots;
+  if (!gather_result_slots(ctx, unit, nextract, slots)) return false;
+  bool read = false;
+  if (s.read_ahead->take(runner, slots, values, read)) return read;
+  return convert_result_slots(slots, nextract, values, s.result_team.get());
+}
+
 }  // namespace
 
 double UTL_ELAPSEDSECONDS(RunContext& ctx, double start) {
@@ -146,7 +161,8 @@ int PLL_READ_RUNDEP(RunContext& ctx, const DispatcherState& s, int run, int runn
       }
       break;
     }
-    if (read_result_values(ctx, unit, nextract, values)) break;
+    if (read_values(ctx, s, static_cast<std::size_t>(runner_number - 1), unit, nextract, values))
+      break;
     ctx.units.close(unit);
     if (attempt >= kReadAttempts) {
       if (ctx.VERBOSE >= 3) {

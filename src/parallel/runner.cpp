@@ -350,7 +350,9 @@ void PLL_RUNNER_EXTRACT(RunContext& ctx, RunnerState& r, std::vector<double>& va
 void PLL_WRITE_RUNDEP(RunContext& ctx, RunnerState& r, int run, const std::vector<double>& values) {
   // A result that cannot be written would leave the dispatcher waiting until
   // the run is overdue; a failure report tells it at once.
-  if (write_temporary(ctx, kResultTempFile, format_result(run, values)) != TempWrite::kDone ||
+  if (!r.result_team) r.result_team = result_team(static_cast<int>(values.size()));
+  if (write_temporary(ctx, kResultTempFile, format_result(run, values, r.result_team.get())) !=
+          TempWrite::kDone ||
       !rename_into_place(ctx, kResultTempFile, kResultFile)) {
     fail_with(ctx, r, "Error: Runner cannot write file \"vrundep.rdy\".");
   }

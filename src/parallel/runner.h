@@ -5,9 +5,11 @@
 #ifndef KALVORIN_PARALLEL_RUNNER_H_
 #define KALVORIN_PARALLEL_RUNNER_H_
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "base/thread_team.h"
 #include "parallel/runner_model.h"
 #include "parallel/signal_files.h"
 
@@ -23,6 +25,7 @@ struct RunnerState {
   RunAssignment assignment;       // the current run
   std::string PLL_MESSAGE;        // second part of a failure report
   std::string command_failure;    // how the current run's command failed; empty when it did not
+  std::unique_ptr<ThreadTeam> result_team;  // formats large results; made with the first
   bool stopped = false;           // PLL_RUNNER_STOP has run
   bool stopped_on_error = false;  // ... and written a failure report
 };

@@ -1,12 +1,14 @@
 // The runner program's main sequence: announce, take the model
 // description, then make runs until a stop signal, a reset or a new
 // dispatcher.
+#include <memory>
 #include <string>
 
 #include "base/run_settings.h"
 #include "base/stop.h"
 #include "parallel/runner.h"
 #include "parallel/signal_files.h"
+#include "platform/dir_watcher.h"
 #include "platform/env.h"
 #include "platform/units.h"
 
@@ -19,6 +21,10 @@ const char* const kBanner = " kalvorin-runner: makes model runs for KALVORIN";
 // "vdispatch.rdy" appears, or the announcement is cleared away; announcing
 // again handles all three.
 void serve_runs(RunContext& ctx, RunnerState& r) {
+  // The pause between polls ends as soon as something is made in the
+  // directory, so that a run sent is taken at once.
+  std::unique_ptr<DirWatcher> watcher = ctx.env().dir_watcher();
+  if (watcher != nullptr && !watcher->add(".")) watcher.reset();
   for (;;) {
     if (ctx.env().file_exists(kAssignmentFile)) {
       int ifail = 0;
@@ -41,7 +47,7 @@ void serve_runs(RunContext& ctx, RunnerState& r) {
     // killed) clears the old announcements: announce again so that it finds
     // this runner and sends its own description.
     if (!ctx.env().file_exists(kRunnerReadyFile)) return;
-    UTL_SLEEP(ctx, ctx.WAIT);
+    pause_until_change(ctx, watcher.get(), ctx.WAIT);
   }
 }
 

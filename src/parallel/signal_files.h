@@ -38,6 +38,7 @@
 #ifndef KALVORIN_PARALLEL_SIGNAL_FILES_H_
 #define KALVORIN_PARALLEL_SIGNAL_FILES_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,9 @@
 #include "model/model_run.h"
 
 namespace kalvorin {
+
+class DirWatcher;
+class ThreadTeam;
 
 inline constexpr const char* kRunnerReadyFile = "vrunner.rdy";
 inline constexpr const char* kDescriptionFile = "vdispatch.rdy";
@@ -119,13 +123,32 @@ std::string format_assignment(const RunAssignment& assignment);
 bool read_assignment(RunContext& ctx, int unit, int npe, RunAssignment& assignment,
                      std::string& failed);
 
-// The text of "vrundep.rdy".
-std::string format_result(int run, const std::vector<double>& values);
+// The text of "vrundep.rdy"; TEAM, when given, shares the formatting of a
+// large result.
+std::string format_result(int run, const std::vector<double>& values, ThreadTeam* team = nullptr);
 
 // The run number of "vrundep.rdy" (its first line); the values follow.
 bool read_result_run(RunContext& ctx, int unit, int& run);
-// NVALUES values into VALUES (resized).
-bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values);
+// NVALUES values into VALUES (resized); TEAM, when given, shares the
+// conversion of a large result.
+bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values,
+                        ThreadTeam* team = nullptr);
+
+// A large result read in two steps, so that a text read ahead can stand in
+// for the second: the NVALUES values' lines of UNIT, each cut or padded to
+// its 3 slots, into SLOTS (false when a line is missing); then the values of
+// SLOTS (false when one does not read), TEAM sharing the work when given.
+bool gather_result_slots(RunContext& ctx, int unit, int nvalues, std::string& slots);
+bool convert_result_slots(const std::string& slots, int nvalues, std::vector<double>& values,
+                          ThreadTeam* team);
+
+// Results of at least this many values are worth a team and a read ahead.
+inline constexpr int kLargeResultValues = 8192;
+
+// A team for reading or writing results of NVALUES values, kept by a side for
+// all its runs (a thread start costs as much as a result); none when one
+// thread does better.
+std::unique_ptr<ThreadTeam> result_team(int nvalues);
 
 // A block of ITEMS, each already formatted to one slot, PER_LINE a line.
 void append_block(std::string& out, const std::vector<std::string>& items, int per_line);
@@ -147,6 +170,10 @@ std::string signal_path(std::string_view directory, std::string_view name);
 // Suspends the program for SECONDS, rounded to whole milliseconds (halves
 // away from zero); nothing for a negative time.
 void UTL_SLEEP(RunContext& ctx, double seconds);
+
+// The same pause, ended early by a change in a directory of WATCHER (and
+// the changes then taken); with no watcher, UTL_SLEEP.
+void pause_until_change(RunContext& ctx, DirWatcher* watcher, double seconds);
 
 // Deletes NAME through UNIT: 1 + RETRIES attempts with pauses of PAUSE
 // (default WAIT), then a deletion by name. 0 when the file is gone, 1 when

@@ -5,9 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 
+#include "base/thread_team.h"
 #include "fake_env.h"
+#include "input/number_format_cases.h"
 #include "platform/env.h"
 #include "platform/units.h"
 #include "test_util.h"
@@ -238,6 +246,83 @@ TEST_F(SignalFilesTest, LargeResultReadsEveryValueAndRefusesASpoiltOne) {
   const std::size_t last_line = text.rfind('\n', text.size() - 2) + 1;
   EXPECT_FALSE(read_back(text.substr(0, last_line), back));
   EXPECT_FALSE(read_back(text.substr(0, last_line + 25) + "\n", back));
+}
+
+// A large result made and read by a team of threads: the G24.16 edits of
+// the table of texts written by a Fortran run-time library, repeated past
+// the size at which the team takes over, on a count that leaves the last
+// line short. The file must be those texts, 3 to a line, and read back as
+// one thread reads it.
+struct ResultCases {
+  std::vector<double> values;
+  std::vector<std::string> texts;
+  std::string file;  // the result file of run 4 composed from the texts
+};
+
+// READABLE: only values that a reader takes back (no NaN, no infinity, no
+// exponent of three digits).
+ResultCases result_cases(std::size_t count, bool readable) {
+  ResultCases r;
+  while (r.values.size() < count) {
+    for (const edit_table::EditCase& c : edit_table::kCases) {
+      const double v = std::fabs(c.value);
+      if (std::string_view(c.format) != "G24.16" || r.values.size() == count) continue;
+      if (readable && !(v == 0.0 || (v >= 1e-99 && v < 1e99))) continue;
+      r.values.push_back(c.value);
+      r.texts.emplace_back(c.text);
+    }
+  }
+  r.file = "         4\n";
+  for (std::size_t i = 0; i < r.texts.size(); ++i) {
+    r.file += " " + r.texts[i];
+    if (i % 3 == 2 || i + 1 == r.texts.size()) r.file += '\n';
+  }
+  return r;
+}
+
+TEST_F(SignalFilesTest, LargeResultByATeamIsTheFortranTextAndReadsAsOneThreadReadsIt) {
+  const std::size_t n = 12001;
+  const std::unique_ptr<ThreadTeam> team = result_team(static_cast<int>(n));
+  ASSERT_NE(team, nullptr);
+  ASSERT_GT(team->size(), 1u);
+  const ResultCases every = result_cases(n, false);
+  for (int repeat = 0; repeat < 3; ++repeat) {  // the team serves one result after another
+    ASSERT_EQ(format_result(4, every.values, team.get()), every.file);
+  }
+
+  auto read_back = [&](const std::string& file_text, ThreadTeam* reader, std::vector<double>& back) {
+    write_file("vrundep.rdy", file_text);
+    EXPECT_EQ(ctx_.units.open(20, "vrundep.rdy", FileStatus::kOld, FileAction::kRead), 0);
+    int run = 0;
+    const bool read = read_result_run(ctx_, 20, run) &&
+                      read_result_values(ctx_, 20, static_cast<int>(n), back, reader);
+    ctx_.units.close(20);
+    return read;
+  };
+  const ResultCases readable = result_cases(n, true);
+  ASSERT_EQ(format_result(4, readable.values, team.get()), readable.file);
+  std::vector<double> by_team, by_one;
+  ASSERT_TRUE(read_back(readable.file, team.get(), by_team));
+  ASSERT_TRUE(read_back(readable.file, nullptr, by_one));
+  ASSERT_EQ(by_team.size(), n);
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(by_team[i]), std::bit_cast<std::uint64_t>(by_one[i]))
+        << readable.texts[i];
+    EXPECT_EQ(by_team[i], std::strtod(readable.texts[i].c_str(), nullptr)) << readable.texts[i];
+  }
+  // A spoilt slot in the first line, in the last line of a middle block of
+  // lines, in the last line; the last line missing; an unreadable edit.
+  const std::size_t line = 76;
+  const std::string& file = readable.file;
+  for (std::size_t at : {std::size_t{11}, 11 + 1999 * line + 50, file.size() - 26}) {
+    std::string spoilt = file;
+    spoilt.replace(at, 25, std::string(20, ' ') + "1.x5 ");
+    EXPECT_FALSE(read_back(spoilt, team.get(), by_team)) << "value spoilt at byte " << at;
+  }
+  const std::size_t last_line = file.rfind('\n', file.size() - 2) + 1;
+  EXPECT_FALSE(read_back(file.substr(0, last_line), team.get(), by_team));
+  EXPECT_FALSE(read_back(every.file, team.get(), by_team));
+  EXPECT_FALSE(read_back(every.file, nullptr, by_one));
 }
 
 class SignalIoTest : public ::testing::Test {

@@ -32,6 +32,7 @@ struct ScriptedWatcher final : DirWatcher {
     *lose = false;
     return lost;
   }
+  bool wait_for_change(long /*milliseconds*/) override { return true; }
 };
 
 // Counts the file system's answers by name.

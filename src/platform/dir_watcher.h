@@ -24,6 +24,9 @@ class DirWatcher {
   // every directory no longer watched (removed, moved away). True when the
   // system lost events (a full queue): every directory counts as changed.
   virtual bool take_changes(std::vector<char>& changed) = 0;
+  // Waits until a change is there for take_changes, or MILLISECONDS have
+  // passed; true when one is. Changes already there end the wait at once.
+  virtual bool wait_for_change(long milliseconds) = 0;
 };
 
 // The system's watcher; nullptr where there is none.

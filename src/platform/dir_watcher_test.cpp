@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "test_util.h"
@@ -63,6 +65,33 @@ TEST_F(DirWatcherTest, EachKindOfChangeMarksItsDirectoryOnceAndNoOther) {
   EXPECT_EQ(changes(), "a");
   std::ofstream(dir_.file("a/vrunfail.fin"), std::ios::app) << "more";
   EXPECT_EQ(changes(), "");
+}
+
+// A wait ends on a change already made, or one made while it waits, and
+// lasts its time when nothing happens; writes into a file do not end it.
+TEST_F(DirWatcherTest, WaitEndsOnAChangeAndOnlyOnOne) {
+  EXPECT_FALSE(watcher_->wait_for_change(1));
+  write("a/temp_rundep");
+  fs::rename(dir_.file("a/temp_rundep"), dir_.file("a/vrundep.rdy"));
+  EXPECT_TRUE(watcher_->wait_for_change(60000));  // the change is there: no wait
+  EXPECT_EQ(changes(), "a");
+  EXPECT_FALSE(watcher_->wait_for_change(1));
+  std::ofstream(dir_.file("a/vrundep.rdy"), std::ios::app) << "more";
+  EXPECT_FALSE(watcher_->wait_for_change(1));
+  std::thread sender([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    fs::rename(dir_.file("a/vrundep.rdy"), dir_.file("b/vdispar.rdy"));
+  });
+  EXPECT_TRUE(watcher_->wait_for_change(60000));
+  sender.join();
+  EXPECT_NE(changes(), "");
+}
+
+// A directory that cannot be watched may change at any time: every wait
+// says so, after its time.
+TEST_F(DirWatcherTest, WaitOnADirectoryThatCannotBeWatchedReportsAChange) {
+  EXPECT_FALSE(watcher_->add(dir_.file("missing") + "/"));
+  EXPECT_TRUE(watcher_->wait_for_change(1));
 }
 
 TEST_F(DirWatcherTest, DirectoryRemovedOrReplacedCountsAsChangedFromThenOn) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #if defined(__linux__)
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -98,6 +99,21 @@ class InotifyWatcher final : public DirWatcher {
       if (lost_[i] || overflow) changed[i] = 1;
     }
     return overflow;
+  }
+
+  bool wait_for_change(long milliseconds) override {
+    struct pollfd ready {
+      fd_, POLLIN, 0
+    };
+    int got;
+    do {
+      got = ::poll(&ready, 1, static_cast<int>(milliseconds));
+    } while (got < 0 && errno == EINTR);
+    // A failed wait, like a directory polled rather than watched, may hide
+    // a change: the caller looks again.
+    bool lost = false;
+    for (const bool gone : lost_) lost = lost || gone;
+    return got != 0 || lost;
   }
 
  private:
