@@ -33,7 +33,9 @@ void read_dependents(RunContext& ctx, int& ncovmat, Problem& problem,
   ProblemDependents& d = problem.dependents;
   {
     DependentState state;
-    const DependentCounts counts = DEP_INI_READ(ctx, state, IN, IOUT, true);
+    // No copy of the entries as read: nothing reads one, and with many
+    // observations making it takes as long as reading the block.
+    const DependentCounts counts = DEP_INI_READ(ctx, state, IN, IOUT, false);
     ncovmat = counts.ncovmatgroups;
     DependentWeights& w = d.weights;
     MAIN_INI_DEPARRAYS(counts.ndep, w);
