@@ -4,6 +4,7 @@
 #include "input/keyword_tables.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kalvorin {
 namespace {
@@ -106,6 +107,26 @@ constexpr SharedKeywords kShared[] = {
     {"DERIVED_OBSERVATIONS", "OBSERVATION_DATA"},
 };
 
+// The (block, keyword) pairs of the table in order, for the look-up that
+// every filter makes: each entry of a large block asks it for every keyitem.
+struct BlockKeyword {
+  std::string_view block;
+  std::string_view keyword;
+  constexpr auto operator<=>(const BlockKeyword&) const = default;
+};
+constexpr auto kSortedKeywords = [] {
+  std::array<BlockKeyword, std::size(kKeywords)> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    pairs[i] = {kKeywords[i].block, kKeywords[i].keyword};
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}();
+
+bool lists_keyword(std::string_view block, std::string_view keyword) {
+  return std::binary_search(kSortedKeywords.begin(), kSortedKeywords.end(),
+                            BlockKeyword{block, keyword});
+}
+
 // Levenshtein distance of two upper-case names.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -154,10 +175,9 @@ std::vector<std::string_view> keywords_of(std::string_view block) {
 
 bool is_known_keyword(std::string_view block, std::string_view keyword) {
   if (!is_known_block(block)) return true;
+  if (lists_keyword(block, keyword)) return true;
   const std::string_view shared = keywords_shared_with(block);
-  for (const KnownKeyword& known : kKeywords)
-    if (known.keyword == keyword && (known.block == block || known.block == shared)) return true;
-  return false;
+  return !shared.empty() && lists_keyword(shared, keyword);
 }
 
 std::string nearest_name(std::string_view name, const std::vector<std::string_view>& candidates) {
