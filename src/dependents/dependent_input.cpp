@@ -77,14 +77,16 @@ void write_count(RunContext& ctx, int iout, const char* label, int count) {
 
 }  // namespace
 
+const KeyItemNode* first_pair(const KeyItemList& entry, std::string_view keyitem) {
+  for (const KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
+    if (node->KEYWORD == keyitem) return node;
+  return nullptr;
+}
+
 bool first_value(const KeyItemList& entry, std::string_view keyitem, std::string& value) {
-  for (const KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get()) {
-    if (node->KEYWORD == keyitem) {
-      value = node->STRING;
-      return true;
-    }
-  }
-  return false;
+  const KeyItemNode* node = first_pair(entry, keyitem);
+  if (node) value = node->STRING;
+  return node != nullptr;
 }
 
 bool entry_is_derived(const KeyItemList& entry) {
