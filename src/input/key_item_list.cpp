@@ -41,7 +41,9 @@ void UTL_ADDNODE(std::string_view key, KeyItemList& list, std::string_view text)
   std::string_view value = trim_right_view(text);
   node->STRING = std::string(value);
   node->NCHAR = static_cast<int>(value.size());
-  node->VALUE = node->STRING.substr(0, std::min(node->STRING.size(), kKeywordLength));
+  // A view, not a copy: a pair is made once per value of a block, and a
+  // large block has hundreds of thousands.
+  node->VALUE = std::string_view(node->STRING).substr(0, kKeywordLength);
   KeyItemNode* raw = node.get();
   if (!list.FIRSTNODE) {
     list.FIRSTNODE = std::move(node);

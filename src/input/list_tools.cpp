@@ -17,7 +17,7 @@ void assign_group(KeyItemList& entry, std::string_view defgroup) {
   for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
     if (node->KEYWORD == "GROUPNAME")
       entry.GROUP = trim_right(
-          to_upper(node->VALUE.substr(0, std::min(node->VALUE.size(), kGroupNameLength))));
+          to_upper(node->VALUE.substr(0, kGroupNameLength)));
 }
 
 // Inserts copies of every pair of `group` right after the first pair of `item`.
