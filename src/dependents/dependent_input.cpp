@@ -1,6 +1,7 @@
 // Reading the observation blocks and counting the observations.
 #include "dependents/dependent_input.h"
 
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -102,14 +103,18 @@ namespace {
 
 // A second entry of a name would never be filled by the extraction, yet be
 // reported as if it were.
-void stop_on_repeated_names(RunContext& ctx, int iout, const KeyItemListPtr& entries) {
-  std::unordered_set<std::string> seen;
+void stop_on_repeated_names(RunContext& ctx, int iout, const KeyItemListPtr& entries, int count) {
+  // The upper-case names are held once, where growing moves none of them,
+  // and the set views them.
+  std::deque<std::string> upper;
+  std::unordered_set<std::string_view> seen(static_cast<std::size_t>(std::max(count, 0)));
   int errors = 0;
   for (const KeyItemList* entry = entries.get(); entry; entry = entry->NEXTLIST.get()) {
-    std::string name;
-    if (!first_value(*entry, "OBSNAME", name)) continue;
-    name = trim(name);
-    if (!seen.insert(to_upper(name)).second) {
+    const KeyItemNode* pair = first_pair(*entry, "OBSNAME");
+    if (!pair) continue;
+    const std::string name = trim(pair->STRING);
+    upper.push_back(to_upper(name));
+    if (!seen.insert(upper.back()).second) {
       write_line(ctx, iout,
                  " ERROR: Observation name given more than once: \"" + name + "\" (DEP_INI_READ)");
       ++errors;
@@ -154,7 +159,7 @@ DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit,
                 observations);
   state.entries = observations.head;
   const int nread = observations.number;
-  stop_on_repeated_names(ctx, iout, state.entries);
+  stop_on_repeated_names(ctx, iout, state.entries, nread);
   if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
   if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", state.entries);
 
