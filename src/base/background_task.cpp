@@ -5,23 +5,26 @@
 
 namespace kalvorin {
 
-BackgroundTask::BackgroundTask(std::function<void()> work) {
-  auto guarded = [this, work = std::move(work)] {
-    try {
-      work();
-    } catch (...) {
-      failure_ = std::current_exception();
-    }
-  };
+BackgroundTask::BackgroundTask(std::function<void()> work) : work_(std::move(work)) {
   try {
-    thread_ = std::thread(guarded);
+    thread_ = std::thread([this] { run(); });
   } catch (const std::system_error&) {
-    guarded();
+    run();
   }
 }
 
 BackgroundTask::~BackgroundTask() {
   if (thread_.joinable()) thread_.join();
+}
+
+void BackgroundTask::run() {
+  try {
+    work_();
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+  // What the work holds goes with it, on its own thread.
+  work_ = nullptr;
 }
 
 void BackgroundTask::wait() {

@@ -26,8 +26,11 @@ class BackgroundTask {
   void wait();
 
  private:
-  std::thread thread_;
+  void run();
+
+  std::function<void()> work_;  // released by the thread that does it
   std::exception_ptr failure_;
+  std::thread thread_;  // last: started once the members above exist
 };
 
 }  // namespace kalvorin

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +26,23 @@ TEST(BackgroundTask, AFailureOfTheWorkReachesTheWaiterOnce) {
   BackgroundTask task([] { throw std::runtime_error("no memory for the pages"); });
   EXPECT_THROW(task.wait(), std::runtime_error);
   EXPECT_NO_THROW(task.wait());
+}
+
+// Memory handed to the work for freeing is freed there, not left for the
+// caller's thread.
+TEST(BackgroundTask, WhatTheWorkHoldsGoesOnItsThread) {
+  struct Held {
+    std::thread::id* freed_on;
+    ~Held() { *freed_on = std::this_thread::get_id(); }
+  };
+  std::thread::id freed_on;
+  std::thread::id worked_on;
+  auto held = std::make_shared<Held>(&freed_on);
+  std::weak_ptr<Held> watch = held;
+  BackgroundTask task([held = std::move(held), &worked_on] { worked_on = std::this_thread::get_id(); });
+  task.wait();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(freed_on, worked_on);
 }
 
 TEST(BackgroundTask, LeavingTheScopeWaitsForTheWork) {
