@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <type_traits>
 
 namespace kalvorin {
 namespace {
@@ -107,22 +108,45 @@ constexpr SharedKeywords kShared[] = {
     {"DERIVED_OBSERVATIONS", "OBSERVATION_DATA"},
 };
 
-// The (block, keyword) pairs of the table in order, for the look-up that
-// every filter makes: each entry of a large block asks it for every keyitem.
+constexpr std::size_t kNoBlock = std::size(kBlocks);
+
+// The number of BLOCK in kBlocks, or kNoBlock. The entries of a block carry
+// the table's own copy of its label, found by its address.
+constexpr std::size_t block_number(std::string_view block) {
+  if (!std::is_constant_evaluated()) {
+    for (std::size_t i = 0; i < std::size(kBlocks); ++i)
+      if (kBlocks[i].data() == block.data() && kBlocks[i].size() == block.size()) return i;
+  }
+  for (std::size_t i = 0; i < std::size(kBlocks); ++i)
+    if (kBlocks[i] == block) return i;
+  return kNoBlock;
+}
+
+// The (block number, keyword) pairs of the table in order, for the look-up
+// that every filter makes: each entry of a large block asks it for every
+// keyitem, so the block is compared as a number.
 struct BlockKeyword {
-  std::string_view block;
+  std::size_t block;
   std::string_view keyword;
   constexpr auto operator<=>(const BlockKeyword&) const = default;
 };
 constexpr auto kSortedKeywords = [] {
   std::array<BlockKeyword, std::size(kKeywords)> pairs{};
   for (std::size_t i = 0; i < pairs.size(); ++i)
-    pairs[i] = {kKeywords[i].block, kKeywords[i].keyword};
+    pairs[i] = {block_number(kKeywords[i].block), kKeywords[i].keyword};
   std::sort(pairs.begin(), pairs.end());
   return pairs;
 }();
 
-bool lists_keyword(std::string_view block, std::string_view keyword) {
+// For each block, the number of the block whose keywords it shares, or kNoBlock.
+constexpr auto kSharedBlock = [] {
+  std::array<std::size_t, std::size(kBlocks)> shared{};
+  shared.fill(kNoBlock);
+  for (const SharedKeywords& s : kShared) shared[block_number(s.block)] = block_number(s.from);
+  return shared;
+}();
+
+bool lists_keyword(std::size_t block, std::string_view keyword) {
   return std::binary_search(kSortedKeywords.begin(), kSortedKeywords.end(),
                             BlockKeyword{block, keyword});
 }
@@ -174,10 +198,11 @@ std::vector<std::string_view> keywords_of(std::string_view block) {
 }
 
 bool is_known_keyword(std::string_view block, std::string_view keyword) {
-  if (!is_known_block(block)) return true;
-  if (lists_keyword(block, keyword)) return true;
-  const std::string_view shared = keywords_shared_with(block);
-  return !shared.empty() && lists_keyword(shared, keyword);
+  const std::size_t number = block_number(block);
+  if (number == kNoBlock) return true;
+  if (lists_keyword(number, keyword)) return true;
+  const std::size_t shared = kSharedBlock[number];
+  return shared != kNoBlock && lists_keyword(shared, keyword);
 }
 
 std::string nearest_name(std::string_view name, const std::vector<std::string_view>& candidates) {
