@@ -69,24 +69,13 @@ void DEP_INI_WRITEDEPS(RunContext& ctx, int iout, const std::vector<DependentRow
                  "OBS. VALUE" + std::string(6, ' ') + "WEIGHT");
   const std::string dashes(12, '-');
   write_line(ctx, iout, " " + std::string(20, '-') + "  " + dashes + "  " + dashes + "  " + dashes);
-  BlockedLines out(ctx.units, iout);
   for (std::size_t i = 0; i < names.size(); ++i) {
     const DependentRow& row = table[i];
-    std::string& line = out.line();
-    line += ' ';
-    append_fit(line, names[i], kDependentNameLength);
-    line += "  ";
-    append_fit(line, row.group, 12);
-    line += "  ";
-    append_G(line, row.observed, 12, 5);
-    line += "  ";
+    std::string line = " " + fit(names[i], kDependentNameLength) + "  " + fit(row.group, 12) +
+                       "  " + edit_G(row.observed, 12, 5) + "  ";
     const int n = static_cast<int>(i) + 1;
-    if (row.correlated) {
-      line += "     matrix";
-    } else {
-      append_G(line, UTL_GETVAL_CDM(vc, n, n), 12, 5);
-    }
-    out.end_line();
+    line += row.correlated ? std::string("     matrix") : edit_G(UTL_GETVAL_CDM(vc, n, n), 12, 5);
+    write_line(ctx, iout, line);
   }
 }
 
