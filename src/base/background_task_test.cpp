@@ -39,7 +39,8 @@ TEST(BackgroundTask, WhatTheWorkHoldsGoesOnItsThread) {
   std::thread::id worked_on;
   auto held = std::make_shared<Held>(&freed_on);
   std::weak_ptr<Held> watch = held;
-  BackgroundTask task([held = std::move(held), &worked_on] { worked_on = std::this_thread::get_id(); });
+  BackgroundTask task(
+      [held = std::move(held), &worked_on] { worked_on = std::this_thread::get_id(); });
   task.wait();
   EXPECT_TRUE(watch.expired());
   EXPECT_EQ(freed_on, worked_on);

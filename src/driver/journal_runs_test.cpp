@@ -36,8 +36,7 @@ TEST(JournalFingerprintText, DropsTheOptionsBlockAndKeepsEveryOtherLine) {
        "BEGIN OPTIONS\nBEGIN OPTIONS\nEND OPTIONS\nEND OPTIONS\n", "END OPTIONS\n"},
       {"a block that never ends drops the rest", "a\nBEGIN OPTIONS\nb\nc\n", "a\n"},
       {"two blocks", "BEGIN OPTIONS\nEND OPTIONS\na\nbegin options\nend options\nb\n", "a\nb\n"},
-      {"a comment line is a line like any other", "# BEGIN OPTIONS\nx\n",
-       "# BEGIN OPTIONS\nx\n"},
+      {"a comment line is a line like any other", "# BEGIN OPTIONS\nx\n", "# BEGIN OPTIONS\nx\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(without_options_block(c.text), c.kept) << c.what;
 }

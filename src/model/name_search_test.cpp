@@ -48,7 +48,8 @@ TEST(NameSearch, NamesInTheListsOrderThenOutOfIt) {
     EXPECT_EQ(hint, i);
   }
   // Out of order once the list has been walked: the index answers.
-  for (int i : {7, 499, 0, 250, 251, 249}) EXPECT_EQ(search.find("OBS" + std::to_string(i), hint), i);
+  for (int i : {7, 499, 0, 250, 251, 249})
+    EXPECT_EQ(search.find("OBS" + std::to_string(i), hint), i);
   EXPECT_EQ(search.find("OBS500", hint), -1);
   EXPECT_EQ(hint, 249);
 }
