@@ -1,6 +1,7 @@
 // Reading the observation blocks and counting the observations.
 #include "dependents/dependent_input.h"
 
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -77,14 +78,16 @@ void write_count(RunContext& ctx, int iout, const char* label, int count) {
 
 }  // namespace
 
+const KeyItemNode* first_pair(const KeyItemList& entry, std::string_view keyitem) {
+  for (const KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
+    if (node->KEYWORD == keyitem) return node;
+  return nullptr;
+}
+
 bool first_value(const KeyItemList& entry, std::string_view keyitem, std::string& value) {
-  for (const KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get()) {
-    if (node->KEYWORD == keyitem) {
-      value = node->STRING;
-      return true;
-    }
-  }
-  return false;
+  const KeyItemNode* node = first_pair(entry, keyitem);
+  if (node) value = node->STRING;
+  return node != nullptr;
 }
 
 bool entry_is_derived(const KeyItemList& entry) {
@@ -100,14 +103,18 @@ namespace {
 
 // A second entry of a name would never be filled by the extraction, yet be
 // reported as if it were.
-void stop_on_repeated_names(RunContext& ctx, int iout, const KeyItemListPtr& entries) {
-  std::unordered_set<std::string> seen;
+void stop_on_repeated_names(RunContext& ctx, int iout, const KeyItemListPtr& entries, int count) {
+  // The upper-case names are held once, where growing moves none of them,
+  // and the set views them.
+  std::deque<std::string> upper;
+  std::unordered_set<std::string_view> seen(static_cast<std::size_t>(std::max(count, 0)));
   int errors = 0;
   for (const KeyItemList* entry = entries.get(); entry; entry = entry->NEXTLIST.get()) {
-    std::string name;
-    if (!first_value(*entry, "OBSNAME", name)) continue;
-    name = trim(name);
-    if (!seen.insert(to_upper(name)).second) {
+    const KeyItemNode* pair = first_pair(*entry, "OBSNAME");
+    if (!pair) continue;
+    const std::string name = trim(pair->STRING);
+    upper.push_back(to_upper(name));
+    if (!seen.insert(upper.back()).second) {
       write_line(ctx, iout,
                  " ERROR: Observation name given more than once: \"" + name + "\" (DEP_INI_READ)");
       ++errors;
@@ -152,7 +159,7 @@ DependentCounts DEP_INI_READ(RunContext& ctx, DependentState& state, int inunit,
                 observations);
   state.entries = observations.head;
   const int nread = observations.number;
-  stop_on_repeated_names(ctx, iout, state.entries);
+  stop_on_repeated_names(ctx, iout, state.entries, nread);
   if (keep_copy) UTL_COPYLIST(state.entries, state.entries_copy);
   if (ctx.VERBOSE == 5) echo_list(ctx, iout, "Echo observation input:", state.entries);
 

@@ -36,6 +36,9 @@ void DEP_INI_ALLOC(DependentState& state);
 // Writes the table of GROUPS to IOUT.
 void write_group_table(RunContext& ctx, int iout, const std::vector<DependentGroup>& groups);
 
+// The first pair KEYITEM of ENTRY, or nullptr.
+const KeyItemNode* first_pair(const KeyItemList& entry, std::string_view keyitem);
+
 // Value of the first pair KEYITEM of ENTRY; false when there is none.
 bool first_value(const KeyItemList& entry, std::string_view keyitem, std::string& value);
 

@@ -24,8 +24,19 @@ namespace {
 }
 
 bool has_pair(const KeyItemList& entry, std::string_view keyitem) {
-  std::string ignored;
-  return first_value(entry, keyitem, ignored);
+  return first_pair(entry, keyitem) != nullptr;
+}
+
+// The filters, for a keyitem the entry holds: one without it leaves the
+// target as it is, and most of an entry's keyitems are absent.
+void filter_c(RunContext& ctx, const KeyItemListPtr& entry, int iout, std::string_view keyitem,
+              std::string& target, std::size_t length = kValueLength) {
+  if (has_pair(*entry, keyitem)) UTL_FILTER_C(ctx, entry, iout, keyitem, target, 1, length);
+}
+
+void filter_d(RunContext& ctx, const KeyItemListPtr& entry, int iout, std::string_view keyitem,
+              double& target) {
+  if (has_pair(*entry, keyitem)) UTL_FILTER_D(ctx, entry, iout, keyitem, target);
 }
 
 // The values of one observation entry as the filters read them.
@@ -46,8 +57,8 @@ struct EntryValues {
 
 EntryValues read_entry(RunContext& ctx, const KeyItemListPtr& entry, int iout) {
   EntryValues v;
-  UTL_FILTER_C(ctx, entry, iout, "OBSNAME", v.name, 1, kDependentNameLength);
-  UTL_FILTER_C(ctx, entry, iout, "PREDNAME", v.name, 1, kDependentNameLength);
+  filter_c(ctx, entry, iout, "OBSNAME", v.name, kDependentNameLength);
+  filter_c(ctx, entry, iout, "PREDNAME", v.name, kDependentNameLength);
   v.name = trim_right(v.name);
   v.has_group = first_value(*entry, "GROUPNAME", v.group);
   v.group = to_upper(trim_right(v.group)).substr(0, kGroupNameLength);
@@ -57,8 +68,8 @@ EntryValues read_entry(RunContext& ctx, const KeyItemListPtr& entry, int iout) {
       UTL_FILTER_D(ctx, entry, iout, key, v.observed);
     }
   }
-  UTL_FILTER_D(ctx, entry, iout, "STATISTIC", v.statistic);
-  UTL_FILTER_D(ctx, entry, iout, "MEASSTATISTIC", v.statistic);
+  filter_d(ctx, entry, iout, "STATISTIC", v.statistic);
+  filter_d(ctx, entry, iout, "MEASSTATISTIC", v.statistic);
   for (const char* key : {"STATFLAG", "MEASSTATFLAG"}) {
     if (has_pair(*entry, key)) {
       v.has_statflag = true;
@@ -66,14 +77,14 @@ EntryValues read_entry(RunContext& ctx, const KeyItemListPtr& entry, int iout) {
     }
   }
   v.statflag = to_upper(trim_right(v.statflag));
-  UTL_FILTER_C(ctx, entry, iout, "EQUATION", v.equation, 1, kValueLength);
+  filter_c(ctx, entry, iout, "EQUATION", v.equation);
   std::string nondetect;
-  UTL_FILTER_C(ctx, entry, iout, "NONDETECT", nondetect);
+  filter_c(ctx, entry, iout, "NONDETECT", nondetect);
   // Anything but a true word, an unreadable one included, leaves it off.
   bool nondetect_flag = false;
   v.nondetect = read_logical_word(trim(nondetect), nondetect_flag) && nondetect_flag;
-  UTL_FILTER_D(ctx, entry, iout, "WTOSCONSTANT", v.wtosconstant);
-  UTL_FILTER_C(ctx, entry, iout, "WTOSUSE", v.wtosuse, 1, 9);
+  filter_d(ctx, entry, iout, "WTOSCONSTANT", v.wtosconstant);
+  filter_c(ctx, entry, iout, "WTOSUSE", v.wtosuse, 9);
   v.wtosuse = to_upper(trim(v.wtosuse));
   if (v.wtosuse != "DEFAULT" && v.wtosuse != "OBS" && v.wtosuse != "CONVERTOS" &&
       v.wtosuse != "SIM" && v.wtosuse != "NONE") {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "base/background_task.h"
 #include "base/run_context.h"
 #include "base/run_settings.h"
 #include "base/text_util.h"
@@ -72,7 +73,10 @@ class Cycle {
         jobs_(standard_job_list()),
         tables_(most_runs_of_a_job(par_), npar_, nadj_, ndep_),
         forward_(ndep_),
-        sensitivities_(nadj_, ndep_) {}
+        sensitivities_(unset_matrix(nadj_, ndep_)),
+        // The pages of a large matrix take as long to set up as a model
+        // run: done beside the first job, which does not use the matrix.
+        matrix_setup_([this] { sensitivities_.fill(0.0); }) {}
 
   void run() {
     const PerturbationInputs perturbation{&par_.iptr, &par_.name, &par_.value, &par_.perturbrat,
@@ -84,6 +88,7 @@ class Cycle {
       job_ = job_name(jobs_, state_.ijob);
       const bool sensitivity_job = job_ == "SENSITIVITY" || job_ == "FORWARD&SENS";
       if (sensitivity_job) {
+        matrix_setup_.wait();
         const SensitivityJob defined =
             SEN_DEF(ctx_, sensitivity_, job_, IOUT, sen_, state_.sensdone, sensitivities_);
         iperturb_ = defined.iperturb;
@@ -281,6 +286,12 @@ class Cycle {
     return material;
   }
 
+  static SensitivityMatrix unset_matrix(int nadj, int ndep) {
+    SensitivityMatrix matrix;
+    matrix.resize_unset(nadj, ndep);
+    return matrix;
+  }
+
   static std::vector<double> quotient(std::span<const double> a, std::span<const double> b,
                                       double divisor) {
     std::vector<double> q(a.size());
@@ -305,6 +316,7 @@ class Cycle {
   RunTables tables_;
   ForwardResults forward_;
   SensitivityMatrix sensitivities_;
+  BackgroundTask matrix_setup_;  // after the matrix: ends before it goes
 };
 
 }  // namespace

@@ -28,31 +28,42 @@ void stop_on_failure(RunContext& ctx, int ifail) {
 
 // The observations' tables of the problem, read through the dependents'
 // own state, which is dropped once they are in the problem.
-void read_dependents(RunContext& ctx, int& ncovmat, Problem& problem,
+void read_dependents(RunContext& ctx, int& ncovmat, Problem& problem, RunState& run,
                      const std::function<void()>& step_begins) {
   ProblemDependents& d = problem.dependents;
-  {
-    DependentState state;
-    const DependentCounts counts = DEP_INI_READ(ctx, state, IN, IOUT, true);
-    ncovmat = counts.ncovmatgroups;
-    DependentWeights& w = d.weights;
-    MAIN_INI_DEPARRAYS(counts.ndep, w);
-    step_begins();
-    if (ncovmat > 0) w.covariance_matrices = BAS_INI_MATRIXFILES(ctx, IN, IOUT, ncovmat);
-    DEP_INI_ALLOC(state);
-    step_begins();
-    DEP_INI_STORE(ctx, state, problem.equations, IOUT, 0, w);
-    for (const DependentRow& row : state.table) {
-      d.observed.push_back(row.observed);
-      d.group.push_back(row.group);
-      d.plot_symbol.push_back(DEP_GET_PLOTSYMBOL(state.groups, row.group, 1));
-      d.correlated.push_back(row.correlated);
-      d.nondetect_value.push_back(row.nondetect_value);
-    }
+  auto state = std::make_shared<DependentState>();
+  // No copy of the entries as read: nothing reads one, and with many
+  // observations making it takes as long as reading the block.
+  const DependentCounts counts = DEP_INI_READ(ctx, *state, IN, IOUT, false);
+  ncovmat = counts.ncovmatgroups;
+  DependentWeights& w = d.weights;
+  MAIN_INI_DEPARRAYS(counts.ndep, w);
+  step_begins();
+  if (ncovmat > 0) w.covariance_matrices = BAS_INI_MATRIXFILES(ctx, IN, IOUT, ncovmat);
+  DEP_INI_ALLOC(*state);
+  step_begins();
+  DEP_INI_STORE(ctx, *state, problem.equations, IOUT, 0, w);
+  const std::size_t ndep = state->table.size();
+  d.observed.reserve(ndep);
+  d.group.reserve(ndep);
+  d.plot_symbol.reserve(ndep);
+  d.correlated.reserve(ndep);
+  d.nondetect_value.reserve(ndep);
+  for (const DependentRow& row : state->table) {
+    d.observed.push_back(row.observed);
+    d.group.push_back(row.group);
+    d.plot_symbol.push_back(DEP_GET_PLOTSYMBOL(state->groups, row.group, 1));
+    d.correlated.push_back(row.correlated);
+    d.nondetect_value.push_back(row.nondetect_value);
   }
   // Stored in the tables above, the observation entries are read no more;
-  // with many observations they weigh as much as the sensitivity matrix.
-  return_free_memory();
+  // with many observations they weigh as much as the sensitivity matrix,
+  // and freeing them takes as long as reading a template: done beside the
+  // rest of the set-up.
+  run.input_release.emplace([state = std::move(state)]() mutable {
+    state.reset();
+    return_free_memory();
+  });
 }
 
 void read_model_interface(RunContext& ctx, Problem& problem) {
@@ -96,7 +107,7 @@ Problem run_initialisation(RunContext& ctx, RunState& run,
   check_screening_ranges(ctx, problem.options.screening, adjustable_ranges(problem.parameters),
                          IOUT);
   step_begins();
-  read_dependents(ctx, ncovmat, problem, step_begins);
+  read_dependents(ctx, ncovmat, problem, run, step_begins);
   step_begins();
   read_model_interface(ctx, problem);
   step_begins();

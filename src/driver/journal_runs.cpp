@@ -3,7 +3,6 @@
 #include "driver/journal_runs.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "base/run_context.h"
 #include "base/run_settings.h"
@@ -24,29 +23,51 @@ void announce(RunContext& ctx, const std::string& line) {
   write_line(ctx, 0, line);
 }
 
-bool starts_block_line(const std::string& line, const char* word) {
-  std::istringstream words(line);
-  std::string first, second;
-  words >> first >> second;
-  return to_upper(first) == word && to_upper(second) == "OPTIONS";
+// The blanks that separate words when a line is read word by word.
+bool is_word_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string without_options_block(const std::string& text) {
-  std::istringstream lines(text);
-  std::string kept, line;
+// The next word of TEXT from AT on, and AT past it; empty at the end.
+std::string_view next_word(std::string_view text, std::size_t& at) {
+  while (at < text.size() && is_word_space(text[at])) ++at;
+  const std::size_t start = at;
+  while (at < text.size() && !is_word_space(text[at])) ++at;
+  return text.substr(start, at - start);
+}
+
+// Words hold no blank, so the comparison that ignores trailing blanks
+// compares them whole.
+bool starts_block_line(std::string_view line, std::string_view word) {
+  std::size_t at = 0;
+  if (!same_upper(next_word(line, at), word)) return false;
+  return same_upper(next_word(line, at), "OPTIONS");
+}
+
+}  // namespace
+
+std::string without_options_block(std::string_view text) {
+  std::string kept;
+  kept.reserve(text.size() + 1);
   bool inside = false;
-  while (std::getline(lines, line)) {
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
     if (!inside && starts_block_line(line, "BEGIN")) {
       inside = true;
     } else if (inside) {
       if (starts_block_line(line, "END")) inside = false;
     } else {
-      kept += line;
+      kept.append(line);
       kept += '\n';
     }
   }
   return kept;
 }
+
+namespace {
 
 std::string joined(const std::vector<std::string>& names) {
   std::string text;

@@ -60,6 +60,11 @@ class JournalRuns final : public RunMaker {
 std::vector<std::string> fingerprint_parts(RunContext& ctx, const Problem& problem,
                                            const std::string& main_input);
 
+// TEXT, line by line, without the lines from one whose first two words are
+// BEGIN OPTIONS to the next whose first two are END OPTIONS (any case), both
+// included; every line kept ends in a newline.
+std::string without_options_block(std::string_view text);
+
 }  // namespace kalvorin
 
 #endif  // KALVORIN_DRIVER_JOURNAL_RUNS_H_

@@ -151,6 +151,7 @@ void run_program(RunContext& ctx, ProgressLine& progress) {
   RunJournalKeeper journal(ctx, problem, input_name);
   const bool parallel = start_parallel_runs(ctx, run.dispatcher, problem);
   warn_unread_blocks(ctx, IN);
+  if (run.input_release) run.input_release->wait();
   {
     SerialRuns serial(ctx, problem, run.sensitivity.interface.derivatives_file, progress);
     ParallelRuns runners(ctx, run.dispatcher, progress);

@@ -4,6 +4,9 @@
 #ifndef KALVORIN_DRIVER_RUN_STATE_H_
 #define KALVORIN_DRIVER_RUN_STATE_H_
 
+#include <optional>
+
+#include "base/background_task.h"
 #include "dx/dx_files.h"
 #include "parallel/dispatcher_state.h"
 #include "sensitivity/sensitivity_state.h"
@@ -15,6 +18,9 @@ struct RunState {
   DxRegistry dx;  // the data-exchange files written
   SensitivityState sensitivity;
   DispatcherState dispatcher;  // the runners and their configuration
+  // The input's work tables, freed while the set-up goes on; waited for
+  // before the model runs.
+  std::optional<BackgroundTask> input_release;
 };
 
 }  // namespace kalvorin

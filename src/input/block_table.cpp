@@ -33,6 +33,9 @@ struct Table {
   int key_column = -1;              // from 0
   int group_column = -1;            // from 0, or -1
   int errors = 0;                   // row errors counted
+  // The row being read, kept from row to row for their memory.
+  std::string line;
+  std::vector<std::string> values;
 };
 
 enum class RowResult { kRow, kEnd, kError };
@@ -169,7 +172,7 @@ void find_key_and_group_columns(const BlockRead& block, Table& table) {
 
 // Reads one row of `unit` into a new entry of the chain.
 RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
-  std::string line;
+  std::string& line = table.line;
   ReadStatus status = kalvorin::read_line(block.ctx, unit, line, kInputLineLength);
   if (status == ReadStatus::kEnd) return RowResult::kEnd;
   if (status == ReadStatus::kError) {
@@ -180,7 +183,8 @@ RowResult UTL_READTABLEROW(BlockRead& block, Table& table, int unit) {
   }
 
   const int ncol = static_cast<int>(table.labels.size());
-  std::vector<std::string> values(ncol);
+  std::vector<std::string>& values = table.values;
+  values.resize(ncol);
   WordCursor cursor{line};
   for (int k = 0; k < ncol; ++k) {
     values[k] = UTL_NEXTTOKEN(block.ctx, {block.iout, 0, false, unit}, cursor, table.errors);

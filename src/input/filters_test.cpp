@@ -234,6 +234,40 @@ TEST_F(FiltersTest, MergeListLinksPairsAndReportsMissingMatches) {
             "\n     1 Error(s) -- STOP EXECUTION (UTL_MERGELIST)\n");
 }
 
+// Each value goes to the first entry of its name, whatever the case, and
+// every value of a name goes there in turn.
+TEST_F(FiltersTest, MergeListMatchesTheFirstTargetOfEachNameInAnyCase) {
+  auto target = chain({{{"PARAMNAME", "K1"}, {"STARTVALUE", "1"}},
+                       {{"PARAMNAME", "k2"}},
+                       {{"PARAMNAME", "k1"}, {"STARTVALUE", "2"}},
+                       {{"PARAMNAME", "a b"}}});
+  auto source = chain({{{"PARAMNAME", "k1"}, {"STARTVALUE", "9"}},
+                       {{"PARAMNAME", "nope"}},
+                       {{"PARAMNAME", "K2"}, {"LN", "1"}},
+                       {{"PARAMNAME", "K1"}, {"BSCAL", "3"}},
+                       {{"PARAMNAME", "A B"}, {"LN", "0"}},
+                       {{"PARAMNAME", " k1"}}});
+  CapturedOutput out(ctx.units);
+  EXPECT_THROW(UTL_MERGELIST(ctx, "PARAMETER_DATA", "PARAMETER_VALUES", target, source, 10),
+               StopRequest);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(pairs_of(*list_entry(target, 1)),
+            (Pairs{{"PARAMNAME", "K1"}, {"STARTVALUE", "1"}, {"PARAMNAME", "k1"},
+                   {"STARTVALUE", "9"}, {"PARAMNAME", "K1"}, {"BSCAL", "3"}}));
+  EXPECT_EQ(pairs_of(*list_entry(target, 2)),
+            (Pairs{{"PARAMNAME", "k2"}, {"PARAMNAME", "K2"}, {"LN", "1"}}));
+  EXPECT_EQ(pairs_of(*list_entry(target, 3)), (Pairs{{"PARAMNAME", "k1"}, {"STARTVALUE", "2"}}));
+  EXPECT_EQ(pairs_of(*list_entry(target, 4)),
+            (Pairs{{"PARAMNAME", "a b"}, {"PARAMNAME", "A B"}, {"LN", "0"}}));
+  // A leading blank is part of the name.
+  EXPECT_EQ(out.text(),
+            " Error: Match for item \"nope\" in block \"PARAMETER_VALUES\"\n"
+            " not found in block \"PARAMETER_DATA\"\n"
+            " Error: Match for item \" k1\" in block \"PARAMETER_VALUES\"\n"
+            " not found in block \"PARAMETER_DATA\"\n"
+            "\n     2 Error(s) -- STOP EXECUTION (UTL_MERGELIST)\n");
+}
+
 TEST_F(FiltersTest, CheckNamesShiftsAndRejects) {
   std::vector<std::string> good = {"  A.b:c&d#e_9", "", "x@1"};
   UTL_CHECK_NAMES(ctx, 10, 3, good);

@@ -19,7 +19,7 @@ KeyItemList::~KeyItemList() {
 
 void UTL_NEWLIST(std::string_view group, KeyItemListPtr& head, KeyItemList*& tail) {
   auto entry = std::make_shared<KeyItemList>();
-  entry->GROUP = trim_right(group.substr(0, std::min(group.size(), kGroupNameLength)));
+  entry->GROUP.assign(trim_right_view(group.substr(0, std::min(group.size(), kGroupNameLength))));
   KeyItemList* raw = entry.get();
   if (!head) {
     head = std::move(entry);
@@ -37,11 +37,13 @@ void UTL_ADDNODE(std::string_view key, KeyItemList& list, std::string_view text)
   auto node = std::make_shared<KeyItemNode>();
   // Cut before trimming, as the group name is: a keyitem cut inside a run of
   // blanks keeps none of them, so it names the same keyitem as without them.
-  node->KEYWORD = trim_right(key.substr(0, std::min(key.size(), kKeywordLength)));
+  node->KEYWORD.assign(trim_right_view(key.substr(0, std::min(key.size(), kKeywordLength))));
   std::string_view value = trim_right_view(text);
-  node->STRING = std::string(value);
+  node->STRING.assign(value);
   node->NCHAR = static_cast<int>(value.size());
-  node->VALUE = node->STRING.substr(0, std::min(node->STRING.size(), kKeywordLength));
+  // A view, not a copy: a pair is made once per value of a block, and a
+  // large block has hundreds of thousands.
+  node->VALUE = std::string_view(node->STRING).substr(0, kKeywordLength);
   KeyItemNode* raw = node.get();
   if (!list.FIRSTNODE) {
     list.FIRSTNODE = std::move(node);

@@ -15,10 +15,10 @@ inline constexpr std::size_t kValueLength = 2000;
 // One keyitem=value pair. Pairs may be shared between chains (a merge links
 // one entry's pairs behind another's), hence the shared ownership.
 struct KeyItemNode {
-  std::string KEYWORD;  // upper case, at most 40 characters
-  std::string VALUE;    // first 40 characters of the value, case kept
-  int NCHAR = 0;        // length of the value without trailing blanks
-  std::string STRING;   // the whole value (NCHAR characters)
+  std::string KEYWORD;     // upper case, at most 40 characters
+  std::string_view VALUE;  // first 40 characters of the value, case kept (of STRING)
+  int NCHAR = 0;           // length of the value without trailing blanks
+  std::string STRING;      // the whole value (NCHAR characters); not changed once made
   std::shared_ptr<KeyItemNode> NEXTNODE;
 
   KeyItemNode() = default;

@@ -4,6 +4,8 @@
 #include "input/keyword_tables.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 
 namespace kalvorin {
 namespace {
@@ -106,6 +108,49 @@ constexpr SharedKeywords kShared[] = {
     {"DERIVED_OBSERVATIONS", "OBSERVATION_DATA"},
 };
 
+constexpr std::size_t kNoBlock = std::size(kBlocks);
+
+// The number of BLOCK in kBlocks, or kNoBlock. The entries of a block carry
+// the table's own copy of its label, found by its address.
+constexpr std::size_t block_number(std::string_view block) {
+  if (!std::is_constant_evaluated()) {
+    for (std::size_t i = 0; i < std::size(kBlocks); ++i)
+      if (kBlocks[i].data() == block.data() && kBlocks[i].size() == block.size()) return i;
+  }
+  for (std::size_t i = 0; i < std::size(kBlocks); ++i)
+    if (kBlocks[i] == block) return i;
+  return kNoBlock;
+}
+
+// The (block number, keyword) pairs of the table in order, for the look-up
+// that every filter makes: each entry of a large block asks it for every
+// keyitem, so the block is compared as a number.
+struct BlockKeyword {
+  std::size_t block;
+  std::string_view keyword;
+  constexpr auto operator<=>(const BlockKeyword&) const = default;
+};
+constexpr auto kSortedKeywords = [] {
+  std::array<BlockKeyword, std::size(kKeywords)> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i)
+    pairs[i] = {block_number(kKeywords[i].block), kKeywords[i].keyword};
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}();
+
+// For each block, the number of the block whose keywords it shares, or kNoBlock.
+constexpr auto kSharedBlock = [] {
+  std::array<std::size_t, std::size(kBlocks)> shared{};
+  shared.fill(kNoBlock);
+  for (const SharedKeywords& s : kShared) shared[block_number(s.block)] = block_number(s.from);
+  return shared;
+}();
+
+bool lists_keyword(std::size_t block, std::string_view keyword) {
+  return std::binary_search(kSortedKeywords.begin(), kSortedKeywords.end(),
+                            BlockKeyword{block, keyword});
+}
+
 // Levenshtein distance of two upper-case names.
 std::size_t edit_distance(std::string_view a, std::string_view b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -153,11 +198,11 @@ std::vector<std::string_view> keywords_of(std::string_view block) {
 }
 
 bool is_known_keyword(std::string_view block, std::string_view keyword) {
-  if (!is_known_block(block)) return true;
-  const std::string_view shared = keywords_shared_with(block);
-  for (const KnownKeyword& known : kKeywords)
-    if (known.keyword == keyword && (known.block == block || known.block == shared)) return true;
-  return false;
+  const std::size_t number = block_number(block);
+  if (number == kNoBlock) return true;
+  if (lists_keyword(number, keyword)) return true;
+  const std::size_t shared = kSharedBlock[number];
+  return shared != kNoBlock && lists_keyword(shared, keyword);
 }
 
 std::string nearest_name(std::string_view name, const std::vector<std::string_view>& candidates) {

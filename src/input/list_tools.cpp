@@ -1,5 +1,6 @@
 // Group defaults, merges, name checks, name search and the echo of a chain.
 #include <algorithm>
+#include <unordered_map>
 
 #include "base/stop.h"
 #include "base/text_util.h"
@@ -17,7 +18,7 @@ void assign_group(KeyItemList& entry, std::string_view defgroup) {
   for (KeyItemNode* node = entry.FIRSTNODE.get(); node; node = node->NEXTNODE.get())
     if (node->KEYWORD == "GROUPNAME")
       entry.GROUP = trim_right(
-          to_upper(node->VALUE.substr(0, std::min(node->VALUE.size(), kGroupNameLength))));
+          to_upper(node->VALUE.substr(0, kGroupNameLength)));
 }
 
 // Inserts copies of every pair of `group` right after the first pair of `item`.
@@ -35,6 +36,13 @@ void insert_group_pairs(KeyItemList& item, const KeyItemList& group) {
   copies.LASTNODE->NEXTNODE = std::move(first->NEXTNODE);
   if (item.LASTNODE == first) item.LASTNODE = copies.LASTNODE;
   first->NEXTNODE = std::move(copies.FIRSTNODE);
+}
+
+// The value of ENTRY's first pair as the merge compares it: at most 2000
+// characters, without trailing blanks, in upper case.
+std::string upper_first_value(const KeyItemList& entry) {
+  const std::string_view value(entry.FIRSTNODE->STRING);
+  return to_upper(trim_right_view(value.substr(0, kValueLength)));
 }
 
 void stop_on_errors(RunContext& ctx, int iout, int errors, const char* routine) {
@@ -95,14 +103,18 @@ void UTL_GROUPLIST(RunContext& ctx, std::string_view defgroup, const KeyItemList
 
 void UTL_MERGELIST(RunContext& ctx, std::string_view targetlabel, std::string_view sourcelabel,
                    const KeyItemListPtr& targethead, const KeyItemListPtr& sourcehead, int iout) {
+  // The first target of each key, so that a block of many values is not
+  // matched by a walk of the targets for each one. Merging appends pairs
+  // and changes no target's first one.
+  std::unordered_map<std::string, KeyItemList*> targets;
+  for (KeyItemList* target = targethead.get(); target; target = target->NEXTLIST.get())
+    if (target->FIRSTNODE) targets.emplace(upper_first_value(*target), target);
   int errors = 0;
   for (KeyItemList* source = sourcehead.get(); source; source = source->NEXTLIST.get()) {
     if (!source->FIRSTNODE) continue;
     const std::string key = trim_right(source->FIRSTNODE->STRING.substr(0, kValueLength));
-    KeyItemList* target = targethead.get();
-    for (; target; target = target->NEXTLIST.get())
-      if (target->FIRSTNODE && same_upper(target->FIRSTNODE->STRING.substr(0, kValueLength), key))
-        break;
+    const auto found = targets.find(upper_first_value(*source));
+    KeyItemList* target = found == targets.end() ? nullptr : found->second;
     if (target) {
       // The source's pairs are linked, not copied.
       target->LASTNODE->NEXTNODE = source->FIRSTNODE;

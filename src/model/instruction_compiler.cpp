@@ -160,7 +160,7 @@ class Compiler {
   bool compile(std::string_view token, bool first, std::string_view text, std::size_t pos,
                InstructionItem& item) {
     const char c = token[0];
-    const std::string cannot_interpret =
+    constexpr const char* cannot_interpret =
         "cannot interpret user-supplied instruction for reading model output file.";
     // Stored lines lose their trailing blanks and pseudo-lines keep theirs,
     // so a control character in a user's instruction is no file start.
@@ -239,7 +239,7 @@ class Compiler {
             !read_count(columns.substr(colon + 1), item.c2) || item.c1 < 1 || item.c2 < item.c1) {
           // This message has no blank after its colon.
           failure_kind_ = ItemKind::kError;
-          message_ = "Error reading model output file(s):" + cannot_interpret;
+          message_ = std::string("Error reading model output file(s):") + cannot_interpret;
           return false;
         }
         item.text = program_->add_text(token.substr(1, close - 1));

@@ -8,21 +8,30 @@ namespace kalvorin {
 NameSearch::NameSearch(const std::vector<std::string>& names) {
   upper_.reserve(names.size());
   for (const std::string& name : names) upper_.push_back(to_upper(trim_right(name)));
+}
+
+void NameSearch::build_index() const {
   index_.reserve(upper_.size());
   for (int i = 0; i < static_cast<int>(upper_.size()); ++i) {
     auto [it, inserted] = index_.emplace(upper_[i], i);
     if (!inserted && it->second >= 0) it->second = -1 - it->second;
   }
+  indexed_ = true;
 }
 
 int NameSearch::find(std::string_view name, int& hint) const {
   const int n = size();
   if (n == 0) return -1;
   int start = (hint < 0 || hint >= n) ? 0 : hint;
-  if (upper_[start] == name) {
-    hint = start;
-    return start;
+  // The hinted entry and the one after it are the first two that the search
+  // order tries: names looked up in the list's own order go no further.
+  for (int i = start; i <= start + 1 && i < n; ++i) {
+    if (upper_[i] == name) {
+      hint = i;
+      return i;
+    }
   }
+  if (!indexed_) build_index();
   auto it = index_.find(name);
   if (it == index_.end()) return -1;
   if (it->second >= 0) {

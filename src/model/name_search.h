@@ -32,9 +32,14 @@ class NameSearch {
   int size() const { return static_cast<int>(upper_.size()); }
 
  private:
+  // Made on the first look-up that the hint does not answer; a search is
+  // used by one thread.
+  void build_index() const;
+
   std::vector<std::string> upper_;
   // First index of each name; -1 - first index when the name occurs twice.
-  std::unordered_map<std::string_view, int> index_;
+  mutable std::unordered_map<std::string_view, int> index_;
+  mutable bool indexed_ = false;
 };
 
 }  // namespace kalvorin

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <span>
-#include <vector>
 
 namespace kalvorin {
 
@@ -20,11 +20,18 @@ class SensitivityMatrix {
 
   // Sizes the matrix once; every entry 0.0.
   void resize(int nadj, int ndep) {
+    resize_unset(nadj, ndep);
+    fill(0.0);
+  }
+  // Sizes it without setting any entry (nor touching its memory), for an
+  // owner that fills it before anything reads it.
+  void resize_unset(int nadj, int ndep) {
     nadj_ = std::max(nadj, 0);
     ndep_ = std::max(ndep, 0);
-    values_.assign(static_cast<std::size_t>(nadj_) * static_cast<std::size_t>(ndep_), 0.0);
+    size_ = static_cast<std::size_t>(nadj_) * static_cast<std::size_t>(ndep_);
+    values_ = std::make_unique_for_overwrite<double[]>(size_);
   }
-  void fill(double value) { std::fill(values_.begin(), values_.end(), value); }
+  void fill(double value) { std::fill(values_.get(), values_.get() + size_, value); }
 
   int nadj() const { return nadj_; }
   int ndep() const { return ndep_; }
@@ -34,12 +41,12 @@ class SensitivityMatrix {
 
   // Row k: the sensitivities of all dependents to adjustable parameter k.
   std::span<double> row(int k) {
-    return {values_.data() + index(k, 1), static_cast<std::size_t>(ndep_)};
+    return {values_.get() + index(k, 1), static_cast<std::size_t>(ndep_)};
   }
   // Every entry, row after row.
-  std::span<const double> all() const { return values_; }
+  std::span<const double> all() const { return {values_.get(), size_}; }
   std::span<const double> row(int k) const {
-    return {values_.data() + index(k, 1), static_cast<std::size_t>(ndep_)};
+    return {values_.get() + index(k, 1), static_cast<std::size_t>(ndep_)};
   }
 
  private:
@@ -50,7 +57,8 @@ class SensitivityMatrix {
 
   int nadj_ = 0;
   int ndep_ = 0;
-  std::vector<double> values_;
+  std::size_t size_ = 0;
+  std::unique_ptr<double[]> values_;
 };
 
 }  // namespace kalvorin
