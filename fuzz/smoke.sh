@@ -50,7 +50,7 @@ for source in fuzz/*_fuzz.cpp; do
       -artifact_prefix="$top/build/fuzz/artifacts/$target-" "${dict[@]}" "$work" "$seeds" \
       >"$log" 2>&1; then
     passed=$((passed + 1))
-    echo "$target: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1)"
+    echo "$target: $(grep -a -o 'Done [0-9]* runs in [0-9]* second(s)' "$log" | tail -n 1)"
   else
     failed=$((failed + 1))
     echo "$target: FAILED (seeds in fuzz/corpus/$target; log $log)"
