@@ -361,10 +361,12 @@ TEST_F(SensitivityReportTest, TheReportMadeAheadIsTheReportMadeInTurn) {
   for (std::size_t n = 0; n < problems.size(); ++n) {
     SCOPED_TRACE(n);
     testing::write_file("rootB.pcc.csv", "from an earlier write\n");
-    write_sensitivity_report(ctx, problems[n].input(), "rootA");
+    // Made once: the thread ahead reads it while the report is written.
+    const SensitivityReportInput& input = problems[n].input();
+    write_sensitivity_report(ctx, input, "rootA");
     {
-      ReportAhead ahead(ctx.env(), problems[n].input(), " rootB ");
-      write_sensitivity_report(ctx, problems[n].input(), " rootB ", &ahead);
+      ReportAhead ahead(ctx.env(), input, " rootB ");
+      write_sensitivity_report(ctx, input, " rootB ", &ahead);
     }
     for (const std::string& extension : extensions) {
       SCOPED_TRACE(extension);
@@ -380,9 +382,10 @@ TEST_F(SensitivityReportTest, TheReportMadeAheadIsTheReportMadeInTurn) {
 
   ReportProblem misfit = diagonal_problem();
   misfit.flat.pop_back();
-  ReportAhead ahead(ctx.env(), misfit.input(), "run1");
+  const SensitivityReportInput& misfit_input = misfit.input();
+  ReportAhead ahead(ctx.env(), misfit_input, "run1");
   const std::string console = testing::console_of_stop(
-      [&] { write_sensitivity_report(ctx, misfit.input(), "run1", &ahead); });
+      [&] { write_sensitivity_report(ctx, misfit_input, "run1", &ahead); });
   EXPECT_NE(console.find("PROGRAMMING ERROR CALLING SUBROUTINE analyse_sensitivities"),
             std::string::npos)
       << console;
