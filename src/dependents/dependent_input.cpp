@@ -1,7 +1,6 @@
 // Reading the observation blocks and counting the observations.
 #include "dependents/dependent_input.h"
 
-#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -104,17 +103,13 @@ namespace {
 // A second entry of a name would never be filled by the extraction, yet be
 // reported as if it were.
 void stop_on_repeated_names(RunContext& ctx, int iout, const KeyItemListPtr& entries, int count) {
-  // The upper-case names are held once, where growing moves none of them,
-  // and the set views them.
-  std::deque<std::string> upper;
-  std::unordered_set<std::string_view> seen(static_cast<std::size_t>(std::max(count, 0)));
+  std::unordered_set<std::string> seen(static_cast<std::size_t>(std::max(count, 0)));
   int errors = 0;
   for (const KeyItemList* entry = entries.get(); entry; entry = entry->NEXTLIST.get()) {
     const KeyItemNode* pair = first_pair(*entry, "OBSNAME");
     if (!pair) continue;
     const std::string name = trim(pair->STRING);
-    upper.push_back(to_upper(name));
-    if (!seen.insert(upper.back()).second) {
+    if (!seen.insert(to_upper(name)).second) {
       write_line(ctx, iout,
                  " ERROR: Observation name given more than once: \"" + name + "\" (DEP_INI_READ)");
       ++errors;

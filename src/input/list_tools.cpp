@@ -112,7 +112,6 @@ void UTL_MERGELIST(RunContext& ctx, std::string_view targetlabel, std::string_vi
   int errors = 0;
   for (KeyItemList* source = sourcehead.get(); source; source = source->NEXTLIST.get()) {
     if (!source->FIRSTNODE) continue;
-    const std::string key = trim_right(source->FIRSTNODE->STRING.substr(0, kValueLength));
     const auto found = targets.find(upper_first_value(*source));
     KeyItemList* target = found == targets.end() ? nullptr : found->second;
     if (target) {
@@ -120,6 +119,7 @@ void UTL_MERGELIST(RunContext& ctx, std::string_view targetlabel, std::string_vi
       target->LASTNODE->NEXTNODE = source->FIRSTNODE;
       target->LASTNODE = source->LASTNODE;
     } else {
+      const std::string key = trim_right(source->FIRSTNODE->STRING.substr(0, kValueLength));
       write_line(
           ctx, iout,
           " Error: Match for item \"" + key + "\" in block \"" + trim_right(sourcelabel) + "\"");

@@ -3,8 +3,6 @@
 #include "model/extraction.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>

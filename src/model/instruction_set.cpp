@@ -120,7 +120,6 @@ class InstructionFileReader {
   std::string next_word(std::string& line, int& nextcol, bool as_integer, int& value) {
     WordCursor cursor{line, nextcol};
     WordValue number;
-    value = 0;
     UTL_NEXTWORD(ctx_, {IOUT, as_integer ? 2 : 0, false, -1, kModelLineLength}, cursor, number);
     nextcol = cursor.nextcol;
     value = number.ivalue;

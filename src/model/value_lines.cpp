@@ -1,8 +1,7 @@
 // The value of one value line, and of many on a team.
 #include "model/value_lines.h"
 
-#include <cstring>
-
+#include "base/text_util.h"
 #include "input/number_reader.h"
 #include "model/line_scan.h"
 
@@ -46,10 +45,7 @@ ValueLineResult read_value_line(std::string_view line, std::string& scratch) {
     return {0.0, 0, ValueLineOutcome::kNotFound};
   }
   expand_tabs(line, scratch);
-  line = scratch;
-  std::size_t length = line.size();
-  while (length > 0 && line[length - 1] == ' ') --length;
-  line = line.substr(0, length);
+  line = trim_right_view(scratch);
   const std::size_t first = next_nonblank(line, 0);
   if (first == line.size()) return {0.0, 0, ValueLineOutcome::kNotFound};
   return read_word(line, first, next_blank(line, first));

@@ -14,9 +14,6 @@
 namespace kalvorin {
 namespace {
 
-constexpr std::size_t kValuesPerLine = 3;
-constexpr std::size_t kLineSlots = 75;  // 3 x (1X G24.16)
-
 // The pause between looks, longer with more results to look for, so that
 // many runners do not keep the thread inquiring all the time.
 std::chrono::microseconds look_pause(std::size_t expected) {
@@ -27,23 +24,21 @@ std::chrono::microseconds look_pause(std::size_t expected) {
 // line ends at LF, a CR before it dropped; the last may lack its LF), each
 // cut or padded to its slots. False when there are fewer lines.
 bool slots_of(std::string_view text, int nvalues, std::string& slots) {
-  const std::size_t lines =
-      (static_cast<std::size_t>(nvalues) + kValuesPerLine - 1) / kValuesPerLine;
   std::size_t at = text.find('\n');
   if (at == std::string_view::npos) return false;
   ++at;
-  slots.assign(lines * kLineSlots, ' ');
-  for (std::size_t i = 0; i < lines; ++i) {
-    if (at >= text.size()) return false;
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = line.substr(0, kLineSlots);
-    std::copy(line.begin(), line.end(), slots.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
-    at = end + 1;
-  }
-  return true;
+  return gather_slots(
+      nvalues,
+      [&](std::string_view& line) {
+        if (at >= text.size()) return false;
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        at = end + 1;
+        return true;
+      },
+      slots);
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #ifndef KALVORIN_PARALLEL_SIGNAL_FILES_H_
 #define KALVORIN_PARALLEL_SIGNAL_FILES_H_
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,6 +140,10 @@ bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<doub
 // its 3 slots, into SLOTS (false when a line is missing); then the values of
 // SLOTS (false when one does not read), TEAM sharing the work when given.
 bool gather_result_slots(RunContext& ctx, int unit, int nvalues, std::string& slots);
+// The same from lines that NEXT_LINE gives one at a time (false when there
+// is none), wherever they come from.
+bool gather_slots(int nvalues, const std::function<bool(std::string_view&)>& next_line,
+                  std::string& slots);
 bool convert_result_slots(const std::string& slots, int nvalues, std::vector<double>& values,
                           ThreadTeam* team);
 

@@ -31,9 +31,8 @@ bool read_slot(std::string_view line, std::size_t k, double& value) {
   return read_real_token(slot, value, true);
 }
 
-// Below this many values one thread reads or writes a result faster than
-// several.
-constexpr int kThreadedValues = kLargeResultValues;
+// Members of a team for a large result (kLargeResultValues and more: below
+// that, one thread reads or writes it faster than several).
 constexpr unsigned kResultTeamSize = 4;
 constexpr std::size_t kLineSlots = kValuesPerLine * kValueSlot;
 
@@ -113,16 +112,26 @@ void append_values(std::string& out, const std::vector<double>& values) {
 
 // The lines are gathered in one pass, each cut or padded to its three slots,
 // so that members of a team can convert any of them.
-bool gather_result_slots(RunContext& ctx, int unit, int nvalues, std::string& slots) {
+bool gather_slots(int nvalues, const std::function<bool(std::string_view&)>& next_line,
+                  std::string& slots) {
   const std::size_t lines = (static_cast<std::size_t>(nvalues) + kValuesPerLine - 1) / kValuesPerLine;
   slots.assign(lines * kLineSlots, ' ');
   std::string_view line;
   for (std::size_t i = 0; i < lines; ++i) {
-    if (ctx.units.read_line_view(unit, line, kSignalLineLength) != ReadStatus::kOk) return false;
+    if (!next_line(line)) return false;
     line = line.substr(0, kLineSlots);
     std::copy(line.begin(), line.end(), slots.begin() + static_cast<std::ptrdiff_t>(i * kLineSlots));
   }
   return true;
+}
+
+bool gather_result_slots(RunContext& ctx, int unit, int nvalues, std::string& slots) {
+  return gather_slots(
+      nvalues,
+      [&](std::string_view& line) {
+        return ctx.units.read_line_view(unit, line, kSignalLineLength) == ReadStatus::kOk;
+      },
+      slots);
 }
 
 bool convert_result_slots(const std::string& slots, int nvalues, std::vector<double>& values,
@@ -151,7 +160,7 @@ bool convert_result_slots(const std::string& slots, int nvalues, std::vector<dou
 std::string format_result(int run, const std::vector<double>& values, ThreadTeam* team) {
   std::string out = edit_I(run, 10) + "\n";
   out.reserve(out.size() + values.size() * kValueSlot + values.size() / kValuesPerLine + 1);
-  if (team != nullptr && values.size() >= static_cast<std::size_t>(kThreadedValues)) {
+  if (team != nullptr && values.size() >= static_cast<std::size_t>(kLargeResultValues)) {
     append_values_by_team(out, values, *team);
   } else {
     append_values(out, values);
@@ -161,7 +170,7 @@ std::string format_result(int run, const std::vector<double>& values, ThreadTeam
 
 bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<double>& values,
                         ThreadTeam* team) {
-  if (team != nullptr && nvalues >= kThreadedValues) {
+  if (team != nullptr && nvalues >= kLargeResultValues) {
     // Most of the dispatcher's time per run: converted by the team at once,
     // so that the runner waits less for its next run. Same values, same verdict.
     std::string slots;
@@ -172,7 +181,7 @@ bool read_result_values(RunContext& ctx, int unit, int nvalues, std::vector<doub
 }
 
 std::unique_ptr<ThreadTeam> result_team(int nvalues) {
-  if (nvalues < kThreadedValues) return nullptr;
+  if (nvalues < kLargeResultValues) return nullptr;
   return std::make_unique<ThreadTeam>(std::min(hardware_threads(), kResultTeamSize));
 }
 

@@ -65,11 +65,6 @@ std::string css_csv_text(const SensitivityReportInput& input, const SensitivityA
   return out;
 }
 
-void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis) {
-  write_report_file(ctx, name, css_csv_text(input, analysis));
-}
-
 void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
                    const SensitivityAnalysis& analysis, unsigned threads) {
   write_rows(
@@ -92,11 +87,6 @@ std::string pcc_csv_text(const SensitivityReportInput& input, const SensitivityA
     out.push_back('\n');
   }
   return out;
-}
-
-void write_pcc_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis) {
-  write_report_file(ctx, name, pcc_csv_text(input, analysis));
 }
 
 }  // namespace kalvorin

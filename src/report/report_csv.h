@@ -12,9 +12,6 @@ namespace kalvorin {
 
 // parameter,group,value,scale,css,css_ratio,identifiability,zero_sensitivities
 std::string css_csv_text(const SensitivityReportInput& input, const SensitivityAnalysis& analysis);
-// Replaces the file NAME with that text.
-void write_css_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis);
 
 // observation,group, then the parameter names; one row per observation,
 // formatted on THREADS threads (the same bytes for any number).
@@ -24,9 +21,6 @@ void write_dss_csv(RunContext& ctx, const std::string& name, const SensitivityRe
 // parameter, then the parameter names; the correlation matrix.
 // requires: the correlations exist.
 std::string pcc_csv_text(const SensitivityReportInput& input, const SensitivityAnalysis& analysis);
-// Replaces the file NAME with that text.
-void write_pcc_csv(RunContext& ctx, const std::string& name, const SensitivityReportInput& input,
-                   const SensitivityAnalysis& analysis);
 
 }  // namespace kalvorin
 

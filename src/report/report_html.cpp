@@ -375,11 +375,4 @@ std::string report_html_text(const std::string& title, const SensitivityReportIn
   return out;
 }
 
-void write_report_html(RunContext& ctx, const std::string& name, const std::string& title,
-                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
-                       const ObservationInfluence& influence,
-                       const std::vector<GroupShare>& groups) {
-  write_report_file(ctx, name, report_html_text(title, input, analysis, influence, groups));
-}
-
 }  // namespace kalvorin

@@ -27,12 +27,6 @@ std::string report_html_text(const std::string& title, const SensitivityReportIn
                              const ObservationInfluence& influence,
                              const std::vector<GroupShare>& groups);
 
-// Replaces the file NAME with that text.
-void write_report_html(RunContext& ctx, const std::string& name, const std::string& title,
-                       const SensitivityReportInput& input, const SensitivityAnalysis& analysis,
-                       const ObservationInfluence& influence,
-                       const std::vector<GroupShare>& groups);
-
 }  // namespace kalvorin
 
 #endif  // KALVORIN_REPORT_REPORT_HTML_H_

@@ -20,7 +20,10 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool shapes_fit(const SensitivityReportInput& input, int nadj, int ndep) {
+// True when INPUT meets the requirements of the analysis.
+bool shapes_fit(const SensitivityReportInput& input) {
+  const int nadj = static_cast<int>(input.parameters.size());
+  const int ndep = static_cast<int>(input.observations.size());
   const auto cells = static_cast<std::size_t>(nadj) * static_cast<std::size_t>(ndep);
   bool ok = nadj >= 1 && ndep >= 1 && input.sensitivities.size() == cells &&
             input.sqrt_weights != nullptr && input.sqrt_weights->NR == ndep &&
@@ -266,13 +269,8 @@ SensitivityAnalysis analyse(RunContext& ctx, const SensitivityReportInput& input
 
 }  // namespace
 
-bool report_input_fits(const SensitivityReportInput& input) {
-  return shapes_fit(input, static_cast<int>(input.parameters.size()),
-                    static_cast<int>(input.observations.size()));
-}
-
 SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input) {
-  if (!report_input_fits(input)) UTL_PROGRAMMER_ERROR(ctx, "analyse_sensitivities");
+  if (!shapes_fit(input)) UTL_PROGRAMMER_ERROR(ctx, "analyse_sensitivities");
   bool converged = true;
   SensitivityAnalysis a = analyse(ctx, input, converged);
   if (!converged) stop_too_many_ql_iterations(ctx);
@@ -281,7 +279,7 @@ SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityRepo
 
 std::optional<SensitivityAnalysis> analyse_sensitivities_if_converged(
     RunContext& ctx, const SensitivityReportInput& input) {
-  if (!report_input_fits(input)) return std::nullopt;
+  if (!shapes_fit(input)) return std::nullopt;
   bool converged = true;
   SensitivityAnalysis a = analyse(ctx, input, converged);
   if (!converged) return std::nullopt;

@@ -75,9 +75,6 @@ struct SensitivityAnalysis {
 // Stops the run when the decomposition does not converge.
 SensitivityAnalysis analyse_sensitivities(RunContext& ctx, const SensitivityReportInput& input);
 
-// True when INPUT meets the requirements above.
-bool report_input_fits(const SensitivityReportInput& input);
-
 // The same analysis without a stop: none when INPUT does not fit or the
 // decomposition does not converge. Nothing is written through CTX.
 std::optional<SensitivityAnalysis> analyse_sensitivities_if_converged(

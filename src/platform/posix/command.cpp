@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_system.h"
 #include "platform/posix/shell_imitation.h"
 #include "platform/process.h"
 #include "platform/shell_check.h"
@@ -61,15 +61,14 @@ bool is_shell_name(std::string_view name) {
 }
 
 bool is_current_directory(const char* path) {
-  struct stat named {};
-  struct stat current {};
-  return path[0] == '/' && stat(path, &named) == 0 && stat(".", &current) == 0 &&
-         named.st_dev == current.st_dev && named.st_ino == current.st_ino;
+  os::FileIdentity named;
+  os::FileIdentity current;
+  return path[0] == '/' && os::path_identity(path, named) && os::path_identity(".", current) &&
+         named == current;
 }
 
 bool is_executable_file(const std::string& file) {
-  struct stat status {};
-  return stat(file.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+  return os::entry_kind(file) == os::EntryKind::kRegular &&
          faccessat(AT_FDCWD, file.c_str(), X_OK, AT_EACCESS) == 0;
 }
 
@@ -222,15 +221,14 @@ CommandStatus run_command(const std::string& command, const std::function<void()
   std::fflush(stderr);
   pid_t pid = 0;
   int wait_status = 0;
-  if (start_directly(command, shell, pid)) {
-    if (!wait_for(pid, every_second, wait_status)) return {CommandStatus::Ending::kNotStarted, 0};
-    return as_the_shell_reports(wait_status);
+  const bool direct = start_directly(command, shell, pid);
+  if (!direct) {
+    const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
+    if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
+      return {CommandStatus::Ending::kNotStarted, 0};
   }
-  const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
-  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0)
-    return {CommandStatus::Ending::kNotStarted, 0};
   if (!wait_for(pid, every_second, wait_status)) return {CommandStatus::Ending::kNotStarted, 0};
-  return decode_wait_status(wait_status);
+  return direct ? as_the_shell_reports(wait_status) : decode_wait_status(wait_status);
 }
 
 }  // namespace kalvorin
