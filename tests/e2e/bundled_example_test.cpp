@@ -139,25 +139,6 @@ TEST(BundledExample, ModelRunGivesTheAnalyticValuesThroughTheInstructionFiles) {
   }
 }
 
-// The sensitivities of the "_su" file, by observation name: the values of a
-// row, in parameter order.
-std::vector<std::pair<std::string, std::vector<double>>> read_su(const std::string& file) {
-  std::vector<std::pair<std::string, std::vector<double>>> rows;
-  std::ifstream in(file);
-  std::string line;
-  std::getline(in, line);  // the header
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::string name;
-    int symbol = 0;
-    words >> name >> symbol;
-    std::vector<double> values;
-    for (double v; words >> v;) values.push_back(v);
-    rows.emplace_back(name, values);
-  }
-  return rows;
-}
-
 // The two variants compute the same sensitivities in two ways: by forward
 // (k1, k3, k4, rech) and central (k2) differences of model runs, and from the
 // derivatives the model writes. Forward differences of 1% agree with the

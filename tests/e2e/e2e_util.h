@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +168,25 @@ inline void expect_stop(const ProgramRun& run, const std::string& output_tail,
                                                   << run.output << "\nexpected to end with:\n"
                                                   << output_tail;
   EXPECT_EQ(run.console, console);
+}
+
+// The sensitivities of the "_su" file, by observation name: the values of a
+// row, in parameter order.
+inline std::vector<std::pair<std::string, std::vector<double>>> read_su(const std::string& file) {
+  std::vector<std::pair<std::string, std::vector<double>>> rows;
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name;
+    int symbol = 0;
+    words >> name >> symbol;
+    std::vector<double> values;
+    for (double v; words >> v;) values.push_back(v);
+    rows.emplace_back(name, values);
+  }
+  return rows;
 }
 
 }  // namespace kalvorin::testing

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -66,21 +67,6 @@ void lay_out_model(const fs::path& directory) {
   chmod(model.c_str(), 0755);
 }
 
-// The three sensitivities of observation NAME's row in an "_su" file.
-std::vector<double> su_row(const std::string& su, const std::string& name) {
-  std::istringstream lines(su);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string first;
-    int symbol = 0;
-    if (!(words >> first) || first != name || !(words >> symbol)) continue;
-    std::vector<double> row(3);
-    for (double& value : row) words >> value;
-    return row;
-  }
-  return {};
-}
-
 class LargeResultsTest : public ::testing::Test {
  protected:
   void TearDown() override { processes_.end_all(); }
@@ -94,13 +80,18 @@ TEST_F(LargeResultsTest, OnRunnersTheSuFileIsTheSerialOneAndTheModelsDerivatives
   const ProgramRun serial = run_kalvorin("case.in");
   ASSERT_EQ(serial.exit_status, 0) << serial.console << serial.errors;
   const std::string expected = read_file("case._su");
+  const auto rows = read_su("case._su");
   fs::remove("case._su");
 
   // Every parameter's derivative, from the model's formula, within the
   // rounding of its 10 digits over a perturbation of one per cent.
   for (const int j : {1, 2, 6, 4095, 8192, 8193, 9000}) {
     SCOPED_TRACE(j);
-    const std::vector<double> row = su_row(expected, "o" + std::to_string(j));
+    const std::string name = "o" + std::to_string(j);
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&name](const auto& row) { return row.first == name; });
+    ASSERT_NE(found, rows.end());
+    const std::vector<double>& row = found->second;
     ASSERT_EQ(row.size(), 3u);
     EXPECT_NEAR(row[0], 1 + j % 7, 1e-6);
     EXPECT_NEAR(row[1], 0.5 * (j % 3), 1e-6);

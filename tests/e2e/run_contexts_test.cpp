@@ -18,11 +18,7 @@ namespace {
 
 // What a run leaves that the next run must not see changed: its console,
 // its diagnostics, KALVORIN.out and the scaled sensitivities.
-struct RunResults {
-  int exit_status = -1;
-  std::string console;
-  std::string errors;
-  std::string output;
+struct RunResults : ProgramRun {
   std::string su;
 };
 
@@ -51,7 +47,7 @@ Problem forward_problem() {
 RunResults alone_in_a_process(const Problem& problem) {
   TempDir dir;
   const ProgramRun run = run_problem(problem);
-  return {run.exit_status, run.console, run.errors, run.output, read_file("run1._su")};
+  return {run, read_file("run1._su")};
 }
 
 // The run in CTX, whose arguments are set here, as main makes it.
